@@ -1,0 +1,51 @@
+// File access for the whole game: finds "assets/..." paths under a list of search roots
+// (generated build assets, the source tree, an installed share directory) and owns the
+// writable documents directory where the saved game, the log and downloads live.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// A process-wide singleton. Failures are reported as "" or false, never thrown.
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    // Directories that contain "assets/". Searched in order; the first hit wins.
+    void setSearchRoots(const std::vector<std::string>& roots);
+    const std::vector<std::string>& getSearchRoots() const;
+    // Restores the roots derived from the environment, the build and the executable.
+    void resetSearchRoots();
+
+    // First root/path that exists; an absolute path is returned unchanged if it exists;
+    // "" when nothing matches.
+    std::string fullPathForFilename(const std::string& path) const;
+    bool isFileExist(const std::string& path) const;
+    // Reads the whole file found by fullPathForFilename into out (cleared first).
+    bool getFileData(const std::string& path, std::vector<unsigned char>& out) const;
+
+    // Documents directory, always ends with '/', created (with parents) on first use.
+    std::string getWritablePath() const;
+    // Overrides the documents directory (tests, the command-line option). "" restores the
+    // default from TILEQUILL_DATA_DIR, $XDG_DATA_HOME or ~/.local/share.
+    void setWritablePath(const std::string& dir);
+
+    // Creates dir and its parents; true when it exists afterwards.
+    static bool createDirectories(const std::string& dir);
+    static bool isAbsolutePath(const std::string& path);
+
+private:
+    FileUtils();
+    static std::vector<std::string> defaultSearchRoots();
+    static std::string defaultWritablePath();
+
+    std::vector<std::string> m_roots;
+    std::string m_writablePath;            // as set or derived, with trailing '/'
+    mutable bool m_writableCreated = false;
+    mutable std::mutex m_mutex;
+};
+
+} // namespace eng

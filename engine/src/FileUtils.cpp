@@ -1,0 +1,211 @@
+// Search roots for read-only assets and the writable documents directory.
+// Depends only on the C++ standard library and POSIX.
+
+#include "engine/FileUtils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace eng {
+
+#ifndef TQ_BUILD_ROOT
+#define TQ_BUILD_ROOT ""
+#endif
+#ifndef TQ_SOURCE_ROOT
+#define TQ_SOURCE_ROOT ""
+#endif
+
+static const char* kGameDirName = "tilequill";
+
+static std::string withSlash(std::string dir)
+{
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+static bool isRegularFile(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+static bool isDirectory(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// <prefix>/share/tilequill for an installed game whose program is <prefix>/bin/tilequill.
+static std::string installedShareDir()
+{
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0)
+        return "";
+    buf[n] = '\0';
+    std::string exe(buf);
+    size_t slash = exe.rfind('/');
+    if (slash == std::string::npos)
+        return "";
+    std::string binDir = exe.substr(0, slash);
+    size_t up = binDir.rfind('/');
+    if (up == std::string::npos)
+        return "";
+    return binDir.substr(0, up) + "/share/" + kGameDirName;
+}
+
+FileUtils* FileUtils::getInstance()
+{
+    static FileUtils instance;
+    return &instance;
+}
+
+FileUtils::FileUtils() : m_roots(defaultSearchRoots()), m_writablePath(defaultWritablePath()) {}
+
+std::vector<std::string> FileUtils::defaultSearchRoots()
+{
+    std::vector<std::string> roots;
+    auto add = [&roots](const std::string& dir) {
+        if (dir.empty())
+            return;
+        std::string d = withSlash(dir);
+        for (const std::string& r : roots)
+            if (r == d)
+                return;
+        roots.push_back(d);
+    };
+    if (const char* env = std::getenv("TILEQUILL_ASSET_ROOT"))
+        add(env);
+    add(TQ_BUILD_ROOT);
+    add(TQ_SOURCE_ROOT);
+    std::string share = installedShareDir();
+    if (isDirectory(share))
+        add(share);
+    return roots;
+}
+
+std::string FileUtils::defaultWritablePath()
+{
+    if (const char* env = std::getenv("TILEQUILL_DATA_DIR"); env && *env)
+        return withSlash(env);
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/')
+        return withSlash(std::string(xdg) + "/" + kGameDirName);
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return withSlash(std::string(home) + "/.local/share/" + kGameDirName);
+    // No home at all (a bare service account): fall back to the working directory.
+    return withSlash(std::string("./") + kGameDirName);
+}
+
+void FileUtils::setSearchRoots(const std::vector<std::string>& roots)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_roots.clear();
+    for (const std::string& r : roots)
+        if (!r.empty())
+            m_roots.push_back(withSlash(r));
+}
+
+const std::vector<std::string>& FileUtils::getSearchRoots() const
+{
+    return m_roots;
+}
+
+void FileUtils::resetSearchRoots()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_roots = defaultSearchRoots();
+}
+
+bool FileUtils::isAbsolutePath(const std::string& path)
+{
+    return !path.empty() && path[0] == '/';
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& path) const
+{
+    if (path.empty())
+        return "";
+    if (isAbsolutePath(path))
+        return isRegularFile(path) ? path : "";
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const std::string& root : m_roots) {
+        std::string full = root + path;
+        if (isRegularFile(full))
+            return full;
+    }
+    return "";
+}
+
+bool FileUtils::isFileExist(const std::string& path) const
+{
+    return !fullPathForFilename(path).empty();
+}
+
+bool FileUtils::getFileData(const std::string& path, std::vector<unsigned char>& out) const
+{
+    out.clear();
+    std::string full = fullPathForFilename(path);
+    if (full.empty())
+        return false;
+    FILE* f = std::fopen(full.c_str(), "rb");
+    if (!f)
+        return false;
+    bool ok = true;
+    unsigned char buf[16384];
+    for (;;) {
+        size_t n = std::fread(buf, 1, sizeof(buf), f);
+        out.insert(out.end(), buf, buf + n);
+        if (n < sizeof(buf)) {
+            ok = !std::ferror(f);
+            break;
+        }
+    }
+    std::fclose(f);
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
+bool FileUtils::createDirectories(const std::string& dir)
+{
+    if (dir.empty())
+        return false;
+    std::string partial;
+    size_t pos = 0;
+    while (pos <= dir.size()) {
+        size_t next = dir.find('/', pos);
+        if (next == std::string::npos)
+            next = dir.size();
+        partial = dir.substr(0, next);
+        if (!partial.empty() && !isDirectory(partial)) {
+            if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
+                return false;
+        }
+        pos = next + 1;
+    }
+    return isDirectory(dir);
+}
+
+std::string FileUtils::getWritablePath() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_writableCreated) {
+        // Not fatal when it fails: saving reports its own error later.
+        m_writableCreated = createDirectories(m_writablePath);
+    }
+    return m_writablePath;
+}
+
+void FileUtils::setWritablePath(const std::string& dir)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writablePath = dir.empty() ? defaultWritablePath() : withSlash(dir);
+    m_writableCreated = false;
+}
+
+} // namespace eng
