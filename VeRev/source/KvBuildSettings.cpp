@@ -1,0 +1,72 @@
+// Build settings with environment overrides; the configured values come from the generated
+// KvBuildConfig.h in the build directory.
+
+#include "KvBuildSettings.h"
+
+#include "KvBuildConfig.h"
+
+#include <cstdlib>
+#include <string>
+
+// The environment's value when the variable is set, else the built-in one.
+static const char* settingValue(const char* envName, const char* builtIn)
+{
+    const char* env = std::getenv(envName);
+    return env ? env : builtIn;
+}
+
+// Same, with a trailing "/" added to a non-empty value. The result lives in slot, which
+// each setting owns, so it stays valid until that setting is read again.
+static const char* hostValue(std::string& slot, const char* envName, const char* builtIn)
+{
+    slot = settingValue(envName, builtIn);
+    if (!slot.empty() && slot.back() != '/')
+        slot += '/';
+    return slot.c_str();
+}
+
+const char* KvSettingServerURL()
+{
+    static std::string s_value;
+    return hostValue(s_value, "TILEQUILL_SERVER_URL", KV_CFG_SERVER_BASE_URL);
+}
+
+bool KvSettingIsOffline() { return KvSettingServerURL()[0] == '\0'; }
+
+const char* KvSettingGameKey() { return settingValue("TILEQUILL_GAME_KEY", KV_CFG_GAME_KEY); }
+
+const char* KvSettingAnalyticsKey()
+{
+    return settingValue("TILEQUILL_ANALYTICS_KEY", KV_CFG_ANALYTICS_KEY);
+}
+
+const char* KvSettingShareAppId() { return settingValue("TILEQUILL_SHARE_APP_ID", KV_CFG_SHARE_APP_ID); }
+
+const char* KvSettingShareDialogURL()
+{
+    return settingValue("TILEQUILL_SHARE_URL", KV_CFG_SHARE_DIALOG_URL);
+}
+
+const char* KvSettingSupportEmail()
+{
+    return settingValue("TILEQUILL_SUPPORT_EMAIL", KV_CFG_SUPPORT_EMAIL);
+}
+
+const char* KvSettingStoreHost()
+{
+    static std::string s_value;
+    return hostValue(s_value, "TILEQUILL_STORE_HOST", KV_CFG_STORE_HOST);
+}
+
+const char* KvSettingPrivacyHost()
+{
+    static std::string s_value;
+    hostValue(s_value, "TILEQUILL_PRIVACY_HOST", KV_CFG_PRIVACY_HOST);
+    if (s_value.empty())
+        return KvSettingServerURL();
+    return s_value.c_str();
+}
+
+const char* KvSettingVersion() { return KV_CFG_VERSION; }
+
+const char* KvSettingBuild() { return KV_CFG_BUILD; }
