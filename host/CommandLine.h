@@ -1,0 +1,25 @@
+// The desktop program's command line: what the player or a script asked for at start-up.
+// Parsing only; main() acts on the result.
+#pragma once
+
+#include <string>
+
+struct HostOptions {
+    std::string dataDir;     // --data-dir: documents directory (saved game, log); "" = default
+    bool headless = false;   // --headless: off-screen renderer, no window, no display needed
+    int frames = -1;         // --frames: quit after this many frames; -1 = run until closed
+    std::string screenshot;  // --screenshot: PNG written after the last frame
+    int windowWidth = 0;     // --window WIDTHxHEIGHT: window size in points; 0 = fit the display
+    int windowHeight = 0;
+    bool fullscreen = false; // --fullscreen
+    bool hasSeed = false;    // --seed: fixed random seed for reproducible play
+    long seed = 0;
+    bool demo = false;       // --demo: the framework showcase instead of the game
+    bool help = false;       // --help
+};
+
+// Fills out from argv. On a bad or unknown option returns false with a one-line reason.
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::string& error);
+
+// The --help text.
+std::string HostUsage(const char* programName);

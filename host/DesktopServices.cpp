@@ -1,0 +1,408 @@
+// Desktop implementations of the host services. POSIX only: getifaddrs, uname, fork/exec.
+
+#include "DesktopServices.h"
+
+#include "KvBuildSettings.h"
+#include "engine/FileUtils.h"
+
+#include <cerrno>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <random>
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace host {
+
+static const char* kDefaultModel = "Linux PC";
+
+bool NetworkReachable()
+{
+    struct ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return false;
+    bool found = false;
+    for (struct ifaddrs* it = list; it && !found; it = it->ifa_next) {
+        if (!it->ifa_addr)
+            continue;
+        int family = it->ifa_addr->sa_family;
+        if (family != AF_INET && family != AF_INET6)
+            continue;
+        unsigned flags = it->ifa_flags;
+        found = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+std::string CountryFromLocale(const char* locale)
+{
+    if (!locale)
+        return "";
+    // language[_TERRITORY][.codeset][@modifier]
+    const char* underscore = std::strchr(locale, '_');
+    if (!underscore)
+        return "";
+    std::string country;
+    for (const char* p = underscore + 1; *p && *p != '.' && *p != '@'; ++p)
+        country += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    if (country.size() != 2 || !std::isalpha(static_cast<unsigned char>(country[0])) ||
+        !std::isalpha(static_cast<unsigned char>(country[1])))
+        return "";
+    return country;
+}
+
+std::string CountryCode()
+{
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return CountryFromLocale(value);
+    }
+    return "";
+}
+
+std::string VersionFromKernelRelease(const char* release)
+{
+    long parts[3] = {0, 0, 0};
+    const char* p = release ? release : "";
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(*p)))
+            break;
+        char* end = nullptr;
+        parts[i] = std::strtol(p, &end, 10);
+        p = end;
+        if (*p != '.')
+            break;
+        ++p;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof(buf), "%ld.%ld.%ld", parts[0], parts[1], parts[2]);
+    return buf;
+}
+
+std::string OSVersionString()
+{
+    struct utsname info;
+    if (::uname(&info) != 0)
+        return VersionFromKernelRelease("");
+    return VersionFromKernelRelease(info.release);
+}
+
+std::string GenerateGuid()
+{
+    std::random_device device;
+    unsigned char bytes[16];
+    for (int i = 0; i < 16; i += 4) {
+        unsigned int r = device();
+        for (int k = 0; k < 4; ++k)
+            bytes[i + k] = static_cast<unsigned char>(r >> (8 * k));
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    char out[37];
+    std::snprintf(out, sizeof(out),
+                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
+                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+                  bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    return out;
+}
+
+std::string CleanProductName(const std::string& text)
+{
+    std::string line = text.substr(0, text.find_first_of("\r\n"));
+    size_t first = line.find_first_not_of(" \t");
+    size_t last = line.find_last_not_of(" \t");
+    line = first == std::string::npos ? "" : line.substr(first, last - first + 1);
+    std::string clean;
+    for (char c : line)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+            clean += c;
+    std::string lower;
+    for (char c : clean)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const char* const kPlaceholders[] = {"to be filled by o.e.m.", "system product name",
+                                                "default string", "not applicable", "none", "n/a"};
+    for (const char* placeholder : kPlaceholders)
+        if (lower == placeholder)
+            return "";
+    return clean.substr(0, 63);
+}
+
+std::string MachineModel()
+{
+    static const char* const kSources[] = {"/sys/class/dmi/id/product_name",
+                                           "/sys/firmware/devicetree/base/model"};
+    for (const char* source : kSources) {
+        std::ifstream in(source, std::ios::binary);
+        if (!in)
+            continue;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string name = CleanProductName(text);
+        if (!name.empty())
+            return name;
+    }
+    return kDefaultModel;
+}
+
+// ---- analytics journal ----------------------------------------------------------------
+
+AnalyticsJournal& AnalyticsJournal::instance()
+{
+    static AnalyticsJournal journal;
+    return journal;
+}
+
+void AnalyticsJournal::init(const std::string& /*apiKey*/) { m_on = true; }
+
+void AnalyticsJournal::shutdown() { m_on = false; }
+
+std::string AnalyticsJournal::path() const
+{
+    if (!m_path.empty())
+        return m_path;
+    return eng::FileUtils::getInstance()->getWritablePath() + "analytics_events.jsonl";
+}
+
+std::string JsonQuote(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                char buf[8];
+                std::snprintf(buf, sizeof(buf), "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+bool AnalyticsJournal::append(const std::string& line)
+{
+    if (!m_on)
+        return false;
+    std::FILE* f = std::fopen(path().c_str(), "ab");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+static std::string journalHead(const std::string& event)
+{
+    return "{\"time\":" + std::to_string(static_cast<long long>(std::time(nullptr))) +
+           ",\"event\":" + JsonQuote(event);
+}
+
+bool AnalyticsJournal::logEvent(const std::string& event)
+{
+    return append(journalHead(event) + "}\n");
+}
+
+bool AnalyticsJournal::logEventWithParam(const std::string& event, const std::string& key,
+                                         const std::string& value)
+{
+    return append(journalHead(event) + ",\"param\":{" + JsonQuote(key) + ":" + JsonQuote(value) + "}}\n");
+}
+
+// ---- links ------------------------------------------------------------------------------
+
+static bool startsWithNoCase(const std::string& text, const char* prefix)
+{
+    size_t n = std::strlen(prefix);
+    if (text.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+bool IsOpenableUrl(const std::string& url)
+{
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7F)
+            return false;
+    if (startsWithNoCase(url, "http://"))
+        return url.size() > 7;
+    if (startsWithNoCase(url, "https://"))
+        return url.size() > 8;
+    return startsWithNoCase(url, "mailto:");
+}
+
+// Double fork so the opener is neither waited for nor left as a zombie; execvp takes the
+// address as a single argument, so nothing in it is ever interpreted by a shell.
+static bool spawnDetached(const std::vector<std::string>& args)
+{
+    if (args.empty())
+        return false;
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        ::setsid();
+        pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::_exit(grandchild < 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+static UrlLauncher& launcher()
+{
+    static UrlLauncher s_launcher = spawnDetached;
+    return s_launcher;
+}
+
+void SetUrlLauncher(UrlLauncher l) { launcher() = l ? std::move(l) : UrlLauncher(spawnDetached); }
+
+bool OpenUrl(const std::string& url)
+{
+    if (!IsOpenableUrl(url)) {
+        std::fprintf(stderr, "tilequill: refused to open a link that is not http, https or mailto\n");
+        return false;
+    }
+    return launcher()({"xdg-open", url});
+}
+
+std::string PercentEncode(const std::string& text)
+{
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+static int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string PercentDecode(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else if (text[i] == '+') {
+            out += ' ';
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string BuildMailtoUrl(const std::string& subject, const std::string& body, const std::string& recipient)
+{
+    // The address part keeps "@"; everything that could start a query or fragment is encoded.
+    std::string to;
+    size_t at = recipient.rfind('@');
+    if (at == std::string::npos)
+        to = PercentEncode(recipient);
+    else
+        to = PercentEncode(recipient.substr(0, at)) + "@" + PercentEncode(recipient.substr(at + 1));
+    return "mailto:" + to + "?subject=" + PercentEncode(subject) + "&body=" + PercentEncode(body);
+}
+
+bool SendEmail(const std::string& subject, const std::string& body, const std::string& recipient)
+{
+    return OpenUrl(BuildMailtoUrl(subject, body, recipient));
+}
+
+std::string BuildShareUrl(const std::string& dialogUrl, const std::string& encodedQuery)
+{
+    // The query arrives as "display=touch&app_id=...&redirect_uri=...&link=..." encoded as
+    // one piece, its values unencoded, so a value may itself hold "&" or "=" (the redirect
+    // address has a query of its own). Split only where a known field begins.
+    static const char* const kFields[] = {"display", "app_id", "redirect_uri", "link",
+                                          "picture", "name", "description"};
+    std::string query = PercentDecode(encodedQuery);
+    std::vector<std::pair<std::string, std::string>> fields;
+    size_t pos = 0;
+    auto fieldAt = [&](size_t at) -> const char* {
+        for (const char* f : kFields) {
+            size_t n = std::strlen(f);
+            if (query.compare(at, n, f) == 0 && at + n < query.size() + 1 && query[at + n] == '=')
+                return f;
+        }
+        return nullptr;
+    };
+    while (pos < query.size()) {
+        const char* field = fieldAt(pos);
+        size_t valueStart = field ? pos + std::strlen(field) + 1 : pos;
+        size_t end = valueStart;
+        while (true) {
+            end = query.find('&', end);
+            if (end == std::string::npos || fieldAt(end + 1))
+                break;
+            ++end;
+        }
+        std::string value = query.substr(valueStart, end == std::string::npos ? std::string::npos : end - valueStart);
+        if (field)
+            fields.emplace_back(field, value);
+        if (end == std::string::npos)
+            break;
+        pos = end + 1;
+    }
+    std::string url = dialogUrl;
+    char sep = url.find('?') == std::string::npos ? '?' : '&';
+    for (const auto& f : fields) {
+        url += sep;
+        url += f.first + "=" + PercentEncode(f.second);
+        sep = '&';
+    }
+    return url;
+}
+
+bool SendShare(const std::string& encodedQuery)
+{
+    return OpenUrl(BuildShareUrl(KvSettingShareDialogURL(), encodedQuery));
+}
+
+} // namespace host

@@ -1,0 +1,82 @@
+// The desktop side of the platform services the game asks its host for: network
+// reachability, locale country, kernel version, identifiers, the local analytics journal,
+// opening links, e-mail and sharing, and the machine's model name. Plain functions, so
+// they can be tested without the bridge; HostMethods.cpp registers them for the library.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// True when a network interface other than loopback is up and has an address.
+bool NetworkReachable();
+
+// Two-letter country of a locale text such as "de_AT.UTF-8@euro" ("AT"); "" when it has none.
+std::string CountryFromLocale(const char* locale);
+// Country of the user's locale (LC_ALL, then LC_MESSAGES, then LANG).
+std::string CountryCode();
+
+// "major.minor.revision" from a kernel release such as "6.1.0-18-amd64"; missing fields are 0.
+std::string VersionFromKernelRelease(const char* release);
+// The running kernel's version in that form.
+std::string OSVersionString();
+
+// A fresh random version-4 identifier, "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx" in lower case.
+std::string GenerateGuid();
+
+// The machine's product name (firmware tables), "Linux PC" when it cannot be read.
+std::string MachineModel();
+// The first meaningful line of a product-name file's text, or "" for placeholders such as
+// "To be filled by O.E.M.".
+std::string CleanProductName(const std::string& text);
+
+// Analytics stays on this machine: events are appended as JSON lines to a file in the
+// documents directory, and only after InitAnalytics switched the journal on.
+class AnalyticsJournal {
+public:
+    static AnalyticsJournal& instance();
+    // Switches the journal on. The key is not written anywhere.
+    void init(const std::string& apiKey);
+    void shutdown();
+    bool isOn() const { return m_on; }
+    // The journal file; "" uses analytics_events.jsonl in the documents directory.
+    void setPath(const std::string& path) { m_path = path; }
+    std::string path() const;
+    // Appends {"time":...,"event":...} (and "param":{key:value}); false when off or unwritable.
+    bool logEvent(const std::string& event);
+    bool logEventWithParam(const std::string& event, const std::string& key, const std::string& value);
+
+private:
+    bool append(const std::string& line);
+    bool m_on = false;
+    std::string m_path;
+};
+
+// JSON string literal (with quotes) of a UTF-8 text.
+std::string JsonQuote(const std::string& text);
+
+// Links: only http, https and mailto addresses without control characters or spaces.
+bool IsOpenableUrl(const std::string& url);
+// Starts the desktop's opener with the address as one argument (never through a shell).
+// False when the address is refused or the opener cannot be started.
+bool OpenUrl(const std::string& url);
+// Replaces how links are opened (tests; the argument vector is what would be started).
+using UrlLauncher = std::function<bool(const std::vector<std::string>& argv)>;
+void SetUrlLauncher(UrlLauncher launcher);
+
+// Percent-encoding of every byte outside the unreserved set of URIs.
+std::string PercentEncode(const std::string& text);
+std::string PercentDecode(const std::string& text);
+
+// "mailto:RECIPIENT?subject=...&body=..." with every part encoded.
+std::string BuildMailtoUrl(const std::string& subject, const std::string& body, const std::string& recipient);
+bool SendEmail(const std::string& subject, const std::string& body, const std::string& recipient);
+
+// The share page address: the dialog URL with the game's share query (which the library
+// hands over percent-encoded as a whole) split into its fields and each value encoded.
+std::string BuildShareUrl(const std::string& dialogUrl, const std::string& encodedQuery);
+bool SendShare(const std::string& encodedQuery);
+
+} // namespace host

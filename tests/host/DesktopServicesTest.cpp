@@ -1,0 +1,151 @@
+// Desktop host services that do not need a bridge: parsing, encoding, the link gate and the
+// local analytics journal.
+
+#include "DesktopServices.h"
+
+#include "HostTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+namespace {
+
+TEST(DesktopServices, KernelReleaseBecomesVersionTriple)
+{
+    const struct {
+        const char* release;
+        const char* expected;
+    } cases[] = {
+        {"6.1.0-18-amd64", "6.1.0"}, {"5.15.153.1-microsoft-standard-WSL2", "5.15.153"},
+        {"4.19", "4.19.0"},          {"6", "6.0.0"},
+        {"", "0.0.0"},               {"x1.2", "0.0.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host::VersionFromKernelRelease(c.release), c.expected) << c.release;
+    EXPECT_TRUE(std::regex_match(host::OSVersionString(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
+}
+
+TEST(DesktopServices, CountryComesFromTheLocaleTerritory)
+{
+    EXPECT_EQ(host::CountryFromLocale("en_US.UTF-8"), "US");
+    EXPECT_EQ(host::CountryFromLocale("de_at@euro"), "AT");
+    EXPECT_EQ(host::CountryFromLocale("C.UTF-8"), "");
+    EXPECT_EQ(host::CountryFromLocale("POSIX"), "");
+    EXPECT_EQ(host::CountryFromLocale("en_"), "");
+    EXPECT_EQ(host::CountryFromLocale(nullptr), "");
+}
+
+TEST(DesktopServices, GuidIsRandomVersionFour)
+{
+    std::regex shape("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    std::string a = host::GenerateGuid();
+    std::string b = host::GenerateGuid();
+    EXPECT_TRUE(std::regex_match(a, shape)) << a;
+    EXPECT_TRUE(std::regex_match(b, shape)) << b;
+    EXPECT_NE(a, b);
+}
+
+TEST(DesktopServices, ProductNamePlaceholdersAreDropped)
+{
+    EXPECT_EQ(host::CleanProductName("ThinkPad X1 Carbon\n"), "ThinkPad X1 Carbon");
+    EXPECT_EQ(host::CleanProductName("  To be filled by O.E.M.\n"), "");
+    EXPECT_EQ(host::CleanProductName("System Product Name"), "");
+    EXPECT_EQ(host::CleanProductName(std::string("Pi 4\0", 5)), "Pi 4");
+    EXPECT_FALSE(host::MachineModel().empty());
+}
+
+TEST(DesktopServices, OnlyWebAndMailLinksOpen)
+{
+    std::vector<std::vector<std::string>> started;
+    host::SetUrlLauncher([&](const std::vector<std::string>& argv) {
+        started.push_back(argv);
+        return true;
+    });
+    const struct {
+        const char* url;
+        bool opens;
+    } cases[] = {
+        {"https://example.org/privacy.html", true},
+        {"HTTP://example.org/", true},
+        {"mailto:help@example.org?subject=Hi", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"https://example.org/a b", false},
+        {"https://example.org/\n--help", false},
+        {"-https://example.org", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        started.clear();
+        EXPECT_EQ(host::OpenUrl(c.url), c.opens) << c.url;
+        if (c.opens) {
+            ASSERT_EQ(started.size(), 1u);
+            // One argument for the address: no shell ever sees it.
+            EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", c.url}));
+        } else {
+            EXPECT_TRUE(started.empty()) << c.url;
+        }
+    }
+    host::SetUrlLauncher(nullptr);
+}
+
+TEST(DesktopServices, MailtoEncodesEveryPart)
+{
+    std::string url = host::BuildMailtoUrl("Tilequill Support [Tracking ID: AB12]",
+                                           "\n\nv1.5.9&x=1\n", "help@example.org");
+    EXPECT_EQ(url, "mailto:help@example.org?subject=Tilequill%20Support%20%5BTracking%20ID%3A%20AB12%5D"
+                   "&body=%0A%0Av1.5.9%26x%3D1%0A");
+    // A recipient cannot add headers of its own.
+    EXPECT_EQ(host::BuildMailtoUrl("s", "b", "a@b.c?cc=evil@x.y"),
+              "mailto:a%40b.c%3Fcc%3Devil@x.y?subject=s&body=b");
+}
+
+TEST(DesktopServices, ShareQueryIsSplitIntoEncodedFields)
+{
+    std::string raw = "display=touch&app_id=123456789012345&redirect_uri=http://srv/redirect_store.php?GC=TQ&MC=google"
+                      "&link=https://store/apps/details?id=com.x&name=Tilequill&description=It's FREE, so try";
+    std::string url = host::BuildShareUrl("https://share.example/dialog", host::PercentEncode(raw));
+    EXPECT_EQ(url, "https://share.example/dialog?display=touch&app_id=123456789012345"
+                   "&redirect_uri=http%3A%2F%2Fsrv%2Fredirect_store.php%3FGC%3DTQ%26MC%3Dgoogle"
+                   "&link=https%3A%2F%2Fstore%2Fapps%2Fdetails%3Fid%3Dcom.x&name=Tilequill"
+                   "&description=It%27s%20FREE%2C%20so%20try");
+}
+
+TEST(DesktopServices, PercentCodingRoundTrips)
+{
+    std::string text = "a b&c=d/%e\xc3\xa9~";
+    EXPECT_EQ(host::PercentEncode(text), "a%20b%26c%3Dd%2F%25e%C3%A9~");
+    EXPECT_EQ(host::PercentDecode(host::PercentEncode(text)), text);
+    EXPECT_EQ(host::PercentDecode("100%"), "100%");
+    EXPECT_EQ(host::PercentDecode("%zz"), "%zz");
+}
+
+TEST(DesktopServices, AnalyticsJournalWritesOnlyWhileOn)
+{
+    tqtest::TempDir dir;
+    host::AnalyticsJournal journal;
+    journal.setPath(dir.path() + "/events.jsonl");
+    EXPECT_FALSE(journal.logEvent("Before_Init"));
+    journal.init("ABCDEFGHIJ0123456789");
+    EXPECT_TRUE(journal.logEvent("Level_Start"));
+    EXPECT_TRUE(journal.logEventWithParam("Category", "name", "tv \"shows\"\n"));
+    journal.shutdown();
+    EXPECT_FALSE(journal.logEvent("After_Shutdown"));
+
+    std::ifstream in(dir.path() + "/events.jsonl");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\{"time":[0-9]+,"event":"Level_Start"\})")));
+    EXPECT_NE(lines[1].find(R"("param":{"name":"tv \"shows\"\n"}})"), std::string::npos) << lines[1];
+    // The key is never written.
+    std::ifstream all(dir.path() + "/events.jsonl");
+    std::string text((std::istreambuf_iterator<char>(all)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("ABCDEFGHIJ"), std::string::npos);
+}
+
+} // namespace
