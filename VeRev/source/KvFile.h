@@ -1,0 +1,52 @@
+// Static file helpers over the engine's file utilities: the documents, download and cache
+// directories, whole-file copy and write, directory creation, asset path resolution and
+// the little-endian field readers of the saved-game parser. Failures are bool results only.
+#pragma once
+
+#include <cstddef>
+
+class CKvFile {
+public:
+    // Size of every path buffer the game passes in (and of the cached directory strings).
+    static constexpr size_t kPathSize = 256;
+    // Byte width of a "long" field in stored data.
+    static int g_nSizeOfLong;
+
+    // Documents directory (ends with '/'): saved game, log, screenshots. Cached on first use.
+    static const char* GetDocPath();
+    static char* GetFileWithDocPath(char* dst, const char* name, size_t dstSize = kPathSize);
+    // Where downloaded data goes; a copy of the documents directory.
+    static const char* GetDownloadContentPath();
+    static char* GetFileWithDownloadContentPath(char* dst, const char* name, size_t dstSize = kPathSize);
+    // Temporary-files directory; the game never writes there.
+    static const char* GetCachePath();
+    // Full path of an asset ("assets/..."), or "" when no search root holds it.
+    static char* GetFileWithResPath(char* dst, const char* name, size_t dstSize = kPathSize);
+    // Forgets the cached directories so the next call asks the engine again
+    // (after the documents directory was changed, e.g. by a test or a command-line option).
+    static void ResetPaths();
+
+    // True for an existing asset and for an existing file given by absolute path.
+    static bool Exists(const char* path);
+    // Copies a whole file; never leaves a partial destination behind.
+    static bool copyFile(const char* src, const char* dst);
+    // Writes size bytes as the whole content of path; deletes it after a short write.
+    static bool copyMemToFile(const char* path, const unsigned char* data, unsigned size);
+    // Makes sure every directory along path exists (the last component is a directory too).
+    static bool CreatePath(const char* path);
+    // Creates one directory; true when it exists afterwards.
+    static bool CreateDir(const char* path);
+    // Text after the last "." of path, or "" without one.
+    static const char* GetExt(const char* path);
+
+    // Field readers: copy the value and return the position after it. No alignment needed.
+    static unsigned char* ReadBool(unsigned char* p, bool* out);
+    static unsigned char* ReadChar(unsigned char* p, char* out);
+    static unsigned char* ReadUnsignedChar(unsigned char* p, unsigned char* out);
+    static unsigned char* ReadInt(unsigned char* p, int* out);
+    static unsigned char* ReadUnsignedLong(unsigned char* p, unsigned long* out);
+    static unsigned char* ReadLong(unsigned char* p, long* out);
+    static unsigned char* ReadDWord(unsigned char* p, unsigned long* out);
+
+    static bool IsCloudAvailable() { return false; }
+};

@@ -1,0 +1,219 @@
+// The library logger: mask test, prefixes, indentation, optional time stamps, and the
+// day's file in the documents directory (kept open once opened).
+
+#include "KvLog.h"
+
+#include "KvFile.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <ctime>
+
+namespace VeRev {
+int g_nLogLevel = 0;
+bool g_bLogOutputOn = true;
+bool g_bAddTimeStamp = false;
+bool g_bTraceOutputOn = false;
+FILE* g_hDefaultLogFile = nullptr;
+} // namespace VeRev
+
+int CKvIndent::g_IndentLevel = 0;
+
+static const size_t kLineBufferSize = 2048;
+static char s_lastChar = '\n';
+static bool s_bLineStart = true;
+
+static struct tm LocalNow()
+{
+    time_t now = std::time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    return local;
+}
+
+static void NoteLineState(const char* text)
+{
+    size_t n = std::strlen(text);
+    if (n > 0) {
+        s_lastChar = text[n - 1];
+        if (s_lastChar == '\n')
+            s_bLineStart = true;
+    }
+}
+
+// Writes text to the default file, or to the named file (opened and closed around it).
+static void Output(const char* text, const char* fileName)
+{
+    struct tm local = LocalNow();
+    char stamp[32];
+    std::snprintf(stamp, sizeof(stamp), "%2d_%02d_%02d ", local.tm_hour, local.tm_min, local.tm_sec);
+
+    FILE* f = nullptr;
+    if (VeRev::g_bLogOutputOn)
+        f = OpenLogFile(fileName);
+    if (VeRev::g_bAddTimeStamp && s_lastChar == '\n' && f)
+        std::fputs(stamp, f);
+    if (s_bLineStart) {
+        if (f)
+            for (int i = 0; i < CKvIndent::g_IndentLevel; ++i)
+                std::fputc('\t', f);
+        s_bLineStart = false;
+    }
+    if (f)
+        std::fputs(text, f);
+    NoteLineState(text);
+    if (!f)
+        return;
+    if (fileName)
+        std::fclose(f);
+    else
+        std::fflush(f);
+}
+
+static void FormatAndOutput(const char* prefix, const char* format, va_list args, const char* fileName)
+{
+    char line[kLineBufferSize];
+    size_t used = 0;
+    if (prefix) {
+        std::snprintf(line, sizeof(line), "%s", prefix);
+        used = std::strlen(line);
+    }
+    std::vsnprintf(line + used, sizeof(line) - used, format, args);
+    Output(line, fileName);
+}
+
+static void TraceOutput(const char* prefix, const char* format, va_list args)
+{
+    if (!VeRev::g_bTraceOutputOn)
+        return;
+    char line[kLineBufferSize];
+    size_t used = 0;
+    if (prefix) {
+        std::snprintf(line, sizeof(line), "%s", prefix);
+        used = std::strlen(line);
+    }
+    std::vsnprintf(line + used, sizeof(line) - used, format, args);
+    if (s_bLineStart)
+        s_bLineStart = false;
+    NoteLineState(line);
+}
+
+bool DebugInitialize()
+{
+    return true;
+}
+
+void DebugShutdown()
+{
+    if (VeRev::g_hDefaultLogFile) {
+        std::fclose(VeRev::g_hDefaultLogFile);
+        VeRev::g_hDefaultLogFile = nullptr;
+    }
+    s_lastChar = '\n';
+    s_bLineStart = true;
+}
+
+FILE* OpenLogFile(const char* name)
+{
+    char path[CKvFile::kPathSize];
+    if (name) {
+        CKvFile::GetFileWithDocPath(path, name);
+        return std::fopen(path, "a");
+    }
+    if (!VeRev::g_hDefaultLogFile) {
+        struct tm local = LocalNow();
+        char fileName[64];
+        std::snprintf(fileName, sizeof(fileName), "%s_%4d_%02d_%02d.txt", "kv_log", local.tm_year + 1900,
+                      local.tm_mon + 1, local.tm_mday);
+        CKvFile::GetFileWithDocPath(path, fileName);
+        VeRev::g_hDefaultLogFile = std::fopen(path, "a");
+    }
+    return VeRev::g_hDefaultLogFile;
+}
+
+#define KV_LOG_BODY(mask, prefix)                   \
+    do {                                            \
+        if (!(VeRev::g_nLogLevel & (mask)))         \
+            return;                                 \
+        va_list args;                               \
+        va_start(args, format);                     \
+        FormatAndOutput(prefix, format, args, nullptr); \
+        va_end(args);                               \
+    } while (0)
+
+void DebugLog(const char* format, ...)
+{
+    KV_LOG_BODY(VeRev::kLogDebug, nullptr);
+}
+
+void DebugLogInfo(const char* format, ...)
+{
+    KV_LOG_BODY(VeRev::kLogInfo, "[INFO] ");
+}
+
+void DebugLogWarning(const char* format, ...)
+{
+    KV_LOG_BODY(VeRev::kLogWarning, "[WARNING] ");
+}
+
+void DebugLogError(const char* format, ...)
+{
+    KV_LOG_BODY(VeRev::kLogError, "[ERROR] ");
+}
+
+void DebugLogChannel(int channel, const char* format, ...)
+{
+    if (channel < 0 || channel > 7 || !(VeRev::g_nLogLevel & (VeRev::kLogChannel0 << channel)))
+        return;
+    char prefix[16];
+    std::snprintf(prefix, sizeof(prefix), "[CH:%d] ", channel);
+    va_list args;
+    va_start(args, format);
+    FormatAndOutput(prefix, format, args, nullptr);
+    va_end(args);
+}
+
+void DebugLogToFile(const char* file, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormatAndOutput(nullptr, format, args, file);
+    va_end(args);
+}
+
+#define KV_TRACE_BODY(prefix)               \
+    do {                                    \
+        va_list args;                       \
+        va_start(args, format);             \
+        TraceOutput(prefix, format, args);  \
+        va_end(args);                       \
+    } while (0)
+
+void DebugTrace(const char* format, ...)
+{
+    KV_TRACE_BODY(nullptr);
+}
+
+void DebugTraceInfo(const char* format, ...)
+{
+    KV_TRACE_BODY("[INFO] ");
+}
+
+void DebugTraceWarning(const char* format, ...)
+{
+    KV_TRACE_BODY("[WARNING] ");
+}
+
+void DebugTraceError(const char* format, ...)
+{
+    KV_TRACE_BODY("[ERROR] ");
+}
+
+void DebugTraceChannel(int channel, const char* format, ...)
+{
+    if (channel < 0 || channel > 7)
+        return;
+    char prefix[16];
+    std::snprintf(prefix, sizeof(prefix), "[CH:%d] ", channel);
+    KV_TRACE_BODY(prefix);
+}

@@ -1,0 +1,92 @@
+// The saved game "tquill1.dat" in the documents directory: a CRC-32 and a flat list of
+// tagged little-endian records, assembled in and parsed from one static 32,768-byte buffer
+// (nothing is allocated while saving or loading), plus its "backup_" copy. Main thread only;
+// two loads or saves must never overlap.
+#pragma once
+
+#include <cstdint>
+
+enum eDataTag : uint32_t {
+    eDataTag_Version = 0,
+    eDataTag_VolumeSfx = 1,
+    eDataTag_VolumeMusic = 2,
+    eDataTag_MuteAudio = 3,
+    eDataTag_MuteMusic = 4,
+    eDataTag_EndMarker = 5,
+    eDataTag_Category0 = 6,      // 6 to 18: categories 0 to 12
+    eDataTag_Category12 = 18,
+    eDataTag_FirstTimeHelp = 19,
+    eDataTag_Reserved20 = 20,
+    eDataTag_Reserved21 = 21,
+    eDataTag_NumCoins = 22,
+    eDataTag_BoosterCount = 23,
+    eDataTag_LastChallengeTime = 24,
+    eDataTag_FirstTimeBooster = 25,
+    eDataTag_SeenTutorial = 26,
+    eDataTag_Reserved27 = 27,
+    eDataTag_RatePopupTime = 28,
+    eDataTag_NextLifeTime = 29,
+    eDataTag_NumLives = 30,
+    eDataTag_DailyChallengeSolved = 31,
+    eDataTag_SupportGUID = 32,
+    eDataTag_DataBuildNum = 33,
+    eDataTag_LastNewsNum = 34,
+    eDataTag_CheckForUpdateTime = 35,
+    eDataTag_Reserved36 = 36,
+    eDataTag_Reserved37 = 37,
+    eDataTag_Reserved38 = 38,
+    eDataTag_NewCategory = 39,
+    eDataTag_Category13 = 40,
+    eDataTag_Last = 40
+};
+
+constexpr int kSaveFileVersion = 13;
+constexpr uint32_t kSaveEndMarker = 0x0088A30A;
+constexpr unsigned kSaveBufferSize = 32768;
+
+class CSettings {
+public:
+    CSettings() = default;
+    virtual ~CSettings() = default;
+
+    // Zero-fills the buffer; capacity 32,768, length 0.
+    void InitDataBuffer();
+    // Appends size bytes; false (nothing copied) when they would not fit.
+    bool AppendData(const void* data, unsigned size);
+    bool AppendTagData(eDataTag tag, const void* data, unsigned size);
+
+    // Builds the payload and writes documents-directory file name. The file is replaced only
+    // once the new content is completely on disk.
+    bool SaveBinary(const char* name);
+    // Copies that file to "backup_" + name.
+    bool SaveBackup(const char* name);
+    // Reads, checks and parses documents-directory file name.
+    bool LoadBinary(const char* name);
+    // Puts the backup in place of the main file and loads it.
+    bool LoadBackup(const char* name);
+
+    static void LoadFromCloud();
+    static bool LoadFromCloudCallback(void* data, unsigned long size);
+
+    // The shared buffer and what the last save assembled in it (tests, cloud copy).
+    static const unsigned char* GetDataBuffer();
+    unsigned GetLength() const { return m_nLength; }
+    unsigned GetCapacity() const { return m_nCapacity; }
+
+private:
+    bool BuildPayload();
+    bool AppendInt(eDataTag tag, int32_t value);
+    bool AppendUInt(eDataTag tag, uint32_t value);
+    bool AppendFlag(eDataTag tag, bool value);
+    bool AppendIndexed(eDataTag tag, int32_t index, const void* value, unsigned size);
+    bool AppendCategory(eDataTag tag, int category);
+
+    uint32_t m_nCapacity = 0;
+    uint32_t m_nLength = 0;
+};
+
+// Applies a payload (without its checksum) to the globals; false for a malformed payload.
+// Values read before a fault stay applied.
+bool ParseLoadBuffer(void* data, unsigned long size);
+// Backup file name for a saved-game name ("backup_" + name).
+void GetBackupFileName(char* dst, unsigned dstSize, const char* name);
