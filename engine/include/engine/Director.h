@@ -1,0 +1,154 @@
+// Director: owns the backend, the running scene and the frame loop.
+//
+// Frame: stepFrame(dt) = pending scene change, Scheduler::update(dt) (actions, then updates),
+// the scene transition, drawing, then the autorelease pool drain. Drawing happens only when
+// something visible changed since the last drawn frame (a node property, a running action,
+// a live particle, a scene change) or a redraw was asked for; a still screen costs almost
+// nothing. The Null backend never draws.
+// Scenes: runWithScene starts the first scene; replaceScene swaps at the start of the next
+// frame (the old scene gets onExit and cleanup, then the new one onEnter); replaceScene with
+// a fade darkens to black over the first half of the duration, swaps, and lightens over the
+// second half; touches are ignored during the fade. The director retains the running scene.
+// Lifecycle: init(...) once (TestHarness does it for tests), shutdown() at the end (exits the
+// scene, purges caches, drains the pool, closes the backend). Failure: init returns false
+// when the backend cannot start; a Window failure is reported, the caller may fall back.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Ref.h"
+#include "engine/Renderer.h"
+#include "engine/Types.h"
+
+namespace eng {
+
+class ActionManager;
+class KeypadDispatcher;
+class Node;
+class Scene;
+class Scheduler;
+class TextureCache;
+class TouchDispatcher;
+
+struct DirectorConfig {
+    Backend backend = Backend::Offscreen;
+    int width = 768;             // window size in points
+    int height = 1024;
+    float contentScale = 1.f;    // pixels per point
+    std::string title = "Tilequill";
+};
+
+class Director {
+public:
+    static Director* getInstance();
+
+    bool init(const DirectorConfig& config);
+    bool init(Backend backend, int widthPoints, int heightPoints);
+    void shutdown();
+    bool isInitialised() const { return m_renderer != nullptr; }
+    Backend getBackend() const;
+    Renderer* getRenderer() const { return m_renderer.get(); }
+    // The shared subsystems (the same objects as their getInstance()).
+    Scheduler* getScheduler() const;
+    ActionManager* getActionManager() const;
+    TouchDispatcher* getTouchDispatcher() const;
+    KeypadDispatcher* getKeypadDispatcher() const;
+    TextureCache* getTextureCache() const;
+
+    // --- scenes ---------------------------------------------------------------------------
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    // Through black over fadeSeconds (the game uses 0.2 s). 0 = at once.
+    void replaceScene(Scene* scene, float fadeSeconds);
+    void replaceSceneWithFade(Scene* scene, float fadeSeconds = 0.2f) { replaceScene(scene, fadeSeconds); }
+    // The scene shown now (the outgoing one during the first half of a fade).
+    Scene* getRunningScene() const { return m_runningScene; }
+    bool isSendCleanupToScene() const { return true; }
+    bool isInTransition() const { return m_fadeDuration > 0.f; }
+
+    // --- window ---------------------------------------------------------------------------
+    // Window size in points and in pixels; the content scale factor is pixels per point.
+    Size getWinSize() const { return m_winSize; }
+    Size getWinSizeInPixels() const;
+    Size getVisibleSize() const { return m_winSize; }
+    float getContentScaleFactor() const { return m_contentScale; }
+    void setContentScaleFactor(float scale);
+    // View point (y down from the top, points) to window point (y up), and back.
+    Vec2 convertToGL(const Vec2& viewPoint) const;
+    Vec2 convertToUI(const Vec2& glPoint) const;
+    void setClearColor(const Color4B& color) { m_clearColor = color; markDirty(); }
+
+    // --- frame loop -------------------------------------------------------------------------
+    // Seconds per frame the main loop aims for (default 1/60).
+    void setAnimationInterval(double seconds);
+    double getAnimationInterval() const { return m_interval; }
+    // Stops/restarts stepping the scene (the host calls these when the window is hidden);
+    // events are still pumped while stopped.
+    void stopAnimation() { m_animating = false; }
+    void startAnimation();
+    bool isAnimating() const { return m_animating; }
+    // Freezes scheduled updates and actions (drawing continues).
+    void pause() { m_paused = true; }
+    void resume();
+    bool isPaused() const { return m_paused; }
+    // Asks the main loop to finish (the back key on the main menu).
+    void end() { m_endRequested = true; }
+    bool isEndRequested() const { return m_endRequested; }
+
+    // One frame with a fixed dt (tests, the host's own loop).
+    void stepFrame(float dt);
+    // Runs frames until end(): pumps window events, steps with the measured frame time
+    // (capped at 0.1 s so a stall does not jump animations), sleeps to the interval.
+    void mainLoop();
+    // Window backend: pumps SDL events into touches and the back key; false when the
+    // window was closed. A no-op returning true on the other backends.
+    bool pollEvents();
+    // Draws the current scene now, whether or not anything changed.
+    void drawScene();
+    // Something visible changed; the next frame draws.
+    static void markDirty() { s_dirty = true; }
+    static bool isDirty() { return s_dirty; }
+
+    unsigned getTotalFrames() const { return m_totalFrames; }
+    // Frames actually drawn (the redraw-only-when-changed counter).
+    unsigned getDrawnFrames() const { return m_drawnFrames; }
+    // Frame time given to the last stepFrame.
+    float getDeltaTime() const { return m_lastDt; }
+
+    // A node that lives outside the scenes and is updated and drawn over every scene
+    // (the sound manager attaches here). Retained; null detaches.
+    void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return m_notificationNode; }
+
+    // Turns off/on the stderr notice for files that cannot be found.
+    void setPopupNotify(bool on) { m_popupNotify = on; }
+    bool isPopupNotify() const { return m_popupNotify; }
+
+private:
+    Director() = default;
+    void setNextScene();
+    void drawNow();
+
+    std::unique_ptr<Renderer> m_renderer;
+    Scene* m_runningScene = nullptr;   // retained
+    Scene* m_nextScene = nullptr;      // retained until swapped in
+    Node* m_notificationNode = nullptr;
+    float m_fadeDuration = 0.f;        // > 0 while a fade runs
+    double m_fadeElapsed = 0.0;
+    bool m_fadeSwapped = false;
+    Size m_winSize;
+    float m_contentScale = 1.f;
+    Color4B m_clearColor{0, 0, 0, 255};
+    double m_interval = 1.0 / 60.0;
+    bool m_animating = true;
+    bool m_paused = false;
+    bool m_endRequested = false;
+    bool m_popupNotify = true;
+    unsigned m_totalFrames = 0;
+    unsigned m_drawnFrames = 0;
+    float m_lastDt = 0.f;
+    static bool s_dirty;
+};
+
+} // namespace eng

@@ -1,0 +1,66 @@
+// Read-only property-list values (XML or binary), used for sprite sheets and particle
+// files and available to the game for reading a sheet's frame names.
+// Failure: load returns false and leaves the value Null.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class PlistValue {
+public:
+    enum class Type { Null, Bool, Integer, Real, String, Data, Date, Array, Dict };
+
+    PlistValue() = default;
+    // Reads and parses a file found through FileUtils.
+    static bool loadFile(const std::string& path, PlistValue& out);
+    static bool parse(const std::vector<unsigned char>& bytes, PlistValue& out);
+
+    Type type() const { return m_type; }
+    bool isNull() const { return m_type == Type::Null; }
+    bool isDict() const { return m_type == Type::Dict; }
+    bool isArray() const { return m_type == Type::Array; }
+
+    // Numbers convert between integer, real and bool; strings convert to numbers when
+    // they parse. Anything else gives the fallback.
+    double asDouble(double fallback = 0.0) const;
+    float asFloat(float fallback = 0.f) const { return (float)asDouble(fallback); }
+    int64_t asInt(int64_t fallback = 0) const;
+    bool asBool(bool fallback = false) const;
+    std::string asString(const std::string& fallback = "") const;
+
+    // Dictionary access: a Null value for a missing key or a non-dictionary.
+    const PlistValue& operator[](const std::string& key) const;
+    bool has(const std::string& key) const;
+    // Keys in byte-wise order.
+    const std::map<std::string, PlistValue>& dict() const { return m_dict; }
+    const std::vector<PlistValue>& array() const { return m_array; }
+
+    // Builders (parser and tests).
+    static PlistValue makeBool(bool v);
+    static PlistValue makeInt(int64_t v);
+    static PlistValue makeReal(double v);
+    static PlistValue makeString(const std::string& v);
+    static PlistValue makeDict();
+    static PlistValue makeArray();
+    void set(const std::string& key, PlistValue v);
+    void push(PlistValue v);
+
+private:
+    Type m_type = Type::Null;
+    bool m_bool = false;
+    int64_t m_int = 0;
+    double m_real = 0.0;
+    std::string m_string;
+    std::map<std::string, PlistValue> m_dict;
+    std::vector<PlistValue> m_array;
+};
+
+// "{x,y}" and "{{x,y},{w,h}}" as sprite sheets write them. false on a malformed text.
+bool parsePointString(const std::string& text, float& x, float& y);
+bool parseRectString(const std::string& text, float& x, float& y, float& w, float& h);
+
+} // namespace eng

@@ -1,0 +1,94 @@
+// The drawing interface behind which the three backends sit.
+//
+//   Window    - an SDL window with the accelerated renderer (the game). Presents a frame
+//               only when something visible changed.
+//   Offscreen - a software renderer drawing into memory; needs no display (tests,
+//               screenshots, the headless demo).
+//   Null      - draws nothing at all (simulations, the fastest frame).
+//
+// Nodes submit textured, tinted quads in window points (origin bottom-left, y up); the
+// renderer batches consecutive quads of one texture and blend mode into one draw call.
+// Owned by the Director, which creates it in init() and destroys it in shutdown().
+// Failure: create() returns null when the backend cannot start (no display for Window).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace eng {
+
+class Texture2D;
+
+enum class Backend { Window, Offscreen, Null };
+
+// One corner of a quad: position in points, colour (tint times opacity), texture
+// coordinates 0..1 (v down from the top row).
+struct QuadVertex {
+    Vec2 pos;
+    Color4B color;
+    float u = 0.f, v = 0.f;
+};
+
+// Corners in the order bottom-left, bottom-right, top-left, top-right.
+struct Quad {
+    QuadVertex bl, br, tl, tr;
+};
+
+struct RenderStats {
+    unsigned drawCalls = 0;   // backend calls issued for the last frame
+    unsigned quads = 0;       // quads submitted for the last frame
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    // title is used by the Window backend only. Null on failure.
+    static std::unique_ptr<Renderer> create(Backend backend, int widthPoints, int heightPoints,
+                                            float contentScale, const std::string& title);
+
+    virtual Backend backend() const = 0;
+    // Size of the drawing surface in pixels.
+    virtual int pixelWidth() const = 0;
+    virtual int pixelHeight() const = 0;
+    float contentScale() const { return m_contentScale; }
+
+    // Starts a frame on the current target, cleared to colour.
+    virtual void beginFrame(const Color4B& clear) = 0;
+    // Submits quads; a null texture draws flat colour.
+    virtual void drawQuads(Texture2D* texture, BlendMode blend, const Quad* quads, size_t count) = 0;
+    // Solid rectangle in points (fades, dimmers without a texture).
+    void fillRect(const Rect& rect, const Color4B& color);
+    // Sends queued quads to the backend.
+    virtual void flush() = 0;
+    // Ends a frame; the Window backend presents it.
+    virtual void endFrame() = 0;
+
+    // Redirects drawing into an off-screen target of w x h pixels (render textures);
+    // returns an opaque target id, 0 on failure.
+    virtual unsigned pushTarget(int widthPixels, int heightPixels) = 0;
+    virtual void clearTarget(const Color4B& color) = 0;
+    // Reads the current target's pixels as RGBA rows, top first.
+    virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+    virtual void popTarget() = 0;
+
+    // Unique per renderer instance, so textures know when their backend copy is stale.
+    unsigned id() const { return m_id; }
+    const RenderStats& stats() const { return m_stats; }
+    void resetStats() { m_stats = RenderStats(); }
+    // Backend-native renderer handle (opaque; the host and benchmarks may use it).
+    virtual void* nativeHandle() const = 0;
+
+protected:
+    Renderer();
+    float m_contentScale = 1.f;
+    RenderStats m_stats;
+
+private:
+    unsigned m_id;
+};
+
+} // namespace eng
