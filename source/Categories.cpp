@@ -1,0 +1,216 @@
+// Reads "categories.txt" and the phrase files through the engine's file reader and hands
+// out phrases split into their display lines.
+
+#include "Categories.h"
+
+#include "Globals.h"
+#include "KvUtils.h"
+
+#include "engine/FileUtils.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+static void CopyCut(char* dst, size_t dstSize, const std::string& src)
+{
+    std::snprintf(dst, dstSize, "%s", src.c_str());
+}
+
+// The whole file "dir/name" as text; "" when missing.
+static std::string ReadDataFile(const char* dir, const char* name)
+{
+    char path[512];
+    std::snprintf(path, sizeof(path), "%s/%s", dir, name);
+    std::vector<unsigned char> data;
+    if (!eng::FileUtils::getInstance()->getFileData(path, data))
+        return std::string();
+    return std::string(data.begin(), data.end());
+}
+
+// Non-empty lines; "\r\n" separates them when the text holds one anywhere, else "\n".
+static std::vector<std::string> SplitLines(const std::string& text)
+{
+    const std::string delimiter = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(delimiter, start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            lines.push_back(text.substr(start, end - start));
+        start = end + delimiter.size();
+    }
+    return lines;
+}
+
+// Text up to (not including) the first comma or apostrophe, from pos; pos moves past it.
+static std::string ScanField(const std::string& line, size_t& pos)
+{
+    size_t end = line.find_first_of(",'", pos);
+    if (end == std::string::npos)
+        end = line.size();
+    std::string field = line.substr(pos, end - pos);
+    pos = end;
+    return field;
+}
+
+CCategories* CCategories::GetInstance()
+{
+    static CCategories* s_instance = new CCategories();
+    return s_instance;
+}
+
+void CCategories::Clear()
+{
+    for (SCategory& c : m_categories) {
+        for (int i = 0; i < c.nNumItems; ++i) {
+            std::free(c.items[i].szLine1);
+            std::free(c.items[i].szLine2);
+        }
+        c.nNumItems = 0;
+        c.szName[0] = '\0';
+        c.szFile[0] = '\0';
+    }
+    m_nNumCategories = 0;
+}
+
+void CCategories::Load()
+{
+    Clear();
+    std::string text = ReadDataFile(g_szAppDataDir, "categories.txt");
+    if (text.empty())
+        return;
+    for (const std::string& line : SplitLines(text)) {
+        if (m_nNumCategories >= kMaxCategories)
+            break;
+        size_t pos = 0;
+        std::string name = ScanField(line, pos);
+        std::string file;
+        // Both fields need at least one character and a comma between them.
+        if (!name.empty() && pos < line.size() && line[pos] == ',') {
+            ++pos;
+            file = ScanField(line, pos);
+        }
+        if (file.find('.') == std::string::npos)
+            break;
+        SCategory& c = m_categories[m_nNumCategories];
+        CopyCut(c.szName, sizeof(c.szName), name);
+        CopyCut(c.szFile, sizeof(c.szFile), file);
+        c.nNumItems = 0;
+        ++m_nNumCategories;
+    }
+    for (int i = 0; i < m_nNumCategories; ++i)
+        LoadCategory(i);
+}
+
+void CCategories::SplitPhrase(const char* text, char* line1Out, char* line2Out)
+{
+    const int len = static_cast<int>(std::strlen(text));
+    int split = -1;
+    if (len > 10) {
+        // Nearest space to the middle, left before right at each distance.
+        const int h = len / 2;
+        for (int d = 0; h + d <= 2 * h - 1; ++d) {
+            if (text[h - d] == ' ') {
+                split = h - d;
+                break;
+            }
+            if (text[h + d] == ' ') {
+                split = h + d;
+                break;
+            }
+        }
+    }
+    if (split < 0) {
+        std::snprintf(line1Out, kLineSize, "%s", text);
+        line2Out[0] = '\0';
+        return;
+    }
+    std::snprintf(line1Out, kLineSize, "%.*s", split, text);
+    std::snprintf(line2Out, kLineSize, "%s", text + split + 1);
+}
+
+void CCategories::LoadCategory(int index)
+{
+    if (index < 0 || index >= m_nNumCategories)
+        return;
+    SCategory& c = m_categories[index];
+    // A phrase file is a plain name inside the data directory.
+    if (std::strchr(c.szFile, '/') || std::strchr(c.szFile, '\\'))
+        return;
+    std::string text = ReadDataFile(g_szAppDataDir, c.szFile);
+    if (text.empty())
+        return;
+    for (std::string& line : SplitLines(text)) {
+        if (c.nNumItems >= kMaxItems)
+            break;
+        VeRev::Strupr(&line[0]);
+        size_t comma = line.find(',');
+        if (comma == std::string::npos)
+            continue;
+        int number = std::atoi(line.substr(0, comma).c_str());
+        std::string phrase = line.substr(comma + 1);
+        char line1[kLineSize];
+        char line2[kLineSize];
+        SplitPhrase(phrase.c_str(), line1, line2);
+        SItem& item = c.items[c.nNumItems];
+        item.nCategory = number;
+        item.szLine1 = VeRev::StrDup(line1);
+        item.szLine2 = VeRev::StrDup(line2);
+        if (!item.szLine1 || !item.szLine2) {
+            std::free(item.szLine1);
+            std::free(item.szLine2);
+            break;
+        }
+        ++c.nNumItems;
+    }
+}
+
+void CCategories::GetItem(int category, int n, char* nameOut, char* line1Out, char* line2Out)
+{
+    if (m_nNumCategories == 0 || category < 0 || category >= m_nNumCategories)
+        return;
+    m_nLastIndex = category;
+    const SCategory& c = m_categories[category];
+    if (c.nNumItems <= 0)
+        return;
+    int i = n % c.nNumItems;
+    if (i < 0)
+        i += c.nNumItems;
+    const SItem& item = c.items[i];
+    // The phrase is shown under the category its line names; a number outside the loaded
+    // categories falls back to the category asked for.
+    const SCategory& owner =
+        (item.nCategory >= 0 && item.nCategory < m_nNumCategories) ? m_categories[item.nCategory] : c;
+    if (nameOut)
+        std::snprintf(nameOut, kNameSize, "%s", owner.szName);
+    if (line1Out)
+        std::snprintf(line1Out, kLineSize, "%s", item.szLine1);
+    if (line2Out)
+        std::snprintf(line2Out, kLineSize, "%s", item.szLine2);
+}
+
+const char* CCategories::GetCategoryName(int index) const
+{
+    if (index < 0 || index >= m_nNumCategories)
+        return nullptr;
+    return m_categories[index].szName;
+}
+
+int CCategories::GetNumItems(int index) const
+{
+    if (index < 0 || index >= m_nNumCategories)
+        return 0;
+    return m_categories[index].nNumItems;
+}
+
+const char* CCategories::GetCategoryFile(int index) const
+{
+    if (index < 0 || index >= m_nNumCategories)
+        return nullptr;
+    return m_categories[index].szFile;
+}

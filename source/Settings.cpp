@@ -1,0 +1,478 @@
+// The saved-game file: building, writing, reading, checking and parsing the tagged records,
+// all through one static buffer, and the backup copy.
+
+#include "Settings.h"
+
+#include "Globals.h"
+#include "KvAnalytics.h"
+#include "KvFile.h"
+#include "KvGameNetwork.h"
+#include "KvUtils.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static unsigned char s_dataBuffer[kSaveBufferSize];
+
+static const char* kBackupPrefix = "backup_";
+static const char* kTempSuffix = ".new";
+static const int kMaxStoredLevels = kLevelSlotsPerCategory;
+static const unsigned kLevelEntrySize = kMaxPuzzlesPerLevel * 1 + kMaxPuzzlesPerLevel * 4;
+
+static void PutLE32(unsigned char* p, uint32_t v)
+{
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+    p[2] = static_cast<unsigned char>(v >> 16);
+    p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+static uint32_t GetLE32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+static bool FileExists(const char* path)
+{
+    struct stat st;
+    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Categories 0 to 12 have tags 6 to 18; category 13 came later and has tag 40.
+static eDataTag CategoryTag(int category)
+{
+    return category == 13 ? eDataTag_Category13 : static_cast<eDataTag>(eDataTag_Category0 + category);
+}
+
+void GetBackupFileName(char* dst, unsigned dstSize, const char* name)
+{
+    std::snprintf(dst, dstSize, "%s%s", kBackupPrefix, name);
+}
+
+const unsigned char* CSettings::GetDataBuffer()
+{
+    return s_dataBuffer;
+}
+
+void CSettings::InitDataBuffer()
+{
+    std::memset(s_dataBuffer, 0, sizeof(s_dataBuffer));
+    m_nCapacity = kSaveBufferSize;
+    m_nLength = 0;
+}
+
+bool CSettings::AppendData(const void* data, unsigned size)
+{
+    if (size > m_nCapacity || m_nLength > m_nCapacity - size)
+        return false;
+    if (size > 0)
+        std::memcpy(s_dataBuffer + m_nLength, data, size);
+    m_nLength += size;
+    return true;
+}
+
+bool CSettings::AppendTagData(eDataTag tag, const void* data, unsigned size)
+{
+    unsigned char t[4];
+    PutLE32(t, static_cast<uint32_t>(tag));
+    return AppendData(t, 4) && AppendData(data, size);
+}
+
+bool CSettings::AppendUInt(eDataTag tag, uint32_t value)
+{
+    unsigned char v[4];
+    PutLE32(v, value);
+    return AppendTagData(tag, v, 4);
+}
+
+bool CSettings::AppendInt(eDataTag tag, int32_t value)
+{
+    return AppendUInt(tag, static_cast<uint32_t>(value));
+}
+
+bool CSettings::AppendFlag(eDataTag tag, bool value)
+{
+    unsigned char v = value ? 1 : 0;
+    return AppendTagData(tag, &v, 1);
+}
+
+bool CSettings::AppendIndexed(eDataTag tag, int32_t index, const void* value, unsigned size)
+{
+    unsigned char v[8];
+    PutLE32(v, static_cast<uint32_t>(index));
+    std::memcpy(v + 4, value, size);
+    return AppendTagData(tag, v, 4 + size);
+}
+
+bool CSettings::AppendCategory(eDataTag tag, int category)
+{
+    // The leading levels with at least one solved puzzle.
+    int limit = g_nMaxLevelPerCategory[category];
+    if (limit > kMaxStoredLevels)
+        limit = kMaxStoredLevels;
+    const SLevelInfo* levels = &g_sLevelInfo[category * kLevelSlotsPerCategory];
+    int n = 0;
+    while (n < limit && levels[n].GetSolvedCount() > 0)
+        ++n;
+
+    unsigned char head[5];
+    PutLE32(head, static_cast<uint32_t>(n));
+    head[4] = g_bCategoryUnlocked[category] ? 1 : 0;
+    if (!AppendTagData(tag, head, sizeof(head)))
+        return false;
+    for (int i = 0; i < n; ++i) {
+        unsigned char entry[kLevelEntrySize];
+        for (int p = 0; p < kMaxPuzzlesPerLevel; ++p) {
+            entry[p] = levels[i].nStars[p];
+            PutLE32(entry + kMaxPuzzlesPerLevel + 4 * p, static_cast<uint32_t>(levels[i].nScores[p]));
+        }
+        if (!AppendData(entry, sizeof(entry)))
+            return false;
+    }
+    return true;
+}
+
+bool CSettings::BuildPayload()
+{
+    InitDataBuffer();
+    bool ok = AppendInt(eDataTag_Version, kSaveFileVersion) && AppendInt(eDataTag_VolumeSfx, g_nVolumeSfx) &&
+              AppendInt(eDataTag_VolumeMusic, g_nVolumeMusic) && AppendFlag(eDataTag_MuteAudio, g_bMuteAudio) &&
+              AppendFlag(eDataTag_MuteMusic, g_bMuteMusic);
+    for (int k = 0; ok && k <= 12; ++k)
+        ok = AppendCategory(CategoryTag(k), k);
+    ok = ok && AppendFlag(eDataTag_FirstTimeHelp, g_bFirstTimeHelpShown) && AppendFlag(eDataTag_Reserved20, false) &&
+         AppendFlag(eDataTag_Reserved21, false) && AppendInt(eDataTag_NumCoins, g_nNumCoins);
+    for (int i = 0; ok && i < kNumBoosterTypes; ++i) {
+        unsigned char count[4];
+        PutLE32(count, static_cast<uint32_t>(g_nBoosterCounts[i]));
+        ok = AppendIndexed(eDataTag_BoosterCount, i, count, 4);
+    }
+    ok = ok && AppendUInt(eDataTag_LastChallengeTime, g_dwLastChallengeTime) &&
+         AppendFlag(eDataTag_FirstTimeBooster, g_bFirstTimeBoosterShown);
+    for (int i = 0; ok && i < kNumTutorials; ++i) {
+        unsigned char flag = g_bSeenTutorial[i] ? 1 : 0;
+        ok = AppendIndexed(eDataTag_SeenTutorial, i, &flag, 1);
+    }
+    ok = ok && AppendUInt(eDataTag_Reserved27, 0) && AppendUInt(eDataTag_RatePopupTime, g_dwRatePopupTime) &&
+         AppendUInt(eDataTag_NextLifeTime, g_dwNextLifeTime) && AppendInt(eDataTag_NumLives, g_nNumLives) &&
+         AppendInt(eDataTag_DailyChallengeSolved, g_nDailyChallengeSolved);
+    if (ok) {
+        // Length with the terminating zero, then the characters and the zero.
+        unsigned char guid[4 + sizeof(g_szSupportGUID)];
+        size_t len = strnlen(g_szSupportGUID, sizeof(g_szSupportGUID) - 1);
+        PutLE32(guid, static_cast<uint32_t>(len + 1));
+        std::memcpy(guid + 4, g_szSupportGUID, len);
+        guid[4 + len] = 0;
+        ok = AppendTagData(eDataTag_SupportGUID, guid, static_cast<unsigned>(4 + len + 1));
+    }
+    ok = ok && AppendInt(eDataTag_DataBuildNum, g_nDataBuildNum) && AppendInt(eDataTag_LastNewsNum, g_nLastNewsNum) &&
+         AppendUInt(eDataTag_CheckForUpdateTime, g_dwCheckForUpdateTime) && AppendUInt(eDataTag_Reserved36, 0) &&
+         AppendUInt(eDataTag_Reserved37, 0) && AppendUInt(eDataTag_Reserved38, 0);
+    for (int i = 0; ok && i < kNumCategories; ++i) {
+        unsigned char flag = g_bNewCategory[i] ? 1 : 0;
+        ok = AppendIndexed(eDataTag_NewCategory, i, &flag, 1);
+    }
+    ok = ok && AppendCategory(eDataTag_Category13, 13) && AppendUInt(eDataTag_EndMarker, kSaveEndMarker);
+    return ok;
+}
+
+bool CSettings::SaveBinary(const char* name)
+{
+    if (!name || !BuildPayload())
+        return false;
+
+    char path[CKvFile::kPathSize];
+    char tempPath[CKvFile::kPathSize + 8];
+    CKvFile::GetFileWithDocPath(path, name);
+    std::snprintf(tempPath, sizeof(tempPath), "%s%s", path, kTempSuffix);
+
+    // The new content goes to a side file that replaces the old one only once it is
+    // completely on disk, so a save cut short never damages the file that is there.
+    FILE* f = std::fopen(tempPath, "wb");
+    if (!f)
+        return false;
+    unsigned char crc[4];
+    PutLE32(crc, VeRev::Crc32(s_dataBuffer, m_nLength));
+    bool ok = std::fwrite(crc, 1, 4, f) == 4 && std::fwrite(s_dataBuffer, 1, m_nLength, f) == m_nLength;
+    ok = ok && std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
+    if (std::fclose(f) != 0)
+        ok = false;
+    if (!ok || std::rename(tempPath, path) != 0) {
+        std::remove(tempPath);
+        return false;
+    }
+
+    if (g_pGameNetwork)
+        g_pGameNetwork->SaveGameDataToCloud(name, s_dataBuffer, m_nLength);
+    return true;
+}
+
+bool CSettings::SaveBackup(const char* name)
+{
+    if (!name)
+        return false;
+    char mainPath[CKvFile::kPathSize];
+    char backupName[CKvFile::kPathSize];
+    char backupPath[CKvFile::kPathSize];
+    CKvFile::GetFileWithDocPath(mainPath, name);
+    GetBackupFileName(backupName, sizeof(backupName), name);
+    CKvFile::GetFileWithDocPath(backupPath, backupName);
+    if (!FileExists(mainPath))
+        return false;
+    std::remove(backupPath);
+    CKvFile::copyFile(mainPath, backupPath);
+    return true;
+}
+
+bool CSettings::LoadBinary(const char* name)
+{
+    InitDataBuffer();
+    if (!name)
+        return false;
+    char path[CKvFile::kPathSize];
+    CKvFile::GetFileWithDocPath(path, name);
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+
+    long fileSize = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0)
+        fileSize = std::ftell(f);
+    if (fileSize < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        return false;
+    }
+    m_nCapacity = fileSize > 0xFFFFFFFFL ? 0xFFFFFFFFu : static_cast<uint32_t>(fileSize);
+
+    unsigned char stored[4];
+    if (std::fread(stored, 1, 4, f) != 4) {
+        std::fclose(f);
+        return false;
+    }
+    const long payloadSize = fileSize - 4;
+    if (payloadSize > static_cast<long>(kSaveBufferSize)) {
+        std::fclose(f);
+        return false;
+    }
+    const size_t payload = static_cast<size_t>(payloadSize);
+    if (std::fread(s_dataBuffer, 1, payload, f) != payload) {
+        std::fclose(f);
+        if (g_pAnalytics)
+            g_pAnalytics->logEvent("ErrorLoadBinary_Buffer_Size_Mismatch");
+        return false;
+    }
+    if (VeRev::Crc32(s_dataBuffer, static_cast<unsigned>(payload)) != GetLE32(stored)) {
+        std::fclose(f);
+        return false;
+    }
+    m_nLength = static_cast<uint32_t>(payload);
+    bool parsed = ParseLoadBuffer(s_dataBuffer, payload);
+    std::fclose(f);
+    return parsed;
+}
+
+bool CSettings::LoadBackup(const char* name)
+{
+    if (!name)
+        return false;
+    char mainPath[CKvFile::kPathSize];
+    char backupName[CKvFile::kPathSize];
+    char backupPath[CKvFile::kPathSize];
+    CKvFile::GetFileWithDocPath(mainPath, name);
+    GetBackupFileName(backupName, sizeof(backupName), name);
+    CKvFile::GetFileWithDocPath(backupPath, backupName);
+    if (!FileExists(backupPath))
+        return false;
+    std::remove(mainPath);
+    CKvFile::copyFile(backupPath, mainPath);
+    return LoadBinary(name);
+}
+
+void CSettings::LoadFromCloud()
+{
+    if (g_pGameNetwork) {
+        g_bLoadFromCloudDone = false;
+        g_pGameNetwork->LoadGameDataFromCloud(LoadFromCloudCallback);
+    } else {
+        g_bLoadFromCloudDone = true;
+    }
+}
+
+bool CSettings::LoadFromCloudCallback(void* data, unsigned long size)
+{
+    bool ok = false;
+    if (data && size)
+        ok = ParseLoadBuffer(data, size);
+    g_bLoadFromCloudDone = true;
+    return ok;
+}
+
+// --- parsing ---
+
+namespace {
+
+struct Reader {
+    const unsigned char* p;
+    const unsigned char* end;
+
+    bool Has(size_t n) const { return static_cast<size_t>(end - p) >= n; }
+    uint32_t U32()
+    {
+        uint32_t v = GetLE32(p);
+        p += 4;
+        return v;
+    }
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    bool Flag() { return *p++ != 0; }
+};
+
+// Reads one category record; false when it is cut short or holds more levels than the
+// category has record slots (or a negative count).
+bool ReadCategory(Reader& r, int category, int fileVersion, bool dailyCounter)
+{
+    if (!r.Has(5))
+        return false;
+    int32_t n = r.I32();
+    if (n < 0 || n > kMaxStoredLevels)
+        return false;
+    g_bCategoryUnlocked[category] = r.Flag();
+    if (!r.Has(static_cast<size_t>(n) * kLevelEntrySize))
+        return false;
+    SLevelInfo* levels = &g_sLevelInfo[category * kLevelSlotsPerCategory];
+    for (int i = 0; i < n; ++i) {
+        for (int p = 0; p < kMaxPuzzlesPerLevel; ++p)
+            levels[i].nStars[p] = *r.p++;
+        for (int p = 0; p < kMaxPuzzlesPerLevel; ++p)
+            levels[i].nScores[p] = r.I32();
+        levels[i].bUnlocked = true;
+    }
+    if (n == 0)
+        levels[0].bUnlocked = true;
+    else if (n < g_nMaxLevelPerCategory[category] && n < kLevelSlotsPerCategory && levels[n - 1].IsSolved())
+        levels[n].bUnlocked = true;
+    if (dailyCounter && fileVersion <= 8)
+        g_nDailyChallengeSolved = n;
+    return true;
+}
+
+} // namespace
+
+bool ParseLoadBuffer(void* data, unsigned long size)
+{
+    for (bool& b : g_bNewCategory)
+        b = false;
+    g_bNewCategory[13] = true;
+    if (!data && size > 0)
+        return false;
+
+    Reader r{static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size};
+    int version = 0;
+    while (r.p < r.end) {
+        if (!r.Has(4))
+            return false;
+        uint32_t tag = r.U32();
+        if (tag > eDataTag_Last)
+            return false;
+        switch (tag) {
+        case eDataTag_Category13:
+            if (!ReadCategory(r, 13, version, false))
+                return false;
+            continue;
+        case eDataTag_MuteAudio:
+        case eDataTag_MuteMusic:
+        case eDataTag_FirstTimeHelp:
+        case eDataTag_FirstTimeBooster:
+        case eDataTag_Reserved20:
+        case eDataTag_Reserved21: {
+            if (!r.Has(1))
+                return false;
+            bool flag = r.Flag();
+            if (tag == eDataTag_MuteAudio)
+                g_bMuteAudio = flag;
+            else if (tag == eDataTag_MuteMusic)
+                g_bMuteMusic = flag;
+            else if (tag == eDataTag_FirstTimeHelp)
+                g_bFirstTimeHelpShown = flag;
+            else if (tag == eDataTag_FirstTimeBooster)
+                g_bFirstTimeBoosterShown = flag;
+            continue;
+        }
+        case eDataTag_BoosterCount: {
+            if (!r.Has(8))
+                return false;
+            uint32_t index = r.U32();
+            int32_t count = r.I32();
+            if (index >= static_cast<uint32_t>(kNumBoosterTypes))
+                return false;
+            g_nBoosterCounts[index] = count;
+            continue;
+        }
+        case eDataTag_SeenTutorial:
+        case eDataTag_NewCategory: {
+            if (!r.Has(5))
+                return false;
+            uint32_t index = r.U32();
+            bool flag = r.Flag();
+            if (tag == eDataTag_SeenTutorial) {
+                if (index >= static_cast<uint32_t>(kNumTutorials))
+                    return false;
+                g_bSeenTutorial[index] = flag;
+            } else {
+                if (index >= static_cast<uint32_t>(kNumCategorySlots))
+                    return false;
+                g_bNewCategory[index] = flag;
+            }
+            continue;
+        }
+        case eDataTag_SupportGUID: {
+            if (!r.Has(4))
+                return false;
+            int32_t n = r.I32();
+            if (n < 1 || n > static_cast<int32_t>(sizeof(g_szSupportGUID)) || !r.Has(static_cast<size_t>(n)))
+                return false;
+            size_t len = strnlen(reinterpret_cast<const char*>(r.p), static_cast<size_t>(n));
+            if (len >= sizeof(g_szSupportGUID))
+                return false;
+            std::memcpy(g_szSupportGUID, r.p, len);
+            g_szSupportGUID[len] = '\0';
+            r.p += n;
+            continue;
+        }
+        default:
+            break;
+        }
+        if (tag >= eDataTag_Category0 && tag <= eDataTag_Category12) {
+            int category = static_cast<int>(tag - eDataTag_Category0);
+            if (!ReadCategory(r, category, version, tag == eDataTag_Category0))
+                return false;
+            continue;
+        }
+        // Every remaining tag holds one 32-bit value.
+        if (!r.Has(4))
+            return false;
+        uint32_t value = r.U32();
+        switch (tag) {
+        case eDataTag_Version: version = static_cast<int32_t>(value); break;
+        case eDataTag_VolumeSfx: g_nVolumeSfx = static_cast<int32_t>(value); break;
+        case eDataTag_VolumeMusic: g_nVolumeMusic = static_cast<int32_t>(value); break;
+        case eDataTag_EndMarker:
+            if (value != kSaveEndMarker)
+                return false;
+            break;
+        case eDataTag_NumCoins: g_nNumCoins = static_cast<int32_t>(value); break;
+        case eDataTag_LastChallengeTime: g_dwLastChallengeTime = value; break;
+        case eDataTag_RatePopupTime: g_dwRatePopupTime = value; break;
+        case eDataTag_NextLifeTime: g_dwNextLifeTime = value; break;
+        case eDataTag_NumLives: g_nNumLives = static_cast<int32_t>(value); break;
+        case eDataTag_DailyChallengeSolved: g_nDailyChallengeSolved = static_cast<int32_t>(value); break;
+        case eDataTag_DataBuildNum: g_nDataBuildNum = static_cast<int32_t>(value); break;
+        case eDataTag_LastNewsNum: g_nLastNewsNum = static_cast<int32_t>(value); break;
+        case eDataTag_CheckForUpdateTime: g_dwCheckForUpdateTime = value; break;
+        default: break;  // reserved values 27, 36, 37, 38
+        }
+    }
+    return r.p == r.end;
+}
