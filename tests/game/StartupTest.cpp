@@ -1,0 +1,248 @@
+// Start-up against a private documents directory: first launch, a loaded game, the backup
+// fall-back with "error.dat", an interrupted save, host facts and the board geometry.
+
+#include "GameTestSupport.h"
+
+#include "Categories.h"
+#include "Globals.h"
+#include "KvAnalytics.h"
+#include "KvGameNetwork.h"
+#include "Rules.h"
+#include "Settings.h"
+#include "VeRev.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+class Startup : public tqtest::GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        WriteCategoryFixture();
+    }
+    void TearDown() override
+    {
+        UnloadGlobals();
+        eng::FileUtils::getInstance()->setSearchRoots({m_base + "/none/"});
+        CCategories::GetInstance()->Load();
+        VeRev::g_fPosScaleX = VeRev::g_fPosScaleY = 1.0f;
+        VeRev::g_nHeight = 768;
+        GameTest::TearDown();
+    }
+    // Start-up as a new process would see it: the globals hold leftovers of an earlier run.
+    void Launch()
+    {
+        g_nNumCoins = -1;
+        g_nNumLives = -1;
+        g_bSafeToSaveData = false;
+        ASSERT_TRUE(InitGlobals());
+    }
+    std::string Read(const char* name) const { return tqtest::ReadFile(DocPath(name)); }
+};
+
+TEST_F(Startup, FirstLaunchStartsFromDefaultsAndWritesFileAndBackup)
+{
+    Launch();
+    EXPECT_EQ(g_nNumCoins, 91);
+    EXPECT_EQ(g_nNumLives, 5);
+    EXPECT_EQ(g_dwNextLifeTime, 1700000000u);
+    for (int k = 0; k < kNumCategories; ++k) {
+        EXPECT_EQ(g_bCategoryUnlocked[k], k == 0) << k;
+        EXPECT_TRUE(g_sLevelInfo[k * 60].bUnlocked) << k;
+        EXPECT_FALSE(g_sLevelInfo[k * 60 + 1].bUnlocked) << k;
+        EXPECT_EQ(g_sLevelInfo[k * 60 + 59].nNumPuzzles, k == 0 ? 5 : 3) << k;
+    }
+    for (int n : g_nBoosterCounts)
+        EXPECT_EQ(n, 0);
+    EXPECT_FALSE(g_bMuteMusic);
+    EXPECT_FALSE(g_bMuteAudio);
+    EXPECT_TRUE(g_bSafeToSaveData);
+    EXPECT_STREQ(VeRev::g_szAppImageResDir, "assets/images/hi");
+    EXPECT_STREQ(g_szAppDataDir, "assets/data");
+    for (int cell : g_nGameBoard)
+        EXPECT_EQ(cell, 1);
+
+    ASSERT_TRUE(tqtest::FileExists(DocPath("tquill1.dat")));
+    EXPECT_EQ(Read("backup_tquill1.dat"), Read("tquill1.dat"));
+    EXPECT_FALSE(tqtest::FileExists(DocPath("error.dat")));  // there was nothing to keep
+    ASSERT_NE(g_pAnalytics, nullptr);
+    ASSERT_NE(g_pGameNetwork, nullptr);
+}
+
+TEST_F(Startup, LaunchLoadsTheSavedGame)
+{
+    std::ifstream in(std::string(TQ_FIXTURE_DIR) + "/saved_game.dat", std::ios::binary);
+    tqtest::WriteFile(DocPath("tquill1.dat"), std::string(std::istreambuf_iterator<char>(in), {}));
+    Launch();
+    EXPECT_EQ(g_nNumCoins, 1234);
+    EXPECT_EQ(g_nNumLives, 3);
+    EXPECT_TRUE(g_bMuteMusic);
+    EXPECT_TRUE(g_bCategoryUnlocked[1]);
+    EXPECT_EQ(g_sLevelInfo[60].nStars[0], 3);
+    EXPECT_TRUE(g_sLevelInfo[61].bUnlocked);
+    EXPECT_EQ(g_nDailyChallengeSolved, 7);
+    EXPECT_EQ(g_dwNextLifeTime, 1002u);
+    EXPECT_FALSE(tqtest::FileExists(DocPath("backup_tquill1.dat")));  // a good load writes nothing
+}
+
+TEST_F(Startup, DamagedFileFallsBackToTheBackupAndIsKept)
+{
+    Launch();
+    g_nNumCoins = 500;
+    g_sLevelInfo[2 * 60].nStars[0] = 3;
+    ASSERT_TRUE(SaveGame());
+    const std::string good = Read("tquill1.dat");
+
+    std::string damaged = good;
+    damaged[20] ^= 0x01;
+    tqtest::WriteFile(DocPath("tquill1.dat"), damaged);
+    Launch();
+    EXPECT_EQ(g_nNumCoins, 500);
+    EXPECT_EQ(g_sLevelInfo[2 * 60].nStars[0], 3);
+    EXPECT_EQ(Read("error.dat"), damaged);
+    EXPECT_EQ(Read("tquill1.dat"), good);
+}
+
+TEST_F(Startup, BothFilesDamagedStartsFromDefaults)
+{
+    tqtest::WriteFile(DocPath("tquill1.dat"), "not a saved game");
+    tqtest::WriteFile(DocPath("backup_tquill1.dat"), "nor this");
+    g_nDailyChallengeSolved = 12;
+    Launch();
+    EXPECT_EQ(g_nNumCoins, 91);
+    EXPECT_EQ(g_nNumLives, 5);
+    EXPECT_FALSE(g_bNewCategory[13]);  // the reset clears what start-up set
+    EXPECT_EQ(g_nDailyChallengeSolved, 0);
+    EXPECT_EQ(Read("error.dat"), "not a saved game");
+    // A fresh, loadable file and backup replace both.
+    CSettings s;
+    EXPECT_TRUE(s.LoadBinary("tquill1.dat"));
+    EXPECT_EQ(Read("backup_tquill1.dat"), Read("tquill1.dat"));
+}
+
+TEST_F(Startup, SaveCutShortLosesNoProgress)
+{
+    Launch();
+    g_nNumCoins = 777;
+    g_nBoosterCounts[3] = 4;
+    for (int l = 0; l < 5; ++l)
+        for (int p = 0; p < 3; ++p)
+            StorePuzzleResult(4, l, p, 2, 1000 + l);
+    ASSERT_TRUE(SaveGame());
+
+    // The power fails half way through the next write of the main file.
+    const std::string full = Read("tquill1.dat");
+    tqtest::WriteFile(DocPath("tquill1.dat"), full.substr(0, full.size() / 2));
+
+    Launch();
+    EXPECT_EQ(g_nNumCoins, 777);
+    EXPECT_EQ(g_nBoosterCounts[3], 4);
+    EXPECT_EQ(GetHighestLevelCompleted(4), 4);
+    EXPECT_TRUE(g_sLevelInfo[4 * 60 + 5].bUnlocked);
+    EXPECT_EQ(Read("tquill1.dat"), full);
+    EXPECT_EQ(Read("error.dat"), full.substr(0, full.size() / 2));
+}
+
+TEST_F(Startup, WithoutPhraseListsLevelRecordsStayUntouched)
+{
+    eng::FileUtils::getInstance()->setSearchRoots({m_base + "/none/"});
+    g_sLevelInfo[61].nNumPuzzles = 0;
+    Launch();
+    EXPECT_EQ(CCategories::GetInstance()->GetNumCategories(), 0);
+    EXPECT_EQ(g_sLevelInfo[61].nNumPuzzles, 0);
+    EXPECT_EQ(g_nNumCoins, 91);
+}
+
+TEST_F(Startup, HostFactsAndTheirFallbacks)
+{
+    std::snprintf(g_szVersion, sizeof(g_szVersion), "1.5.9");
+    std::snprintf(g_szBuildVersion, sizeof(g_szBuildVersion), "???");
+    Launch();
+    EXPECT_STREQ(g_szVersion, "1.5.9");
+    EXPECT_STREQ(g_szBuildVersion, "???");
+    EXPECT_EQ(g_nOSMajor, 4);
+    EXPECT_EQ(g_nOSMinor, 0);
+    EXPECT_EQ(g_nOSRevision, 0);
+    UnloadGlobals();
+
+    std::vector<std::string> analyticsKeys;
+    auto text = [](const char* s) {
+        return [s](const std::vector<std::string>&) { return SKvHostValue::Str(s); };
+    };
+    CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "GetVersionString", KV_SIG_S_V,
+                                        text("2.0.1-a-very-long-version-text"));
+    CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "GetBuildString", KV_SIG_S_V, text("b77"));
+    CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "GetOSVersionString", KV_SIG_S_V, text("5.1"));
+    CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "InitAnalytics", KV_SIG_V_S,
+                                        [&](const std::vector<std::string>& args) {
+                                            analyticsKeys.push_back(args.at(0));
+                                            return SKvHostValue();
+                                        });
+    Launch();
+    EXPECT_STREQ(g_szVersion, "2.0.1-a-very-long-v");  // cut to the 20-byte field
+    EXPECT_STREQ(g_szBuildVersion, "b77");
+    EXPECT_EQ(g_nOSMajor, 5);
+    EXPECT_EQ(g_nOSMinor, 1);
+    EXPECT_EQ(g_nOSRevision, 0);
+    EXPECT_EQ(analyticsKeys.size(), 1u);
+    EXPECT_TRUE(g_pAnalytics->isInitialised());
+}
+
+TEST_F(Startup, BoardGeometryAndPhraseDisplayScale)
+{
+    const struct {
+        float sx, sy;
+        int height;
+        int scale, boardX, boardY, tile, goalY;
+    } cases[] = {
+        {1.0f, 1.0f, 1024, 80, 4, 934, 84, 172},
+        {1.0f, 1.5f, 1536, 100, 4, 1536 - 132 + (380 - 573), 84, 1536 - 1278},
+        {1.0f, 0.9f, 922, 100, 4, 922 - 79 + (380 - 344), 84, 922 - 767},  // nothing fits: 100
+        {1.40625f, 1.875f, 1920, 100, 6, 1920 - 165 + (534 - 716), 118, 1920 - 1598},
+    };
+    for (const auto& c : cases) {
+        VeRev::g_fPosScaleX = c.sx;
+        VeRev::g_fPosScaleY = c.sy;
+        VeRev::g_nHeight = c.height;
+        SetupBoardGeometry();
+        EXPECT_EQ(g_nGoalDisplayScale, c.scale) << c.sx << "x" << c.sy;
+        EXPECT_EQ(g_nBoardX, c.boardX) << c.sx << "x" << c.sy;
+        EXPECT_EQ(g_nBoardY, c.boardY) << c.sx << "x" << c.sy;
+        EXPECT_EQ(g_nScaledTileWidth, c.tile);
+        EXPECT_EQ(g_nScaledTileHeight, c.tile);
+        EXPECT_EQ(g_nGoalDisplayY, c.goalY) << c.sx << "x" << c.sy;
+        EXPECT_EQ(g_nBoardXOffset, 0);
+    }
+}
+
+TEST(LevelInfo, CountsAndAverages)
+{
+    SLevelInfo info;
+    info.Init();
+    EXPECT_FALSE(info.IsSolved());
+    EXPECT_EQ(info.GetSolvedCount(), 0);
+    EXPECT_EQ(info.GetAverageStars(), 0);
+    EXPECT_EQ(info.GetAverageScore(), 0);
+
+    info.nNumPuzzles = 3;
+    info.nStars[0] = 3, info.nStars[1] = 2, info.nStars[2] = 1;
+    info.nScores[0] = 100, info.nScores[1] = 101, info.nScores[2] = 103;
+    info.nStars[3] = 3;  // beyond the level's puzzles: not counted
+    EXPECT_TRUE(info.IsSolved());
+    EXPECT_EQ(info.GetSolvedCount(), 3);
+    EXPECT_EQ(info.GetAverageStars(), 200);
+    EXPECT_EQ(info.GetAverageScore(), 101);
+
+    info.nStars[1] = 0;
+    EXPECT_FALSE(info.IsSolved());
+    EXPECT_EQ(info.GetSolvedCount(), 2);
+
+    info.nNumPuzzles = 1000;  // a damaged count never reads past the five puzzles
+    EXPECT_FALSE(info.IsSolved());
+    EXPECT_LE(info.GetSolvedCount(), 5);
+}
+
+} // namespace
