@@ -1,0 +1,108 @@
+// The engine's file utilities as the library uses them: search roots, documents directory
+// and the environment overrides.
+
+#include "engine/FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tq_futil_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        fu = eng::FileUtils::getInstance();
+    }
+    void TearDown() override
+    {
+        unsetenv("TILEQUILL_DATA_DIR");
+        unsetenv("TILEQUILL_ASSET_ROOT");
+        fu->setWritablePath("");
+        fu->resetSearchRoots();
+        std::system(("rm -rf '" + m_dir + "'").c_str());
+    }
+    void Write(const std::string& relative, const std::string& text)
+    {
+        std::string path = m_dir + "/" + relative;
+        eng::FileUtils::createDirectories(path.substr(0, path.rfind('/')));
+        std::ofstream(path) << text;
+    }
+    std::string m_dir;
+    eng::FileUtils* fu = nullptr;
+};
+
+TEST_F(FileUtilsTest, FirstRootHoldingThePathWins)
+{
+    Write("gen/assets/images/a.png", "generated");
+    Write("src/assets/images/a.png", "source");
+    Write("src/assets/data/b.txt", "data");
+    fu->setSearchRoots({m_dir + "/gen", m_dir + "/src/"});
+    ASSERT_EQ(fu->getSearchRoots().size(), 2u);
+    EXPECT_EQ(fu->getSearchRoots()[0], m_dir + "/gen/");
+    EXPECT_EQ(fu->fullPathForFilename("assets/images/a.png"), m_dir + "/gen/assets/images/a.png");
+    EXPECT_EQ(fu->fullPathForFilename("assets/data/b.txt"), m_dir + "/src/assets/data/b.txt");
+    EXPECT_EQ(fu->fullPathForFilename("assets/data/none.txt"), "");
+    EXPECT_EQ(fu->fullPathForFilename("assets/data"), "");  // directories are not files
+    EXPECT_EQ(fu->fullPathForFilename(""), "");
+    EXPECT_EQ(fu->fullPathForFilename(m_dir + "/src/assets/data/b.txt"), m_dir + "/src/assets/data/b.txt");
+    EXPECT_EQ(fu->fullPathForFilename(m_dir + "/src/missing"), "");
+
+    std::vector<unsigned char> data;
+    EXPECT_TRUE(fu->getFileData("assets/data/b.txt", data));
+    EXPECT_EQ(std::string(data.begin(), data.end()), "data");
+    EXPECT_FALSE(fu->getFileData("assets/data/none.txt", data));
+    EXPECT_TRUE(data.empty());
+}
+
+TEST_F(FileUtilsTest, AssetRootFromTheEnvironmentComesFirst)
+{
+    setenv("TILEQUILL_ASSET_ROOT", (m_dir + "/mods").c_str(), 1);
+    fu->resetSearchRoots();
+    ASSERT_FALSE(fu->getSearchRoots().empty());
+    EXPECT_EQ(fu->getSearchRoots()[0], m_dir + "/mods/");
+    // The build and source trees follow.
+    EXPECT_GE(fu->getSearchRoots().size(), 2u);
+}
+
+TEST_F(FileUtilsTest, DocumentsDirectoryDefaultsOverridesAndCreation)
+{
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "";
+
+    setenv("XDG_DATA_HOME", (m_dir + "/xdg").c_str(), 1);
+    fu->setWritablePath("");
+    EXPECT_EQ(fu->getWritablePath(), m_dir + "/xdg/tilequill/");
+    struct stat st;
+    EXPECT_EQ(::stat((m_dir + "/xdg/tilequill").c_str(), &st), 0);
+
+    setenv("TILEQUILL_DATA_DIR", (m_dir + "/explicit/deep").c_str(), 1);
+    fu->setWritablePath("");
+    EXPECT_EQ(fu->getWritablePath(), m_dir + "/explicit/deep/");
+    EXPECT_EQ(::stat((m_dir + "/explicit/deep").c_str(), &st), 0);
+
+    fu->setWritablePath(m_dir + "/set");
+    EXPECT_EQ(fu->getWritablePath(), m_dir + "/set/");
+
+    // Neither override: the home directory's data folder (a stand-in home here).
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    unsetenv("TILEQUILL_DATA_DIR");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", (m_dir + "/home").c_str(), 1);
+    fu->setWritablePath("");
+    EXPECT_EQ(fu->getWritablePath(), m_dir + "/home/.local/share/tilequill/");
+    EXPECT_EQ(::stat((m_dir + "/home/.local/share/tilequill").c_str(), &st), 0);
+    setenv("HOME", savedHome.c_str(), 1);
+    if (!savedXdg.empty())
+        setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+}
+
+} // namespace

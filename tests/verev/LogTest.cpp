@@ -1,0 +1,150 @@
+// The library logger: the mask, the daily file, prefixes, channels, line state and stamps.
+
+#include "KvFile.h"
+#include "KvLog.h"
+
+#include "engine/FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tq_log_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = std::string(pattern) + "/";
+        eng::FileUtils::getInstance()->setWritablePath(m_dir);
+        CKvFile::ResetPaths();
+        DebugShutdown();
+        VeRev::g_nLogLevel = 0;
+        VeRev::g_bLogOutputOn = true;
+        VeRev::g_bAddTimeStamp = false;
+        CKvIndent::g_IndentLevel = 0;
+    }
+    void TearDown() override
+    {
+        DebugShutdown();
+        VeRev::g_nLogLevel = 0;
+        VeRev::g_bAddTimeStamp = false;
+        CKvIndent::g_IndentLevel = 0;
+        eng::FileUtils::getInstance()->setWritablePath("");
+        CKvFile::ResetPaths();
+        std::system(("rm -rf '" + m_dir + "'").c_str());
+    }
+    std::string TodayName() const
+    {
+        time_t now = std::time(nullptr);
+        struct tm local;
+        localtime_r(&now, &local);
+        char name[64];
+        std::snprintf(name, sizeof(name), "kv_log_%4d_%02d_%02d.txt", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday);
+        return name;
+    }
+    std::string Today() const
+    {
+        std::ifstream in(m_dir + TodayName());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    int FileCount() const
+    {
+        int n = 0;
+        DIR* d = opendir(m_dir.c_str());
+        while (dirent* e = d ? readdir(d) : nullptr)
+            if (e->d_name[0] != '.')
+                ++n;
+        if (d)
+            closedir(d);
+        return n;
+    }
+    std::string m_dir;
+};
+
+TEST_F(LogTest, NothingIsWrittenWithTheInitialMask)
+{
+    DebugLog("debug %d\n", 1);
+    DebugLogInfo("info\n");
+    DebugLogWarning("warning\n");
+    DebugLogError("error\n");
+    for (int ch = 0; ch < 8; ++ch)
+        DebugLogChannel(ch, "channel\n");
+    EXPECT_EQ(FileCount(), 0);
+    EXPECT_EQ(VeRev::g_hDefaultLogFile, nullptr);
+}
+
+TEST_F(LogTest, MaskSelectsLinesAndPrefixes)
+{
+    VeRev::g_nLogLevel = VeRev::kLogDebug | VeRev::kLogWarning | (VeRev::kLogChannel0 << 3);
+    DebugLog("plain %s\n", "line");
+    DebugLogInfo("skipped\n");
+    DebugLogWarning("careful %d\n", 2);
+    DebugLogError("skipped\n");
+    DebugLogChannel(3, "three\n");
+    DebugLogChannel(2, "skipped\n");
+    VeRev::g_nLogLevel = -1;
+    DebugLogChannel(8, "never\n");
+    DebugLogChannel(-1, "never\n");
+    DebugLogError("bad\n");
+    DebugLogInfo("fyi\n");
+    EXPECT_EQ(Today(), "plain line\n[WARNING] careful 2\n[CH:3] three\n[ERROR] bad\n[INFO] fyi\n");
+    EXPECT_EQ(FileCount(), 1);
+}
+
+TEST_F(LogTest, OutputOffWritesNoFile)
+{
+    VeRev::g_nLogLevel = VeRev::kLogDebug;
+    VeRev::g_bLogOutputOn = false;
+    DebugLog("hidden\n");
+    VeRev::g_bLogOutputOn = true;
+    EXPECT_EQ(FileCount(), 0);
+}
+
+TEST_F(LogTest, LinesContinueIndentAndStamp)
+{
+    VeRev::g_nLogLevel = VeRev::kLogDebug;
+    DebugLog("start ");
+    {
+        CKvIndent indent;
+        DebugLog("same line\n");  // no indentation mid-line
+        DebugLog("indented\n");
+    }
+    VeRev::g_bAddTimeStamp = true;
+    DebugLog("stamped ");
+    DebugLog("not again\n");
+    const std::string text = Today();
+    const std::string head = "start same line\n\tindented\n";
+    ASSERT_EQ(text.compare(0, head.size(), head), 0) << text;
+    const std::string tail = text.substr(head.size());
+    // "%2d_%02d_%02d " then the text, no second stamp on the continued line.
+    ASSERT_GE(tail.size(), 9u);
+    EXPECT_EQ(tail[2], '_');
+    EXPECT_EQ(tail[5], '_');
+    EXPECT_EQ(tail.substr(9), "stamped not again\n");
+}
+
+TEST_F(LogTest, NamedFilesIgnoreTheMaskAndClose)
+{
+    DebugLogToFile("extra.txt", "value %d\n", 5);
+    DebugLogToFile("extra.txt", "more\n");
+    std::ifstream in(m_dir + "extra.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "value 5\nmore\n");
+    EXPECT_EQ(VeRev::g_hDefaultLogFile, nullptr);
+
+    // Lines longer than the line buffer are cut, not overrun.
+    VeRev::g_nLogLevel = VeRev::kLogInfo;
+    DebugLogInfo("%s\n", std::string(5000, 'x').c_str());
+    EXPECT_EQ(Today().size(), 2047u);
+    EXPECT_TRUE(DebugInitialize());
+}
+
+} // namespace
