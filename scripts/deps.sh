@@ -15,6 +15,8 @@ PACKAGES=(
   # content generator: drawing, fonts, sound encoding
   libcairo2-dev libfreetype-dev libvorbis-dev libogg-dev
   fonts-comfortaa fonts-dejavu-core fonts-dejavu-extra
+  fonts-lato
+  fonts-open-sans
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
 )

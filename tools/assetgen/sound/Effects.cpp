@@ -268,21 +268,22 @@ namespace {
 Sound Swoosh(uint64_t seed, double f0, double f1, double peakAt)
 {
     Rng rng(seed);
-    const double len = 0.36;
+    const double len = 0.34;
     const size_t n = Samples(len);
-    std::vector<float> b(n);
-    Svf bp, air;
+    std::vector<float> b(Samples(len + 0.08));  // room for the reverb to die away
+    Svf bp, air, top;
+    top.Set(9000.0, 0.7);
     for (size_t i = 0; i < n; ++i) {
         double u = static_cast<double>(i) / static_cast<double>(n);
         double f = f0 * std::pow(f1 / f0, u);
-        bp.Set(f, 1.6);
-        air.Set(std::min(f * 2.3, 15000.0), 2.0);
+        bp.Set(f, 3.5);
+        air.Set(std::min(f * 2.3, 12000.0), 3.0);
         double x = rng.Bipolar();
         double shape = u < peakAt ? u / peakAt : (1.0 - u) / (1.0 - peakAt);
         double rise = std::sin(kPi * 0.5 * shape);
         // Audible at once (players hear the response to their swipe), then swelling to the peak.
         double env = u < peakAt ? std::min(1.0, u * len / 0.004) * (0.3 + 0.7 * rise) : rise;
-        b[i] = static_cast<float>((bp.BpNorm(x) + 0.45 * air.BpNorm(x)) * env);
+        b[i] = static_cast<float>(top.Lp(bp.BpNorm(x) + 0.3 * air.BpNorm(x)) * env);
     }
     Sound s = FromMono(std::move(b));
     AddRoom(s, 0.12f, 0.3);
@@ -434,8 +435,9 @@ namespace {
 // Electric arcs: noise gated into random crackling bursts, a buzzing arc and a zap sweep.
 void AddArcs(std::vector<float>& b, double from, double until, double density, double gain, Rng& rng)
 {
-    Svf hp, bp, buzzBp;
+    Svf hp, lp, bp, buzzBp;
     hp.Set(1500.0, 0.7);
+    lp.Set(9000.0, 0.7);  // arcs sizzle, but without a full-band hiss
     buzzBp.Set(1600.0, 1.0);
     Osc buzz;
     double burst = 0.0, burstLevel = 0.0, freq = 3000.0;
@@ -452,7 +454,7 @@ void AddArcs(std::vector<float>& b, double from, double until, double density, d
         double v = 0.0;
         if (burst > 0.0) {
             double x = rng.Bipolar();
-            v = burstLevel * (0.6 * hp.Hp(x) + 0.8 * bp.BpNorm(x));
+            v = burstLevel * (0.45 * lp.Lp(hp.Hp(x)) + 0.9 * bp.BpNorm(x));
             burst -= 1.0 / kRate;
         }
         double hum = buzzBp.BpNorm(buzz.Saw(110.0 + 25.0 * rng.Bipolar())) * 0.35 * life * life;

@@ -44,6 +44,18 @@ struct Song {
     std::vector<Track> tracks;
 };
 
+// A gentle presence lift for the whole mix: adds some of the band above `hz`. On a loop the
+// filter runs around twice, so its state at the seam matches.
+void Brighten(Sound& s, double hz, double amount)
+{
+    for (auto& c : s.ch) {
+        Svf hp;
+        hp.Set(hz, 0.7);
+        for (float x : c) hp.Hp(x);
+        for (float& x : c) x = static_cast<float>(x + amount * hp.Hp(x));
+    }
+}
+
 size_t BarSamples(double bpm) { return static_cast<size_t>(std::lround(4.0 * 60.0 / bpm * kRate)); }
 
 // "C#5" -> 73; returns -1 for a rest ("r").
@@ -160,6 +172,7 @@ Sound RenderSong(const Song& song, Rng& rng)
     AddEcho(out, echoSend, static_cast<size_t>(std::lround(song.echoSteps * stepSamples)), song.echoFeedback, 1.0f,
             3500.0, true);
     AddReverb(out, reverbSend, song.reverbWet, song.room, 0.5, true);
+    Brighten(out, 3000.0, 0.5);
     RemoveDc(out, true);
     RotateLoop(out, Samples(0.01));
     return out;
