@@ -123,12 +123,16 @@ TEST(Random, R250521InitialState)
     srand48(1);
     KvRandInit();
     s = KvRandGetState();
-    for (int i = 0; i < 250; ++i)
-        if (i != 30 && i != 249)
+    for (int i = 0; i < 250; ++i) {
+        if (i != 30 && i != 249) {
             EXPECT_EQ(s.pTable250[i], a[i]) << i;
-    for (int i = 0; i < 521; ++i)
-        if (i != 30 && i != 249)
+        }
+    }
+    for (int i = 0; i < 521; ++i) {
+        if (i != 30 && i != 249) {
             EXPECT_EQ(s.pTable521[i], b[i]) << i;
+        }
+    }
 }
 
 } // namespace
