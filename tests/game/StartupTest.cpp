@@ -96,14 +96,29 @@ TEST_F(Startup, DamagedFileFallsBackToTheBackupAndIsKept)
     ASSERT_TRUE(SaveGame());
     const std::string good = Read("tquill1.dat");
 
-    std::string damaged = good;
-    damaged[20] ^= 0x01;
-    tqtest::WriteFile(DocPath("tquill1.dat"), damaged);
-    Launch();
-    EXPECT_EQ(g_nNumCoins, 500);
-    EXPECT_EQ(g_sLevelInfo[2 * 60].nStars[0], 3);
-    EXPECT_EQ(Read("error.dat"), damaged);
-    EXPECT_EQ(Read("tquill1.dat"), good);
+    // Payload changed under its checksum, a wrong end marker with a matching checksum,
+    // a file cut short, one too large for the buffer, one shorter than the checksum.
+    std::string flipped = good;
+    flipped[20] ^= 0x01;
+    std::string marker = good.substr(4);
+    marker[marker.size() - 2] ^= 0x10;
+    const uint32_t crc = VeRev::Crc32(reinterpret_cast<const unsigned char*>(marker.data()),
+                                      static_cast<unsigned>(marker.size()));
+    std::string remarked(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        remarked[i] = static_cast<char>(crc >> (8 * i));
+    remarked += marker;
+    const std::string cases[] = {flipped, remarked, good.substr(0, good.size() - 7),
+                                 good + std::string(33000, '\0'), good.substr(0, 2)};
+    for (const std::string& damaged : cases) {
+        tqtest::WriteFile(DocPath("tquill1.dat"), damaged);
+        Launch();
+        EXPECT_EQ(g_nNumCoins, 500) << damaged.size();
+        EXPECT_EQ(g_sLevelInfo[2 * 60].nStars[0], 3);
+        EXPECT_EQ(Read("error.dat"), damaged);
+        EXPECT_EQ(Read("tquill1.dat"), good);
+        UnloadGlobals();
+    }
 }
 
 TEST_F(Startup, BothFilesDamagedStartsFromDefaults)
