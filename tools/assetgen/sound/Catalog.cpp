@@ -60,6 +60,13 @@ void Finish(Sound& s, const SoundSpec& spec)
             FadeEdges(s, 0.001, std::min(0.08, 0.2 * static_cast<double>(s.Frames()) / kRate));
         }
         gain = DbToGain(kEffectLoudnessDb - MomentaryLoudnessDb(s));
+        // Sharp clicks and knocks reach the ceiling long before they sound as loud as the rest;
+        // let the limiter shave up to 4 dB off their first transient so the set plays evenly.
+        const double peak = Peak(s);
+        if (peak > 0.0) gain = std::min(gain, DbToGain(kPeakCeilingDb + kTransientHeadroomDb) / peak);
+        Scale(s, gain);
+        LimitPeaks(s, DbToGain(kPeakCeilingDb), spec.kind == Kind::Loop);
+        gain = 1.0;
     }
     const double peak = Peak(s);
     if (peak > 0.0) gain = std::min(gain, DbToGain(kPeakCeilingDb) / peak);

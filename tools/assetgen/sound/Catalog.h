@@ -34,6 +34,7 @@ constexpr double kPeakCeilingDb = -3.0;      // before encoding; lossy coding ma
 constexpr double kPeakLimitDb = -1.0;        // after decoding
 constexpr double kEffectLoudnessDb = -15.0;  // loudest 100 ms of an effect
 constexpr double kMusicRmsDb = -19.0;        // average level of a music loop
+constexpr double kTransientHeadroomDb = 4.0; // most an effect's first peak is limited
 
 // Levels, DC and edges of a rendered sound, ready to encode.
 void Finish(Sound& s, const SoundSpec& spec);

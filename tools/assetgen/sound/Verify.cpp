@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace snd {
 namespace {
@@ -135,6 +137,90 @@ int VerifyDirectory(const std::string& dir)
     }
     std::printf("%d of %zu sounds failed\n", failed, Catalog().size());
     return failed;
+}
+
+namespace {
+
+// Three odd harmonics of `hz`: rich enough that lossy coding at the file's edges stays small
+// next to the signal's own steps.
+Sound Tone(int channels, size_t frames, double hz, double level)
+{
+    Sound s(channels, frames);
+    for (auto& c : s.ch) {
+        for (size_t i = 0; i < frames; ++i) {
+            double t = static_cast<double>(i) / kRate;
+            c[i] = static_cast<float>(level * (std::sin(kTwoPi * hz * t) + std::sin(kTwoPi * 3.0 * hz * t) +
+                                               std::sin(kTwoPi * 5.0 * hz * t)) / 3.0);
+        }
+    }
+    return s;
+}
+
+Sound Ping(double seconds, double delay, double level)
+{
+    Sound s(1, Samples(seconds));
+    const size_t at = Samples(delay);
+    for (size_t i = at; i < s.Frames(); ++i) {
+        double t = static_cast<double>(i - at) / kRate;
+        s.ch[0][i] = static_cast<float>(level * std::sin(kTwoPi * 880.0 * t) * Perc(t, 0.001, seconds * 0.5));
+    }
+    return s;
+}
+
+}  // namespace
+
+int SelfTest()
+{
+    char pattern[] = "/tmp/tq_sounds_selftest_XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (!dir) {
+        std::fprintf(stderr, "self-test: cannot make a temporary directory\n");
+        return 1;
+    }
+    const size_t bar = 22050;  // a half-second pulse for the loop cases
+    const SoundSpec loop{"loop.ogg", Kind::Music, 2, 1.0, 10.0, bar, nullptr, ""};
+    const SoundSpec shot{"shot.ogg", Kind::OneShot, 1, 0.1, 2.0, 0, nullptr, ""};
+    struct Case {
+        const char* name;
+        const SoundSpec* spec;
+        Sound sound;
+        const char* expect;  // text the report must contain; null: must pass
+    };
+    // 441 Hz repeats every 100 samples, so whole bars loop exactly; 100 samples more do not.
+    const double musicLevel = 0.3;
+    const double shotLevel = 0.7;
+    std::vector<Case> cases;
+    cases.push_back({"clean loop", &loop, Tone(2, 4 * bar, 441.0, musicLevel), nullptr});
+    Sound step = Tone(2, 4 * bar, 441.0, musicLevel);  // the second half sits higher: a jump at the seam
+    for (auto& c : step.ch) {
+        for (size_t i = c.size() / 2; i < c.size(); ++i) c[i] += 0.3f;
+    }
+    cases.push_back({"clicking seam", &loop, step, "seam"});
+    cases.push_back({"partial bar", &loop, Tone(2, 4 * bar + 100, 441.0, musicLevel), "whole number"});
+    cases.push_back({"clean effect", &shot, Ping(0.5, 0.0, shotLevel), nullptr});
+    cases.push_back({"clipping", &shot, Ping(0.5, 0.0, 1.2), "peak"});
+    cases.push_back({"late start", &shot, Ping(0.5, 0.1, shotLevel), "starts late"});
+    cases.push_back({"cut-off tail", &shot, Tone(1, Samples(0.5), 440.0, shotLevel * 0.7), "ends abruptly"});
+    cases.push_back({"wrong channels", &shot, Tone(2, Samples(0.5), 440.0, 0.0), "channels"});
+    int failures = 0;
+    for (Case& c : cases) {
+        const std::string path = std::string(dir) + "/" + c.spec->file;
+        std::string error;
+        if (!WriteOgg(path, c.sound, 0.5f, 1, c.name, error)) {
+            std::fprintf(stderr, "self-test: %s: %s\n", c.name, error.c_str());
+            ++failures;
+            continue;
+        }
+        SoundReport r = CheckSound(path, *c.spec);
+        std::string all;
+        for (const std::string& p : r.problems) all += p + "; ";
+        bool ok = c.expect ? all.find(c.expect) != std::string::npos : r.problems.empty();
+        std::printf("%-16s %s  %s\n", c.name, ok ? "ok    " : "FAILED", all.c_str());
+        if (!ok) ++failures;
+        std::remove(path.c_str());
+    }
+    rmdir(dir);
+    return failures;
 }
 
 }  // namespace snd

@@ -27,4 +27,8 @@ SoundReport CheckSound(const std::string& path, const SoundSpec& spec);
 // files with problems.
 int VerifyDirectory(const std::string& dir);
 
+// Proves the checks bite: encodes deliberately faulty sounds into a temporary directory and
+// expects each fault to be reported, and a clean loop and effect to pass. Returns 0 on success.
+int SelfTest();
+
 }  // namespace snd

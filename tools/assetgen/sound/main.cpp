@@ -28,6 +28,7 @@ void PrintHelp()
         "  --jobs N        worker threads (default: the number of cores)\n"
         "  --verify DIR    decode every sound in DIR and check format, length, levels and loop\n"
         "                  seams; exits non-zero when any file fails\n"
+        "  --self-test     check that the verifier catches faulty sounds\n"
         "  --list          list the sounds with what they are\n"
         "  --help          show this text\n");
 }
@@ -145,6 +146,8 @@ int main(int argc, char** argv)
             jobs = static_cast<unsigned>(n);
         } else if (!std::strcmp(a, "--verify")) {
             verify = value(a);
+        } else if (!std::strcmp(a, "--self-test")) {
+            return snd::SelfTest() == 0 ? 0 : 1;
         } else if (!std::strcmp(a, "--list")) {
             list = true;
         } else {
