@@ -1,0 +1,351 @@
+// The game screen: the 9 x 9 puzzle board with its tiles, matching and removal, gravity and
+// the letter supply of the hidden phrase, valid moves, hints and shuffling, boosters and the
+// bomb lightning, driven by the screen's numbered state machine.
+//
+// The board rules run without pictures: a missing picture leaves that piece of a tile out,
+// so a layer made with createBoardOnly() can be stepped headless on the null backend.
+// Sections below follow the screen's areas; each area lives in its own source file
+// (SceneGameBoard, SceneGameMatch, SceneGameLetters, SceneGameMoves, SceneGameBoosters).
+#pragma once
+
+#include <cstdint>
+
+#include "Globals.h"
+#include "engine/Layer.h"
+#include "engine/Types.h"
+
+namespace eng {
+class Action;
+class BitmapLabel;
+class Menu;
+class Node;
+class Scene;
+class Sprite;
+} // namespace eng
+
+// Tile kinds.
+constexpr int kTileNone = -1;
+constexpr int kTileBlackBlock = 6;
+constexpr int kTileFirstBomb = 8;       // 8 to 13: regular bombs of colour slots 0 to 5
+constexpr int kTileBlackBomb = 14;
+constexpr int kTileStripedBomb = 15;
+constexpr int kColorTypeBlack = 6;
+
+// Tile life-cycle states.
+constexpr int kTileRest = 0;
+constexpr int kTileHint = 1;
+constexpr int kTileSwapping = 2;
+constexpr int kTileFading = 4;
+constexpr int kTileRemoved = 5;
+constexpr int kTileFalling = 6;
+constexpr int kTileRowBomb = 7;
+constexpr int kTileColumnBomb = 8;
+
+// Bomb flags: which scan made the bomb (decides the way it goes off later).
+constexpr uint32_t kTileFlagRowBomb = 0x2;
+constexpr uint32_t kTileFlagColumnBomb = 0x4;
+
+constexpr int kMaxValidMoves = 162;
+constexpr int kLetterPoolSize = 256;
+constexpr int kGoalLineSize = 48;
+constexpr int kNumBalloons = 17;        // 0 to 15 small, 16 large
+constexpr int kNumBombAnims = 16;
+constexpr int kMaxExplosions = 81;
+
+// One cell of the board.
+struct STileInfo {
+    int nKind;           // kind, -1 for an empty cell
+    int nNextKind;       // what replaces the tile when removed: <0 nothing (-2: a spent black block)
+    uint32_t nFlags;     // kTileFlagRowBomb / kTileFlagColumnBomb
+    int nX, nY;          // column and row of the cell
+    int nState;          // life-cycle state
+    char cLetter;        // 'A' to 'Z', 0 for none
+    eng::Node* pSprite;  // the tile's node in the layer (owned by the layer), null when empty
+    eng::Action* pAction; // running move, fade or pulse (retained), null when none
+
+    void Init();
+    // Kind with bombs folded onto the colour they match: 8..14 -> 0..6.
+    int GetColorType() const { return (nKind >= 8 && nKind <= 14) ? nKind - 8 : nKind; }
+    bool IsRegularBomb() const { return nKind >= 8 && nKind <= 14; }
+    bool IsStripedBomb() const { return nKind == kTileStripedBomb; }
+};
+
+// A tile struck by lightning (striped bomb, bomb booster).
+struct SLightningTile {
+    int nX, nY, nCell;
+};
+
+// Screen position of a cell centre; one shared point, valid until the next call.
+const eng::Vec2& GetPositionFromTilePos(int column, int row);
+
+class CSceneGame : public eng::Layer {
+public:
+    // ======================================================================= screen
+    static eng::Scene* scene();
+    static CSceneGame* create();
+    // A layer holding only the board logic and tiles (no top bar, no effects): for tools,
+    // tests and benchmarks. The level setup is that of the current globals.
+    static CSceneGame* createBoardOnly();
+    bool init() override;
+    bool InitBoardOnly();
+    void onEnter() override;
+    void update(float dt) override;
+    // Runs one frame of the board's state handlers (the part of update that plays puzzles).
+    void UpdateState(float dt);
+    // Switches state; the entry handler runs on the next UpdateState.
+    void SetState(int state) { m_nState = state; }
+    int GetState() const { return m_nState; }
+
+    // ============================================================ board and tiles
+    bool IsTileEmpty(int column, int row) const;
+    void FixTilePos(int cell);
+    void SwapTiles(int cellA, int cellB);
+    eng::Node* CreateTile(int kind, int startColumn, int startRow, int column, int row);
+    bool CreateBoardTiles();
+    void ClearBoard();
+    void InitBoard();
+    // Tile image path (image directory relative) of a kind under the level's colour set.
+    const char* GetTileImageName(int kind) const;
+    // Colour slot -> colour index of the image set in use (0 blue .. 5 yellow).
+    int GetImageColor(int slot) const;
+
+    // ============================================================ match and removal
+    bool EvaluateBoard();
+    void TriggerBlackTiles();
+    int ProcessTiles();
+    void RemoveTiles();
+    // Fades every tile in the fading state over 0.12 s with its disappear effect.
+    void StartFadingTiles();
+    // Adds the move points of the wave that just ended to the score (once) and clears them.
+    void AddMovePointsToScore();
+    // Sets off the next bomb left when the phrase is solved; returns the next state.
+    int TriggerSpecialBomb();
+
+    // ================================================= gravity, refill and letters
+    void GetGoalWords();
+    void DisplayGoalWords();
+    void InitLetterPool(const char* text);
+    char GetRandomLetter();
+    char GetNextLetter();
+    char GetRandomLetterFromPool();
+    bool CheckLetterWithGoal(char letter);
+    eng::Node* BuildTile(const eng::Color3B& block, char letter, const eng::Color3B& letterColor,
+                         uint8_t opacity);
+    bool MoveColumn(int column);
+    // Letter of a draw r in 0 to 10,001 from the frequency table.
+    static char GetLetterForDraw(int r);
+    // Praise for the cascades of the move just ended ("NICE!" from a multiplier of 3).
+    void ShowCascadePraise();
+    // Letter-pool window for a level (the span the phrase's letters are shuffled into).
+    int GetLetterPoolWindow(int moves) const;
+    // Centre of phrase slot j of line i (0 or 1) of a line of n characters, screen points.
+    eng::Vec2 GetGoalSlotPosition(int line, int j, int n) const;
+
+    // ======================================================== valid moves and shuffle
+    void ClearValidMoveList();
+    void AddMoveToValidMoveList(int column1, int row1, int column2, int row2);
+    bool IsMoveInValidMoveList(int column1, int row1, int column2, int row2) const;
+    bool EvaluateScratchBoard() const;
+    int BuildValidMoveList();
+    bool IsSwapSafe(int kind, int cell) const;
+    int ShuffleBoard();
+    void CancelHints();
+    // Starts the hint pulse on the hint move's two tiles; false when there is nothing to show.
+    bool StartHint();
+    // Player swap of the swap cells: exchanges records and starts the slides; false when a
+    // cell has no tile.
+    bool StartSwap(bool restore);
+
+    // ====================================================== boosters and lightning
+    void SetBoosterAnimPosition(int column, int row);
+    // A touch on a cell while a booster is placed: confirms on the target, else re-aims.
+    void PlaceBoosterAt(int column, int row);
+    void CreateBoosterAnims(bool preview);
+    void DestroyBoosterAnims();
+    void BoosterRemoveTiles();
+    void BuildMatchingTileList();
+    void UpdateBombLightning(int i);
+    // Placement of lightning beam i (what UpdateBombLightning applies to its node).
+    struct SBeam {
+        eng::Vec2 position;
+        float fScale = 0.f;
+        float fRotation = 0.f;
+    };
+    SBeam GetLightningBeam(int i) const;
+    void UpdateBoosterButton(int type);
+    // Refreshes the booster meter from the score (called by UpdateScore).
+    void UpdateBoosterMeter();
+    void CalcScoreThreshold();
+
+    // ========================================== displays, effects and UI (seams)
+    // These belong to the screen's layout and state machine; the board calls them and they
+    // tolerate missing nodes.
+    void UpdateMoves();
+    void UpdateScore();
+    void UpdatePuzzles();
+    void ClearPuzzleForReplay();
+    // Shows the first-time booster help; false when it cannot be shown (play continues).
+    bool ShowBoosterHelpPopup();
+    void EnableUI();
+    void DisableUI();
+    bool CreateTextBalloons();
+    void StartSmallBalloon(int points, int column, int row, int colourIndex);
+    void UpdateTextBalloons();
+    void StartLargeBalloon(const char* text, int column, int row, const eng::Color3B& colour);
+    bool CreateBombAnims();
+    void StartBombAnim(int line, bool isRow);
+    void UpdateBombAnims();
+    void InitExplosions();
+    void UpdateExplosions();
+    // A one-shot animation at a cell, not yet added to the layer; null when unavailable.
+    eng::Node* CreateExplosion(const char* file, int column, int row, int framesPerSecond);
+    void PlaySound(int index);
+
+    // ============================================================ state handlers
+    // Board states run by the state machine (numbers of the screen's state table).
+    void OnStateSwapTilesEnter();       // 10
+    void OnStateSwapTiles();            // 11
+    void OnStateRestoreTilesEnter();    // 12
+    void OnStateRestoreTiles();         // 13
+    void OnStateEvaluateBoardEnter();   // 14
+    void OnStateEvaluateBoard();        // 15
+    void OnStateSquashEnter();          // 16
+    void OnStateSquash();               // 17
+    void OnStateMoveTilesEnter();       // 18
+    void OnStateMoveTiles();            // 19
+    void OnStateAddTilesEnter();        // 20
+    void OnStateAddTiles();             // 21
+    void OnStateShuffleEnter();         // 22
+    void OnStateShuffleWait(float dt);  // 23
+    void OnStateShuffleMove(float dt);  // 24
+    void OnStatePlaceBoosterEnter();    // 29
+    void OnStatePlaceBoosterExit();     // 31
+    void OnStateActivateBoosterEnter(); // 32
+    void OnStateActivateBooster(float dt); // 33
+    void OnStateLightningEnter();       // 34
+    void OnStateLightning(float dt);    // 35
+    void OnStateTriggerSpecialEnter();  // 42
+    void OnStateIdleEnter();            // 4
+    void OnStateIdle(float dt);         // 5
+    void OnStateHintEnter();            // 6
+    void OnStateHint();                 // 7
+
+    // =============================================================== board state
+    int m_nColors = 0;
+    int m_nWidth = kBoardColumns;
+    int m_nHeight = kBoardRows;
+    int m_nCells = kBoardCells;
+    int m_nPlayableCells = 0;
+    STileInfo m_sTiles[kBoardCells];
+    int m_nSwapX1 = -1, m_nSwapY1 = -1;   // swap cell A (first touched)
+    int m_nSwapX2 = -1, m_nSwapY2 = -1;   // swap cell B (its partner)
+    bool m_bSwapFlag = false;
+    int m_nTutorialMode = 0;
+
+    // =========================================================== match and score
+    int m_nMultiplier = 1;
+    int m_nMovePoints = 0;      // points of the wave in progress, not yet in the score
+    int m_nScore = 0;
+    int m_nNumLightning = 0;
+    SLightningTile m_sLightning[kBoardCells];
+    int m_nTargetX = 4, m_nTargetY = 4;   // lightning centre and booster target
+    bool m_bSpecialPhase = false;
+
+    // ================================================================ phrase
+    char m_szCategoryName[64] = {};
+    char m_szGoalLine1[kGoalLineSize] = {};
+    char m_szGoalLine2[kGoalLineSize] = {};
+    bool m_bRevealed[2][kGoalLineSize] = {};
+    int m_nSlotsLeft = 0;
+    int m_nDistinctLetters = 0;
+    char m_szLetterPool[kLetterPoolSize] = {};
+    int m_nPoolPos = 0;
+    float m_fSlotScale = 1.f;
+    eng::Action* m_pSlotActions[2 * kGoalLineSize] = {};
+    eng::Node* m_pGoalNode = nullptr;   // phrase display, owned by the layer
+
+    // =========================================================== valid moves
+    int m_nNumValidMoves = 0;
+    int m_nValidMoves[kMaxValidMoves][4] = {};
+    int m_nScratchBoard[kBoardCells] = {};
+    bool m_bPairListed[kBoardCells][2] = {};   // listed pairs by first cell, right / down
+    int m_nHintMove = 0;
+    float m_fIdleTimer = 0.f;
+    float m_fStateTimer = 0.f;
+    eng::Node* m_pShuffleDimmer = nullptr;
+
+    // ============================================================== boosters
+    int m_nBoosterStep = 0;
+    bool m_bTilesHit = false;
+    bool m_bFreeBooster = false;
+    int m_nEarnedType = 0;
+    int m_nMeterPercent = 0;
+    int m_nMeterStart = 0;
+    int m_nMeterSpan = 1000;
+    eng::Node* m_pBoosterContainer = nullptr;
+    eng::Node* m_pBoosterDimmer = nullptr;
+    eng::Node* m_pBoosterEffect = nullptr;
+    eng::Node* m_pQuadBeams[2] = {};
+    eng::Node* m_pLightningBeams[kBoardCells] = {};
+    eng::Node* m_pLightningSparks[kBoardCells] = {};
+    float m_fEffectTime = 0.f;       // seconds the main booster effect has played
+    float m_fLightningTime = 0.f;    // seconds the lightning beams or sparks have played
+
+    // ============================================= game flow (the state machine's)
+    int m_nState = 0;
+    int m_nPendingState = 0;
+    int m_nMoves = 0;
+    int m_nTargetScore = 0;
+    int m_nPuzzleIndex = 0;
+    int m_nPuzzlesInLevel = 0;
+    int m_nFirstItem = 0;
+    bool m_bBoardInput = true;
+    int m_nStartStars[kMaxPuzzlesPerLevel] = {};
+    bool m_bBoardOnly = false;   // made by createBoardOnly: no puzzle flow on entry
+
+    // ====================================== layout and effect nodes (may be null)
+    eng::Node* m_pBoosterWindow = nullptr;
+    eng::Node* m_pMeterPreview = nullptr;
+    eng::Node* m_pMeterSparkle = nullptr;
+    eng::Node* m_pPointBar = nullptr;
+    eng::Node* m_pStarDark[3] = {};
+    eng::Node* m_pStarLight[3] = {};
+    eng::BitmapLabel* m_pPuzzlesLabel = nullptr;
+    eng::BitmapLabel* m_pMovesLabel = nullptr;
+    eng::BitmapLabel* m_pScoreLabel = nullptr;
+    eng::Node* m_pShuffleNotice = nullptr;
+    eng::Menu* m_pHudMenu = nullptr;
+    struct SBalloon {
+        eng::BitmapLabel* pLabel;
+        eng::Action* pAction;
+    };
+    SBalloon m_aBalloons[kNumBalloons] = {};
+    eng::Node* m_pBombAnims[kNumBombAnims] = {};
+    eng::Node* m_pExplosions[kMaxExplosions] = {};
+    int m_nNumExplosions = 0;
+
+    ~CSceneGame() override;
+
+protected:
+    CSceneGame();
+
+private:
+    // Marks one cell for a booster or a blast: resting playable tiles only. Returns true
+    // when the cell was marked; bombs get bombState, other tiles the fading state.
+    bool MarkTile(int cell, int bombState, int& points);
+    // Marks cells with bombs alternating column / row blasts.
+    void MarkTileAlternating(int cell, int& alternate, int& points);
+    // Sets off a row (7) or column (8) bomb at a cell.
+    void ProcessBomb(int cell, bool row);
+    // Row or column run found by the scans.
+    void MatchRun(bool isRow, int line, int start, int n, int colorType, int refPos,
+                  int* counters);
+    // Striped-bomb swap effect; returns true (always an effect).
+    bool EvaluateStripedSwap(int cellA, int cellB, bool horizontal);
+    void StopTileAction(STileInfo& tile);
+    void RunTileAction(STileInfo& tile, eng::Action* action);
+    void ReleaseFinishedSlotActions();
+    // Frame count and hit frame of the main booster effect's timeline.
+    int GetBoosterEffectFrame() const;
+    void RemoveNode(eng::Node*& node);
+};

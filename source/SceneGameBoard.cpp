@@ -1,0 +1,317 @@
+// The board model: tile records, cell geometry, tile images and sprites, and the fill of a
+// new puzzle's board. Depends on the level layout (g_nGameBoard) and the letter pool.
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+
+#include "KvRandom.h"
+#include "KvScreen.h"
+#include "Rules.h"
+#include "SceneGame.h"
+#include "VeRev.h"
+#include "engine/Action.h"
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+const int kTilePitch = 84;
+const int kTileTagBase = 256;
+const int kTileZOrder = 100;
+const float kFallSecondsPerRow = 0.1f;
+
+const char* const kColorNames[6] = {"blue", "green", "orange", "pink", "red", "yellow"};
+
+// The first game's board, which the tutorial walks through.
+const int kTutorialKinds[kBoardCells] = {
+    2, 0, 1, 3, 1, 4, 3, 1, 6,
+    0, 2, 1, 3, 2, 4, 2, 0, 6,
+    0, 1, 0, 2, 3, 2, 3, 2, 4,
+    2, 0, 4, 3, 0, 1, 2, 3, 1,
+    0, 3, 1, 0, 3, 2, 4, 0, 1,
+    2, 0, 4, 1, 1, 4, 0, 3, 2,
+    0, 1, 0, 2, 3, 0, 1, 1, 4,
+    2, 6, 1, 3, 3, 4, 2, 4, 1,
+    0, 1, 6, 2, 2, 3, 1, 0, 2,
+};
+
+struct STutorialLetter {
+    int nRow, nColumn;
+    char cLetter;
+};
+const STutorialLetter kTutorialLetters[] = {
+    {0, 8, 'B'}, {1, 2, 'Z'}, {1, 4, 'Y'}, {1, 6, 'Q'}, {1, 8, 'G'}, {2, 0, 'E'},
+    {3, 1, 'P'}, {5, 0, 'L'}, {5, 3, 'A'}, {6, 6, 'S'}, {7, 1, 'R'}, {8, 2, 'K'},
+};
+
+int RoundScaled(float v)
+{
+    return static_cast<int>(v + 0.5f);
+}
+
+// A picture as a child centred in parent; missing pictures are left out.
+eng::Sprite* AddCentredPicture(eng::Node* parent, const char* path, int z)
+{
+    eng::Sprite* sprite = eng::Sprite::create(path);
+    if (!sprite)
+        return nullptr;
+    const eng::Size& size = parent->getContentSize();
+    sprite->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    sprite->setPosition(size.width * 0.5f, size.height * 0.5f);
+    parent->addChild(sprite, z);
+    return sprite;
+}
+
+} // namespace
+
+void STileInfo::Init()
+{
+    nKind = -1;
+    nNextKind = -1;
+    nFlags = 0;
+    nX = 0;
+    nY = 0;
+    nState = 0;
+    cLetter = 0;
+    pSprite = nullptr;
+    pAction = nullptr;
+}
+
+const eng::Vec2& GetPositionFromTilePos(int column, int row)
+{
+    static eng::Vec2 s_pos;
+    const float sx = VeRev::g_fPosScaleX;
+    s_pos.x = static_cast<float>(g_nBoardX + g_nBoardXOffset +
+                                 RoundScaled(static_cast<float>(kTilePitch * column + 44) * sx));
+    s_pos.y = static_cast<float>(g_nBoardY + g_nBoardYOffset -
+                                 RoundScaled(static_cast<float>(kTilePitch * row + 44) * sx));
+    return s_pos;
+}
+
+bool CSceneGame::IsTileEmpty(int column, int row) const
+{
+    if (column < 0 || row < 0 || column >= m_nWidth || row >= m_nHeight)
+        return true;
+    return g_nGameBoard[row * m_nWidth + column] != 1;
+}
+
+void CSceneGame::FixTilePos(int cell)
+{
+    if (cell < 0 || cell >= kBoardCells)
+        return;
+    m_sTiles[cell].nX = cell % 9;
+    m_sTiles[cell].nY = cell / 9;
+}
+
+void CSceneGame::SwapTiles(int cellA, int cellB)
+{
+    if (cellA == cellB || cellA < 0 || cellB < 0 || cellA >= kBoardCells || cellB >= kBoardCells)
+        return;
+    STileInfo t = m_sTiles[cellA];
+    m_sTiles[cellA] = m_sTiles[cellB];
+    m_sTiles[cellB] = t;
+    for (int cell : {cellA, cellB}) {
+        FixTilePos(cell);
+        if (eng::Node* node = m_sTiles[cell].pSprite)
+            node->setPosition(GetPositionFromTilePos(cell % 9, cell / 9));
+    }
+}
+
+int CSceneGame::GetImageColor(int slot) const
+{
+    int set = (m_nColors == 5) ? (g_nCurrentLevel % 6) : 0;
+    if (set < 0)
+        set += 6;
+    return (slot + set) % 6;
+}
+
+const char* CSceneGame::GetTileImageName(int kind) const
+{
+    static char s_name[64];
+    if (kind >= 0 && kind <= 5)
+        std::snprintf(s_name, sizeof(s_name), "blocks/block_%s.png", kColorNames[GetImageColor(kind)]);
+    else if (kind == kTileBlackBlock)
+        std::snprintf(s_name, sizeof(s_name), "blocks/block_black.png");
+    else if (kind >= 8 && kind <= 13)
+        std::snprintf(s_name, sizeof(s_name), "bombs/bomb_%s.png", kColorNames[GetImageColor(kind - 8)]);
+    else if (kind == kTileBlackBomb)
+        std::snprintf(s_name, sizeof(s_name), "bombs/bomb_black.png");
+    else if (kind == kTileStripedBomb)
+        std::snprintf(s_name, sizeof(s_name), "bombs/bomb_rainbow.png");
+    else
+        return nullptr;
+    return s_name;
+}
+
+void CSceneGame::StopTileAction(STileInfo& tile)
+{
+    if (!tile.pAction)
+        return;
+    if (tile.pSprite)
+        tile.pSprite->stopAction(tile.pAction);
+    tile.pAction->release();
+    tile.pAction = nullptr;
+}
+
+void CSceneGame::RunTileAction(STileInfo& tile, eng::Action* action)
+{
+    StopTileAction(tile);
+    if (!action || !tile.pSprite)
+        return;
+    action->retain();
+    tile.pAction = action;
+    tile.pSprite->runAction(action);
+}
+
+eng::Node* CSceneGame::CreateTile(int kind, int startColumn, int startRow, int column, int row)
+{
+    if (IsTileEmpty(column, row))
+        return nullptr;
+    const int cell = row * 9 + column;
+    STileInfo& tile = m_sTiles[cell];
+    const int below = (row < 8) ? m_sTiles[cell + 9].nKind : -1;
+
+    if (kind < 0) {
+        if (kind == -2)
+            tile.cLetter = 0;
+        else if (!m_nTutorialMode)
+            tile.cLetter = GetRandomLetterFromPool();
+        // A new tile never repeats the colour beneath it, which keeps refills from lining up
+        // straight down.
+        kind = KvRandomInt(m_nColors);
+        while (m_nColors > 1 && kind == below)
+            kind = KvRandomInt(m_nColors);
+    }
+
+    StopTileAction(tile);
+    if (tile.pSprite) {
+        tile.pSprite->removeFromParentAndCleanup(true);
+        tile.pSprite = nullptr;
+    }
+
+    // The block or bomb picture is the tile's node; without it an empty node keeps the
+    // tile's place so the board still plays.
+    char path[320];
+    eng::Node* node = nullptr;
+    if (const char* image = GetTileImageName(kind)) {
+        std::snprintf(path, sizeof(path), "%s/%s", VeRev::g_szAppImageResDir, image);
+        node = eng::Sprite::create(path);
+    }
+    if (!node) {
+        node = eng::Node::create();
+        if (!node)
+            return nullptr;
+        node->setContentSize(eng::Size(80.f, 80.f));
+    }
+    node->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    node->setScale(VeRev::g_fContentScaleX);
+    if (tile.cLetter) {
+        std::snprintf(path, sizeof(path), "%s/letters/letter_white_%c.png", VeRev::g_szAppImageResDir,
+                      tile.cLetter - 'A' + 'a');
+        AddCentredPicture(node, path, 1);
+    }
+    node->setPosition(GetPositionFromTilePos(startColumn, startRow));
+    addChild(node, kTileZOrder, cell + kTileTagBase);
+
+    tile.nKind = kind;
+    tile.nX = column;
+    tile.nY = row;
+    tile.nState = kTileRest;
+    tile.nNextKind = -1;
+    tile.pSprite = node;
+    tile.pAction = nullptr;
+
+    if (startColumn != column || startRow != row) {
+        tile.nState = kTileFalling;
+        const float seconds = static_cast<float>(std::abs(startRow - row)) * kFallSecondsPerRow;
+        RunTileAction(tile, eng::MoveTo::create(seconds, GetPositionFromTilePos(column, row)));
+    }
+    return node;
+}
+
+bool CSceneGame::CreateBoardTiles()
+{
+    for (int row = 0; row < 9; ++row)
+        for (int column = 0; column < 9; ++column) {
+            if (IsTileEmpty(column, row))
+                continue;
+            if (!CreateTile(m_sTiles[row * 9 + column].nKind, column, row, column, row))
+                return false;
+        }
+    return true;
+}
+
+void CSceneGame::ClearBoard()
+{
+    for (STileInfo& tile : m_sTiles) {
+        StopTileAction(tile);
+        if (tile.pSprite)
+            tile.pSprite->removeFromParentAndCleanup(true);
+        tile.Init();
+    }
+    KvPurgeData(kKvPurgeTextures | kKvPurgeFonts);
+}
+
+void CSceneGame::InitBoard()
+{
+    ClearPuzzleForReplay();
+    m_nMoves = GetMovesForLevel(g_nCurrentCategory, g_nCurrentLevel, m_nDistinctLetters, m_nPlayableCells);
+    m_nTargetScore =
+        GetPointsForPuzzle(g_nCurrentCategory, g_nCurrentLevel, m_nDistinctLetters, m_nPlayableCells);
+    m_nMultiplier = 1;
+    CalcScoreThreshold();
+    UpdateMoves();
+    UpdateScore();
+    UpdatePuzzles();
+
+    // Records only: the sprites were removed by ClearBoard.
+    std::memset(static_cast<void*>(m_sTiles), 0, sizeof(m_sTiles));
+
+    if (g_bSeenTutorial[4]) {
+        for (int row = 0; row < 9; ++row) {
+            int p1 = -1, p2 = -1;   // colours of the last two tiles placed in this row
+            for (int column = 0; column < 9; ++column) {
+                const int cell = row * 9 + column;
+                STileInfo& tile = m_sTiles[cell];
+                tile.nX = column;
+                tile.nY = row;
+                if (IsTileEmpty(column, row)) {
+                    tile.nKind = -1;
+                    tile.nNextKind = -1;
+                    tile.cLetter = 0;
+                    continue;
+                }
+                int k = KvRandomInt(m_nColors);
+                if (k == p1 && k == p2)
+                    k = (k + 1) % m_nColors;
+                if (row >= 2 && k == m_sTiles[cell - 9].nKind && k == m_sTiles[cell - 18].nKind) {
+                    k = (k + 1) % m_nColors;
+                    if (column >= 2 && k == m_sTiles[cell - 1].nKind && k == m_sTiles[cell - 2].nKind)
+                        k = (k + 1) % m_nColors;
+                }
+                tile.nKind = k;
+                tile.nNextKind = -1;
+                tile.cLetter = GetRandomLetterFromPool();
+                p2 = p1;
+                p1 = k;
+            }
+        }
+    } else {
+        m_nWidth = 9;
+        m_nHeight = 9;
+        m_nCells = 81;
+        for (int cell = 0; cell < kBoardCells; ++cell) {
+            m_sTiles[cell].nKind = kTutorialKinds[cell];
+            m_sTiles[cell].nNextKind = -1;
+            m_sTiles[cell].cLetter = 0;
+            FixTilePos(cell);
+        }
+        for (const STutorialLetter& l : kTutorialLetters)
+            m_sTiles[l.nRow * 9 + l.nColumn].cLetter = l.cLetter;
+    }
+
+    m_bSwapFlag = false;
+    EvaluateBoard();
+    if (BuildValidMoveList() >= 0 && m_nNumValidMoves > 0)
+        m_nHintMove = KvRandomInt(m_nNumValidMoves);
+}

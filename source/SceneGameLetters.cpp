@@ -1,0 +1,428 @@
+// The hidden phrase and its letter supply: the phrase display, the letter pool that hands
+// the phrase's letters to new tiles early, revealing matched letters, and gravity with
+// refill down each column. Ends in the board-at-rest decision of a move.
+#include <cstdio>
+#include <cstring>
+
+#include "Categories.h"
+#include "KvRandom.h"
+#include "KvScreen.h"
+#include "Rules.h"
+#include "SceneGame.h"
+#include "VeRev.h"
+#include "engine/Action.h"
+#include "engine/Label.h"
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+
+namespace {
+
+const float kFallSecondsPerRow = 0.1f;
+const int kSlotZOrder = 600;
+const int kRevealZOrder = 626;
+const int kTitleZOrder = 620;
+const int kSoundFalling = 11;
+
+struct SLetterWeight {
+    char cLetter;
+    int nWeight;
+};
+// English letter frequencies (per 10,002) for the random part of the pool.
+const SLetterWeight kLetterWeights[26] = {
+    {'E', 1270}, {'T', 906}, {'A', 817}, {'O', 751}, {'I', 697}, {'N', 675}, {'S', 633},
+    {'H', 609},  {'R', 599}, {'D', 425}, {'L', 403}, {'C', 278}, {'U', 276}, {'M', 241},
+    {'W', 236},  {'F', 223}, {'G', 202}, {'Y', 197}, {'P', 193}, {'B', 149}, {'V', 98},
+    {'K', 77},   {'J', 15},  {'X', 15},  {'Q', 10},  {'Z', 7},
+};
+const int kLetterWeightTotal = 10002;
+
+int RoundScaled(float v)
+{
+    return static_cast<int>(v + 0.5f);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------- phrase
+
+void CSceneGame::GetGoalWords()
+{
+    m_szCategoryName[0] = 0;
+    m_szGoalLine1[0] = 0;
+    m_szGoalLine2[0] = 0;
+    if (m_nTutorialMode) {
+        std::snprintf(m_szCategoryName, sizeof(m_szCategoryName), "Tutorial");
+        std::snprintf(m_szGoalLine1, sizeof(m_szGoalLine1), "EASY PUZZLE");
+        return;
+    }
+    int first = 0;
+    for (int i = 0; i < g_nCurrentLevel; ++i)
+        first += GetNumPuzzlesForLevel(g_nCurrentCategory, i);
+    m_nFirstItem = first;
+    CCategories::GetInstance()->GetItem(g_nCurrentCategory, first + m_nPuzzleIndex, m_szCategoryName,
+                                        m_szGoalLine1, m_szGoalLine2);
+}
+
+eng::Vec2 CSceneGame::GetGoalSlotPosition(int line, int j, int n) const
+{
+    const float sx = VeRev::g_fPosScaleX;
+    int base = g_nGoalDisplayY - RoundScaled(static_cast<float>(g_nGoalDisplayScale * 40 / 100 + 42) * sx);
+    if (m_szGoalLine2[0] == 0)
+        base -= RoundScaled(42.f * sx);
+    const float x = RoundScaled((m_fSlotScale * 80.f * static_cast<float>(j) + 384.f -
+                                 m_fSlotScale * 40.f * static_cast<float>(n - 1)) * sx);
+    const float y = static_cast<float>(base - RoundScaled(static_cast<float>(line * g_nGoalDisplayScale * 82 / 100) * sx));
+    return eng::Vec2(x, y);
+}
+
+void CSceneGame::DisplayGoalWords()
+{
+    const float sx = VeRev::g_fPosScaleX;
+    if (!m_pGoalNode) {
+        m_pGoalNode = eng::Node::create();
+        if (m_pGoalNode)
+            addChild(m_pGoalNode, kRevealZOrder);
+    }
+    const int len1 = static_cast<int>(std::strlen(m_szGoalLine1));
+    const int len2 = static_cast<int>(std::strlen(m_szGoalLine2));
+    const int len = len1 > len2 ? len1 : len2;
+    float scale = (len > 9) ? 9.f / static_cast<float>(len) : 1.f;
+    m_fSlotScale = static_cast<float>(static_cast<int>(static_cast<float>(g_nGoalDisplayScale) * scale)) / 100.f;
+
+    if (m_pGoalNode) {
+        char title[160];
+        if (m_nTutorialMode)
+            std::snprintf(title, sizeof(title), "%s", m_szCategoryName);
+        else if (g_nCurrentCategory == 0)
+            std::snprintf(title, sizeof(title), "Challenge # %d - %s", g_nCurrentLevel + 1, m_szCategoryName);
+        else
+            std::snprintf(title, sizeof(title), "%s - Level %d", m_szCategoryName, g_nCurrentLevel + 1);
+        char font[320];
+        std::snprintf(font, sizeof(font), "%s/futura_condensed_bold_white_32_shadow_black_2.fnt", VeRev::g_szAppFontDir);
+        if (eng::BitmapLabel* label = eng::BitmapLabel::create(title, font)) {
+            label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+            label->setPosition(static_cast<float>(RoundScaled(384.f * sx)),
+                               static_cast<float>(g_nGoalDisplayY - RoundScaled(20.f * sx)));
+            label->setScaleX(VeRev::g_fCommonScaleX);
+            label->setScaleY(VeRev::g_fCommonScaleY);
+            m_pGoalNode->addChild(label, kTitleZOrder);
+        }
+        char path[320];
+        std::snprintf(path, sizeof(path), "%s/blocks/block_window.png", VeRev::g_szAppImageResDir);
+        const char* lines[2] = {m_szGoalLine1, m_szGoalLine2};
+        for (int i = 0; i < 2; ++i) {
+            const int n = static_cast<int>(std::strlen(lines[i]));
+            for (int j = 0; j < n; ++j) {
+                if (lines[i][j] == ' ')
+                    continue;
+                eng::Sprite* slot = eng::Sprite::create(path);
+                if (!slot)
+                    continue;
+                slot->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+                slot->setScale(VeRev::g_fContentScaleX * m_fSlotScale);
+                slot->setPosition(GetGoalSlotPosition(i, j, n));
+                m_pGoalNode->addChild(slot, kSlotZOrder);
+            }
+        }
+    }
+
+    std::memset(m_bRevealed, 0, sizeof(m_bRevealed));
+    m_nSlotsLeft = 0;
+    for (const char* p : {m_szGoalLine1, m_szGoalLine2})
+        for (; *p; ++p)
+            if (*p != ' ')
+                ++m_nSlotsLeft;
+
+    KvPurgeData(kKvPurgeTextures | kKvPurgeFonts);
+    char text[2 * kGoalLineSize];
+    std::snprintf(text, sizeof(text), "%s%s", m_szGoalLine1, m_szGoalLine2);
+    InitLetterPool(text);
+}
+
+int CSceneGame::GetLetterPoolWindow(int moves) const
+{
+    int w = (m_nColors == 5) ? ((moves + g_nCurrentLevel) * 2 + 81) / 4
+                             : (81 + moves * 3 / 2 + g_nCurrentLevel * 2) / 4;
+    return w > kLetterPoolSize ? kLetterPoolSize : w;
+}
+
+void CSceneGame::InitLetterPool(const char* text)
+{
+    bool seen[26] = {};
+    m_nDistinctLetters = 0;
+    for (const char* p = text ? text : ""; *p; ++p)
+        if (*p >= 'A' && *p <= 'Z' && !seen[*p - 'A']) {
+            seen[*p - 'A'] = true;
+            ++m_nDistinctLetters;
+        }
+
+    // The phrase's letters come first, so the shuffle below keeps them within the window.
+    int n = 0;
+    for (int i = 0; i < 26; ++i)
+        if (seen[i])
+            m_szLetterPool[n++] = static_cast<char>('A' + i);
+    for (; n < kLetterPoolSize; ++n)
+        m_szLetterPool[n] = (KvRandomInt(100) > 59) ? static_cast<char>('A' + KvRandomInt(26)) : GetRandomLetter();
+
+    const int moves = GetMovesForLevel(g_nCurrentCategory, g_nCurrentLevel, m_nDistinctLetters, m_nPlayableCells);
+    const int w = GetLetterPoolWindow(moves);
+    for (int k = 0; k <= w - 2; ++k)
+        for (int i = k; i <= w - 1; ++i) {
+            const int j = i + KvRandomInt(w - i);
+            const char t = m_szLetterPool[i];
+            m_szLetterPool[i] = m_szLetterPool[j];
+            m_szLetterPool[j] = t;
+        }
+    m_nPoolPos = 0;
+}
+
+char CSceneGame::GetLetterForDraw(int r)
+{
+    int total = 0;
+    for (const SLetterWeight& w : kLetterWeights) {
+        total += w.nWeight;
+        if (total >= r)
+            return w.cLetter;
+    }
+    return 'Z';
+}
+
+char CSceneGame::GetRandomLetter()
+{
+    return GetLetterForDraw(KvRandomInt(kLetterWeightTotal));
+}
+
+char CSceneGame::GetNextLetter()
+{
+    if (m_nPoolPos < 0 || m_nPoolPos >= kLetterPoolSize)
+        m_nPoolPos = 0;
+    const char letter = m_szLetterPool[m_nPoolPos];
+    m_nPoolPos = (m_nPoolPos + 1) % kLetterPoolSize;
+    return letter;
+}
+
+char CSceneGame::GetRandomLetterFromPool()
+{
+    if (KvRandomInt(100) > 24)
+        return 0;
+    return GetNextLetter();
+}
+
+eng::Node* CSceneGame::BuildTile(const eng::Color3B& block, char letter, const eng::Color3B& letterColor,
+                                 uint8_t opacity)
+{
+    char path[320];
+    std::snprintf(path, sizeof(path), "%s/blocks/block_white.png", VeRev::g_szAppImageResDir);
+    eng::Node* node = eng::Sprite::create(path);
+    if (!node) {
+        node = eng::Node::create();
+        if (!node)
+            return nullptr;
+        node->setContentSize(eng::Size(80.f, 80.f));
+    }
+    node->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    node->setColor(block);
+    node->setOpacity(opacity);
+    if (letter >= 'A' && letter <= 'Z') {
+        const bool light = letterColor.r || letterColor.g || letterColor.b;
+        std::snprintf(path, sizeof(path), "%s/letters/letter_%s_%c.png", VeRev::g_szAppImageResDir,
+                      light ? "white" : "black", letter - 'A' + 'a');
+        if (eng::Sprite* sprite = eng::Sprite::create(path)) {
+            const eng::Size& size = node->getContentSize();
+            sprite->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+            sprite->setPosition(size.width * 0.5f, size.height * 0.5f);
+            if (letterColor.r && letterColor.g && letterColor.b)
+                sprite->setColor(letterColor);
+            node->addChild(sprite, 1);
+        }
+    }
+    return node;
+}
+
+bool CSceneGame::CheckLetterWithGoal(char letter)
+{
+    bool found = false;
+    const char* lines[2] = {m_szGoalLine1, m_szGoalLine2};
+    for (int i = 0; i < 2; ++i) {
+        const int n = static_cast<int>(std::strlen(lines[i]));
+        for (int j = 0; j < n; ++j) {
+            if (lines[i][j] != letter)
+                continue;
+            if (m_bRevealed[i][j])
+                return true;
+            m_bRevealed[i][j] = true;
+            --m_nSlotsLeft;
+            found = true;
+            if (!m_pGoalNode)
+                continue;
+            eng::Node* tile = BuildTile(eng::Color3B(255, 255, 255), letter, eng::Color3B(0, 0, 0), 255);
+            if (!tile)
+                continue;
+            const float scale = VeRev::g_fContentScaleX * m_fSlotScale;
+            tile->setPosition(GetGoalSlotPosition(i, j, n));
+            tile->setScale(scale);
+            m_pGoalNode->addChild(tile, kRevealZOrder);
+            eng::Action* pop = eng::Sequence::create(eng::ScaleTo::create(0.f, 0.5f * scale),
+                                                     eng::ScaleTo::create(0.18f, 1.3f * scale),
+                                                     eng::ScaleTo::create(0.18f, scale), nullptr);
+            if (pop) {
+                eng::Action*& slot = m_pSlotActions[i * kGoalLineSize + j];
+                if (slot)
+                    slot->release();
+                pop->retain();
+                slot = pop;
+                tile->runAction(pop);
+            }
+        }
+    }
+    return found;
+}
+
+void CSceneGame::ReleaseFinishedSlotActions()
+{
+    for (eng::Action*& action : m_pSlotActions)
+        if (action && action->isDone()) {
+            action->release();
+            action = nullptr;
+        }
+}
+
+// ------------------------------------------------------------------ gravity and refill
+
+bool CSceneGame::MoveColumn(int column)
+{
+    if (column < 0 || column > 8)
+        return false;
+    int top = -1, empty = 0, bottom = -1;
+    for (int row = 0; row < 9; ++row) {
+        if (IsTileEmpty(column, row))
+            continue;
+        if (top < 0)
+            top = row;
+        if (!m_sTiles[row * 9 + column].pSprite) {
+            ++empty;
+            bottom = row;
+        }
+    }
+    if (empty == 0)
+        return false;
+
+    int target = bottom;
+    for (;;) {
+        int source = -1;
+        for (int row = target - 1; row >= top; --row)
+            if (!IsTileEmpty(column, row) && m_sTiles[row * 9 + column].pSprite) {
+                source = row;
+                break;
+            }
+        if (source < 0)
+            break;
+        STileInfo& from = m_sTiles[source * 9 + column];
+        STileInfo& to = m_sTiles[target * 9 + column];
+        StopTileAction(from);
+        to = from;
+        from.Init();
+        from.nX = column;
+        from.nY = source;
+        to.nX = column;
+        to.nY = target;
+        to.nState = kTileFalling;
+        const float seconds = static_cast<float>(target - source) * kFallSecondsPerRow;
+        RunTileAction(to, eng::MoveTo::create(seconds, GetPositionFromTilePos(column, target)));
+        --target;
+        if (source <= top)
+            break;
+    }
+
+    for (int j = 0; j < empty; ++j)
+        CreateTile(-1, column, top + j - empty, column, top + j);
+    return true;
+}
+
+// ------------------------------------------------------------------- refill states
+
+void CSceneGame::OnStateMoveTilesEnter()
+{
+    bool moved = false;
+    for (int column = 0; column < 9; ++column)
+        moved = MoveColumn(column) || moved;
+    if (moved) {
+        PlaySound(kSoundFalling);
+        m_nState = 19;
+    } else
+        m_nState = 20;
+}
+
+void CSceneGame::OnStateMoveTiles()
+{
+    if (ProcessTiles() == 0)
+        m_nState = 18;
+}
+
+void CSceneGame::OnStateAddTilesEnter()
+{
+    m_nState = 21;
+}
+
+void CSceneGame::OnStateAddTiles()
+{
+    if (EvaluateBoard()) {
+        m_nState = 15;
+        return;
+    }
+    if (m_nMoves <= 0 && m_nSlotsLeft > 0) {
+        m_nState = 39;
+        return;
+    }
+    const int found = BuildValidMoveList();
+    if (m_nMoves <= 0 && m_nPuzzleIndex >= m_nPuzzlesInLevel - 1) {
+        // The level's last puzzle is never left below its first star.
+        const int row = g_nWhichPercentTable < 0 ? 0 : (g_nWhichPercentTable > 2 ? 2 : g_nWhichPercentTable);
+        const int minimum = static_cast<int>(static_cast<float>(m_nTargetScore) * g_fPercentThresholds[row][0]);
+        if (m_nScore < minimum) {
+            m_nScore = minimum;
+            UpdateScore();
+        }
+    }
+    if (found > 0) {
+        m_nHintMove = KvRandomInt(m_nNumValidMoves);
+        if (!m_nTutorialMode)
+            ShowCascadePraise();
+        if (m_nSlotsLeft == 0) {
+            m_nState = 42;
+            return;
+        }
+        m_nState = 4;
+        if (!g_bFirstTimeBoosterShown && m_nMeterPercent >= 100) {
+            g_bFirstTimeBoosterShown = true;
+            m_nPendingState = 4;
+            if (ShowBoosterHelpPopup())
+                m_nState = 69;
+        }
+        return;
+    }
+    if (m_nMoves > 0)
+        m_nState = 22;
+    else
+        m_nState = (m_nSlotsLeft == 0) ? 42 : 39;
+}
+
+void CSceneGame::ShowCascadePraise()
+{
+    struct SPraise {
+        int nMultiplier;
+        const char* szText;
+        eng::Color3B colour;
+    };
+    static const SPraise kPraise[] = {
+        {6, "INCREDIBLE!", eng::Color3B(237, 10, 10)},
+        {5, "AWESOME!", eng::Color3B(255, 255, 0)},
+        {4, "SUPERIOR!", eng::Color3B(12, 125, 233)},
+        {3, "NICE!", eng::Color3B(0, 255, 0)},
+    };
+    for (const SPraise& p : kPraise)
+        if (m_nMultiplier >= p.nMultiplier) {
+            StartLargeBalloon(p.szText, 4, 4, p.colour);
+            return;
+        }
+}
