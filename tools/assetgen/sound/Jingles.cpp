@@ -33,7 +33,7 @@ std::vector<float> Sing(const std::vector<Phone>& phones, double formantScale, d
     voiceAmp.Set(60.0);
     noiseAmp.Set(120.0);
     pitch.Set(14.0);
-    tilt.Set(900.0);
+    tilt.Set(1400.0);
     Osc glottis, vib;
     double pf1 = phones[0].f1, pf2 = phones[0].f2, pf3 = phones[0].f3;
     double pitchState = phones[0].midi + transpose;
@@ -55,7 +55,7 @@ std::vector<float> Sing(const std::vector<Phone>& phones, double formantScale, d
             double m = pitch.Lp(p.midi + transpose) + depth * vib.Sine(5.8);
             double src = tilt.Lp(glottis.Saw(MidiToHz(m))) * 3.0 + 0.04 * rng.Bipolar();
             double va = voiceAmp.Lp(p.voice), na = noiseAmp.Lp(p.noise);
-            double voiced = va * (f1.BpNorm(src) + 0.55 * f2.BpNorm(src) + 0.3 * f3.BpNorm(src));
+            double voiced = va * (f1.BpNorm(src) + 0.9 * f2.BpNorm(src) + 0.5 * f3.BpNorm(src));  // strong F2 carries the vowels
             double hissed = na * hiss.BpNorm(rng.Bipolar());
             out[i] = static_cast<float>(voiced + hissed);
         }
