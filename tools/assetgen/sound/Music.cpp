@@ -207,7 +207,7 @@ void AddBass(Track& t, const Harmony& h, int barFrom, int barCount, const std::v
             int root = 36 + ((c.root - 36) % 12 + 12) % 12;  // C2..B2
             if (root > 43) root -= 12;                        // keep the low end deep but not muddy
             float v = vel * static_cast<float>(rng.Range(0.9, 1.05));
-            t.events.push_back({step, static_cast<double>(f.len), static_cast<double>(root + f.interval + 12), v});
+            t.events.push_back({step, static_cast<double>(f.len), static_cast<double>(root + f.interval), v});
         }
     }
 }
