@@ -14,6 +14,7 @@
 // when the backend cannot start; a Window failure is reported, the caller may fall back.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -121,6 +122,16 @@ public:
     void setNotificationNode(Node* node);
     Node* getNotificationNode() const { return m_notificationNode; }
 
+    // Window backend: sees every SDL event (as a const SDL_Event*) before the engine maps it,
+    // for hosts that want more than touches and the back key.
+    void setEventObserver(std::function<void(const void* sdlEvent)> observer) { m_eventObserver = std::move(observer); }
+    // Window backend: called when the window is minimised or hidden, and when it comes back
+    // (the game pauses sound and saves on the first, resumes on the second).
+    void setLifecycleCallbacks(std::function<void()> didEnterBackground, std::function<void()> willEnterForeground) {
+        m_onBackground = std::move(didEnterBackground);
+        m_onForeground = std::move(willEnterForeground);
+    }
+
     // Turns off/on the stderr notice for files that cannot be found.
     void setPopupNotify(bool on) { m_popupNotify = on; }
     bool isPopupNotify() const { return m_popupNotify; }
@@ -148,6 +159,9 @@ private:
     unsigned m_totalFrames = 0;
     unsigned m_drawnFrames = 0;
     float m_lastDt = 0.f;
+    bool m_inBackground = false;
+    std::function<void(const void*)> m_eventObserver;
+    std::function<void()> m_onBackground, m_onForeground;
     static bool s_dirty;
 };
 

@@ -11,7 +11,8 @@
 // Handlers: a std::function<void(Ref* sender)>, or a target object with a member function
 // (setTarget(this, &CScene::onButton) or with menu_selector), called with the item.
 // Ownership: items retain their pictures; the menu retains its items as children. The
-// target is not retained (it is normally the layer that owns the menu).
+// target is not retained (it is normally the layer that owns the menu). A menu sits with its
+// bottom-left corner on its position (anchor (0, 0)) and covers the window by default.
 #pragma once
 
 #include <functional>
@@ -155,7 +156,7 @@ protected:
 
     bool m_enabled = true;
     bool m_tracking = false;
-    MenuItem* m_selectedItem = nullptr;   // not retained: it is a child while tracked
+    MenuItem* m_selectedItem = nullptr;   // retained while the finger is on it
 };
 
 } // namespace eng

@@ -81,8 +81,10 @@ private:
     void markTarget(Ref* target);
     void refreshTargetFlag(Ref* target);
     void compact();
+    void insertUpdate(UpdateEntry&& entry);
 
-    std::vector<UpdateEntry> m_updates;
+    std::vector<UpdateEntry> m_updates;          // ordered by priority, then serial
+    std::vector<UpdateEntry> m_pendingUpdates;   // scheduled during update(), merged after it
     std::vector<TimerEntry> m_timers;
     unsigned m_serial = 0;
     float m_timeScale = 1.f;

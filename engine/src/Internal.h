@@ -1,0 +1,24 @@
+// Engine-internal helpers shared between source files (never installed or included by
+// the layers above).
+#pragma once
+
+#include <string>
+
+namespace eng {
+namespace detail {
+
+// Id of the renderer that currently exists (0 when none); backend copies of textures made
+// by an older renderer are dead and must not be touched.
+unsigned liveRendererId();
+void setLiveRendererId(unsigned id);
+
+// One stderr line per distinct missing file (unless the Director silenced it).
+void reportMissingFile(const std::string& what, const std::string& path);
+
+// Resolves an asset path through FileUtils; the path itself when it is not found.
+std::string resolvePath(const std::string& path);
+// The directory part of a path, with a trailing '/', or "" for a bare name.
+std::string directoryOf(const std::string& path);
+
+} // namespace detail
+} // namespace eng

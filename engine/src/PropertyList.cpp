@@ -1,0 +1,202 @@
+// Property-list values parsed with libplist (XML and binary forms).
+#include "engine/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/FileUtils.h"
+
+namespace eng {
+
+namespace {
+
+const PlistValue& nullValue() {
+    static const PlistValue v;
+    return v;
+}
+
+PlistValue convert(plist_t node, int depth) {
+    if (!node || depth > 64)
+        return PlistValue();
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return PlistValue::makeBool(b != 0);
+    }
+    case PLIST_UINT: {
+        uint64_t u = 0;
+        plist_get_uint_val(node, &u);
+        return PlistValue::makeInt((int64_t)u);
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        return PlistValue::makeReal(d);
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        char* s = nullptr;
+        if (plist_get_node_type(node) == PLIST_STRING)
+            plist_get_string_val(node, &s);
+        else
+            plist_get_key_val(node, &s);
+        PlistValue v = PlistValue::makeString(s ? s : "");
+        std::free(s);
+        return v;
+    }
+    case PLIST_ARRAY: {
+        PlistValue v = PlistValue::makeArray();
+        uint32_t n = plist_array_get_size(node);
+        for (uint32_t i = 0; i < n; ++i)
+            v.push(convert(plist_array_get_item(node, i), depth + 1));
+        return v;
+    }
+    case PLIST_DICT: {
+        PlistValue v = PlistValue::makeDict();
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        if (!it)
+            return v;
+        for (;;) {
+            char* key = nullptr;
+            plist_t val = nullptr;
+            plist_dict_next_item(node, it, &key, &val);
+            if (!key)
+                break;
+            v.set(key, convert(val, depth + 1));
+            std::free(key);
+        }
+        std::free(it);
+        return v;
+    }
+    default:
+        return PlistValue();
+    }
+}
+
+} // namespace
+
+bool PlistValue::parse(const std::vector<unsigned char>& bytes, PlistValue& out) {
+    out = PlistValue();
+    if (bytes.empty() || bytes.size() > 0x7FFFFFFF)
+        return false;
+    plist_t root = nullptr;
+    plist_from_memory((const char*)bytes.data(), (uint32_t)bytes.size(), &root);
+    if (!root)
+        return false;
+    out = convert(root, 0);
+    plist_free(root);
+    return !out.isNull();
+}
+
+bool PlistValue::loadFile(const std::string& path, PlistValue& out) {
+    std::vector<unsigned char> bytes;
+    out = PlistValue();
+    if (!FileUtils::getInstance()->getFileData(path, bytes))
+        return false;
+    return parse(bytes, out);
+}
+
+double PlistValue::asDouble(double fallback) const {
+    switch (m_type) {
+    case Type::Real: return m_real;
+    case Type::Integer: return (double)m_int;
+    case Type::Bool: return m_bool ? 1.0 : 0.0;
+    case Type::String: {
+        char* end = nullptr;
+        double d = std::strtod(m_string.c_str(), &end);
+        return (end && end != m_string.c_str()) ? d : fallback;
+    }
+    default: return fallback;
+    }
+}
+
+int64_t PlistValue::asInt(int64_t fallback) const {
+    switch (m_type) {
+    case Type::Integer: return m_int;
+    case Type::Real: return (int64_t)m_real;
+    case Type::Bool: return m_bool ? 1 : 0;
+    case Type::String: {
+        char* end = nullptr;
+        double d = std::strtod(m_string.c_str(), &end);
+        return (end && end != m_string.c_str()) ? (int64_t)d : fallback;
+    }
+    default: return fallback;
+    }
+}
+
+bool PlistValue::asBool(bool fallback) const {
+    switch (m_type) {
+    case Type::Bool: return m_bool;
+    case Type::Integer: return m_int != 0;
+    case Type::Real: return m_real != 0.0;
+    case Type::String: return m_string == "true" || m_string == "YES" || m_string == "1";
+    default: return fallback;
+    }
+}
+
+std::string PlistValue::asString(const std::string& fallback) const {
+    return m_type == Type::String ? m_string : fallback;
+}
+
+const PlistValue& PlistValue::operator[](const std::string& key) const {
+    if (m_type != Type::Dict)
+        return nullValue();
+    auto it = m_dict.find(key);
+    return it == m_dict.end() ? nullValue() : it->second;
+}
+
+bool PlistValue::has(const std::string& key) const {
+    return m_type == Type::Dict && m_dict.count(key) != 0;
+}
+
+PlistValue PlistValue::makeBool(bool v) { PlistValue p; p.m_type = Type::Bool; p.m_bool = v; return p; }
+PlistValue PlistValue::makeInt(int64_t v) { PlistValue p; p.m_type = Type::Integer; p.m_int = v; return p; }
+PlistValue PlistValue::makeReal(double v) { PlistValue p; p.m_type = Type::Real; p.m_real = v; return p; }
+PlistValue PlistValue::makeString(const std::string& v) { PlistValue p; p.m_type = Type::String; p.m_string = v; return p; }
+PlistValue PlistValue::makeDict() { PlistValue p; p.m_type = Type::Dict; return p; }
+PlistValue PlistValue::makeArray() { PlistValue p; p.m_type = Type::Array; return p; }
+
+void PlistValue::set(const std::string& key, PlistValue v) {
+    if (m_type == Type::Null)
+        m_type = Type::Dict;
+    if (m_type == Type::Dict)
+        m_dict[key] = std::move(v);
+}
+
+void PlistValue::push(PlistValue v) {
+    if (m_type == Type::Null)
+        m_type = Type::Array;
+    if (m_type == Type::Array)
+        m_array.push_back(std::move(v));
+}
+
+bool parsePointString(const std::string& text, float& x, float& y) {
+    // "{x,y}" with optional spaces.
+    float a, b;
+    char close = 0;
+    if (std::sscanf(text.c_str(), " { %f , %f %c", &a, &b, &close) != 3 || close != '}')
+        return false;
+    x = a;
+    y = b;
+    return true;
+}
+
+bool parseRectString(const std::string& text, float& x, float& y, float& w, float& h) {
+    // "{{x,y},{w,h}}"
+    float a, b, c, d;
+    char close = 0;
+    if (std::sscanf(text.c_str(), " { { %f , %f } , { %f , %f } %c", &a, &b, &c, &d, &close) != 5 ||
+        close != '}')
+        return false;
+    x = a;
+    y = b;
+    w = c;
+    h = d;
+    return true;
+}
+
+} // namespace eng

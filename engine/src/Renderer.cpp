@@ -1,0 +1,329 @@
+// The three drawing backends: an SDL window with the accelerated renderer, an SDL software
+// renderer drawing into memory (no display needed), and a null renderer.
+#include "engine/Renderer.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Internal.h"
+#include "engine/Texture.h"
+
+namespace eng {
+
+namespace {
+unsigned s_nextRendererId = 1;
+
+SDL_BlendMode sdlBlend(BlendMode b) {
+    switch (b) {
+    case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+    case BlendMode::None: return SDL_BLENDMODE_NONE;
+    default: return SDL_BLENDMODE_BLEND;
+    }
+}
+} // namespace
+
+Renderer::Renderer() : m_id(s_nextRendererId++) {}
+
+void Renderer::fillRect(const Rect& r, const Color4B& color) {
+    Quad q;
+    q.bl = {Vec2(r.getMinX(), r.getMinY()), color, 0, 1};
+    q.br = {Vec2(r.getMaxX(), r.getMinY()), color, 1, 1};
+    q.tl = {Vec2(r.getMinX(), r.getMaxY()), color, 0, 0};
+    q.tr = {Vec2(r.getMaxX(), r.getMaxY()), color, 1, 0};
+    drawQuads(nullptr, BlendMode::Normal, &q, 1);
+}
+
+// --- null -----------------------------------------------------------------------------------
+
+class NullRenderer final : public Renderer {
+public:
+    NullRenderer(int w, int h, float scale) : m_w((int)std::lround(w * scale)), m_h((int)std::lround(h * scale)) {
+        m_contentScale = scale;
+    }
+    Backend backend() const override { return Backend::Null; }
+    int pixelWidth() const override { return m_w; }
+    int pixelHeight() const override { return m_h; }
+    void beginFrame(const Color4B&) override {}
+    void drawQuads(Texture2D*, BlendMode, const Quad*, size_t count) override { m_stats.quads += (unsigned)count; }
+    void flush() override {}
+    void endFrame() override {}
+    unsigned pushTarget(int, int) override { return 0; }
+    void clearTarget(const Color4B&) override {}
+    bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+    void popTarget() override {}
+    void* nativeHandle() const override { return nullptr; }
+
+private:
+    int m_w, m_h;
+};
+
+// --- SDL (window and software) -----------------------------------------------------------------
+
+class SdlRenderer final : public Renderer {
+public:
+    ~SdlRenderer() override {
+        for (auto& t : m_targets)
+            SDL_DestroyTexture(t.tex);
+        if (detail::liveRendererId() == id())
+            detail::setLiveRendererId(0);
+        if (m_r)
+            SDL_DestroyRenderer(m_r);
+        if (m_surface)
+            SDL_FreeSurface(m_surface);
+        if (m_window) {
+            SDL_DestroyWindow(m_window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+
+    bool init(Backend backend, int wPts, int hPts, float scale, const std::string& title) {
+        m_backend = backend;
+        m_ptW = (float)wPts;
+        m_ptH = (float)hPts;
+        if (backend == Backend::Window) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+                std::fprintf(stderr, "engine: no display: %s\n", SDL_GetError());
+                return false;
+            }
+            SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+            m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wPts, hPts,
+                                        SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+            if (!m_window) {
+                std::fprintf(stderr, "engine: cannot open a window: %s\n", SDL_GetError());
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                return false;
+            }
+            m_r = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+            if (!m_r)
+                m_r = SDL_CreateRenderer(m_window, -1, 0);
+            if (!m_r) {
+                std::fprintf(stderr, "engine: cannot create a renderer: %s\n", SDL_GetError());
+                return false;
+            }
+            SDL_RendererInfo info;
+            m_software = SDL_GetRendererInfo(m_r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+            SDL_GetRendererOutputSize(m_r, &m_pw, &m_ph);
+        } else {
+            m_pw = (int)std::lround(wPts * scale);
+            m_ph = (int)std::lround(hPts * scale);
+            m_surface = SDL_CreateRGBSurfaceWithFormat(0, m_pw, m_ph, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!m_surface)
+                return false;
+            m_r = SDL_CreateSoftwareRenderer(m_surface);
+            if (!m_r)
+                return false;
+            m_software = true;
+        }
+        m_contentScale = wPts > 0 ? (float)m_pw / (float)wPts : 1.f;
+        detail::setLiveRendererId(id());
+        m_curPw = m_pw;
+        m_curPh = m_ph;
+        return true;
+    }
+
+    Backend backend() const override { return m_backend; }
+    int pixelWidth() const override { return m_pw; }
+    int pixelHeight() const override { return m_ph; }
+    void* nativeHandle() const override { return m_r; }
+
+    void beginFrame(const Color4B& c) override {
+        m_stats = RenderStats();
+        SDL_SetRenderDrawBlendMode(m_r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_r, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(m_r);
+    }
+
+    void drawQuads(Texture2D* texture, BlendMode blend, const Quad* quads, size_t count) override {
+        SDL_Texture* tex = nullptr;
+        if (texture) {
+            tex = (SDL_Texture*)texture->backendHandle(m_r, id());
+            if (!tex)
+                return;
+        }
+        m_stats.quads += (unsigned)count;
+        for (size_t i = 0; i < count; ++i) {
+            const Quad& q = quads[i];
+            if (m_software && copyRect(texture, tex, blend, q))
+                continue;
+            if (tex != m_batchTex || blend != m_batchBlend || m_verts.size() > 60000)
+                flush();
+            m_batchTex = tex;
+            m_batchBlend = blend;
+            int base = (int)m_verts.size();
+            appendVertex(q.bl);
+            appendVertex(q.br);
+            appendVertex(q.tl);
+            appendVertex(q.tr);
+            const int idx[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
+            m_indices.insert(m_indices.end(), idx, idx + 6);
+        }
+    }
+
+    void flush() override {
+        if (m_verts.empty())
+            return;
+        if (m_batchTex) {
+            SDL_SetTextureBlendMode(m_batchTex, sdlBlend(m_batchBlend));
+            SDL_SetTextureColorMod(m_batchTex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(m_batchTex, 255);
+        } else {
+            SDL_SetRenderDrawBlendMode(m_r, sdlBlend(m_batchBlend));
+        }
+        SDL_RenderGeometry(m_r, m_batchTex, m_verts.data(), (int)m_verts.size(), m_indices.data(),
+                           (int)m_indices.size());
+        ++m_stats.drawCalls;
+        m_verts.clear();
+        m_indices.clear();
+    }
+
+    void endFrame() override {
+        flush();
+        if (m_window && m_targets.empty())
+            SDL_RenderPresent(m_r);
+    }
+
+    unsigned pushTarget(int w, int h) override {
+        flush();
+        if (w <= 0 || h <= 0)
+            return 0;
+        SDL_Texture* t = SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!t)
+            return 0;
+        if (SDL_SetRenderTarget(m_r, t) != 0) {
+            SDL_DestroyTexture(t);
+            return 0;
+        }
+        m_targets.push_back(Target{t, w, h, m_curPw, m_curPh});
+        m_curPw = w;
+        m_curPh = h;
+        clearTarget(Color4B(0, 0, 0, 0));
+        return (unsigned)m_targets.size();
+    }
+
+    void clearTarget(const Color4B& c) override {
+        flush();
+        SDL_SetRenderDrawBlendMode(m_r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_r, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(m_r);
+    }
+
+    bool readPixels(std::vector<uint8_t>& rgba, int& w, int& h) override {
+        flush();
+        w = m_curPw;
+        h = m_curPh;
+        rgba.resize((size_t)w * h * 4);
+        return SDL_RenderReadPixels(m_r, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+    }
+
+    void popTarget() override {
+        flush();
+        if (m_targets.empty())
+            return;
+        Target t = m_targets.back();
+        m_targets.pop_back();
+        SDL_SetRenderTarget(m_r, m_targets.empty() ? nullptr : m_targets.back().tex);
+        SDL_DestroyTexture(t.tex);
+        m_curPw = t.prevW;
+        m_curPh = t.prevH;
+    }
+
+private:
+    struct Target {
+        SDL_Texture* tex;
+        int w, h;
+        int prevW, prevH;
+    };
+
+    // Window points (y up) of the current target to its pixels (y down).
+    SDL_FPoint toPixels(const Vec2& p) const {
+        float k = m_contentScale;
+        float hPts = (float)m_curPh / k;
+        return SDL_FPoint{p.x * k, (hPts - p.y) * k};
+    }
+
+    void appendVertex(const QuadVertex& v) {
+        SDL_Vertex sv;
+        sv.position = toPixels(v.pos);
+        sv.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
+        sv.tex_coord = SDL_FPoint{v.u, v.v};
+        m_verts.push_back(sv);
+    }
+
+    // Axis-aligned quads of one colour go through the software renderer's blitter, which is
+    // much faster than its triangle rasteriser. Returns false for any other quad.
+    bool copyRect(Texture2D* texture, SDL_Texture* tex, BlendMode blend, const Quad& q) {
+        if (q.bl.pos.y != q.br.pos.y || q.tl.pos.y != q.tr.pos.y || q.bl.pos.x != q.tl.pos.x ||
+            q.br.pos.x != q.tr.pos.x)
+            return false;
+        if (q.bl.color != q.br.color || q.bl.color != q.tl.color || q.bl.color != q.tr.color)
+            return false;
+        if (q.bl.u != q.tl.u || q.br.u != q.tr.u || q.bl.v != q.br.v || q.tl.v != q.tr.v)
+            return false;
+        flush();
+        SDL_FPoint a = toPixels(q.tl.pos), b = toPixels(q.br.pos);
+        SDL_FRect dst{std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+        const Color4B& c = q.bl.color;
+        ++m_stats.drawCalls;
+        if (!tex) {
+            SDL_SetRenderDrawBlendMode(m_r, sdlBlend(blend));
+            SDL_SetRenderDrawColor(m_r, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(m_r, &dst);
+            return true;
+        }
+        float tw = (float)texture->getPixelsWide(), th = (float)texture->getPixelsHigh();
+        float u0 = std::fmin(q.bl.u, q.br.u), u1 = std::fmax(q.bl.u, q.br.u);
+        float v0 = std::fmin(q.tl.v, q.bl.v), v1 = std::fmax(q.tl.v, q.bl.v);
+        SDL_Rect src{(int)std::lround(u0 * tw), (int)std::lround(v0 * th), (int)std::lround((u1 - u0) * tw),
+                     (int)std::lround((v1 - v0) * th)};
+        int flip = SDL_FLIP_NONE;
+        // Left to right on screen should read the texture left to right; top to bottom the same.
+        if ((q.br.pos.x > q.bl.pos.x) != (q.br.u > q.bl.u))
+            flip |= SDL_FLIP_HORIZONTAL;
+        if ((q.tl.pos.y > q.bl.pos.y) != (q.tl.v < q.bl.v))
+            flip |= SDL_FLIP_VERTICAL;
+        SDL_SetTextureBlendMode(tex, sdlBlend(blend));
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(m_r, tex, &src, &dst);
+        else
+            SDL_RenderCopyExF(m_r, tex, &src, &dst, 0.0, nullptr, (SDL_RendererFlip)flip);
+        return true;
+    }
+
+    Backend m_backend = Backend::Offscreen;
+    SDL_Window* m_window = nullptr;
+    SDL_Surface* m_surface = nullptr;
+    SDL_Renderer* m_r = nullptr;
+    bool m_software = false;
+    int m_pw = 0, m_ph = 0;
+    int m_curPw = 0, m_curPh = 0;
+    float m_ptW = 0.f, m_ptH = 0.f;
+    std::vector<Target> m_targets;
+    std::vector<SDL_Vertex> m_verts;
+    std::vector<int> m_indices;
+    SDL_Texture* m_batchTex = nullptr;
+    BlendMode m_batchBlend = BlendMode::Normal;
+};
+
+std::unique_ptr<Renderer> Renderer::create(Backend backend, int widthPoints, int heightPoints, float contentScale,
+                                           const std::string& title) {
+    if (widthPoints <= 0 || heightPoints <= 0)
+        return nullptr;
+    if (contentScale <= 0.f)
+        contentScale = 1.f;
+    if (backend == Backend::Null) {
+        auto r = std::make_unique<NullRenderer>(widthPoints, heightPoints, contentScale);
+        detail::setLiveRendererId(r->id());
+        return r;
+    }
+    auto r = std::make_unique<SdlRenderer>();
+    if (!r->init(backend, widthPoints, heightPoints, contentScale, title))
+        return nullptr;
+    return r;
+}
+
+} // namespace eng

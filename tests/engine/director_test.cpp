@@ -1,0 +1,164 @@
+// Director: scene replacement (at once and through a fade), redraw only when something
+// changed, the scheduler for plain objects, pause and resume.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+
+using namespace eng;
+
+namespace {
+
+// A layer that records its lifecycle calls into a shared journal.
+class JournalLayer : public Layer {
+public:
+    static JournalLayer* create(std::vector<std::string>* journal, const std::string& name) {
+        auto* l = new JournalLayer();
+        l->m_journal = journal;
+        l->m_label = name;
+        return autoreleaseIfInit(l, l->init());
+    }
+    void onEnter() override {
+        Layer::onEnter();
+        m_journal->push_back(m_label + ".enter");
+        scheduleUpdate();
+    }
+    void onExit() override {
+        m_journal->push_back(m_label + ".exit");
+        Layer::onExit();
+    }
+    void update(float) override { ++updates; }
+    int updates = 0;
+
+private:
+    std::vector<std::string>* m_journal = nullptr;
+    std::string m_label;
+};
+
+Scene* sceneWith(Node* child) {
+    Scene* s = Scene::create();
+    s->addChild(child);
+    return s;
+}
+
+} // namespace
+
+TEST(Director, ReplaceSceneAtOnceSwapsOnTheNextFrame) {
+    TestHarness h(320, 480, Backend::Null);
+    std::vector<std::string> journal;
+    auto* a = JournalLayer::create(&journal, "a");
+    h.run(sceneWith(a));
+    auto* b = JournalLayer::create(&journal, "b");
+    Scene* sb = sceneWith(b);
+    Director::getInstance()->replaceScene(sb);
+    EXPECT_NE(Director::getInstance()->getRunningScene(), sb);
+    h.step(1);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), sb);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.enter", "a.exit", "b.enter"}));
+}
+
+TEST(Director, FadeSwapsAtHalfTimeAndEndsAfterTheWholeDuration) {
+    TestHarness h(320, 480, Backend::Offscreen);
+    std::vector<std::string> journal;
+    h.run(sceneWith(JournalLayer::create(&journal, "a")));
+    Scene* sb = sceneWith(JournalLayer::create(&journal, "b"));
+    Director::getInstance()->replaceScene(sb, 0.2f);
+    EXPECT_TRUE(Director::getInstance()->isInTransition());
+    h.step(2, 0.04f);   // 0.08 s: still the old scene
+    EXPECT_NE(Director::getInstance()->getRunningScene(), sb);
+    EXPECT_EQ(h.pixelAt(10, 10).a, 255);
+    h.step(1, 0.04f);   // 0.12 s: swapped
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), sb);
+    EXPECT_TRUE(Director::getInstance()->isInTransition());
+    h.step(2, 0.04f);   // 0.20 s: done
+    EXPECT_FALSE(Director::getInstance()->isInTransition());
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.enter", "a.exit", "b.enter"}));
+}
+
+TEST(Director, TouchesAreIgnoredDuringAFade) {
+    TestHarness h(320, 480, Backend::Null);
+    struct Catcher : Layer {
+        int began = 0;
+        bool ccTouchBegan(Touch*, Event*) override { ++began; return true; }
+    };
+    auto* catcher = new Catcher();
+    catcher->init();
+    catcher->autorelease();
+    catcher->setTouchEnabled(true);
+    h.run(sceneWith(catcher));
+    Director::getInstance()->replaceScene(Scene::create(), 0.2f);
+    h.tap(5, 5);
+    EXPECT_EQ(catcher->began, 0);
+}
+
+TEST(Director, DrawsOnlyWhenSomethingVisibleChanged) {
+    TestHarness h(64, 64, Backend::Offscreen);
+    Node* n = Node::create();
+    h.run(sceneWith(n));
+    h.step(1);
+    unsigned drawn = Director::getInstance()->getDrawnFrames();
+    h.step(10);
+    EXPECT_EQ(Director::getInstance()->getDrawnFrames(), drawn) << "a still scene must not redraw";
+    n->setPosition(Vec2(3, 3));
+    h.step(1);
+    EXPECT_EQ(Director::getInstance()->getDrawnFrames(), drawn + 1);
+    n->runAction(MoveTo::create(0.1f, Vec2(10, 10)));
+    h.step(6);   // 0.1 s at 60 fps: every frame of the move draws
+    EXPECT_EQ(Director::getInstance()->getDrawnFrames(), drawn + 7);
+    h.step(5);
+    EXPECT_EQ(Director::getInstance()->getDrawnFrames(), drawn + 7);
+    // A node outside the scene changing does not cost a frame.
+    RefPtr<Node> outside(Node::create());
+    outside->setPosition(Vec2(1, 1));
+    h.step(1);
+    EXPECT_EQ(Director::getInstance()->getDrawnFrames(), drawn + 7);
+}
+
+TEST(Director, SchedulesPlainObjectsWithPauseAndResume) {
+    TestHarness h(64, 64, Backend::Null);
+    struct Service : Ref {
+        float total = 0.f;
+        int calls = 0;
+        void tick(float dt) { total += dt; ++calls; }
+    };
+    RefPtr<Service> s(new Service());
+    s->release();   // the RefPtr holds the only reference
+    Scheduler::getInstance()->scheduleUpdate(s.get(), &Service::tick);
+    h.step(3, 0.05f);
+    EXPECT_EQ(s->calls, 3);
+    EXPECT_NEAR(s->total, 0.15f, 1e-6);
+    Scheduler::getInstance()->pauseTarget(s.get());
+    h.step(3, 0.05f);
+    EXPECT_EQ(s->calls, 3);
+    Scheduler::getInstance()->resumeTarget(s.get());
+    h.step(1, 0.05f);
+    EXPECT_EQ(s->calls, 4);
+    // Destroying a scheduled object unschedules it; later frames must not call it.
+    s.reset();
+    h.step(2);
+}
+
+TEST(Director, IntervalCallbacksKeepTheirRhythm) {
+    TestHarness h(64, 64, Backend::Null);
+    Node* n = Node::create();
+    h.run(sceneWith(n));
+    int calls = 0;
+    n->schedule("tick", [&](float) { ++calls; }, 0.4f);
+    h.stepSeconds(2.0f, 0.1f);
+    EXPECT_EQ(calls, 5);
+    n->unschedule("tick");
+    h.stepSeconds(1.0f, 0.1f);
+    EXPECT_EQ(calls, 5);
+}
+
+TEST(Director, WindowAndPixelSizesAndCoordinateConversion) {
+    TestHarness h(768, 1024, Backend::Offscreen);
+    Director* d = Director::getInstance();
+    EXPECT_EQ(d->getWinSize(), Size(768, 1024));
+    EXPECT_EQ(d->getWinSizeInPixels(), Size(768, 1024));
+    EXPECT_FLOAT_EQ(d->getContentScaleFactor(), 1.f);
+    EXPECT_EQ(d->convertToGL(Vec2(10, 0)), Vec2(10, 1024));
+    EXPECT_EQ(d->convertToUI(Vec2(10, 1024)), Vec2(10, 0));
+}
