@@ -153,10 +153,18 @@ void VeRevSetAndroidPlatform()
     eng::Director* director = eng::Director::getInstance();
     eng::Size points = director->getWinSize();
     eng::Size pixels = director->getWinSizeInPixels();
+    // Nodes are placed and sized in points. On a high-DPI screen the engine draws each point
+    // with several pixels; the content size is taken in points too, so that the scale
+    // factors below map the design onto the window and not onto a multiple of it.
+    float dpi = director->getContentScaleFactor();
+    if (dpi > 0.0f && dpi != 1.0f) {
+        pixels.width /= dpi;
+        pixels.height /= dpi;
+    }
     g_nWidth = static_cast<int>(points.width);
     g_nHeight = static_cast<int>(points.height);
-    g_nContentWidth = static_cast<int>(pixels.width);
-    g_nContentHeight = static_cast<int>(pixels.height);
+    g_nContentWidth = static_cast<int>(pixels.width + 0.5f);
+    g_nContentHeight = static_cast<int>(pixels.height + 0.5f);
 
     char model[sizeof(g_szDeviceModelName)] = "";
     if (!CKvHostBridge::GetStaticStringField(KV_HOST_BUILD_CLASS, "MODEL", KV_SIG_STRING, model,

@@ -1,0 +1,284 @@
+// The desktop program: window or off-screen surface, frame loop and lifecycle events.
+// Only this layer and the engine talk to SDL.
+
+#include "HostApp.h"
+
+#include "AppDelegate.h"
+#include "DemoScene.h"
+#include "HostMethods.h"
+#include "KvFile.h"
+#include "KvScreen.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Layer.h"
+#include "engine/RenderTexture.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+constexpr int kMaxWidth = 768;
+constexpr int kMaxHeight = 1024;
+constexpr int kMinHeight = 320;
+
+// What the window reported since the last frame; filled by the event observer, acted on
+// by the frame loop (never inside SDL's event processing).
+struct WindowEvents {
+    bool focusLost = false;
+    bool focusGained = false;
+    bool minimised = false;
+    bool restored = false;
+    bool toggleFullscreen = false;
+};
+
+// With a high-DPI window the renderer's logical size is in pixels, so SDL reports mouse
+// positions in pixels; the engine wants points.
+int SDLCALL mouseToPoints(void* userdata, SDL_Event* e)
+{
+    float scale = *static_cast<float*>(userdata);
+    if (scale == 1.0f || scale <= 0.0f)
+        return 1;
+    if (e->type == SDL_MOUSEMOTION) {
+        e->motion.x = static_cast<int>(std::lround(e->motion.x / scale));
+        e->motion.y = static_cast<int>(std::lround(e->motion.y / scale));
+    } else if (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP) {
+        e->button.x = static_cast<int>(std::lround(e->button.x / scale));
+        e->button.y = static_cast<int>(std::lround(e->button.y / scale));
+    }
+    return 1;
+}
+
+bool saveScreenshot(const std::string& path)
+{
+    eng::Director* director = eng::Director::getInstance();
+    eng::Scene* scene = director->getRunningScene();
+    if (!scene)
+        return false;
+    eng::Size size = director->getWinSize();
+    eng::RefPtr<eng::RenderTexture> texture(
+        eng::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height)));
+    if (!texture || !texture->beginWithClear(0, 0, 0, 1))
+        return false;
+    scene->visit();
+    if (eng::Node* overlay = director->getNotificationNode())
+        overlay->visit();
+    texture->end();
+    std::string target = path;
+    if (!eng::FileUtils::isAbsolutePath(target)) {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof(cwd)))
+            target = std::string(cwd) + "/" + target; // relative to where the player ran us
+    }
+    return texture->saveToFile(target, eng::ImageFormat::PNG);
+}
+
+} // namespace
+
+WindowPlan PlanWindow(int displayWidth, int displayHeight, const HostOptions& options)
+{
+    WindowPlan plan;
+    if (options.windowWidth > 0 && options.windowHeight > 0) {
+        plan.width = options.windowWidth;
+        plan.height = options.windowHeight;
+        return plan;
+    }
+    if (displayWidth <= 0 || displayHeight <= 0)
+        return plan; // unknown display: the design size
+    int h = static_cast<int>(displayHeight * 0.8);
+    h = std::min(h, kMaxHeight);
+    int maxWidth = static_cast<int>(displayWidth * 0.9);
+    if (h * 3 / 4 > maxWidth)
+        h = maxWidth * 4 / 3;
+    h = std::max(h, std::min(kMinHeight, displayHeight));
+    plan.height = h - h % 4; // keep 3:4 exact
+    plan.width = plan.height * 3 / 4;
+    if (plan.width > kMaxWidth) {
+        plan.width = kMaxWidth;
+        plan.height = kMaxHeight;
+    }
+    return plan;
+}
+
+std::string NoDisplayMessage()
+{
+    return "tilequill: cannot open a window: no display is available.\n"
+           "Run it on a desktop session, or headless without a window, for example:\n"
+           "  tilequill --headless --frames 120 --screenshot /tmp/tilequill.png\n";
+}
+
+int RunHost(const HostOptions& options)
+{
+    if (!options.dataDir.empty()) {
+        if (!eng::FileUtils::createDirectories(options.dataDir)) {
+            std::fprintf(stderr, "tilequill: cannot use the data directory %s\n", options.dataDir.c_str());
+            return 1;
+        }
+        eng::FileUtils::getInstance()->setWritablePath(options.dataDir);
+        CKvFile::ResetPaths();
+    }
+    if (options.hasSeed)
+        KvSetRandomSeedOverride(options.seed);
+    RegisterDesktopHostMethods();
+
+    eng::DirectorConfig config;
+    config.title = "Tilequill";
+    float dpiScale = 1.0f;
+    if (options.headless) {
+        // Scripted runs stay quiet: sound goes to the engine's silent device.
+        eng::AudioEngine::getInstance()->setSilent(true);
+        config.backend = eng::Backend::Offscreen;
+        config.width = options.windowWidth > 0 ? options.windowWidth : kMaxWidth;
+        config.height = options.windowHeight > 0 ? options.windowHeight : kMaxHeight;
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fputs(NoDisplayMessage().c_str(), stderr);
+            return 2;
+        }
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+            SDL_GetDisplayBounds(0, &usable);
+        WindowPlan plan = PlanWindow(usable.w, usable.h, options);
+        config.backend = eng::Backend::Window;
+        config.width = plan.width;
+        config.height = plan.height;
+    }
+
+    eng::Director* director = eng::Director::getInstance();
+    if (!director->init(config)) {
+        if (!options.headless) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            std::fputs(NoDisplayMessage().c_str(), stderr);
+        } else {
+            std::fprintf(stderr, "tilequill: cannot start the off-screen renderer\n");
+        }
+        return 2;
+    }
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdlRenderer = nullptr;
+    WindowEvents events;
+    if (!options.headless) {
+        // The video subsystem stays referenced by the renderer; drop ours.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdlRenderer = static_cast<SDL_Renderer*>(director->getRenderer()->nativeHandle());
+        window = sdlRenderer ? SDL_RenderGetWindow(sdlRenderer) : nullptr;
+        dpiScale = director->getRenderer()->contentScale();
+        if (window && sdlRenderer) {
+            // The picture keeps its start-up size and is letter-boxed into the window.
+            SDL_RenderSetLogicalSize(sdlRenderer, director->getRenderer()->pixelWidth(),
+                                     director->getRenderer()->pixelHeight());
+            SDL_SetWindowResizable(window, SDL_TRUE);
+            SDL_SetWindowMinimumSize(window, config.width / 3, config.height / 3);
+            SDL_AddEventWatch(mouseToPoints, &dpiScale);
+            if (options.fullscreen)
+                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        director->setEventObserver([&events](const void* raw) {
+            const SDL_Event* e = static_cast<const SDL_Event*>(raw);
+            if (e->type == SDL_WINDOWEVENT) {
+                switch (e->window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST: events.focusLost = true; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: events.focusGained = true; break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN: events.minimised = true; break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN: events.restored = true; break;
+                default: break;
+                }
+            } else if (e->type == SDL_KEYDOWN && !e->key.repeat && e->key.keysym.sym == SDLK_F11) {
+                events.toggleFullscreen = true;
+            }
+        });
+    }
+
+    int exitCode = 0;
+    {
+        AppDelegate app;
+        if (options.demo || !AppDelegate::HasGameScreens())
+            AppDelegate::SetFirstSceneFactory([] { return CreateDemoScene(); });
+        app.applicationDidFinishLaunching();
+
+        const float fixedDt = 1.0f / 60.0f;
+        int frame = 0;
+        bool minimised = false;
+        bool unfocused = false;
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        while (!director->isEndRequested()) {
+            if (options.frames >= 0 && frame >= options.frames)
+                break;
+            auto frameStart = Clock::now();
+            if (!director->pollEvents())
+                break; // the window was closed
+            if (events.toggleFullscreen && window) {
+                bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                eng::Director::markDirty();
+            }
+            if (events.minimised)
+                minimised = true;
+            if (events.restored)
+                minimised = false;
+            if (events.focusLost)
+                unfocused = true;
+            if (events.focusGained)
+                unfocused = false;
+            events = WindowEvents();
+            bool away = minimised || unfocused;
+            if (away && !app.isInBackground())
+                app.applicationDidEnterBackground();
+            else if (!away && app.isInBackground())
+                app.applicationWillEnterForeground();
+
+            double dt = std::chrono::duration<double>(frameStart - last).count();
+            last = frameStart;
+            if (options.headless || options.frames >= 0)
+                dt = fixedDt; // scripted runs repeat exactly
+            else if (dt > 0.1)
+                dt = 0.1;
+            if (director->isAnimating()) {
+                director->stepFrame(static_cast<float>(dt));
+                ++frame;
+            } else {
+                eng::AutoreleasePool::getInstance()->clear();
+            }
+            if (!options.headless) {
+                double interval = director->isAnimating() ? director->getAnimationInterval() : 0.05;
+                std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
+                                                               std::chrono::duration<double>(interval)));
+            }
+        }
+
+        if (!options.screenshot.empty()) {
+            if (saveScreenshot(options.screenshot)) {
+                std::printf("tilequill: screenshot saved to %s\n", options.screenshot.c_str());
+            } else {
+                std::fprintf(stderr, "tilequill: could not save the screenshot %s\n", options.screenshot.c_str());
+                exitCode = 1;
+            }
+        }
+        // Leaving: save like going to the background, then shut down, so nothing is lost.
+        if (!app.isInBackground())
+            app.applicationDidEnterBackground();
+    }
+    director->setEventObserver(nullptr);
+    if (window)
+        SDL_DelEventWatch(mouseToPoints, &dpiScale);
+    director->shutdown();
+    return exitCode;
+}
+
+} // namespace host
