@@ -1,9 +1,14 @@
 // The generated sounds as the game will find them: every file of the common sound list exists in
 // <build>/assets/sounds and is a whole, uncorrupted Ogg Vorbis stream at 44.1 kHz whose length
-// suits how the game plays it. (Decoding, levels and loop seams: ctest sounds_verify.)
+// suits how the game plays it, and that the game's audio engine loads each one. (Levels and loop
+// seams: ctest sounds_verify.)
+#include <engine/AudioEngine.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -150,6 +155,41 @@ TEST(SoundFileCheck, RejectsDamagedStreams)
 
     const char riff[] = "RIFF\x24\0\0\0WAVEfmt ";
     EXPECT_FALSE(ParseOggVorbis(std::vector<uint8_t>(riff, riff + sizeof riff)).ok);
+}
+
+// As the game loads them: the first sound streams as music, every other one (the second track
+// included) is decoded into memory as an effect. SDL's dummy driver
+// mixes without a sound card, so the real decoder runs; a junk file shows a failed load is seen.
+TEST(SoundFilesInEngine, EveryFileLoadsThroughTheAudioEngine)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    eng::AudioEngine* audio = eng::AudioEngine::getInstance();
+    audio->setSilent(false);
+    if (audio->isSilent()) {
+        eng::AudioEngine::end();
+        GTEST_SKIP() << "no SDL audio driver available";
+    }
+    for (const char* name : kSoundFiles) {
+        const std::string path = SoundPath(name);
+        if (name == kSoundFiles[0]) {
+            audio->playBackgroundMusic(path, true);
+            EXPECT_TRUE(audio->isBackgroundMusicPlaying()) << name;
+            audio->stopBackgroundMusic(true);
+        } else {
+            unsigned id = audio->playEffect(path, false);
+            EXPECT_NE(id, 0u) << name << " did not load as an effect";
+            audio->stopEffect(id);
+            audio->unloadEffect(path);
+        }
+    }
+    const std::string junk = ::testing::TempDir() + "/not_a_sound.ogg";
+    if (FILE* f = std::fopen(junk.c_str(), "wb")) {
+        std::fputs("OggS but not really an Ogg Vorbis stream", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(audio->playEffect(junk, false), 0u);
+    std::remove(junk.c_str());
+    eng::AudioEngine::end();
 }
 
 }  // namespace
