@@ -20,6 +20,12 @@
 
 namespace tqtest {
 
+// This suite's fixtures folder (named from the source tree, which every suite knows).
+inline std::string FixturePath(const std::string& name)
+{
+    return std::string(TQ_SOURCE_DIR) + "/tests/game/fixtures/" + name;
+}
+
 inline std::string MakeTempDir(const char* tag)
 {
     std::string pattern = std::string("/tmp/tq_") + tag + "_XXXXXX";

@@ -190,7 +190,7 @@ TEST_F(Settings, WrittenFileMatchesTheHandBuiltFixture)
     SetFixtureState();
     CSettings s;
     ASSERT_TRUE(s.SaveBinary(kSaveFileName));
-    const std::string expected = tqtest::ReadFile(std::string(TQ_FIXTURE_DIR) + "/saved_game.dat");
+    const std::string expected = tqtest::ReadFile(tqtest::FixturePath("saved_game.dat"));
     ASSERT_EQ(expected.size(), 4u + 544u + 6u + 3u * 25u);
     EXPECT_EQ(tqtest::ReadFile(DocPath(kSaveFileName)), expected);
 }
@@ -206,7 +206,7 @@ TEST_F(Settings, FixtureLoadsIntoTheGlobals)
     ResetGlobalData(true);
     g_nDailyChallengeSolved = 0;
     g_szSupportGUID[0] = '\0';
-    ASSERT_TRUE(LoadFile(tqtest::ReadFile(std::string(TQ_FIXTURE_DIR) + "/saved_game.dat")));
+    ASSERT_TRUE(LoadFile(tqtest::ReadFile(tqtest::FixturePath("saved_game.dat"))));
     EXPECT_FALSE(g_sLevelInfo[62].bUnlocked);  // level 1 of category 1 is only partly solved
     EXPECT_TRUE(Snapshot::Take() == expected);
     EXPECT_EQ(g_nNumCoins, 1234);

@@ -74,7 +74,7 @@ TEST_F(Startup, FirstLaunchStartsFromDefaultsAndWritesFileAndBackup)
 
 TEST_F(Startup, LaunchLoadsTheSavedGame)
 {
-    std::ifstream in(std::string(TQ_FIXTURE_DIR) + "/saved_game.dat", std::ios::binary);
+    std::ifstream in(tqtest::FixturePath("saved_game.dat"), std::ios::binary);
     tqtest::WriteFile(DocPath("tquill1.dat"), std::string(std::istreambuf_iterator<char>(in), {}));
     Launch();
     EXPECT_EQ(g_nNumCoins, 1234);
