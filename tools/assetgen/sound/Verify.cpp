@@ -48,6 +48,10 @@ SoundReport CheckSound(const std::string& path, const SoundSpec& spec)
     Sound s;
     long rate = 0;
     std::string error;
+    if (access(path.c_str(), R_OK) != 0) {
+        r.problems.push_back("missing: " + path);
+        return r;
+    }
     if (!ReadOgg(path, s, rate, error)) {
         r.problems.push_back(error);
         return r;
