@@ -66,7 +66,7 @@ void BoardPiece(Canvas& c, bool L, bool R, bool U, bool D, int innerCorner) {
         double cx = (innerCorner == 1 || innerCorner == 3) ? 0 : S;
         double cy = (innerCorner == 1 || innerCorner == 2) ? 0 : S;
         cairo_new_sub_path(p);
-        cairo_arc(p, cx, cy, rad * 0.55 + grow, 0, 2 * M_PI);
+        cairo_arc(p, cx, cy, rim * 0.9 + grow, 0, 2 * M_PI);
         cairo_close_path(p);
     };
     cairo_save(cr);
@@ -94,12 +94,16 @@ void BoardPiece(Canvas& c, bool L, bool R, bool U, bool D, int innerCorner) {
     cairo_fill(cr);
     cairo_reset_clip(cr);
     if (innerCorner) {
+        // Where the outline turns inward diagonally, a short rim arc carries the edge lines
+        // of the two neighbours round the corner.
+        double cx = (innerCorner == 1 || innerCorner == 3) ? 0 : S;
+        double cy = (innerCorner == 1 || innerCorner == 2) ? 0 : S;
         cairo_new_path(cr);
         notch(cr, rim);
         SetColor(cr, Hex(0x1b2f6b));
         cairo_fill(cr);
         cairo_new_path(cr);
-        notch(cr, 0);
+        PathCircle(cr, cx, cy, rim * 0.9);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_fill(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);

@@ -538,7 +538,7 @@ void DrawCheck(Canvas& c, double cx, double cy, double s, const Color& color) {
         cairo_set_line_width(x, s * 0.2);
         cairo_set_line_cap(x, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_join(x, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke_preserve(x);
+        cairo_stroke(x);
     }, 0, s * 0.04, s * 0.06, Hex(0, 0.35));
     Stroke(c.cr(), p, s * 0.24, Darken(color, 0.45));
     Stroke(c.cr(), p, s * 0.15, color);

@@ -30,14 +30,6 @@ struct Rng {
 
 double Ease(double t) { return 1 - (1 - t) * (1 - t); }
 
-void Glowing(Canvas& c, const PathFn& p, const Color& glow, const Color& core, double blur) {
-    Glow(c, p, blur, glow);
-    cairo_new_path(c.cr());
-    p(c.cr());
-    SetColor(c.cr(), core);
-    cairo_fill(c.cr());
-}
-
 // Star burst of sparkles and a ring, t from 0 to 1.
 void Burst(Canvas& c, double t, const Color& col, int seed, int count, double reach) {
     cairo_t* cr = c.cr();
@@ -45,8 +37,13 @@ void Burst(Canvas& c, double t, const Color& col, int seed, int count, double re
     double fade = 1 - t;
     if (t < 0.5) {
         double r = reach * (0.2 + Ease(t * 2) * 0.5);
-        Glowing(c, [=](cairo_t* p) { PathCircle(p, cx, cy, r); }, WithAlpha(col, 0.8 * (1 - t * 2)),
-                WithAlpha(Lighten(col, 0.7), 0.7 * (1 - t * 2)), r * 0.5);
+        double k = 1 - t * 2;
+        FillRadial(cr, [=](cairo_t* p) { PathCircle(p, cx, cy, r); }, cx, cy, r, WithAlpha(pal::kWhite, 0.9 * k),
+                   WithAlpha(col, 0));
+        cairo_new_path(cr);
+        PathStar(cr, cx, cy, r * 0.9, r * 0.25, 4, 45 * t);
+        SetColor(cr, WithAlpha(pal::kWhite, k));
+        cairo_fill(cr);
     }
     Stroke(cr, [=](cairo_t* p) { PathCircle(p, cx, cy, reach * (0.3 + 0.7 * Ease(t))); }, 6 * fade + 1,
            WithAlpha(Lighten(col, 0.4), fade));
@@ -145,7 +142,7 @@ void Bolt(Canvas& c, double alpha, int seed, double width) {
         rng = start;
         bolt(p);
         cairo_set_line_width(p, width * 2.5);
-        cairo_stroke_preserve(p);
+        cairo_stroke(p);
     }, 0, 0, width * 2, Hex(0x7fd3ff, 0.9 * alpha));
     rng = start;
     strokeBolt(width, WithAlpha(Hex(0xbfeaff), alpha));
@@ -271,7 +268,7 @@ void AddEffectArt(Catalog& cat) {
     // --- Board effects.
     cat.Sheet(kSheets, "fx_bomb", 96, 768, 12, "row/column blast strip spanning the board",
               [](Canvas& c, int i, int n) {
-                  double t = (i + 1.0) / n;
+                  double t = (i + 0.5) / n;
                   double reach = 384 * Ease(std::min(1.0, t * 1.6));
                   double alpha = t < 0.7 ? 1.0 : (1 - t) / 0.3;
                   Beam(c, 384 - reach, 384 + reach, 40 + 20 * (1 - t), Hex(0xffb02e), alpha);
@@ -418,6 +415,9 @@ void AddEffectArt(Catalog& cat) {
                       Glow(c, [&](cairo_t* p) { PathCircle(p, 121, 72 + f * 3, 6 + f); }, 10, Hex(0xffd84a));
                   } else {
                       double t = (f - 5) / 8.0 + 0.05;
+                      double fr = 40 + 60 * Ease(std::min(1.0, t * 2));
+                      FillRadial(c.cr(), [=](cairo_t* p) { PathCircle(p, 105, 105, fr); }, 105, 105, fr,
+                                 Hex(0xfff6c0, 1 - t), Hex(0xff5a1a, 0));
                       Rays(c, t, Hex(0xffd84a), 0.7 * (1 - t));
                       Burst(c, t, Hex(0xff6a2e), 71, 18, 100);
                       Burst(c, std::min(0.99, t * 1.3), Hex(0xffe34a), 72, 10, 70);

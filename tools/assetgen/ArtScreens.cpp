@@ -251,15 +251,7 @@ void TitleLogo(Canvas& c) {
     cairo_t* cr = c.cr();
     double cx = c.w() / 2.0;
     // A row of tiles behind the name, one of each colour.
-    for (int i = 0; i < 6; ++i) DrawTileShape(c, i, cx - 200 + i * 80, 214, 70);
-    const char* letters = "QUILL!";
-    for (int i = 0; i < 6; ++i) {
-        TextStyle l;
-        l.size = 44;
-        l.stroke = 4;
-        l.strokeColor = pal::kInk;
-        DrawText(c, std::string(1, letters[i]), cx - 200 + i * 80, 214, l);
-    }
+    for (int i = 0; i < 6; ++i) DrawTileShape(c, i, cx - 170 + i * 68, 218, 56);
     TextStyle st;
     st.face = Face::Display;
     st.size = 128;
@@ -381,7 +373,7 @@ void MapScreen(Canvas& c, int category, int screen, int screens) {
         cairo_scale(cr, 1.6, 1.0);
         cairo_arc(cr, 0, 0, r, 0, 2 * M_PI);
         cairo_restore(cr);
-        SetColor(cr, WithAlpha(i % 2 ? Hex(th.bottom) : pal::kWhite, 0.12));
+        SetColor(cr, WithAlpha(i % 2 ? Hex(th.bottom) : pal::kWhite, 0.2));
         cairo_fill(cr);
     }
     std::vector<std::pair<double, double>> pts = LevelPoints(levels);
@@ -451,7 +443,7 @@ void MapScreen(Canvas& c, int category, int screen, int screens) {
         cairo_set_line_width(p, 56);
         cairo_set_line_cap(p, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_join(p, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke_preserve(p);
+        cairo_stroke(p);
     }, 0, 8, 12, Hex(0, 0.25));
     Stroke(cr, roadPath, 58, Hex(0x9a6a3a));
     Stroke(cr, roadPath, 46, Hex(0xf4dca6));
@@ -576,27 +568,27 @@ void AddScreenArt(Catalog& cat) {
     });
     // Front layer: meadow with the owl on a stump; its left wing waves on its own picture.
     cat.Image(kImg + "menu_background_1.png", 768, 960, "front meadow and owl centred at (384, 551)", [](Canvas& c) {
-        DrawHills(c, 700, 40, 0.7, Hex(0x8fdc6a), Hex(0x3b9a3e), 6);
+        DrawHills(c, 880, 30, 0.7, Hex(0x8fdc6a), Hex(0x3b9a3e), 6);
         cairo_t* cr = c.cr();
-        GlossyPanel(c, 520, 752, 160, 110, 20, pal::kWood, 5);
+        GlossyPanel(c, 530, 790, 150, 140, 20, pal::kWood, 5);
         FillVGrad(cr, [](cairo_t* p) {
             cairo_save(p);
-            cairo_translate(p, 600, 756);
+            cairo_translate(p, 605, 794);
             cairo_scale(p, 1, 0.3);
             cairo_new_sub_path(p);
-            cairo_arc(p, 0, 0, 78, 0, 2 * M_PI);
+            cairo_arc(p, 0, 0, 73, 0, 2 * M_PI);
             cairo_restore(p);
-        }, 730, 780, Hex(0xf0c890), Hex(0xc99a5a));
-        DrawOwl(c, 600, 652, 190, false, false);
+        }, 770, 820, Hex(0xf0c890), Hex(0xc99a5a));
+        DrawOwl(c, 592, 690, 190, false, false);
         // A stack of letter tiles beside the stump.
         const char* w = "ABC";
         for (int i = 0; i < 3; ++i) {
-            DrawTileShape(c, i * 2, 140 + i * 74, 800 - (i == 1 ? 20 : 0), 70);
+            DrawTileShape(c, i * 2, 140 + i * 74, 880 - (i == 1 ? 20 : 0), 70);
             TextStyle l;
             l.size = 42;
             l.stroke = 4;
             l.strokeColor = pal::kInk;
-            DrawText(c, std::string(1, w[i]), 140 + i * 74, 800 - (i == 1 ? 20 : 0), l);
+            DrawText(c, std::string(1, w[i]), 140 + i * 74, 880 - (i == 1 ? 20 : 0), l);
         }
     });
     cat.Image(kImg + "menu_background_1_wing.png", 120, 160, "owl's waving wing, shoulder at top right",

@@ -61,6 +61,9 @@ extern const char* const kBoosterKeys[6];   // bomb, cannon, dynamite, hammer, m
 extern const char* const kMapKeys[14];      // category key words, 0 = random
 Color TileColor(int slot);                  // colour slot 0..5 in the blue..yellow order
 
+// Screens put together from the written files (Preview.cpp): <prefix>_game.png and others.
+void WritePreviews(const std::string& root, const std::string& prefix);
+
 // Shared motifs (ArtCommon.cpp).
 void DrawTileShape(Canvas& c, int slot, double cx, double cy, double size);  // the six marked tiles
 void DrawTileEmblem(Canvas& c, int slot, double cx, double cy, double s);  // small white silhouette

@@ -66,6 +66,7 @@ void PathCircle(cairo_t* cr, double cx, double cy, double r);
 void PathScallop(cairo_t* cr, double cx, double cy, double r, int bumps, double depth);
 
 // A blurred silhouette of the path under what is drawn next: the soft drop shadow of the style.
+// The path is filled; a path function that strokes by itself leaves nothing more to fill.
 void SoftShadow(Canvas& c, const PathFn& path, double dx, double dy, double blur, const Color& color);
 // Outer glow: the silhouette blurred without offset.
 inline void Glow(Canvas& c, const PathFn& path, double blur, const Color& color) { SoftShadow(c, path, 0, 0, blur, color); }

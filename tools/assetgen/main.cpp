@@ -133,6 +133,7 @@ void PrintHelp() {
         "  --manifest FILE       check the catalogue against this manifest; fail on any difference\n"
         "  --write-manifest FILE write the manifest of the current catalogue and exit\n"
         "  --contact PREFIX      write contact sheets PREFIX_1.png, PREFIX_2.png, ... of all pictures\n"
+        "  --preview PREFIX      write screens put together from the files, PREFIX_game.png, ...\n"
         "  --stamp FILE          touch FILE after a complete, successful run\n"
         "  --jobs N              worker threads (default: number of cores)\n"
         "  --only TEXT           make only the jobs with an output path containing TEXT\n"
@@ -239,7 +240,7 @@ void WriteContactSheets(const std::string& root, const std::vector<Job>& jobs, c
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, manifest, writeManifest, contact, stamp, only;
+    std::string out, manifest, writeManifest, contact, preview, stamp, only;
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -261,6 +262,8 @@ int main(int argc, char** argv) {
             next(&writeManifest);
         else if (a == "--contact")
             next(&contact);
+        else if (a == "--preview")
+            next(&preview);
         else if (a == "--stamp")
             next(&stamp);
         else if (a == "--only")
@@ -360,6 +363,7 @@ int main(int argc, char** argv) {
         if (j.make) made += static_cast<int>(j.outputs.size());
     std::printf("tq_assetgen: %d files in %.2f s on %u threads\n", made, secs, threads);
     if (!contact.empty() && only.empty()) WriteContactSheets(out, jobs, contact);
+    if (!preview.empty() && only.empty()) WritePreviews(out, preview);
     if (!stamp.empty() && only.empty()) WriteTextFile(stamp, "ok\n");
     return 0;
 }

@@ -1,0 +1,269 @@
+// Screen previews: a few screens put together from the generated files with the game's own
+// layout numbers, written beside the contact sheets so the art can be judged in place.
+#include "Catalog.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace ag {
+
+namespace {
+
+class Composer {
+public:
+    Composer(const std::string& root) : m_root(root), m_c(768, 1024) {}
+    ~Composer() {
+        for (auto& [k, s] : m_cache) cairo_surface_destroy(s);
+    }
+    Canvas& canvas() { return m_c; }
+    // Draws a picture with its anchor (engine convention: y up) at design point (x, y).
+    void Put(const std::string& rel, double x, double y, double ax, double ay, double sx = 1, double sy = 1,
+             double alpha = 1, double rotDeg = 0) {
+        cairo_surface_t* s = Load(rel);
+        if (!s) return;
+        int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        cairo_t* cr = m_c.cr();
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_rotate(cr, rotDeg * M_PI / 180);
+        cairo_scale(cr, sx, sy);
+        cairo_set_source_surface(cr, s, -ax * w, -(1 - ay) * h);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
+    }
+    void Dim(double alpha) {
+        cairo_set_source_rgba(m_c.cr(), 0, 0, 0, alpha);
+        cairo_paint(m_c.cr());
+    }
+    void Save(const std::string& path) { m_c.SavePng(path); }
+
+private:
+    cairo_surface_t* Load(const std::string& rel) {
+        auto it = m_cache.find(rel);
+        if (it != m_cache.end()) return it->second;
+        cairo_surface_t* s = cairo_image_surface_create_from_png((m_root + "/images/hi/" + rel).c_str());
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+            std::fprintf(stderr, "preview: missing %s\n", rel.c_str());
+            cairo_surface_destroy(s);
+            s = nullptr;
+        }
+        m_cache[rel] = s;
+        return s;
+    }
+    std::string m_root;
+    Canvas m_c;
+    std::map<std::string, cairo_surface_t*> m_cache;
+};
+
+void Label(Canvas& c, const std::string& text, double x, double y, double size, const Color& col = pal::kWhite) {
+    TextStyle st;
+    st.face = Face::Display;
+    st.size = size;
+    st.fill = col;
+    st.shadowDy = 2;
+    DrawText(c, text, x, y, st);
+}
+
+void GameScreen(const std::string& root, const std::string& out) {
+    Composer p(root);
+    p.Put("game_background_back.png", 0, 0, 0, 1);
+    p.Put("menu_background_cloud.png", 339, 120, 0.5, 0.5, 0.2, 0.2);
+    p.Put("menu_background_cloud.png", 240, 137, 0.5, 0.5, -0.4, 0.4);
+    p.Put("menu_background_cloud.png", 152, 220, 0.5, 0.5, 0.6, 0.6);
+    p.Put("game_background_fore.png", 0, 0, 0, 1);
+    // A layout with a notch, to show corners and inner corners.
+    auto open = [](int x, int y) {
+        if (x < 0 || y < 0 || x > 8 || y > 8) return false;
+        if ((x == 0 || x == 8) && (y == 0 || y == 8)) return false;
+        return true;
+    };
+    const char* pieces[13] = {"board_background.png",
+                              "board_background_corner_top_left.png",
+                              "board_background_corner_top_right.png",
+                              "board_background_corner_bottom_left.png",
+                              "board_background_corner_bottom_right.png",
+                              "board_background_edge_bottom.png",
+                              "board_background_edge_left.png",
+                              "board_background_edge_right.png",
+                              "board_background_edge_top.png",
+                              "board_background_inner_corner_top_left.png",
+                              "board_background_inner_corner_top_right.png",
+                              "board_background_inner_corner_bottom_left.png",
+                              "board_background_inner_corner_bottom_right.png"};
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) {
+            if (!open(x, y)) continue;
+            bool L = open(x - 1, y), R = open(x + 1, y), U = open(x, y - 1), D = open(x, y + 1);
+            int k = 0;
+            if (!L && !U && R && D) k = 1;
+            else if (!R && !U && L && D) k = 2;
+            else if (!L && !D && U && R) k = 3;
+            else if (!R && !D && L && U) k = 4;
+            else if (L && U && R && !D) k = 5;
+            else if (!L && U && R && D) k = 6;
+            else if (L && U && D && !R) k = 7;
+            else if (L && R && D && !U) k = 8;
+            else if (L && R && U && D) {
+                if (!open(x - 1, y - 1)) k = 9;
+                else if (!open(x + 1, y - 1)) k = 10;
+                else if (!open(x - 1, y + 1)) k = 11;
+                else if (!open(x + 1, y + 1)) k = 12;
+            }
+            p.Put(std::string("board/") + pieces[k], 4 + 84 * x + 44, 90 + 84 * y + 44, 0.5, 0.5, 1, 1, 192 / 255.0);
+        }
+    const char* colors[6] = {"blue", "green", "orange", "pink", "red", "yellow"};
+    unsigned seed = 7;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) {
+            if (!open(x, y)) continue;
+            seed = seed * 1103515245u + 12345u;
+            int k = (seed >> 16) % 6;
+            double cx = 4 + 84 * x + 44, cy = 90 + 84 * y + 44;
+            std::string pic = std::string("blocks/block_") + colors[k] + ".png";
+            if (x == 4 && y == 3) pic = "bombs/bomb_rainbow.png";
+            if (x == 2 && y == 6) pic = std::string("bombs/bomb_") + colors[k] + ".png";
+            if (x == 6 && y == 1) pic = "bombs/bomb_black.png";
+            if (x == 7 && y == 5) pic = "blocks/block_black.png";
+            p.Put(pic, cx, cy, 0.5, 0.5);
+            if (((seed >> 8) & 3) == 0) {
+                char l = static_cast<char>('a' + (seed >> 20) % 26);
+                p.Put(std::string("letters/letter_white_") + l + ".png", cx, cy, 0.5, 0.5);
+            }
+        }
+    // Top bar.
+    p.Put("dash_booster_window.png", 680, 0, 0, 1);
+    p.Put("dash_booster_cannon.png", 716, 44, 0.5, 0.5);
+    p.Put("dash_pointbar_back.png", 314, 30, 0, 1, 346, 1);
+    p.Put("dash_pointbar_color.png", 314, 30, 0, 1, 200, 1);
+    p.Put("dash_nobars.png", 104, 4, 0, 1);
+    p.Put("dash_star_1_light.png", 383, 32, 0.5, 1);
+    p.Put("dash_star_2_dark.png", 487, 32, 0.5, 1);
+    p.Put("dash_star_3_dark.png", 653, 32, 0.5, 1);
+    p.Put("buttons/btn_menu_dash_up.png", 0, 0, 0, 1);
+    Label(p.canvas(), "1/3", 154, 47, 34);
+    Label(p.canvas(), "18", 254, 47, 34);
+    Label(p.canvas(), "2450", 570, 47, 34);
+    // Phrase box with slots for "GOOD LUCK".
+    p.Put("window_category_box.png", 24, 852, 0, 1);
+    Label(p.canvas(), "Phrases - Level 3", 384, 872, 26);
+    const char* phrase = "GOOD LUCK";
+    int n = 9;
+    for (int j = 0; j < n; ++j) {
+        if (phrase[j] == ' ') continue;
+        double x = 80 * j + 384 - 40 * (n - 1), y = 852 + 82;
+        p.Put("blocks/block_window.png", x, y, 0.5, 0.5);
+        if (phrase[j] == 'O' || phrase[j] == 'C') {
+            p.Put("blocks/block_white.png", x, y, 0.5, 0.5);
+            p.Put(std::string("letters/letter_black_") + static_cast<char>(phrase[j] - 'A' + 'a') + ".png", x, y, 0.5,
+                  0.5);
+        }
+    }
+    p.Save(out);
+}
+
+void PopupScreen(const std::string& root, const std::string& out) {
+    Composer p(root);
+    p.Put("game_background_back.png", 0, 0, 0, 1);
+    p.Put("game_background_fore.png", 0, 0, 0, 1);
+    p.Dim(160 / 255.0);
+    // Out-of-moves popup, box units converted: design y = 1024 - box y.
+    auto box = [&](const std::string& pic, double x, double y, double ax, double ay) { p.Put(pic, x, 1024 - y, ax, ay); };
+    box("window_purple_large.png", 384, 512, 0.5, 0.5);
+    box("window_text_out_of_moves.png", 384, 760, 0.5, 1);
+    box("window_owl_sad.png", 270, 1015, 0, 1);
+    box("window_your_coins.png", 384, 404, 0.5, 0.5);
+    box("buttons/btn_buy_coins_up.png", 364, 332, 0, 1);
+    box("buttons/btn_restart_up.png", 224, 276, 0.5, 0.5);
+    box("buttons/btn_x_up.png", 593, 862, 0, 1);
+    TextStyle st;
+    st.face = Face::Condensed;
+    st.size = 30;
+    st.shadowDy = 2;
+    DrawText(p.canvas(), "Puzzle not solved. Use a life to\nretry or buy 5 moves and play on.", 384, 1024 - 528, st);
+    Label(p.canvas(), "125", 405, 1024 - 386, 40, pal::kGold);
+    Label(p.canvas(), "10", 536, 1024 - 274, 56);
+    p.Save(out);
+}
+
+void TitleScreen(const std::string& root, const std::string& out) {
+    Composer p(root);
+    p.Put("menu_background_sky.png", 384, 315, 0.5, 0.5);
+    p.Put("menu_background_cloud.png", 339, 467, 0.5, 0.5);
+    p.Put("menu_background_cloud.png", 240, 137, 0.5, 0.5, 0.6, 0.6);
+    p.Put("menu_background_3.png", 384, 647, 0.5, 0.5);
+    p.Put("menu_background_2.png", 384, 662, 0.5, 0.5);
+    p.Put("menu_background_1_wing.png", 524, 706, 1, 1, 1, 1, 1, -20);
+    p.Put("menu_background_1.png", 384, 551, 0.5, 0.5);
+    p.Put("tilequill_logo.png", 384, 165, 0.5, 0.5);
+    p.Put("buttons/btn_play_large_up.png", 384, 456, 0.5, 0.5);
+    p.Put("buttons/btn_menu_up.png", 0, 1024, 0, 0);
+    p.Save(out);
+}
+
+void CategoryScreen(const std::string& root, const std::string& out) {
+    Composer p(root);
+    p.Put("game_background_back.png", 0, 0, 0, 1);
+    p.Put("game_background_fore.png", 0, 0, 0, 1);
+    const char* names[4] = {"btn_category_actors", "btn_category_athletes", "btn_category_books",
+                            "btn_category_events"};
+    const double xs[4] = {240, 528, 240, 528}, ys[4] = {224, 224, 640, 640};
+    for (int i = 0; i < 4; ++i) {
+        p.Put(std::string("buttons/") + names[i] + "_up.png", xs[i], ys[i], 0.5, 0.5);
+        // Children in the button's own units (y up from its bottom-left): 256 x 368.
+        double bx = xs[i] - 128, by = ys[i] + 184;
+        if (i == 0) {
+            Label(p.canvas(), "3/60", bx + 202, by - 130, 26);
+            p.Put("starburst_new_category.png", bx + 52, by - 150, 0.5, 0.5);
+        } else {
+            p.Put("lock_icon.png", bx + 192, by - 150, 0.5, 0.5);
+        }
+    }
+    p.Put("buttons/btn_arrow_left_disabled.png", 64, 416, 0.5, 0.5);
+    p.Put("buttons/btn_arrow_right_up.png", 704, 416, 0.5, 0.5);
+    p.Put("buttons/btn_daily_challenge_empty.png", 640, 924, 0.5, 0.5);
+    p.Put("buttons/btn_menu_up.png", 0, 1024, 0, 0);
+    p.Save(out);
+}
+
+void MapScreen(const std::string& root, const std::string& out) {
+    Composer p(root);
+    p.Put("maps/map_screen_phrases_1.png", 0, 0, 0, 1);
+    const int pts[15][2] = {{68, 1869}, {188, 1842}, {304, 1810}, {420, 1769}, {524, 1716},
+                            {604, 1646}, {609, 1547}, {536, 1469}, {445, 1412}, {340, 1360},
+                            {246, 1306}, {165, 1233}, {150, 1128}, {241, 1056}, {350, 1003}};
+    const char* cols[5] = {"red", "orange", "green", "blue", "pink"};
+    for (int i = 0; i < 15; ++i) {
+        double x = pts[i][0], y = pts[i][1] - 1024;
+        if (i < 6) {
+            p.Put(std::string("buttons/btn_level_unlocked_") + cols[i % 5] + "_up.png", x, y, 0.5, 0.5);
+            Label(p.canvas(), std::to_string(i + 1), x, y - 6, 22);
+            if (i < 5) p.Put(i == 2 ? "map_level_stars_2_33.png" : "map_level_stars_3.png", x, y + 20, 0.5, 0.5);
+        } else {
+            p.Put("buttons/btn_level_dot_locked.png", x, y, 0.5, 0.5);
+        }
+    }
+    p.Put("map_dash.png", 0, 0, 0, 1);
+    p.Put("buttons/btn_add_up.png", 447, 48, 0.5, 0.5);
+    Label(p.canvas(), "125", 118, 48, 26);
+    Label(p.canvas(), "4", 286, 34, 26);
+    Label(p.canvas(), "12:30", 376, 48, 26);
+    Label(p.canvas(), "12,400", 640, 48, 26);
+    p.Put("buttons/btn_menu_up.png", 0, 1024, 0, 0);
+    p.Save(out);
+}
+
+}  // namespace
+
+void WritePreviews(const std::string& root, const std::string& prefix) {
+    GameScreen(root, prefix + "_game.png");
+    PopupScreen(root, prefix + "_out_of_moves.png");
+    TitleScreen(root, prefix + "_title.png");
+    CategoryScreen(root, prefix + "_categories.png");
+    MapScreen(root, prefix + "_map.png");
+}
+
+}  // namespace ag
