@@ -287,8 +287,11 @@ bool CSettings::LoadBackup(const char* name)
     if (!FileExists(backupPath))
         return false;
     std::remove(mainPath);
-    CKvFile::copyFile(backupPath, mainPath);
-    return LoadBinary(name);
+    if (CKvFile::copyFile(backupPath, mainPath))
+        return LoadBinary(name);
+    // The copy failed (a full disk): read the backup where it is rather than lose it to a
+    // reset, which would then overwrite it with a fresh game.
+    return LoadBinary(backupName);
 }
 
 void CSettings::LoadFromCloud()

@@ -473,6 +473,15 @@ TEST_F(Settings, BackupCopiesAndRestores)
     EXPECT_EQ(g_nNumCoins, 321);
     EXPECT_EQ(tqtest::ReadFile(DocPath(kSaveFileName)), saved);
 
+    // When the backup cannot be copied into place it is still read where it is.
+    std::remove(DocPath(kSaveFileName).c_str());
+    tqtest::WriteFile(DocPath("tquill1.dat/blocker"), "x");
+    g_nNumCoins = 0;
+    EXPECT_TRUE(s.LoadBackup(kSaveFileName));
+    EXPECT_EQ(g_nNumCoins, 321);
+    std::remove(DocPath("tquill1.dat/blocker").c_str());
+    ::rmdir(DocPath(kSaveFileName).c_str());
+
     std::remove(DocPath("backup_tquill1.dat").c_str());
     EXPECT_FALSE(s.LoadBackup(kSaveFileName));
 }
