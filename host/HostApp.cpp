@@ -42,6 +42,7 @@ struct WindowEvents {
     bool minimised = false;
     bool restored = false;
     bool toggleFullscreen = false;
+    bool exposed = false;
 };
 
 // With a high-DPI window the renderer's logical size is in pixels, so SDL reports mouse
@@ -183,8 +184,8 @@ int RunHost(const HostOptions& options)
             SDL_SetWindowResizable(window, SDL_TRUE);
             SDL_SetWindowMinimumSize(window, config.width / 3, config.height / 3);
             SDL_AddEventWatch(mouseToPoints, &dpiScale);
-            if (options.fullscreen)
-                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            if (options.fullscreen && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+                std::fprintf(stderr, "tilequill: full screen is not available: %s\n", SDL_GetError());
         }
         director->setEventObserver([&events](const void* raw) {
             const SDL_Event* e = static_cast<const SDL_Event*>(raw);
@@ -196,6 +197,8 @@ int RunHost(const HostOptions& options)
                 case SDL_WINDOWEVENT_HIDDEN: events.minimised = true; break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN: events.restored = true; break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: events.exposed = true; break;
                 default: break;
                 }
             } else if (e->type == SDL_KEYDOWN && !e->key.repeat && e->key.keysym.sym == SDLK_F11) {
@@ -225,7 +228,8 @@ int RunHost(const HostOptions& options)
                 break; // the window was closed
             if (events.toggleFullscreen && window) {
                 bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-                SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+                    std::fprintf(stderr, "tilequill: full screen is not available: %s\n", SDL_GetError());
                 eng::Director::markDirty();
             }
             if (events.minimised)
@@ -236,6 +240,7 @@ int RunHost(const HostOptions& options)
                 unfocused = true;
             if (events.focusGained)
                 unfocused = false;
+            bool exposed = events.exposed || events.toggleFullscreen;
             events = WindowEvents();
             bool away = minimised || unfocused;
             if (away && !app.isInBackground())
@@ -253,6 +258,9 @@ int RunHost(const HostOptions& options)
                 director->stepFrame(static_cast<float>(dt));
                 ++frame;
             } else {
+                // Paused in the background: still repaint a window that was uncovered.
+                if (exposed)
+                    director->drawScene();
                 eng::AutoreleasePool::getInstance()->clear();
             }
             if (!options.headless) {
