@@ -223,7 +223,7 @@ void AddPopupArt(Catalog& cat) {
         DrawWindow(c, Hex(0x2f7df6), 4, 4, 592, 908);
         cairo_t* cr = c.cr();
         // Coin strip under the description, and four pack rows.
-        DrawCoin(c, 160, 354, 30);
+        DrawCoin(c, 326, 354, 30);
         for (int p = 0; p < 4; ++p) {
             double y = 1024 - 512 - (490 - 120 * p) + 460;  // row centre, in picture pixels
             PathFn row = [=](cairo_t* x) { PathRoundRect(x, 36, y - 50, 528, 100, 24); };
@@ -343,12 +343,8 @@ void AddPopupArt(Catalog& cat) {
     });
     cat.Button(kBtn + "btn_buy_coins", 224, 104, "buy button, price label at (172, 58)", [](Canvas& c) {
         GlossyPanel(c, 6, 6, 212, 90, 30, Hex(0x2fbf4f), 4);
-        DrawCoin(c, 50, 50, 28);
-        TextStyle st;
-        st.size = 22;
-        st.stroke = 2;
-        st.strokeColor = Hex(0x1c6b2c);
-        DrawText(c, "BUY", 104, 50, st);
+        // The price is a label over the right half (at 172, 58 from the bottom-left).
+        DrawCoin(c, 54, 50, 30);
     });
     cat.Button(kBtn + "btn_x", 84, 84, "close button", [](Canvas& c) {
         PaintRoundButton(c, Hex(0xe8323c), [](Canvas& cv, double cx, double cy, double r) {
@@ -391,13 +387,9 @@ void AddPopupArt(Catalog& cat) {
         // Right edge: a wooden rail where the panel meets the board.
         GlossyPanel(c, 652, -20, 40, 1064, 14, pal::kWood, 4);
         // Shelf under the four round buttons and the booster area.
-        PathFn shelf = [](cairo_t* p) { PathRoundRect(p, 40, 300, 600, 420, 30); };
-        FillVGrad(cr, shelf, 300, 720, WithAlpha(pal::kWhite, 0.16), WithAlpha(pal::kWhite, 0.06));
+        PathFn shelf = [](cairo_t* p) { PathRoundRect(p, 44, 336, 604, 346, 30); };
+        FillVGrad(cr, shelf, 336, 682, WithAlpha(pal::kWhite, 0.16), WithAlpha(pal::kWhite, 0.06));
         Stroke(cr, shelf, 3, WithAlpha(pal::kWhite, 0.3));
-        TextStyle st = Body(30, Hex(0xfff3b0));
-        st.face = Face::Display;
-        st.shadowDy = 2;
-        DrawText(c, "BOOSTERS", 340, 326, st);
     });
     cat.Image(kImg + "menu_rollout_owl.png", 260, 300, "owl in the rollout's bottom-left corner",
               [](Canvas& c) { DrawOwl(c, 130, 150, 230, false); });

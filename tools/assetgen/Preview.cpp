@@ -256,6 +256,96 @@ void MapScreen(const std::string& root, const std::string& out) {
     p.Save(out);
 }
 
+// The menu rollout as the player sees it once the game layer has slid 680 units right.
+void RolloutScreen(const std::string& root, const std::string& out, bool store) {
+    Composer p(root);
+    p.Put("game_background_back.png", 680, 0, 0, 1);
+    p.Put("menu_rollout_background.png", 0, 0, 0, 1);
+    p.Put("menu_rollout_background_front.png", 0, 0, 0, 1, 1, 1, 1);
+    p.Put("tilequill_logo.png", 73, 0, 0, 1, 0.6666666, 0.6666666);
+    p.Put("menu_rollout_owl.png", 0, 1024, 0, 0);
+    p.Put("menu_rollout_coin_window.png", 298, 990, 0, 0);
+    const char* round[4] = {"btn_home", "btn_help", "btn_music_on", "btn_sound_on"};
+    for (int i = 0; i < 4; ++i) p.Put(std::string("buttons/") + round[i] + "_up.png", 69 + 144 * i, 216, 0, 1);
+    const int pos[6][2] = {{483, 352}, {67, 516}, {483, 516}, {67, 352}, {275, 352}, {275, 516}};
+    const char* keys[6] = {"bomb", "cannon", "dynamite", "hammer", "mallet", "quad_cannon"};
+    for (int t = 0; t < 6; ++t) {
+        p.Put(std::string("buttons/btn_menu_booster_") + keys[t] + "_up.png", pos[t][0], pos[t][1], 0, 1);
+        // Badge at (-20, 140) in the button's own units, y up from its bottom-left (152 high).
+        double bx = pos[t][0], by = pos[t][1] + 152;
+        p.Put(t == 2 ? "booster_number_add.png" : "booster_number_blank.png", bx - 20, by - 140, 0, 1);
+        if (t != 2) Label(p.canvas(), std::to_string(t + 1), bx + 6, by - 114, 24, Hex(0xffff00));
+    }
+    Label(p.canvas(), "125", 530, 820, 56, pal::kGold);
+    if (store) {
+        p.Dim(192 / 255.0);
+        auto box = [&](const std::string& pic, double x, double y, double ax, double ay) {
+            p.Put(pic, x, 1024 - y, ax, ay);
+        };
+        box("window_booster_store.png", 384, 512, 0.5, 0.5);
+        TextStyle st;
+        st.face = Face::Condensed;
+        st.size = 32;
+        st.shadowDy = 2;
+        DrawText(p.canvas(), "CANNON", 384, 1024 - 840, st);
+        DrawText(p.canvas(), "Use a cannon to remove an\nentire column of tiles!", 384, 1024 - 774, st);
+        Label(p.canvas(), "125", 506, 1024 - 620, 56, pal::kGold);
+        const int qty[4] = {1, 3, 6, 12}, price[4] = {16, 46, 87, 166};
+        for (int k = 0; k < 4; ++k) {
+            double y = 490 - 120 * k;
+            box("dash_booster_cannon.png", 161, y, 0, 0.5);
+            box("buttons/btn_buy_coins_up.png", 492, y, 0.5, 0.5);
+            Label(p.canvas(), "x" + std::to_string(qty[k]), 300, 1024 - y, 40);
+            Label(p.canvas(), std::to_string(price[k]), 532, 1024 - y, 40, pal::kBlack);
+        }
+        box("buttons/btn_x_up.png", 629, 984, 0.5, 0.5);
+    }
+    p.Save(out);
+}
+
+// Level popup of a started level over the map, and the help overlay over the title screen.
+void LevelPopupScreen(const std::string& root, const std::string& out) {
+    Composer p(root);
+    p.Put("maps/map_screen_books_2.png", 0, 0, 0, 1);
+    p.Dim(160 / 255.0);
+    auto box = [&](const std::string& pic, double x, double y, double ax, double ay) { p.Put(pic, x, 1024 - y, ax, ay); };
+    const int o = 64;
+    box("window_purple_large.png", 384, 512, 0.5, 0.5);
+    box("stars_1_66.png", 384, o + 772, 0.5, 0.5);
+    box("banners/level_text_12.png", 384, o + 662, 0.5, 0.5);
+    Label(p.canvas(), "Books", 384, 1024 - (o + 552), 34, pal::kBlack);
+    TextStyle st;
+    st.face = Face::Condensed;
+    st.size = 34;
+    st.shadowDy = 3;
+    DrawText(p.canvas(), "Solve 1 more puzzle to\ncomplete the level", 384, 1024 - (o + 466), st);
+    for (int k = 0; k < 3; ++k) {
+        box(std::string("buttons/btn_puzzle_") + (k < 2 ? "check_" : "nocheck_") + std::to_string(k + 1) + "_up.png",
+            254 + 130 * k, 404, 0.5, 0.5);
+        if (k < 2) box(k ? "map_level_stars_2.png" : "map_level_stars_3.png", 254 + 130 * k, 364, 0.5, 0.5);
+    }
+    box("buttons/btn_play_all_up.png", 384, 340 - o, 0.5, 0.5);
+    box("buttons/btn_x_up.png", 632, o + 798, 0.5, 1);
+    p.Save(out);
+}
+
+void HelpScreen(const std::string& root, const std::string& out) {
+    Composer p(root);
+    p.Put("background.png", 0, 0, 0, 1);
+    p.Dim(192 / 255.0);
+    auto box = [&](const std::string& pic, double x, double y, double ax, double ay) { p.Put(pic, x, 1024 - y, ax, ay); };
+    box("window_gold.png", 384, 690, 0.5, 0.5);
+    box("helpscreen_2.png", 384, 690, 0.5, 0.5);
+    box("buttons/btn_arrow_left_up.png", 18, 746, 0, 1);
+    box("buttons/btn_arrow_right_up.png", 646, 746, 0, 1);
+    box("buttons/btn_x_up.png", 605, 980, 0, 1);
+    box("window_gold_small.png", 384, 250, 0.5, 0.5);
+    box("buttons/btn_credits_up.png", 256, 154, 0.5, 0.5);
+    box("buttons/btn_privacy_up.png", 512, 154, 0.5, 0.5);
+    box("buttons/btn_support_up.png", 512, 346, 0.5, 0.5);
+    p.Save(out);
+}
+
 }  // namespace
 
 void WritePreviews(const std::string& root, const std::string& prefix) {
@@ -264,6 +354,10 @@ void WritePreviews(const std::string& root, const std::string& prefix) {
     TitleScreen(root, prefix + "_title.png");
     CategoryScreen(root, prefix + "_categories.png");
     MapScreen(root, prefix + "_map.png");
+    RolloutScreen(root, prefix + "_rollout.png", false);
+    LevelPopupScreen(root, prefix + "_level_popup.png");
+    HelpScreen(root, prefix + "_help.png");
+    RolloutScreen(root, prefix + "_booster_store.png", true);
 }
 
 }  // namespace ag
