@@ -49,21 +49,21 @@ const char* GetAssetPath(int kind)
     return kDirs[(kind - 1) % 7];
 }
 
-// Reads one line (without its length limit mattering): up to 255 characters are kept,
-// the line break included when it fits. False at end of file.
-static bool ReadLayoutLine(FILE* f, std::string& line)
+// Takes the next line from text at pos: up to 255 characters are kept, the line break
+// included when it fits. False at the end of the text.
+static bool NextLayoutLine(const char* text, size_t size, size_t& pos, std::string& line)
 {
     line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
+    if (pos >= size)
+        return false;
+    while (pos < size) {
+        char c = text[pos++];
         if (static_cast<int>(line.size()) < kLayoutLineMax)
-            line += static_cast<char>(c);
+            line += c;
         if (c == '\n')
             break;
     }
-    return any;
+    return true;
 }
 
 static void CutComment(std::string& line)
@@ -73,24 +73,19 @@ static void CutComment(std::string& line)
         line.erase(pos);
 }
 
-bool LoadLevel(int n)
+void ParseLevelLayout(const char* text, size_t size)
 {
-    char name[CKvFile::kPathSize + 32];
-    char path[CKvFile::kPathSize];
-    std::snprintf(name, sizeof(name), "%s/levels/level_%03d.txt", VeRev::g_szAssetBaseDir, n);
-    CKvFile::GetFileWithResPath(path, name);
     for (int& cell : g_nGameBoard)
         cell = 1;
+    if (!text)
+        return;
 
-    FILE* f = path[0] ? std::fopen(path, "r") : nullptr;
-    if (!f)
-        return true;
-
+    size_t pos = 0;
     std::string line;
     int columns = 0;
     int rows = 0;
     bool haveHeader = false;
-    while (ReadLayoutLine(f, line)) {
+    while (NextLayoutLine(text, size, pos, line)) {
         CutComment(line);
         while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
             line.pop_back();
@@ -106,21 +101,21 @@ bool LoadLevel(int n)
     // values than its declared width, never writes outside the 81 cells.
     int zero = -1;
     int row = 0;
-    while (haveHeader && row < rows && ReadLayoutLine(f, line)) {
+    while (haveHeader && row < rows && NextLayoutLine(text, size, pos, line)) {
         CutComment(line);
         if (line.empty())
             continue;
         const char* p = line.c_str();
         for (int j = 0;; ++j) {
             const char* comma = std::strchr(p, ',');
-            std::string text = comma ? std::string(p, comma) : std::string(p);
-            int v = static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+            std::string value = comma ? std::string(p, comma) : std::string(p);
+            long v = std::strtol(value.c_str(), nullptr, 10);
             long index = static_cast<long>(row) * columns + j;
             if (j < columns && index >= 0 && index < kBoardCells) {
                 if (v == 0)
                     g_nGameBoard[index] = zero--;
                 else
-                    g_nGameBoard[index] = v;
+                    g_nGameBoard[index] = static_cast<int>(v);
             }
             if (!comma)
                 break;
@@ -128,7 +123,26 @@ bool LoadLevel(int n)
         }
         ++row;
     }
-    std::fclose(f);
+}
+
+bool LoadLevel(int n)
+{
+    char name[CKvFile::kPathSize + 32];
+    char path[CKvFile::kPathSize];
+    std::snprintf(name, sizeof(name), "%s/levels/level_%03d.txt", VeRev::g_szAssetBaseDir, n);
+    CKvFile::GetFileWithResPath(path, name);
+
+    std::string text;
+    FILE* f = path[0] ? std::fopen(path, "r") : nullptr;
+    if (f) {
+        char chunk[4096];
+        size_t got;
+        while ((got = std::fread(chunk, 1, sizeof(chunk), f)) > 0)
+            text.append(chunk, got);
+        std::fclose(f);
+    }
+    // A missing or empty file gives the full board.
+    ParseLevelLayout(text.data(), text.size());
     return true;
 }
 

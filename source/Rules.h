@@ -3,6 +3,7 @@
 // the globals of Globals.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Directory for an asset kind 1 to 14 (images, sounds, sheets, videos; common or
@@ -11,6 +12,8 @@ const char* GetAssetPath(int kind);
 // Fills g_nGameBoard from layout file "assets/levels/level_%03d.txt"; a missing file gives a
 // full board. Never writes outside the 81 cells. Always true.
 bool LoadLevel(int n);
+// Fills g_nGameBoard from the text of a layout file (size bytes; need not end in a zero).
+void ParseLevelLayout(const char* text, size_t size);
 // Layout file number for a level (level mod 30 + 1).
 int GetLayoutForLevel(int level);
 // Fills the board for a level about to start: a full board before the tutorial of the
