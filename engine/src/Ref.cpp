@@ -50,4 +50,8 @@ bool AutoreleasePool::contains(const Ref* object) const {
     return std::find(m_objects.begin(), m_objects.end(), object) != m_objects.end();
 }
 
+size_t AutoreleasePool::countOf(const Ref* object) const {
+    return (size_t)std::count(m_objects.begin(), m_objects.end(), object);
+}
+
 } // namespace eng

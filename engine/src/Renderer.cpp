@@ -253,44 +253,76 @@ private:
     }
 
     // Axis-aligned quads of one colour go through the software renderer's blitter, which is
-    // much faster than its triangle rasteriser. Returns false for any other quad.
+    // much faster than its triangle rasteriser and samples texels exactly. Any of the eight
+    // right-angle orientations (mirrored, turned by 90 degrees) is expressed as a copy with
+    // flips and an optional quarter turn. Returns false for any other quad.
     bool copyRect(Texture2D* texture, SDL_Texture* tex, BlendMode blend, const Quad& q) {
-        if (q.bl.pos.y != q.br.pos.y || q.tl.pos.y != q.tr.pos.y || q.bl.pos.x != q.tl.pos.x ||
-            q.br.pos.x != q.tr.pos.x)
-            return false;
         if (q.bl.color != q.br.color || q.bl.color != q.tl.color || q.bl.color != q.tr.color)
             return false;
-        if (q.bl.u != q.tl.u || q.br.u != q.tr.u || q.bl.v != q.br.v || q.tl.v != q.tr.v)
+        const QuadVertex* v[4] = {&q.bl, &q.br, &q.tl, &q.tr};
+        SDL_FPoint p[4];
+        for (int i = 0; i < 4; ++i)
+            p[i] = toPixels(v[i]->pos);
+        float umin = std::fmin(std::fmin(q.bl.u, q.br.u), std::fmin(q.tl.u, q.tr.u));
+        float vmin = std::fmin(std::fmin(q.bl.v, q.br.v), std::fmin(q.tl.v, q.tr.v));
+        float umax = std::fmax(std::fmax(q.bl.u, q.br.u), std::fmax(q.tl.u, q.tr.u));
+        float vmax = std::fmax(std::fmax(q.bl.v, q.br.v), std::fmax(q.tl.v, q.tr.v));
+        // The corners showing texture corners (umin,vmin), (umax,vmin), (umin,vmax).
+        int c00 = -1, c10 = -1, c01 = -1, c11 = -1;
+        for (int i = 0; i < 4; ++i) {
+            bool lowU = v[i]->u == umin, highU = v[i]->u == umax;
+            bool lowV = v[i]->v == vmin, highV = v[i]->v == vmax;
+            if (lowU && lowV) c00 = i;
+            else if (highU && lowV) c10 = i;
+            else if (lowU && highV) c01 = i;
+            else if (highU && highV) c11 = i;
+        }
+        if (c00 < 0 || c10 < 0 || c01 < 0 || c11 < 0)
+            return false;
+        SDL_FPoint eu{p[c10].x - p[c00].x, p[c10].y - p[c00].y};
+        SDL_FPoint ev{p[c01].x - p[c00].x, p[c01].y - p[c00].y};
+        bool upright = eu.y == 0.f && ev.x == 0.f && eu.x != 0.f && ev.y != 0.f;
+        bool quarter = eu.x == 0.f && ev.y == 0.f && eu.y != 0.f && ev.x != 0.f;
+        if (!upright && !quarter)
+            return false;
+        // The fourth corner must close the rectangle.
+        if (p[c11].x != p[c00].x + eu.x + ev.x || p[c11].y != p[c00].y + eu.y + ev.y)
             return false;
         flush();
-        SDL_FPoint a = toPixels(q.tl.pos), b = toPixels(q.br.pos);
-        SDL_FRect dst{std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
-        const Color4B& c = q.bl.color;
         ++m_stats.drawCalls;
+        float spanU = upright ? std::fabs(eu.x) : std::fabs(eu.y);
+        float spanV = upright ? std::fabs(ev.y) : std::fabs(ev.x);
+        float cx = p[c00].x + (eu.x + ev.x) * 0.5f, cy = p[c00].y + (eu.y + ev.y) * 0.5f;
+        SDL_FRect dst{cx - spanU * 0.5f, cy - spanV * 0.5f, spanU, spanV};
+        const Color4B& c = q.bl.color;
         if (!tex) {
+            SDL_FRect box = upright ? dst : SDL_FRect{cx - spanV * 0.5f, cy - spanU * 0.5f, spanV, spanU};
             SDL_SetRenderDrawBlendMode(m_r, sdlBlend(blend));
             SDL_SetRenderDrawColor(m_r, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRectF(m_r, &dst);
+            SDL_RenderFillRectF(m_r, &box);
             return true;
         }
         float tw = (float)texture->getPixelsWide(), th = (float)texture->getPixelsHigh();
-        float u0 = std::fmin(q.bl.u, q.br.u), u1 = std::fmax(q.bl.u, q.br.u);
-        float v0 = std::fmin(q.tl.v, q.bl.v), v1 = std::fmax(q.tl.v, q.bl.v);
-        SDL_Rect src{(int)std::lround(u0 * tw), (int)std::lround(v0 * th), (int)std::lround((u1 - u0) * tw),
-                     (int)std::lround((v1 - v0) * th)};
+        SDL_Rect src{(int)std::lround(umin * tw), (int)std::lround(vmin * th), (int)std::lround((umax - umin) * tw),
+                     (int)std::lround((vmax - vmin) * th)};
         int flip = SDL_FLIP_NONE;
-        // Left to right on screen should read the texture left to right; top to bottom the same.
-        if ((q.br.pos.x > q.bl.pos.x) != (q.br.u > q.bl.u))
-            flip |= SDL_FLIP_HORIZONTAL;
-        if ((q.tl.pos.y > q.bl.pos.y) != (q.tl.v < q.bl.v))
-            flip |= SDL_FLIP_VERTICAL;
+        double angle = 0.0;
+        if (upright) {
+            if (eu.x < 0.f) flip |= SDL_FLIP_HORIZONTAL;
+            if (ev.y < 0.f) flip |= SDL_FLIP_VERTICAL;
+        } else {
+            // Turned a quarter clockwise, u runs down and v runs left.
+            angle = 90.0;
+            if (eu.y < 0.f) flip |= SDL_FLIP_HORIZONTAL;
+            if (ev.x > 0.f) flip |= SDL_FLIP_VERTICAL;
+        }
         SDL_SetTextureBlendMode(tex, sdlBlend(blend));
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
-        if (flip == SDL_FLIP_NONE)
+        if (flip == SDL_FLIP_NONE && angle == 0.0)
             SDL_RenderCopyF(m_r, tex, &src, &dst);
         else
-            SDL_RenderCopyExF(m_r, tex, &src, &dst, 0.0, nullptr, (SDL_RendererFlip)flip);
+            SDL_RenderCopyExF(m_r, tex, &src, &dst, angle, nullptr, (SDL_RendererFlip)flip);
         return true;
     }
 

@@ -151,7 +151,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plistPath) 
 
 void SpriteFrameCache::removeUnusedSpriteFrames() {
     for (auto it = m_frames.begin(); it != m_frames.end();) {
-        if (it->second->getReferenceCount() == 1) {
+        if (it->second->getReferenceCount() - AutoreleasePool::getInstance()->countOf(it->second) <= 1) {
             it->second->release();
             it = m_frames.erase(it);
         } else {

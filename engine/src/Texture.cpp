@@ -227,7 +227,8 @@ void TextureCache::removeTextureForKey(const std::string& path) {
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = m_textures.begin(); it != m_textures.end();) {
-        if (it->second->getReferenceCount() == 1) {
+        // Pending autoreleases do not count as users.
+        if (it->second->getReferenceCount() - AutoreleasePool::getInstance()->countOf(it->second) <= 1) {
             it->second->release();
             it = m_textures.erase(it);
         } else {

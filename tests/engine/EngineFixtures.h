@@ -28,14 +28,14 @@ inline bool writeSolidPng(const std::string& path, int w, int h, uint8_t r, uint
     return eng::saveImageRGBA(path, px.data(), w, h, eng::ImageFormat::PNG);
 }
 
-// A PNG whose pixel (x, y) is (x*16, y*16, 128, 255): every texel says where it came from.
+// A PNG whose pixel (x, y) is (x*8, y*8, 128, 255): every texel says where it came from.
 inline bool writeGradientPng(const std::string& path, int w, int h) {
     std::vector<uint8_t> px((size_t)w * h * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint8_t* p = &px[((size_t)y * w + x) * 4];
-            p[0] = (uint8_t)(x * 16);
-            p[1] = (uint8_t)(y * 16);
+            p[0] = (uint8_t)(x * 8);
+            p[1] = (uint8_t)(y * 8);
             p[2] = 128;
             p[3] = 255;
         }

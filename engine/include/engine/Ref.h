@@ -44,6 +44,8 @@ public:
     // for the next drain.
     void clear();
     bool contains(const Ref* object) const;
+    // How many releases of object the next drain will make.
+    size_t countOf(const Ref* object) const;
     size_t size() const { return m_objects.size(); }
 
 private:

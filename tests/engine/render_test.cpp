@@ -1,0 +1,200 @@
+// Drawing through the off-screen backend: a fixed scene has the expected colours at chosen
+// pixels; tint, opacity, mirroring, rotation, additive blending, render textures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "EngineFixtures.h"
+#include "engine/Engine.h"
+
+using namespace eng;
+
+namespace {
+
+Texture2D* solid(int w, int h, Color4B c) {
+    std::vector<uint8_t> px((size_t)w * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = c.r;
+        px[i + 1] = c.g;
+        px[i + 2] = c.b;
+        px[i + 3] = c.a;
+    }
+    return Texture2D::createWithRGBA(px.data(), w, h);
+}
+
+// Left half red, right half green: shows which way a sprite faces.
+Texture2D* halves() {
+    std::vector<uint8_t> px(20 * 10 * 4);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            uint8_t* p = &px[(y * 20 + x) * 4];
+            p[0] = x < 10 ? 255 : 0;
+            p[1] = x < 10 ? 0 : 255;
+            p[2] = 0;
+            p[3] = 255;
+        }
+    return Texture2D::createWithRGBA(px.data(), 20, 10);
+}
+
+void expectColor(Color4B got, Color4B want, int tol, const char* what) {
+    EXPECT_NEAR(got.r, want.r, tol) << what;
+    EXPECT_NEAR(got.g, want.g, tol) << what;
+    EXPECT_NEAR(got.b, want.b, tol) << what;
+}
+
+} // namespace
+
+TEST(Rendering, FixedSceneHasTheExpectedColoursAtChosenPixels) {
+    TestHarness h(200, 100, Backend::Offscreen);
+    Scene* s = Scene::create();
+    s->addChild(LayerColor::create(Color4B(0, 0, 64, 255)), -10);
+
+    Sprite* plain = Sprite::createWithTexture(solid(20, 20, Color4B(255, 255, 255, 255)));
+    plain->setPosition(Vec2(20, 20));   // centred: covers 10..30
+    s->addChild(plain);
+
+    Sprite* tinted = Sprite::createWithTexture(solid(20, 20, Color4B(255, 255, 255, 255)));
+    tinted->setPosition(Vec2(60, 20));
+    tinted->setColor(Color3B(255, 128, 0));
+    s->addChild(tinted);
+
+    Sprite* faded = Sprite::createWithTexture(solid(20, 20, Color4B(255, 0, 0, 255)));
+    faded->setPosition(Vec2(100, 20));
+    faded->setOpacity(128);
+    s->addChild(faded);
+
+    Sprite* mirrored = Sprite::createWithTexture(halves());
+    mirrored->setPosition(Vec2(150, 20));
+    mirrored->setScaleX(-1.f);
+    s->addChild(mirrored);
+
+    Sprite* turned = Sprite::createWithTexture(halves());
+    turned->setPosition(Vec2(40, 70));
+    turned->setRotation(90.f);   // clockwise: the red left half ends up on top
+    s->addChild(turned);
+
+    Sprite* glow = Sprite::createWithTexture(solid(20, 20, Color4B(0, 100, 0, 255)));
+    glow->setPosition(Vec2(100, 70));
+    glow->setBlendMode(BlendMode::Additive);
+    s->addChild(glow);
+
+    // Higher z draws over lower z even when added first.
+    Sprite* top = Sprite::createWithTexture(solid(10, 10, Color4B(255, 255, 0, 255)));
+    top->setPosition(Vec2(160, 70));
+    s->addChild(top, 5);
+    Sprite* under = Sprite::createWithTexture(solid(10, 10, Color4B(0, 255, 255, 255)));
+    under->setPosition(Vec2(160, 70));
+    s->addChild(under, 1);
+
+    h.run(s);
+    expectColor(h.pixelAt(5, 5), Color4B(0, 0, 64, 255), 0, "background");
+    expectColor(h.pixelAt(20, 20), Color4B(255, 255, 255, 255), 0, "plain");
+    expectColor(h.pixelAt(60, 20), Color4B(255, 128, 0, 255), 1, "tinted");
+    expectColor(h.pixelAt(100, 20), Color4B(128, 0, 32, 255), 2, "half opacity over blue");
+    expectColor(h.pixelAt(145, 20), Color4B(0, 255, 0, 255), 0, "mirrored: green on the left");
+    expectColor(h.pixelAt(155, 20), Color4B(255, 0, 0, 255), 0, "mirrored: red on the right");
+    expectColor(h.pixelAt(40, 75), Color4B(255, 0, 0, 255), 0, "turned: red on top");
+    expectColor(h.pixelAt(40, 65), Color4B(0, 255, 0, 255), 0, "turned: green below");
+    expectColor(h.pixelAt(100, 70), Color4B(0, 100, 64, 255), 1, "additive");
+    expectColor(h.pixelAt(160, 70), Color4B(255, 255, 0, 255), 0, "z-order");
+
+    std::string shot = h.documentsDir() + "fixed.png";
+    EXPECT_TRUE(h.saveScreenshot(shot));
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    if (const char* keep = std::getenv("TQ_KEEP_SHOTS"))
+        std::filesystem::copy_file(shot, std::string(keep) + "/engine_fixed_scene.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST(Rendering, FreelyRotatedSpritesCoverTheirCentreOnly) {
+    TestHarness h(100, 100, Backend::Offscreen);
+    Scene* s = Scene::create();
+    Sprite* sq = Sprite::createWithTexture(solid(40, 40, Color4B(255, 255, 255, 255)));
+    sq->setPosition(Vec2(50, 50));
+    sq->setRotation(45.f);
+    s->addChild(sq);
+    h.run(s);
+    EXPECT_EQ(h.pixelAt(50, 50).r, 255);
+    EXPECT_EQ(h.pixelAt(50, 76).r, 255) << "a diamond reaches 28 points up";
+    EXPECT_EQ(h.pixelAt(32, 32).r, 0) << "the old corner is empty";
+}
+
+TEST(Rendering, HiddenNodesAndTheirChildrenAreNotDrawn) {
+    TestHarness h(100, 100, Backend::Offscreen);
+    Scene* s = Scene::create();
+    Node* group = Node::create();
+    Sprite* sq = Sprite::createWithTexture(solid(20, 20, Color4B(255, 255, 255, 255)));
+    sq->setPosition(Vec2(50, 50));
+    group->addChild(sq);
+    s->addChild(group);
+    h.run(s);
+    EXPECT_EQ(h.pixelAt(50, 50).r, 255);
+    group->setVisible(false);
+    EXPECT_EQ(h.pixelAt(50, 50).r, 0);
+}
+
+TEST(Rendering, RenderTextureCapturesTheSceneAndSavesPngAndJpeg) {
+    TestHarness h(64, 48, Backend::Offscreen);
+    Scene* s = Scene::create();
+    s->addChild(LayerColor::create(Color4B(10, 200, 30, 255)));
+    Sprite* sq = Sprite::createWithTexture(solid(8, 8, Color4B(250, 0, 0, 255)));
+    sq->setAnchorPoint(Vec2(0, 0));
+    sq->setPosition(Vec2(0, 0));
+    s->addChild(sq);
+    h.run(s);
+
+    RenderTexture* rt = RenderTexture::create(64, 48);
+    ASSERT_NE(rt, nullptr);
+    ASSERT_TRUE(rt->begin());
+    s->visit();
+    rt->end();
+    EXPECT_EQ(rt->getPixel(2, 45), Color4B(250, 0, 0, 255)) << "bottom-left corner in the last rows";
+    EXPECT_EQ(rt->getPixel(40, 10), Color4B(10, 200, 30, 255));
+
+    EXPECT_TRUE(rt->saveToFile("shot.png", ImageFormat::PNG));
+    EXPECT_TRUE(rt->saveToFile("shot.jpg", true));
+    EXPECT_FALSE(rt->saveToFile("shot.bmp", true));
+    EXPECT_TRUE(std::filesystem::exists(h.documentsDir() + "shot.png"));
+    EXPECT_TRUE(std::filesystem::exists(h.documentsDir() + "shot.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(h.documentsDir() + "shot.bmp"));
+
+    std::vector<uint8_t> back;
+    int w = 0, hh = 0;
+    ASSERT_TRUE(loadImageRGBA(h.documentsDir() + "shot.png", back, w, hh));
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(hh, 48);
+    EXPECT_EQ(back, rt->getPixels());
+
+    // The window drawing is unaffected by the off-screen pass.
+    EXPECT_EQ(h.pixelAt(40, 40), Color4B(10, 200, 30, 255));
+}
+
+TEST(Rendering, NullBackendRunsScenesWithoutPixels) {
+    TestHarness h(64, 64, Backend::Null);
+    Scene* s = Scene::create();
+    s->addChild(Sprite::createWithTexture(solid(8, 8, Color4B(250, 0, 0, 255))));
+    h.run(s);
+    h.step(10);
+    EXPECT_EQ(Director::getInstance()->getDrawnFrames(), 0u);
+    EXPECT_FALSE(h.saveScreenshot(h.documentsDir() + "none.png"));
+    RenderTexture* rt = RenderTexture::create(8, 8);
+    EXPECT_FALSE(rt->begin());
+    EXPECT_FALSE(rt->saveToFile("none.png"));
+    EXPECT_EQ(RenderTexture::create(0, 8), nullptr);
+}
+
+TEST(Rendering, BatchesConsecutiveQuadsOfOneTexture) {
+    TestHarness h(200, 200, Backend::Offscreen);
+    Scene* s = Scene::create();
+    Texture2D* t = solid(4, 4, Color4B(255, 255, 255, 255));
+    for (int i = 0; i < 50; ++i) {
+        Sprite* sp = Sprite::createWithTexture(t);
+        sp->setPosition(Vec2(10.f + i * 3, 100));
+        sp->setRotation(30.f);   // rotated quads go through the batched geometry path
+        s->addChild(sp);
+    }
+    h.run(s);
+    const RenderStats& st = Director::getInstance()->getRenderer()->stats();
+    EXPECT_EQ(st.quads, 50u);
+    EXPECT_EQ(st.drawCalls, 1u);
+}
