@@ -1,0 +1,179 @@
+// Particle systems (counts over time with a seed, duration, auto-removal, the engine's own
+// random stream) and the audio engine's silent recording device.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "EngineFixtures.h"
+#include "engine/Engine.h"
+
+using namespace eng;
+
+namespace {
+
+struct Stage {
+    TestHarness h{320, 480, Backend::Offscreen};
+    std::string dir;
+    Scene* scene = nullptr;
+    Stage() {
+        dir = h.documentsDir() + "fx/";
+        std::filesystem::create_directories(dir);
+        scene = Scene::create();
+        h.run(scene);
+    }
+};
+
+std::vector<unsigned> countsOver(Stage& st, ParticleSystem* ps, int frames, float dt) {
+    std::vector<unsigned> out;
+    for (int i = 0; i < frames; ++i) {
+        st.h.step(1, dt);
+        out.push_back(ps->getParticleCount());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Particles, CountsOverTimeFollowRateLifespanAndDuration) {
+    Stage st;
+    // 10 per second, each lives exactly 1 s, emitting for 0.5 s.
+    ParticleSystem* ps = ParticleSystem::create(fixtures::writeEmitter(st.dir, "burst.plist", 0.5));
+    ASSERT_NE(ps, nullptr);
+    EXPECT_TRUE(ps->isBlendAdditive());
+    ps->setPosition(Vec2(160, 100));
+    st.scene->addChild(ps);
+    std::vector<unsigned> counts = countsOver(st, ps, 20, 0.1f);
+    // One particle per 0.1 s while emitting (the first once the counter passes the rate);
+    // each lives one second counted from the start of the frame that emitted it.
+    std::vector<unsigned> expected = {0, 1, 2, 3, 4, 5, 5, 5, 5, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(counts, expected);
+    EXPECT_FALSE(ps->isActive());
+}
+
+TEST(Particles, MaxParticlesCapsTheCount) {
+    Stage st;
+    ParticleSystem* ps = ParticleSystem::create(fixtures::writeEmitter(st.dir, "cap.plist", -1, 5, 100.0));
+    st.scene->addChild(ps);
+    st.h.step(30, 1.f / 60.f);
+    EXPECT_EQ(ps->getParticleCount(), 5u);
+    EXPECT_TRUE(ps->isActive()) << "duration -1 emits for ever";
+    ps->stopSystem();
+    st.h.step(70, 1.f / 60.f);
+    EXPECT_EQ(ps->getParticleCount(), 0u);
+}
+
+TEST(Particles, AutoRemoveTakesTheSystemOutWhenItsLastParticleDies) {
+    Stage st;
+    ParticleSystem* ps = ParticleSystem::create(fixtures::writeEmitter(st.dir, "once.plist", 0.2));
+    ps->setAutoRemoveOnFinish(true);
+    st.scene->addChild(ps, 110);
+    st.h.step(10, 0.1f);
+    EXPECT_EQ(st.scene->getChildrenCount(), 1u);
+    st.h.step(5, 0.1f);
+    EXPECT_EQ(st.scene->getChildrenCount(), 0u);
+}
+
+TEST(Particles, ASeedRepeatsExactlyAndTheGameStreamIsUntouched) {
+    auto run = [](uint64_t seed, std::vector<uint8_t>& pixels) {
+        TestHarness::Options o;
+        o.width = 64;
+        o.height = 64;
+        o.randomSeed = seed;
+        TestHarness h(o);
+        std::string dir = h.documentsDir();
+        Scene* s = Scene::create();
+        h.run(s);
+        ParticleSystem* ps = ParticleSystem::create(fixtures::writeEmitter(dir, "p.plist", -1, 40, 30.0, false));
+        ps->setPosition(Vec2(32, 10));
+        s->addChild(ps);
+        h.step(40, 1.f / 60.f);
+        int w, hh;
+        h.capture(pixels, w, hh);
+    };
+    srand48(42);
+    long before = lrand48();
+    srand48(42);
+    std::vector<uint8_t> a, b, c;
+    run(7, a);
+    run(7, b);
+    run(8, c);
+    EXPECT_EQ(lrand48(), before) << "particles must not draw from the game's lrand48 stream";
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+}
+
+TEST(Particles, MissingOrMalformedFilesGiveNull) {
+    Stage st;
+    EXPECT_EQ(ParticleSystem::create(st.dir + "none.plist"), nullptr);
+    fixtures::writeText(st.dir + "empty.plist", "<plist version=\"1.0\"><dict></dict></plist>");
+    EXPECT_EQ(ParticleSystem::create(st.dir + "empty.plist"), nullptr);
+    // A missing picture still gives a working system (drawn with the built-in dot).
+    std::string p = fixtures::writeEmitter(st.dir, "nodot.plist", -1);
+    std::filesystem::remove(st.dir + "dot.png");
+    ParticleSystem* ps = ParticleSystem::create(p);
+    ASSERT_NE(ps, nullptr);
+    EXPECT_NE(ps->getTexture(), nullptr);
+}
+
+TEST(Audio, SilentDeviceRecordsWhatWasPlayedAndKeepsState) {
+    TestHarness h(64, 64, Backend::Null);
+    std::string dir = h.documentsDir();
+    fixtures::writeText(dir + "music_01.ogg", "not really audio");
+    fixtures::writeText(dir + "click.ogg", "not really audio");
+    AudioEngine* a = AudioEngine::getInstance();
+    ASSERT_TRUE(a->isSilent());
+
+    a->playBackgroundMusic(dir + "music_01.ogg", true);
+    EXPECT_TRUE(a->isBackgroundMusicPlaying());
+    a->pauseBackgroundMusic();
+    EXPECT_FALSE(a->isBackgroundMusicPlaying());
+    a->resumeBackgroundMusic();
+    EXPECT_TRUE(a->isBackgroundMusicPlaying());
+    a->setBackgroundMusicVolume(0.6f);
+    EXPECT_FLOAT_EQ(a->getBackgroundMusicVolume(), 0.6f);
+    a->setEffectsVolume(1.5f);
+    EXPECT_FLOAT_EQ(a->getEffectsVolume(), 1.f) << "volumes are clamped to 0..1";
+
+    unsigned first = a->playEffect(dir + "click.ogg");
+    unsigned second = a->playEffect(dir + "click.ogg", true);
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(a->isEffectPlaying(second));
+    a->pauseEffect(second);
+    EXPECT_FALSE(a->isEffectPlaying(second));
+    a->resumeEffect(second);
+    EXPECT_TRUE(a->isEffectPlaying(second));
+    a->stopEffect(second);
+    EXPECT_FALSE(a->isEffectPlaying(second));
+    a->stopEffect(second);   // stopping twice is harmless
+    EXPECT_EQ(a->playEffect(dir + "missing.ogg"), 0u);
+    a->stopBackgroundMusic();
+    EXPECT_FALSE(a->isBackgroundMusicPlaying());
+
+    using K = AudioEvent::Kind;
+    std::vector<K> kinds;
+    for (const auto& e : a->getLog())
+        kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<K>{K::PlayMusic, K::PauseMusic, K::ResumeMusic, K::MusicVolume, K::EffectsVolume,
+                                     K::PlayEffect, K::PlayEffect, K::PauseEffect, K::ResumeEffect, K::StopEffect,
+                                     K::StopEffect, K::StopMusic}));
+    EXPECT_TRUE(a->getLog()[0].loop);
+    EXPECT_EQ(a->getLog()[0].path, dir + "music_01.ogg");
+    EXPECT_FALSE(a->getLog()[5].loop);
+    EXPECT_TRUE(a->getLog()[6].loop);
+    EXPECT_EQ(a->getLog()[9].id, second);
+}
+
+TEST(Audio, NoSoundCardMeansSilenceNotFailure) {
+    // An audio driver that does not exist stands for a machine without sound.
+    TestHarness h(64, 64, Backend::Null);
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    AudioEngine::end();
+    AudioEngine::getInstance()->setSilent(false);
+    EXPECT_TRUE(AudioEngine::getInstance()->isSilent());
+    AudioEngine::getInstance()->playBackgroundMusic("assets/sounds/none.ogg", true);
+    EXPECT_EQ(AudioEngine::getInstance()->playEffect("assets/sounds/none.ogg"), 0u);
+    unsetenv("SDL_AUDIODRIVER");
+    AudioEngine::getInstance()->setSilent(true);
+}
