@@ -219,12 +219,55 @@ void SoftShadow(Canvas& c, const PathFn& path, double dx, double dy, double blur
     cairo_set_matrix(m, &mat);
     cairo_translate(m, dx, dy);
     path(m);
+    // Blur only around what was drawn: most shadows are small on a large picture.
+    double x0, y0, x1, y1;
+    cairo_fill_extents(m, &x0, &y0, &x1, &y1);
+    bool known = x1 > x0 && y1 > y0;
+    if (known) {
+        double xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+        double dx0 = 1e9, dy0 = 1e9, dx1 = -1e9, dy1 = -1e9;
+        for (int i = 0; i < 4; ++i) {
+            cairo_user_to_device(m, &xs[i], &ys[i]);
+            dx0 = std::min(dx0, xs[i]);
+            dy0 = std::min(dy0, ys[i]);
+            dx1 = std::max(dx1, xs[i]);
+            dy1 = std::max(dy1, ys[i]);
+        }
+        x0 = dx0;
+        y0 = dy0;
+        x1 = dx1;
+        y1 = dy1;
+    }
     cairo_set_source_rgba(m, 0, 0, 0, 1);
     cairo_fill(m);
     cairo_destroy(m);
     cairo_surface_flush(mask);
-    BoxBlurA8(cairo_image_surface_get_data(mask), c.w(), c.h(), cairo_image_surface_get_stride(mask),
-              static_cast<int>(blur / 2 + 0.5));
+    unsigned char* data = cairo_image_surface_get_data(mask);
+    int stride = cairo_image_surface_get_stride(mask);
+    if (!known) {
+        // The path function stroked by itself: find what it painted.
+        int bx0 = c.w(), by0 = c.h(), bx1 = -1, by1 = -1;
+        for (int y = 0; y < c.h(); ++y)
+            for (int x = 0; x < c.w(); ++x)
+                if (data[y * stride + x]) {
+                    bx0 = std::min(bx0, x);
+                    bx1 = std::max(bx1, x);
+                    by0 = std::min(by0, y);
+                    by1 = std::max(by1, y);
+                }
+        x0 = bx0;
+        y0 = by0;
+        x1 = bx1 + 1;
+        y1 = by1 + 1;
+    }
+    int radius = static_cast<int>(blur / 2 + 0.5);
+    int margin = radius * 3 + 2;
+    int rx0 = std::clamp(static_cast<int>(std::floor(x0)) - margin, 0, c.w());
+    int ry0 = std::clamp(static_cast<int>(std::floor(y0)) - margin, 0, c.h());
+    int rx1 = std::clamp(static_cast<int>(std::ceil(x1)) + margin, 0, c.w());
+    int ry1 = std::clamp(static_cast<int>(std::ceil(y1)) + margin, 0, c.h());
+    if (rx1 > rx0 && ry1 > ry0)
+        BoxBlurA8(data + ry0 * stride + rx0, rx1 - rx0, ry1 - ry0, stride, radius);
     cairo_surface_mark_dirty(mask);
     cairo_t* cr = c.cr();
     cairo_save(cr);

@@ -359,8 +359,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     int made = 0;
-    for (const Job& j : jobs)
-        if (j.make) made += static_cast<int>(j.outputs.size());
+    for (const Job& j : jobs) {
+        if (!j.make) continue;
+        bool match = only.empty();
+        for (const Output& o : j.outputs) match = match || o.path.find(only) != std::string::npos;
+        if (match) made += static_cast<int>(j.outputs.size());
+    }
     std::printf("tq_assetgen: %d files in %.2f s on %u threads\n", made, secs, threads);
     if (!contact.empty() && only.empty()) WriteContactSheets(out, jobs, contact);
     if (!preview.empty() && only.empty()) WritePreviews(out, preview);
