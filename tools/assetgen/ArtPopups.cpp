@@ -42,8 +42,8 @@ void BubblePainter(Canvas& c, double bodyTop, double bodyH, int tail, const std:
     // tail: 0 none, 1 down-left, 2 down-right, 3 up-left, 4 up-right
     cairo_t* cr = c.cr();
     double w = c.w(), ch = c.h();
-    PathFn body = [=](cairo_t* p) {
-        PathRoundRect(p, 6, bodyTop, w - 12, bodyH, 36);
+    PathFn rect = [=](cairo_t* p) { PathRoundRect(p, 6, bodyTop, w - 12, bodyH, 36); };
+    PathFn tailP = [=](cairo_t* p) {
         if (tail == 0) return;
         double tx = (tail == 1 || tail == 3) ? w * 0.28 : w * 0.72;
         double dir = tail <= 2 ? 1 : -1;
@@ -56,10 +56,16 @@ void BubblePainter(Canvas& c, double bodyTop, double bodyH, int tail, const std:
         cairo_curve_to(p, tx + 10, by + dir * 30, tx + 30, by + dir * 10, tx + 30, by);
         cairo_close_path(p);
     };
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    PathFn body = [=](cairo_t* p) {
+        rect(p);
+        tailP(p);
+    };
     SoftShadow(c, body, 0, 6, 12, Hex(0x10143a, 0.4));
-    FillVGrad(cr, body, bodyTop, bodyTop + bodyH, Hex(0xffffff), Hex(0xe4f0ff));
-    Stroke(cr, body, 5, Hex(0x2f7df6));
+    // Outline first, then each part filled over it: tail and body read as one shape.
+    Stroke(cr, rect, 10, Hex(0x2f7df6));
+    Stroke(cr, tailP, 10, Hex(0x2f7df6));
+    FillVGrad(cr, tailP, bodyTop, bodyTop + bodyH, Hex(0xffffff), Hex(0xe4f0ff));
+    FillVGrad(cr, rect, bodyTop, bodyTop + bodyH, Hex(0xffffff), Hex(0xe4f0ff));
     if (!text.empty()) {
         TextStyle st = Body(30, Hex(0x000b4d));
         st.maxWidth = w - 50;
@@ -246,8 +252,9 @@ void AddPopupArt(Catalog& cat) {
             std::snprintf(words, sizeof words, "Puzzle solved!\n%d more puzzle%s to go", n, n == 1 ? "" : "s");
             TextStyle st = Body(38, pal::kWhite);
             st.shadowDy = 2;
-            DrawText(c, words, 280, 225, st);
+            DrawText(c, words, 280, 218, st);
             for (int i = 0; i < 3; ++i) DrawStar(c, 170 + i * 110, 152 + (i == 1 ? -6 : 0), 20, true);
+            DrawOwl(c, 280, 318, 110, false);
         });
     }
     TextPicture(cat, "window_text_out_of_moves.png", "OUT OF MOVES");
