@@ -194,7 +194,8 @@ void WriteContactSheets(const std::string& root, const std::vector<Job>& jobs, c
     const int cols = 12, rows = 10, cell = 168, label = 28;
     const int perPage = cols * rows;
     int pages = static_cast<int>((pics.size() + perPage - 1) / perPage);
-    for (int p = 0; p < pages; ++p) {
+    std::vector<std::thread> workers;
+    for (int p = 0; p < pages; ++p) workers.emplace_back([&, p]() {
         Canvas sheet(cols * cell, rows * (cell + label));
         cairo_t* cr = sheet.cr();
         // Checkerboard so transparency and white art both show.
@@ -234,7 +235,8 @@ void WriteContactSheets(const std::string& root, const std::vector<Job>& jobs, c
             DrawText(sheet, name, cx + cell / 2.0, cy + cell + label / 2.0, st);
         }
         sheet.SavePng(prefix + "_" + std::to_string(p + 1) + ".png");
-    }
+    });
+    for (std::thread& t : workers) t.join();
 }
 
 }  // namespace
@@ -366,8 +368,12 @@ int main(int argc, char** argv) {
         if (match) made += static_cast<int>(j.outputs.size());
     }
     std::printf("tq_assetgen: %d files in %.2f s on %u threads\n", made, secs, threads);
+    // Review pictures: the contact pages and the previews are drawn side by side.
+    std::thread previews([&]() {
+        if (!preview.empty() && only.empty()) WritePreviews(out, preview);
+    });
     if (!contact.empty() && only.empty()) WriteContactSheets(out, jobs, contact);
-    if (!preview.empty() && only.empty()) WritePreviews(out, preview);
+    previews.join();
     if (!stamp.empty() && only.empty()) WriteTextFile(stamp, "ok\n");
     return 0;
 }
