@@ -392,6 +392,39 @@ void MapScreen(Canvas& c, int category, int screen, int screens) {
         }
         return false;
     };
+    // Ponds and flower beds, kept clear of the road.
+    for (int i = 0; i < screens * 3; ++i) {
+        double x = rng.range(90, 678), y = rng.range(80, total - 80), r = rng.range(50, 80);
+        if (nearRoad(x, y, r * 1.6 + 40)) continue;
+        PathFn pond = [=](cairo_t* p) {
+            cairo_new_sub_path(p);
+            cairo_save(p);
+            cairo_translate(p, x, y);
+            cairo_scale(p, 1.5, 0.8);
+            cairo_arc(p, 0, 0, r, 0, 2 * M_PI);
+            cairo_restore(p);
+        };
+        Stroke(cr, pond, 10, Hex(0xd9c08a));
+        FillVGrad(cr, pond, y - r, y + r, Hex(0x7fd3ff), Hex(0x2f8fe8));
+        cairo_new_path(cr);
+        cairo_save(cr);
+        cairo_translate(cr, x - r * 0.4, y - r * 0.25);
+        cairo_scale(cr, 1.6, 0.4);
+        cairo_arc(cr, 0, 0, r * 0.3, 0, 2 * M_PI);
+        cairo_restore(cr);
+        SetColor(cr, WithAlpha(pal::kWhite, 0.5));
+        cairo_fill(cr);
+        // A lily pad or two.
+        for (int k = 0; k < 2; ++k) {
+            double lx = x + r * (0.5 - k * 0.9), ly = y + r * (0.2 + k * 0.1);
+            cairo_new_path(cr);
+            cairo_move_to(cr, lx, ly);
+            cairo_arc(cr, lx, ly, r * 0.18, 0.4, 2 * M_PI - 0.1);
+            cairo_close_path(cr);
+            SetColor(cr, Hex(0x3fae4a));
+            cairo_fill(cr);
+        }
+    }
     // Trees, bushes and the category's signs, kept clear of the road.
     for (int i = 0; i < screens * 40; ++i) {
         double x = rng.range(20, 748), y = rng.range(20, total - 20);
@@ -399,7 +432,7 @@ void MapScreen(Canvas& c, int category, int screen, int screens) {
         double s = rng.range(40, 70);
         if (nearRoad(x, y, s + 40)) continue;
         if (y + s < y0 - 80 || y - s > y0 + 1104) continue;
-        if (kind < 2) {
+        if (kind < 3) {
             // Category sign: a round plate on a post.
             Stroke(cr, [=](cairo_t* p) {
                 cairo_move_to(p, x, y);
