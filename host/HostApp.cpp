@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include <unistd.h>
@@ -145,6 +146,15 @@ int RunHost(const HostOptions& options)
         config.height = options.windowHeight > 0 ? options.windowHeight : kMaxHeight;
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fputs(NoDisplayMessage().c_str(), stderr);
+            return 2;
+        }
+        // Without a display SDL falls back to drivers that show nothing; a window nobody can
+        // see is no use to a player.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+            std::strcmp(driver, "evdev") == 0) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
             std::fputs(NoDisplayMessage().c_str(), stderr);
             return 2;
         }

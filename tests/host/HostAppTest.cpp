@@ -96,13 +96,12 @@ TEST_F(HostRunTest, NoDisplayExplainsHowToRunHeadless)
     std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1); // no fallback to a dummy driver
+    ::unsetenv("SDL_VIDEODRIVER"); // SDL's own fallback drivers must not count as a display
     HostOptions options;
     options.dataDir = m_dir.path() + "/docs";
     testing::internal::CaptureStderr();
     int code = host::RunHost(options);
     std::string err = testing::internal::GetCapturedStderr();
-    ::unsetenv("SDL_VIDEODRIVER");
     if (!display.empty())
         ::setenv("DISPLAY", display.c_str(), 1);
     if (!wayland.empty())
