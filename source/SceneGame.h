@@ -116,6 +116,8 @@ public:
     void RemoveTiles();
     // Fades every tile in the fading state over 0.12 s with its disappear effect.
     void StartFadingTiles();
+    // Fades one tile out over 0.12 s with the disappear effect of its colour.
+    void FadeTile(int cell);
     // Adds the move points of the wave that just ended to the score (once) and clears them.
     void AddMovePointsToScore();
     // Sets off the next bomb left when the phrase is solved; returns the next state.

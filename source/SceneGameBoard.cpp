@@ -6,6 +6,7 @@
 
 #include "KvRandom.h"
 #include "KvScreen.h"
+#include "KvSpriteAnimation.h"
 #include "Rules.h"
 #include "SceneGame.h"
 #include "VeRev.h"
@@ -209,6 +210,15 @@ eng::Node* CSceneGame::CreateTile(int kind, int startColumn, int startRow, int c
         std::snprintf(path, sizeof(path), "%s/letters/letter_white_%c.png", VeRev::g_szAppImageResDir,
                       tile.cLetter - 'A' + 'a');
         AddCentredPicture(node, path, 1);
+    }
+    if (kind >= kTileFirstBomb && kind <= kTileStripedBomb) {
+        // The fuse spark that marks a bomb, in front of its letter.
+        if (CKvSpriteAnimation* sparks = CKvSpriteAnimation::create("fx_sparks.plist", true, false)) {
+            const float at = static_cast<float>(RoundScaled(40.f * VeRev::g_fPosScaleX));
+            sparks->setPosition(at, at);
+            node->addChild(sparks, 2);
+            sparks->play(kKvSpriteAnimPlayLoop, 15, -1);
+        }
     }
     node->setPosition(GetPositionFromTilePos(startColumn, startRow));
     addChild(node, kTileZOrder, cell + kTileTagBase);

@@ -286,17 +286,24 @@ int CSceneGame::ProcessTiles()
         case kTileHint:
         case kTileSwapping:
         case 3:
-        case kTileFading:
             if (t.pAction && !t.pAction->isDone()) {
                 ++busy;
                 break;
             }
             StopTileAction(t);
-            if (t.nState == kTileFading) {
-                t.nState = kTileRemoved;
-                ++busy;   // still to be removed on the next pass
-            } else
-                t.nState = kTileRest;
+            t.nState = kTileRest;
+            break;
+        case kTileFading:
+            ++busy;
+            if (!t.pAction && t.pSprite) {
+                // Tiles caught by a blast fade out like matched ones.
+                FadeTile(cell);
+                break;
+            }
+            if (t.pAction && !t.pAction->isDone())
+                break;
+            StopTileAction(t);
+            t.nState = kTileRemoved;   // removed on the next pass
             break;
         case kTileRemoved: {
             if (t.cLetter && !CheckLetterWithGoal(t.cLetter)) {
@@ -354,17 +361,24 @@ void CSceneGame::RemoveTiles()
 void CSceneGame::StartFadingTiles()
 {
     for (int cell = 0; cell < kBoardCells; ++cell) {
-        STileInfo& t = m_sTiles[cell];
-        if (t.nState != kTileFading || !t.pSprite)
-            continue;
+        const STileInfo& t = m_sTiles[cell];
+        if (t.nState == kTileFading && t.pSprite && !t.pAction)
+            FadeTile(cell);
+    }
+}
+
+void CSceneGame::FadeTile(int cell)
+{
+    STileInfo& t = m_sTiles[cell];
+    {
         RunTileAction(t, eng::FadeTo::create(kFadeSeconds, 0));
         const int color = t.GetColorType();
         char file[320];
         if (color >= 0 && color <= 5)
-            std::snprintf(file, sizeof(file), "%s/tile_disappear_%s.plist", VeRev::g_szAppSheetCommonDir,
+            std::snprintf(file, sizeof(file), "%s/tile_disappear_%s.plist", VeRev::g_szAppSheetResDir,
                           kDisappearColors[GetImageColor(color)]);
         else
-            std::snprintf(file, sizeof(file), "%s/tile_disappear.plist", VeRev::g_szAppSheetCommonDir);
+            std::snprintf(file, sizeof(file), "%s/tile_disappear.plist", VeRev::g_szAppSheetResDir);
         if (eng::ParticleSystem* fx = eng::ParticleSystem::create(file)) {
             fx->setPosition(GetPositionFromTilePos(cell % 9, cell / 9));
             fx->setScale(VeRev::g_fContentScaleX);
