@@ -248,8 +248,8 @@ void AddBoardArt(Catalog& cat) {
             cairo_fill(cr);
         }
     });
-    cat.Image(kImg + "menu_background_cloud.png", 420, 220, "cloud, drawn at 0.2 to 1.0 scale",
-              [](Canvas& c) { DrawCloud(c, 210, 115, 400); });
+    cat.Image(kImg + "menu_background_cloud.png", 420, 300, "cloud, drawn at 0.2 to 1.0 scale",
+              [](Canvas& c) { DrawCloud(c, 210, 146, 380); });
 
     // Top bar (design y 0..88).
     cat.Image(kImg + "dash_nobars.png", 576, 84, "counter frame at (104, 4)", TopBarFrame);

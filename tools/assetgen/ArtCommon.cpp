@@ -44,7 +44,7 @@ static PathFn TilePath(int slot, double cx, double cy, double s) {
 static void TileMark(Canvas& c, int slot, double cx, double cy, double s) {
     cairo_t* cr = c.cr();
     double r = s / 2;
-    Color mk = WithAlpha(pal::kWhite, 0.30);
+    Color mk = WithAlpha(pal::kWhite, 0.5);
     // Marks sit in the lower right, clear of the letter drawn over the centre.
     double mx = cx + r * 0.50, my = cy + r * 0.50, m = r * 0.22;
     if (slot == 1 || slot == 5) {

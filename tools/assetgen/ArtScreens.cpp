@@ -590,7 +590,7 @@ void AddScreenArt(Catalog& cat) {
     cat.Image(kImg + "menu_background_3.png", 768, 420, "far hills centred at (384, 647)", [](Canvas& c) {
         DrawHills(c, 160, 70, 1.0, Hex(0xb7e6ff), Hex(0x7fb8e8), 2);
     });
-    cat.Image(kImg + "menu_background_2.png", 768, 460, "middle hills centred at (384, 662)", [](Canvas& c) {
+    cat.Image(kImg + "menu_background_2.png", 768, 560, "middle hills centred at (384, 662)", [](Canvas& c) {
         DrawHills(c, 180, 60, 2.6, Hex(0x9be27a), Hex(0x4fae4a), 4);
         Rng rng(9);
         for (int i = 0; i < 9; ++i) {
@@ -601,7 +601,7 @@ void AddScreenArt(Catalog& cat) {
     });
     // Front layer: meadow with the owl on a stump; its left wing waves on its own picture.
     cat.Image(kImg + "menu_background_1.png", 768, 960, "front meadow and owl centred at (384, 551)", [](Canvas& c) {
-        DrawHills(c, 880, 30, 0.7, Hex(0x8fdc6a), Hex(0x3b9a3e), 6);
+        DrawHills(c, 840, 30, 0.7, Hex(0x8fdc6a), Hex(0x3b9a3e), 6);
         cairo_t* cr = c.cr();
         GlossyPanel(c, 530, 790, 150, 140, 20, pal::kWood, 5);
         FillVGrad(cr, [](cairo_t* p) {
@@ -654,17 +654,20 @@ void AddScreenArt(Catalog& cat) {
             cairo_fill(cv.cr());
         });
     });
-    cat.Image(kImg + "menu_settings_wheel.png", 340, 340, "settings quarter wheel, bottom-left corner",
+    // The settings buttons sit on an arc about 280 units from the corner.
+    cat.Image(kImg + "menu_settings_wheel.png", 390, 390, "settings quarter wheel, bottom-left corner",
               [](Canvas& c) {
                   PathFn wheel = [](cairo_t* p) {
-                      cairo_move_to(p, 0, 340);
-                      cairo_arc(p, 0, 340, 330, -M_PI / 2, 0);
+                      cairo_move_to(p, 0, 390);
+                      cairo_arc(p, 0, 390, 376, -M_PI / 2, 0);
                       cairo_close_path(p);
                   };
                   SoftShadow(c, wheel, 4, -2, 10, Hex(0, 0.4));
-                  FillRadial(c.cr(), wheel, 0, 340, 330, Hex(0x8a4fe0), Hex(0x4a1f8f));
-                  Stroke(c.cr(), [](cairo_t* p) { cairo_arc(p, 0, 340, 322, -M_PI / 2, 0); }, 8, Hex(0xffc703));
-                  Stroke(c.cr(), [](cairo_t* p) { cairo_arc(p, 0, 340, 150, -M_PI / 2, 0); }, 4,
+                  FillRadial(c.cr(), wheel, 0, 390, 376, Hex(0x8a4fe0), Hex(0x4a1f8f));
+                  Stroke(c.cr(), [](cairo_t* p) { cairo_arc(p, 0, 390, 368, -M_PI / 2, 0); }, 8, Hex(0xffc703));
+                  Stroke(c.cr(), [](cairo_t* p) { cairo_arc(p, 0, 390, 280, -M_PI / 2, 0); }, 70,
+                         WithAlpha(pal::kWhite, 0.12));
+                  Stroke(c.cr(), [](cairo_t* p) { cairo_arc(p, 0, 390, 180, -M_PI / 2, 0); }, 4,
                          WithAlpha(pal::kWhite, 0.3));
               });
     cat.Image(kImg + "menu_dash.png", 768, 80, "credits bars at the top and bottom", [](Canvas& c) {

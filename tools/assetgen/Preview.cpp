@@ -346,6 +346,24 @@ void HelpScreen(const std::string& root, const std::string& out) {
     p.Save(out);
 }
 
+// Settings overlay (with its back button) over the title screen.
+void SettingsScreen(const std::string& root, const std::string& out) {
+    Composer p(root);
+    p.Put("menu_background_sky.png", 384, 315, 0.5, 0.5);
+    p.Put("menu_background_3.png", 384, 647, 0.5, 0.5);
+    p.Put("menu_background_2.png", 384, 662, 0.5, 0.5);
+    p.Put("menu_background_1.png", 384, 551, 0.5, 0.5);
+    p.Put("tilequill_logo.png", 384, 165, 0.5, 0.5);
+    p.Dim(160 / 255.0);
+    p.Put("menu_settings_wheel.png", 0, 1024, 0, 0);
+    p.Put("buttons/btn_menu_up.png", 0, 1024, 0, 0);
+    p.Put("buttons/btn_music_on_up.png", 48, 746, 0.5, 0.5);
+    p.Put("buttons/btn_sound_off_up.png", 160, 796, 0.5, 0.5);
+    p.Put("buttons/btn_help_up.png", 240, 886, 0.5, 0.5);
+    p.Put("buttons/btn_back_up.png", 272, 980, 0.5, 0.5);
+    p.Save(out);
+}
+
 }  // namespace
 
 void WritePreviews(const std::string& root, const std::string& prefix) {
@@ -357,6 +375,7 @@ void WritePreviews(const std::string& root, const std::string& prefix) {
     RolloutScreen(root, prefix + "_rollout.png", false);
     LevelPopupScreen(root, prefix + "_level_popup.png");
     HelpScreen(root, prefix + "_help.png");
+    SettingsScreen(root, prefix + "_settings.png");
     RolloutScreen(root, prefix + "_booster_store.png", true);
 }
 
