@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "DemoContent.h"
@@ -242,11 +243,12 @@ int runHeadless(const demo::Content& c, const std::string& out, int frames) {
 int main(int argc, char** argv) {
     std::string headlessOut;
     int frames = 150;
+    bool framesGiven = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--headless") && i + 1 < argc)
             headlessOut = argv[++i];
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
-            frames = std::max(1, std::atoi(argv[++i]));
+            frames = std::max(1, std::atoi(argv[++i])), framesGiven = true;
         else {
             std::printf("usage: %s [--headless out.png] [--frames N]\n", argv[0]);
             return !std::strcmp(argv[i], "--help") ? 0 : 2;
@@ -277,7 +279,16 @@ int main(int argc, char** argv) {
     if (!s)
         return 1;
     d->runWithScene(s);
+    if (framesGiven) {
+        // A bounded run (smoke tests under a virtual display): quit after that many frames.
+        auto counter = std::make_shared<int>(0);
+        s->schedule("quit", [counter, frames](float) {
+            if (++*counter >= frames)
+                Director::getInstance()->end();
+        });
+    }
     d->mainLoop();
+    std::printf("engine_demo: %u frames, %u drawn\n", d->getTotalFrames(), d->getDrawnFrames());
     d->shutdown();
     AudioEngine::end();
     return 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "Internal.h"
 #include "engine/Texture.h"
@@ -35,6 +36,8 @@ void Renderer::fillRect(const Rect& r, const Color4B& color) {
     q.tr = {Vec2(r.getMaxX(), r.getMaxY()), color, 1, 0};
     drawQuads(nullptr, BlendMode::Normal, &q, 1);
 }
+
+void Renderer::blitPlain(Texture2D*, const Rect&, const Rect&, BlendMode) {}
 
 // --- null -----------------------------------------------------------------------------------
 
@@ -67,6 +70,9 @@ public:
     ~SdlRenderer() override {
         for (auto& t : m_targets)
             SDL_DestroyTexture(t.tex);
+        for (auto& kv : m_tinted)
+            if (kv.second.tex)
+                SDL_DestroyTexture(kv.second.tex);
         if (detail::liveRendererId() == id())
             detail::setLiveRendererId(0);
         if (m_r)
@@ -131,6 +137,9 @@ public:
 
     void beginFrame(const Color4B& c) override {
         m_stats = RenderStats();
+        ++m_frame;
+        if ((m_frame & 63) == 0)
+            evictTinted();
         SDL_SetRenderDrawBlendMode(m_r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(m_r, c.r, c.g, c.b, c.a);
         SDL_RenderClear(m_r);
@@ -183,6 +192,24 @@ public:
         flush();
         if (m_window && m_targets.empty())
             SDL_RenderPresent(m_r);
+        else
+            SDL_RenderFlush(m_r);   // the frame's pixels are complete when this returns
+    }
+
+    void blitPlain(Texture2D* texture, const Rect& srcPx, const Rect& dstPx, BlendMode blend) override {
+        if (!texture)
+            return;
+        auto* tex = (SDL_Texture*)texture->backendHandle(m_r, id());
+        if (!tex)
+            return;
+        flush();
+        SDL_Rect src{(int)srcPx.origin.x, (int)srcPx.origin.y, (int)srcPx.size.width, (int)srcPx.size.height};
+        SDL_Rect dst{(int)dstPx.origin.x, (int)dstPx.origin.y, (int)dstPx.size.width, (int)dstPx.size.height};
+        SDL_SetTextureBlendMode(tex, sdlBlend(blend));
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_RenderCopy(m_r, tex, &src, &dst);
+        ++m_stats.drawCalls;
     }
 
     unsigned pushTarget(int w, int h) override {
@@ -316,8 +343,17 @@ private:
             if (eu.y < 0.f) flip |= SDL_FLIP_HORIZONTAL;
             if (ev.x > 0.f) flip |= SDL_FLIP_VERTICAL;
         }
+        if (c.r != 255 || c.g != 255 || c.b != 255) {
+            if (SDL_Texture* tinted = tintedCopy(texture, c)) {
+                tex = tinted;
+                SDL_SetTextureColorMod(tex, 255, 255, 255);
+            } else {
+                SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+            }
+        } else {
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+        }
         SDL_SetTextureBlendMode(tex, sdlBlend(blend));
-        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
         if (flip == SDL_FLIP_NONE && angle == 0.0)
             SDL_RenderCopyF(m_r, tex, &src, &dst);
@@ -325,6 +361,71 @@ private:
             SDL_RenderCopyExF(m_r, tex, &src, &dst, angle, nullptr, (SDL_RendererFlip)flip);
         return true;
     }
+
+    // The software blitter is several times slower with colour modulation than without, so
+    // a tint that stays the same over consecutive frames gets its own pre-multiplied copy of
+    // the texture. Tints that change every frame (tint actions) keep using modulation.
+    struct TintKey {
+        unsigned serial;
+        uint32_t rgb;
+        bool operator<(const TintKey& o) const { return serial != o.serial ? serial < o.serial : rgb < o.rgb; }
+    };
+    struct TintEntry {
+        SDL_Texture* tex = nullptr;
+        unsigned lastFrame = 0;
+        unsigned streak = 0;
+    };
+
+    SDL_Texture* tintedCopy(Texture2D* texture, const Color4B& c) {
+        TintKey key{texture->serial(), (uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b};
+        TintEntry& e = m_tinted[key];
+        if (e.lastFrame + 1 == m_frame)
+            ++e.streak;
+        else if (e.lastFrame != m_frame)
+            e.streak = 1;
+        e.lastFrame = m_frame;
+        if (e.tex || e.streak < 2 || m_tintedCount >= kMaxTinted)
+            return e.tex;
+        const std::vector<uint8_t>& src = texture->getPixels();
+        int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+        if (src.empty())
+            return nullptr;
+        std::vector<uint8_t> rgba(src.size());
+        for (size_t i = 0; i < src.size(); i += 4) {
+            rgba[i] = (uint8_t)(src[i] * c.r / 255);
+            rgba[i + 1] = (uint8_t)(src[i + 1] * c.g / 255);
+            rgba[i + 2] = (uint8_t)(src[i + 2] * c.b / 255);
+            rgba[i + 3] = src[i + 3];
+        }
+        std::vector<uint8_t> argb(rgba.size());
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4);
+        e.tex = SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (e.tex) {
+            SDL_UpdateTexture(e.tex, nullptr, argb.data(), w * 4);
+            ++m_tintedCount;
+        }
+        return e.tex;
+    }
+
+    // Drops tinted copies not used for a few seconds (textures that went away included).
+    void evictTinted() {
+        for (auto it = m_tinted.begin(); it != m_tinted.end();) {
+            if (m_frame - it->second.lastFrame > 240) {
+                if (it->second.tex) {
+                    SDL_DestroyTexture(it->second.tex);
+                    --m_tintedCount;
+                }
+                it = m_tinted.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    static constexpr unsigned kMaxTinted = 512;
+    std::map<TintKey, TintEntry> m_tinted;
+    unsigned m_tintedCount = 0;
+    unsigned m_frame = 1;
 
     Backend m_backend = Backend::Offscreen;
     SDL_Window* m_window = nullptr;

@@ -91,6 +91,10 @@ bool saveImageRGBA(const std::string& path, const uint8_t* rgba, int width, int 
 
 // --- Texture2D -----------------------------------------------------------------------------
 
+static unsigned s_nextTextureSerial = 1;
+
+Texture2D::Texture2D() : m_serial(s_nextTextureSerial++) {}
+
 Texture2D* Texture2D::createWithRGBA(const uint8_t* rgba, int width, int height) {
     auto* t = new Texture2D();
     return autoreleaseIfInit(t, t->initWithRGBA(rgba, width, height));
@@ -144,11 +148,15 @@ void* Texture2D::backendHandle(void* renderer, unsigned rendererId) {
     }
     if (!renderer || m_pixels.empty())
         return nullptr;
-    SDL_Texture* tex = SDL_CreateTexture((SDL_Renderer*)renderer, SDL_PIXELFORMAT_RGBA32,
+    // ARGB8888 is the software renderer's surface format: blits then need no conversion.
+    SDL_Texture* tex = SDL_CreateTexture((SDL_Renderer*)renderer, SDL_PIXELFORMAT_ARGB8888,
                                          SDL_TEXTUREACCESS_STATIC, m_width, m_height);
     if (!tex)
         return nullptr;
-    SDL_UpdateTexture(tex, nullptr, m_pixels.data(), m_width * 4);
+    std::vector<uint8_t> argb(m_pixels.size());
+    SDL_ConvertPixels(m_width, m_height, SDL_PIXELFORMAT_RGBA32, m_pixels.data(), m_width * 4,
+                      SDL_PIXELFORMAT_ARGB8888, argb.data(), m_width * 4);
+    SDL_UpdateTexture(tex, nullptr, argb.data(), m_width * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     m_handle = tex;
     m_handleOwner = rendererId;

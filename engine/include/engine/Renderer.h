@@ -62,6 +62,9 @@ public:
     virtual void drawQuads(Texture2D* texture, BlendMode blend, const Quad* quads, size_t count) = 0;
     // Solid rectangle in points (fades, dimmers without a texture).
     void fillRect(const Rect& rect, const Color4B& color);
+    // A plain copy of a texture rectangle to a window rectangle, both in pixels with y down
+    // from the top: no transform, no tint. Full-screen pictures and the benchmark floor.
+    virtual void blitPlain(Texture2D* texture, const Rect& srcPixels, const Rect& dstPixels, BlendMode blend);
     // Sends queued quads to the backend.
     virtual void flush() = 0;
     // Ends a frame; the Window backend presents it.

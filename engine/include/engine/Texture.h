@@ -43,15 +43,18 @@ public:
     void* backendHandle(void* renderer, unsigned rendererId);
     // Drops the backend copy, e.g. when the pixels changed.
     void invalidateBackendCopy();
+    // Unique per texture for the life of the process (pointers can be reused; this is not).
+    unsigned serial() const { return m_serial; }
 
 private:
-    Texture2D() = default;
+    Texture2D();
     bool initWithRGBA(const uint8_t* rgba, int width, int height);
 
     int m_width = 0;
     int m_height = 0;
     std::vector<uint8_t> m_pixels;
     std::string m_path;
+    unsigned m_serial = 0;
     void* m_handle = nullptr;     // backend texture of renderer m_handleOwner
     unsigned m_handleOwner = 0;
     friend class TextureCache;
