@@ -296,6 +296,7 @@ int RunHost(const HostOptions& options)
     if (window)
         SDL_DelEventWatch(mouseToPoints, &dpiScale);
     director->shutdown();
+    KvClearRandomSeedOverride();
     return exitCode;
 }
 

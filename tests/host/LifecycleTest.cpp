@@ -85,6 +85,12 @@ TEST_F(LifecycleTest, LaunchBackgroundForegroundAndShutdown)
         EXPECT_FALSE(eng::Director::getInstance()->isPopupNotify());
         EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.6f);
         EXPECT_FLOAT_EQ(audio->getEffectsVolume(), 1.0f);
+        // The generated sounds: the first is the streamed music, the rest are effects.
+        for (int i = 0; i < kNumCommonSounds; ++i) {
+            ASSERT_NE(g_pSoundList[i], nullptr) << g_szCommonSounds[i];
+            EXPECT_EQ(g_pSoundList[i]->IsMusic(), i == 0) << g_szCommonSounds[i];
+        }
+        EXPECT_EQ(CKvSoundManager::SharedSoundManager()->GetSoundCount(), kNumCommonSounds);
 
         // Start-up wrote a fresh game; remove it to see the background save make it again.
         ASSERT_EQ(std::remove(saved().c_str()), 0);
@@ -115,6 +121,23 @@ TEST_F(LifecycleTest, LaunchBackgroundForegroundAndShutdown)
     EXPECT_EQ(g_pAnalytics, nullptr);
     EXPECT_FALSE(CKvSoundManager::SharedSoundManager()->IsInitialised());
     EXPECT_EQ(CKvSoundManager::SharedSoundManager()->GetSoundCount(), 0);
+}
+
+TEST_F(LifecycleTest, MissingSoundFilesLeaveEmptyHandles)
+{
+    // Only the source tree: the data files are there, the generated sounds are not.
+    eng::FileUtils::getInstance()->setSearchRoots({TQ_SOURCE_DIR});
+    {
+        AppDelegate app;
+        ASSERT_TRUE(app.applicationDidFinishLaunching());
+        m_harness.step(3);
+        for (CKvSound* sound : g_pSoundList)
+            EXPECT_EQ(sound, nullptr);
+        EXPECT_EQ(CKvSoundManager::SharedSoundManager()->GetSoundCount(), 0);
+        app.applicationDidEnterBackground();
+        EXPECT_EQ(app.getLastSaveResult(), 1);
+    }
+    eng::FileUtils::getInstance()->resetSearchRoots();
 }
 
 } // namespace
