@@ -46,8 +46,8 @@ Scene* sceneWith(Node* child) {
 } // namespace
 
 TEST(Director, ReplaceSceneAtOnceSwapsOnTheNextFrame) {
+    std::vector<std::string> journal;   // outlives the harness, whose shutdown still logs exits
     TestHarness h(320, 480, Backend::Null);
-    std::vector<std::string> journal;
     auto* a = JournalLayer::create(&journal, "a");
     h.run(sceneWith(a));
     auto* b = JournalLayer::create(&journal, "b");
@@ -60,8 +60,8 @@ TEST(Director, ReplaceSceneAtOnceSwapsOnTheNextFrame) {
 }
 
 TEST(Director, FadeSwapsAtHalfTimeAndEndsAfterTheWholeDuration) {
-    TestHarness h(320, 480, Backend::Offscreen);
     std::vector<std::string> journal;
+    TestHarness h(320, 480, Backend::Offscreen);
     h.run(sceneWith(JournalLayer::create(&journal, "a")));
     Scene* sb = sceneWith(JournalLayer::create(&journal, "b"));
     Director::getInstance()->replaceScene(sb, 0.2f);
