@@ -5,6 +5,7 @@
 #include "KvScreen.h"
 #include "VeRev.h"
 
+#include "engine/Renderer.h"
 #include "engine/Texture.h"
 
 using namespace VeRev;
@@ -35,11 +36,8 @@ CKvSprite* CKvSprite::create(int x, int y, int width, int height, unsigned char 
         return nullptr;
     float w = scaleCommon ? static_cast<float>(width) * g_fCommonScaleX : static_cast<float>(width);
     float h = scaleCommon ? static_cast<float>(height) * g_fCommonScaleY : static_cast<float>(height);
-    // Stretch the texture to the rectangle through the scale, leaving the content size at
-    // the texture's, so the drawn area is exactly w by h points.
-    eng::Size texSize = sprite->getContentSize();
-    sprite->setScaleX(texSize.width > 0.f ? w / texSize.width : 0.f);
-    sprite->setScaleY(texSize.height > 0.f ? h / texSize.height : 0.f);
+    sprite->m_bSolidRect = true;
+    sprite->setContentSize(eng::Size(w, h));
     sprite->setColor(eng::Color3B(r, g, b));
     sprite->setOpacity(alpha);
     KvSetNodePosAnchor(sprite, x, y, 0.0f, 1.0f);
@@ -70,4 +68,25 @@ CKvSprite* CKvSprite::createWithTexture(eng::Texture2D* texture)
 {
     CKvSprite* sprite = new CKvSprite();
     return eng::autoreleaseIfInit(sprite, texture && sprite->initWithTexture(texture));
+}
+
+void CKvSprite::draw(eng::Renderer& renderer, const eng::AffineTransform& world)
+{
+    if (!m_bSolidRect) {
+        eng::Sprite::draw(renderer, world);
+        return;
+    }
+    uint8_t opacity = getDisplayedOpacity();
+    const eng::Size& size = getContentSize();
+    if (!m_texture || opacity == 0 || size.width <= 0.f || size.height <= 0.f)
+        return;
+    eng::Color3B c = getDisplayedColor();
+    eng::Color4B colour(c.r, c.g, c.b, opacity);
+    // The whole white texture, so every sample is white whatever the stretch.
+    eng::Quad q;
+    q.bl = {world.apply(eng::Vec2(0.f, 0.f)), colour, 0.f, 1.f};
+    q.br = {world.apply(eng::Vec2(size.width, 0.f)), colour, 1.f, 1.f};
+    q.tl = {world.apply(eng::Vec2(0.f, size.height)), colour, 0.f, 0.f};
+    q.tr = {world.apply(eng::Vec2(size.width, size.height)), colour, 1.f, 0.f};
+    renderer.drawQuads(m_texture, getBlendMode(), &q, 1);
 }

@@ -236,6 +236,8 @@ TEST_F(SpriteTest, ColourRectanglesArePlacedInDesignUnits)
     EXPECT_EQ(dimmer->getPosition(), eng::Vec2(0, 2048));
     EXPECT_EQ(dimmer->getOpacity(), 160);
     EXPECT_EQ(dimmer->getColor(), eng::Color3B(0, 0, 0));
+    EXPECT_FLOAT_EQ(dimmer->getScaleX(), 1.0f); // the size is the content size
+    EXPECT_EQ(dimmer->getContentSize(), eng::Size(1536, 2048));
     eng::Rect box = dimmer->getBoundingBox();
     EXPECT_FLOAT_EQ(box.size.width, 1536.0f);
     EXPECT_FLOAT_EQ(box.size.height, 2048.0f);
@@ -261,6 +263,12 @@ TEST_F(SpriteTest, ColourRectangleDrawsItsColour)
     EXPECT_EQ(inside.r, 255);
     EXPECT_EQ(inside.g, 0);
     EXPECT_NE(outside.r, 255);
+    // Re-anchored and scaled as screens do with their dimmers, it stays one rectangle.
+    rect->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    rect->setPosition(eng::Vec2(384, 512));
+    rect->setScale(2.0f);
+    EXPECT_EQ(m_harness.pixelAt(384 - 190, 512 + 290).r, 255); // inside the 400 by 600 box
+    EXPECT_NE(m_harness.pixelAt(384 - 210, 512).r, 255);       // just outside it
 }
 
 } // namespace
