@@ -231,6 +231,41 @@ TEST(GeneratedAssets, PicturesLoadAtTheirListedSize) {
     }
 }
 
+// Pictures must fit the place the layouts give them (one pixel per design unit).
+TEST(GeneratedAssets, PicturesFitTheirPlaceOnTheDesignScreen) {
+    struct Fit {
+        const char* prefix;
+        int maxW, maxH, exactW, exactH;  // exact 0: only the maximum applies
+    };
+    const Fit fits[] = {
+        {"images/hi/blocks/", 84, 84, 0, 0},           {"images/hi/bombs/", 84, 84, 0, 0},
+        {"images/hi/letters/", 84, 84, 0, 0},          {"images/hi/board/", 84, 84, 84, 84},
+        {"images/hi/maps/", 768, 1024, 768, 1024},     {"images/hi/game_background", 768, 1024, 768, 1024},
+        {"images/hi/background.png", 768, 1024, 768, 1024}, {"images/hi/window_", 768, 1024, 0, 0},
+        {"images/hi/helpscreen_", 506, 600, 0, 0},      {"images/hi/menu_rollout_background", 680, 1024, 680, 1024},
+        {"images/hi/dash_", 768, 88, 0, 0},            {"images/hi/buttons/btn_menu_dash", 104, 88, 0, 0},
+        {"images/hi/buttons/btn_booster_", 104, 88, 0, 0}, {"images/hi/map_dash.png", 768, 120, 768, 0},
+    };
+    for (const Row& r : Manifest()) {
+        if (r.kind != "image") continue;
+        for (const Fit& f : fits) {
+            if (r.path.rfind(f.prefix, 0) != 0) continue;
+            EXPECT_LE(r.w, f.maxW) << r.path;
+            EXPECT_LE(r.h, f.maxH) << r.path;
+            if (f.exactW) {
+                EXPECT_EQ(r.w, f.exactW) << r.path;
+            }
+            if (f.exactH) {
+                EXPECT_EQ(r.h, f.exactH) << r.path;
+            }
+        }
+    }
+    // The help pages lie on the gold window and the first-booster notice uses both at one corner.
+    std::map<std::string, Row> rows = ByPath();
+    EXPECT_EQ(rows["images/hi/window_gold.png"].w, 768 - 2 * 131);
+    EXPECT_EQ(rows["images/hi/helpscreen_6.png"].w, rows["images/hi/window_gold.png"].w);
+}
+
 // Pressed and disabled faces must be told apart from the idle one at a glance.
 TEST(GeneratedAssets, ButtonsHaveVisiblePressedAndDisabledStates) {
     std::map<std::string, Row> rows = ByPath();
