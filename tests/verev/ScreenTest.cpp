@@ -183,6 +183,34 @@ TEST_F(ScreenTest, MissingModelSkipsTheRestOfTheQuery)
     EXPECT_FLOAT_EQ(KvGetWinSize().height, 1920.0f);
 }
 
+TEST_F(ScreenTest, HighDensityWindowsScaleInPoints)
+{
+    // A 600 by 800 point window drawn with two pixels per point: nodes are placed in points,
+    // so the design must map onto 600 by 800, not onto the 1200 by 1600 pixels.
+    eng::DirectorConfig config;
+    config.backend = eng::Backend::Offscreen;
+    config.width = 600;
+    config.height = 800;
+    config.contentScale = 2.0f;
+    eng::Director* director = eng::Director::getInstance();
+    ASSERT_TRUE(director->init(config));
+    ASSERT_FLOAT_EQ(director->getWinSizeInPixels().width, 1200.0f);
+    CKvHostBridge::Clear();
+    tqtest::ResetVeRevGlobals();
+    tqtest::RegisterModel("Generic Laptop");
+    VeRevSetAndroidPlatform();
+    KvSetContentScale(768, 1024);
+    EXPECT_EQ(g_nWidth, 600);
+    EXPECT_EQ(g_nContentWidth, 600);
+    EXPECT_EQ(g_nContentHeight, 800);
+    EXPECT_FLOAT_EQ(g_fPosScaleX, 600.0f / 768.0f);
+    EXPECT_FLOAT_EQ(g_fContentScaleY, 800.0f / 1024.0f);
+    eng::RefPtr<eng::Node> node(eng::Node::create());
+    KvSetNodePosAnchor(node.get(), 768, 0, 1, 1);
+    EXPECT_EQ(node->getPosition(), eng::Vec2(600, 800)); // the top-right corner
+    director->shutdown();
+}
+
 TEST_F(ScreenTest, PurgeFlagsPickTheCaches)
 {
     boot(768, 1024);
