@@ -331,6 +331,15 @@ TEST(GeneratedAssets, FontsParseWithEveryGlyphTheGamePrints) {
         }
         // "64" reads wider than "1": the layout uses real advances.
         EXPECT_GT(f->measureLine("HELLO 64"), f->measureLine("1"));
+        // Kerning pairs written into the file reach the layout ("To" sits closer than "T" + "o").
+        std::ifstream in(kAssets + r.path);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("kerning first=84 second=111 ", 0) != 0) continue;
+            int amount = std::atoi(line.substr(line.find("amount=") + 7).c_str());
+            EXPECT_EQ(f->kerning('T', 'o'), amount) << r.path;
+            EXPECT_LT(amount, 0) << r.path;
+        }
     }
 }
 

@@ -322,16 +322,12 @@ void GlossyShape(Canvas& c, const PathFn& path, double y0, double y1, const Colo
     cairo_new_path(cr);
     path(cr);
     cairo_clip(cr);
-    cairo_new_path(cr);
-    path(cr);
-    cairo_set_line_width(cr, rim * 2);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
     Color top = Lighten(base, 0.35), bottom = Darken(base, 0.12);
     cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, top.a);
     cairo_pattern_add_color_stop_rgba(p, 0.55, base.r, base.g, base.b, base.a);
     cairo_pattern_add_color_stop_rgba(p, 1, bottom.r, bottom.g, bottom.b, bottom.a);
-    // Fill the interior: draw the path, then cut the rim away by stroking with CLEAR is not possible
-    // inside the same layer, so push a group for the body.
+    // The body is drawn in a group so the rim can be cut out of it (DEST_OUT) before it lands.
     cairo_push_group(cr);
     cairo_new_path(cr);
     path(cr);
@@ -364,13 +360,6 @@ void GlossyShape(Canvas& c, const PathFn& path, double y0, double y1, const Colo
     cairo_pop_group_to_source(cr);
     cairo_paint(cr);
     cairo_pattern_destroy(s);
-    cairo_restore(cr);
-    // A fine light line just inside the rim.
-    cairo_save(cr);
-    cairo_new_path(cr);
-    path(cr);
-    cairo_clip(cr);
-    Stroke(cr, path, rim * 2 + 2, WithAlpha(Lighten(base, 0.6), 0.0));
     cairo_restore(cr);
 }
 

@@ -5,7 +5,9 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <tuple>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -151,6 +153,23 @@ bool WriteBitmapFont(const std::string& dir, const FontSpec& spec, std::string* 
             }
         glyphs.push_back(std::move(out));
     }
+    // Kerning pairs among letters and digits, when the face has a kerning table.
+    std::vector<std::tuple<int, int, int>> kerns;
+    if (FT_HAS_KERNING(face)) {
+        std::string alnum;
+        for (char ch : FontCharset())
+            if (std::isalnum(static_cast<unsigned char>(ch))) alnum.push_back(ch);
+        for (char a : alnum)
+            for (char b : alnum) {
+                FT_Vector k;
+                FT_UInt ga = FT_Get_Char_Index(face, static_cast<unsigned char>(a));
+                FT_UInt gb = FT_Get_Char_Index(face, static_cast<unsigned char>(b));
+                if (FT_Get_Kerning(face, ga, gb, FT_KERNING_DEFAULT, &k) == 0) {
+                    int amount = static_cast<int>((k.x + 32) >> 6);
+                    if (amount != 0) kerns.emplace_back(static_cast<unsigned char>(a), static_cast<unsigned char>(b), amount);
+                }
+            }
+    }
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
 
@@ -206,6 +225,11 @@ bool WriteBitmapFont(const std::string& dir, const FontSpec& spec, std::string* 
     for (const Glyph& g : glyphs) {
         f << "char id=" << g.code << " x=" << g.x << " y=" << g.y << " width=" << g.w << " height=" << g.h
           << " xoffset=" << g.xoff << " yoffset=" << g.yoff << " xadvance=" << g.adv << " page=0 chnl=15\n";
+    }
+    if (!kerns.empty()) {
+        f << "kernings count=" << kerns.size() << "\n";
+        for (const auto& [a, b, amount] : kerns)
+            f << "kerning first=" << a << " second=" << b << " amount=" << amount << "\n";
     }
     if (!WriteTextFile(dir + "/" + spec.name + ".fnt", f.str())) {
         *err = "cannot write " + spec.name + ".fnt";
