@@ -14,6 +14,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Layer.h"
 #include "engine/RenderTexture.h"
+#include "engine/Texture.h"
 
 #include <SDL.h>
 
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -61,6 +63,32 @@ int SDLCALL mouseToPoints(void* userdata, SDL_Event* e)
         e->button.y = static_cast<int>(std::lround(e->button.y / scale));
     }
     return 1;
+}
+
+// The window icon: a blue tile with the letter T, from the generated pictures when they
+// exist (the window keeps the desktop's default icon otherwise).
+void setWindowIcon(SDL_Window* window)
+{
+    std::vector<uint8_t> tile, letter;
+    int tw = 0, th = 0, lw = 0, lh = 0;
+    std::string tilePath = eng::FileUtils::getInstance()->fullPathForFilename("assets/images/hi/blocks/block_blue.png");
+    std::string letterPath =
+        eng::FileUtils::getInstance()->fullPathForFilename("assets/images/hi/letters/letter_white_t.png");
+    if (tilePath.empty() || !eng::loadImageRGBA(tilePath, tile, tw, th))
+        return;
+    if (!letterPath.empty() && eng::loadImageRGBA(letterPath, letter, lw, lh) && lw == tw && lh == th) {
+        for (size_t i = 0; i + 3 < tile.size(); i += 4) {
+            unsigned a = letter[i + 3];
+            for (int c = 0; c < 3; ++c)
+                tile[i + c] = static_cast<uint8_t>((letter[i + c] * a + tile[i + c] * (255 - a)) / 255);
+            tile[i + 3] = static_cast<uint8_t>(std::max<unsigned>(tile[i + 3], a));
+        }
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(tile.data(), tw, th, 32, tw * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon)
+        return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 bool saveScreenshot(const std::string& path)
@@ -192,6 +220,7 @@ int RunHost(const HostOptions& options)
             SDL_RenderSetLogicalSize(sdlRenderer, director->getRenderer()->pixelWidth(),
                                      director->getRenderer()->pixelHeight());
             SDL_SetWindowResizable(window, SDL_TRUE);
+            setWindowIcon(window);
             SDL_SetWindowMinimumSize(window, config.width / 3, config.height / 3);
             SDL_AddEventWatch(mouseToPoints, &dpiScale);
             if (options.fullscreen && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
