@@ -16,6 +16,13 @@
 #include "engine/RenderTexture.h"
 #include "engine/Texture.h"
 
+#if defined(TQ_HAS_GAME_SCREENS) && __has_include("SceneLogo.h")
+#include "SceneLogo.h"
+#define TQ_FIRST_SCREEN_IS_LOGO 1
+#else
+#define TQ_FIRST_SCREEN_IS_LOGO 0
+#endif
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -142,6 +149,8 @@ WindowPlan PlanWindow(int displayWidth, int displayHeight, const HostOptions& op
     return plan;
 }
 
+bool HasGameScreens() { return TQ_FIRST_SCREEN_IS_LOGO != 0; }
+
 std::string NoDisplayMessage()
 {
     return "tilequill: cannot open a window: no display is available.\n"
@@ -249,8 +258,12 @@ int RunHost(const HostOptions& options)
     int exitCode = 0;
     {
         AppDelegate app;
-        if (options.demo || !AppDelegate::HasGameScreens())
+        if (options.demo || !HasGameScreens())
             AppDelegate::SetFirstSceneFactory([] { return CreateDemoScene(); });
+#if TQ_FIRST_SCREEN_IS_LOGO
+        else
+            AppDelegate::SetFirstSceneFactory([] { return CSceneLogo::scene(); });
+#endif
         app.applicationDidFinishLaunching();
 
         const float fixedDt = 1.0f / 60.0f;

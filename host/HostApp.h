@@ -22,6 +22,9 @@ WindowPlan PlanWindow(int displayWidth, int displayHeight, const HostOptions& op
 // Runs the game as the options say; returns the process exit code.
 int RunHost(const HostOptions& options);
 
+// Whether this build has the game's own screens (else the framework showcase runs).
+bool HasGameScreens();
+
 // The text printed when no display can be opened.
 std::string NoDisplayMessage();
 

@@ -25,8 +25,6 @@ static AppDelegate::SceneFactory& firstSceneFactory()
 
 void AppDelegate::SetFirstSceneFactory(SceneFactory factory) { firstSceneFactory() = std::move(factory); }
 
-bool AppDelegate::HasGameScreens() { return TQ_HAS_LOGO_SCENE != 0; }
-
 AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate()

@@ -34,8 +34,6 @@ public:
     // The first scene: by default the game's logo screen. The host may replace it (the
     // framework showcase); without both, a plain scene is run.
     static void SetFirstSceneFactory(SceneFactory factory);
-    // Whether this build contains the game's own screens.
-    static bool HasGameScreens();
 
 private:
     bool m_bLaunched = false;
