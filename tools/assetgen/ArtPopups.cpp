@@ -334,9 +334,10 @@ void AddPopupArt(Catalog& cat) {
     pill("btn_okay", 220, 92, 0x2fbf4f, "OKAY", 40);
     pill("btn_skip", 200, 84, 0xff8c1a, "SKIP", 36);
     pill("btn_go", 220, 92, 0x2fbf4f, "GO!", 42);
-    pill("btn_restart", 200, 92, 0xff8c1a, "RETRY", 38);
-    pill("btn_share", 200, 92, 0x2f7df6, "SHARE", 38);
-    pill("btn_play_small", 220, 92, 0x2fbf4f, "PLAY", 42);
+    // Replay, share and next stand 152 units apart on the level-complete popup.
+    pill("btn_restart", 146, 84, 0xff8c1a, "RETRY", 32);
+    pill("btn_share", 146, 84, 0x2f7df6, "SHARE", 32);
+    pill("btn_play_small", 146, 84, 0x2fbf4f, "PLAY", 36);
     pill("btn_play_all", 300, 110, 0x2fbf4f, "PLAY ALL", 46);
     pill("btn_credits", 220, 84, 0x8a4fe0, "CREDITS", 34);
     pill("btn_privacy", 220, 84, 0x8a4fe0, "PRIVACY", 34);

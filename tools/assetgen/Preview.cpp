@@ -364,6 +364,66 @@ void SettingsScreen(const std::string& root, const std::string& out) {
     p.Save(out);
 }
 
+// Level-complete popup (a category level), the locked-category popup and the quit popup.
+void EndPopups(const std::string& root, const std::string& prefix) {
+    auto base = [&](Composer& p) {
+        p.Put("game_background_back.png", 0, 0, 0, 1);
+        p.Put("game_background_fore.png", 0, 0, 0, 1);
+        p.Dim(160 / 255.0);
+    };
+    TextStyle st;
+    st.face = Face::Condensed;
+    st.size = 34;
+    st.shadowDy = 3;
+    {
+        Composer p(root);
+        base(p);
+        auto box = [&](const std::string& pic, double x, double y) { p.Put(pic, x, 1024 - y, 0.5, 0.5); };
+        const int o = 64;
+        box("window_purple_large.png", 384, 512);
+        box("stars_2_33.png", 384, 836);
+        box("banners/level_text_05.png", 384, 726);
+        box("window_your_coins.png", 384, 404);
+        Label(p.canvas(), "130", 384 + 21, 1024 - (404 - 18), 40, pal::kGold);
+        Label(p.canvas(), "Movies", 384, 1024 - 608, 34, pal::kBlack);
+        DrawText(p.canvas(), "Congratulations\nYou earned 2 coins!", 384, 1024 - (o + 466), st);
+        box("buttons/btn_share_up.png", 384, 276);
+        box("buttons/btn_restart_up.png", 232, 276);
+        box("buttons/btn_play_small_up.png", 536, 276);
+        p.Save(prefix + "_level_complete.png");
+    }
+    {
+        Composer p(root);
+        base(p);
+        auto box = [&](const std::string& pic, double x, double y, double ax = 0.5, double ay = 0.5) {
+            p.Put(pic, x, 1024 - y, ax, ay);
+        };
+        box("window_purple.png", 384, 512);
+        box("window_text_category_locked.png", 384, 636);
+        box("window_your_coins.png", 255, 340);
+        DrawText(p.canvas(), "Movies is locked\nUnlock for 90 coins", 384, 1024 - 464, st);
+        Label(p.canvas(), "42", 275, 1024 - 322, 40, pal::kGold);
+        box("buttons/btn_buy_coins_up.png", 486, 340);
+        Label(p.canvas(), "90", 486 - 112 + 172, 1024 - (340 - 52 + 58), 56);
+        box("buttons/btn_x_up.png", 632, 798, 0.5, 1);
+        p.Save(prefix + "_locked.png");
+    }
+    {
+        Composer p(root);
+        base(p);
+        auto box = [&](const std::string& pic, double x, double y) { p.Put(pic, x, 1024 - y, 0.5, 0.5); };
+        box("window_quit_puzzle.png", 384, 512);
+        TextStyle q = st;
+        q.size = 44;
+        q.shadowDy = 0;
+        q.fill = pal::kNavy;
+        DrawText(p.canvas(), "Are you sure you want to\nreturn to the level map?\nYou will lose a life.", 384, 512, q);
+        box("buttons/btn_okay_up.png", 384, 344);
+        box("buttons/btn_x_up.png", 384 + 248, 764);
+        p.Save(prefix + "_quit.png");
+    }
+}
+
 }  // namespace
 
 void WritePreviews(const std::string& root, const std::string& prefix) {
@@ -376,6 +436,7 @@ void WritePreviews(const std::string& root, const std::string& prefix) {
     LevelPopupScreen(root, prefix + "_level_popup.png");
     HelpScreen(root, prefix + "_help.png");
     SettingsScreen(root, prefix + "_settings.png");
+    EndPopups(root, prefix);
     RolloutScreen(root, prefix + "_booster_store.png", true);
 }
 
