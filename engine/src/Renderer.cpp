@@ -96,7 +96,7 @@ public:
             }
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
             m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wPts, hPts,
-                                        SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+                                        SDL_WINDOW_SHOWN);   // one point is one pixel
             if (!m_window) {
                 std::fprintf(stderr, "engine: cannot open a window: %s\n", SDL_GetError());
                 SDL_QuitSubSystem(SDL_INIT_VIDEO);

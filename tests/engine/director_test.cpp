@@ -62,18 +62,23 @@ TEST(Director, ReplaceSceneAtOnceSwapsOnTheNextFrame) {
 TEST(Director, FadeSwapsAtHalfTimeAndEndsAfterTheWholeDuration) {
     std::vector<std::string> journal;
     TestHarness h(320, 480, Backend::Offscreen);
-    h.run(sceneWith(JournalLayer::create(&journal, "a")));
+    Scene* sa = sceneWith(JournalLayer::create(&journal, "a"));
+    sa->addChild(LayerColor::create(Color4B(250, 250, 250, 255)));
+    h.run(sa);
     Scene* sb = sceneWith(JournalLayer::create(&journal, "b"));
+    sb->addChild(LayerColor::create(Color4B(250, 250, 250, 255)));
     Director::getInstance()->replaceScene(sb, 0.2f);
     EXPECT_TRUE(Director::getInstance()->isInTransition());
-    h.step(2, 0.04f);   // 0.08 s: still the old scene
+    h.step(2, 0.04f);   // 0.08 s: still the old scene, 80 % dark
     EXPECT_NE(Director::getInstance()->getRunningScene(), sb);
-    EXPECT_EQ(h.pixelAt(10, 10).a, 255);
+    EXPECT_NEAR(h.pixelAt(10, 10).r, 50, 2);
     h.step(1, 0.04f);   // 0.12 s: swapped
     EXPECT_EQ(Director::getInstance()->getRunningScene(), sb);
     EXPECT_TRUE(Director::getInstance()->isInTransition());
+    EXPECT_NEAR(h.pixelAt(10, 10).r, 50, 2) << "0.02 s past the middle: as dark as 0.02 s before it";
     h.step(2, 0.04f);   // 0.20 s: done
     EXPECT_FALSE(Director::getInstance()->isInTransition());
+    EXPECT_EQ(h.pixelAt(10, 10).r, 250);
     EXPECT_EQ(journal, (std::vector<std::string>{"a.enter", "a.exit", "b.enter"}));
 }
 
