@@ -531,8 +531,8 @@ void AddPopupArt(Catalog& cat) {
 
     // --- Tutorials.
     const std::string kTut = kImg + "tutorials/";
-    cat.Image(kTut + "tutorial_bubble_blank.png", 300, 308, "plain text bubble, text at (150, 154)",
-              [](Canvas& c) { BubblePainter(c, 6, 296, 0, ""); });
+    cat.Image(kTut + "tutorial_bubble_blank.png", 300, 290, "plain text bubble, text at (150, 154)",
+              [](Canvas& c) { BubblePainter(c, 6, 260, 0, ""); });
     // Shapes 1 and 2 carry their text high (y 372 from the bottom) with the tail below;
     // shapes 3 and 4 carry it low (y 148) with the tail above.
     cat.Image(kTut + "tutorial_blank_1.png", 300, 520, "bubble, tail down-left", [](Canvas& c) {
