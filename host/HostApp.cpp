@@ -13,6 +13,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Layer.h"
+#include "engine/Random.h"
 #include "engine/RenderTexture.h"
 #include "engine/Texture.h"
 
@@ -214,6 +215,10 @@ int RunHost(const HostOptions& options)
         }
         return 2;
     }
+
+    // A fixed seed also fixes the engine's own effects (particles), so runs repeat exactly.
+    if (options.hasSeed)
+        eng::Random::shared().setSeed(static_cast<uint64_t>(options.seed));
 
     SDL_Window* window = nullptr;
     SDL_Renderer* sdlRenderer = nullptr;

@@ -90,6 +90,25 @@ TEST_F(HostRunTest, HeadlessRunDrawsAndSavesTheGame)
     EXPECT_TRUE(varied);
 }
 
+TEST_F(HostRunTest, SameSeedRepeatsTheSamePicture)
+{
+    std::vector<uint8_t> shots[2];
+    for (int i = 0; i < 2; ++i) {
+        HostOptions options;
+        options.headless = true;
+        options.demo = true;
+        options.frames = 45;
+        options.hasSeed = true;
+        options.seed = 77;
+        options.dataDir = m_dir.path() + "/docs" + std::to_string(i);
+        options.screenshot = m_dir.path() + "/seed" + std::to_string(i) + ".png";
+        ASSERT_EQ(host::RunHost(options), 0);
+        int w = 0, h = 0;
+        ASSERT_TRUE(eng::loadImageRGBA(options.screenshot, shots[i], w, h));
+    }
+    EXPECT_TRUE(shots[0] == shots[1]);
+}
+
 TEST_F(HostRunTest, NoDisplayExplainsHowToRunHeadless)
 {
     std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
