@@ -18,6 +18,8 @@
 
 #include <sys/stat.h>
 
+#include <tuple>
+
 namespace {
 
 using namespace VeRev;
@@ -218,14 +220,20 @@ TEST_F(ScreenTest, PurgeFlagsPickTheCaches)
     eng::Texture2D* texture = eng::Texture2D::createWithRGBA(px, 1, 1);
     eng::TextureCache::getInstance()->addTexture(texture, "purge_test");
     eng::SpriteFrameCache::getInstance()->addSpriteFrame(eng::SpriteFrame::createWithTexture(texture), "purge_frame");
+    // One of the generated fonts.
+    ASSERT_NE(eng::FontCache::getInstance()->fontForFile("assets/fonts/futura_condensed_bold_white_28.fnt"), nullptr);
+    auto cached = [] {
+        return std::make_tuple(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("purge_frame") != nullptr,
+                               eng::TextureCache::getInstance()->textureForKey("purge_test") != nullptr,
+                               eng::FontCache::getInstance()->size() > 0);
+    };
 
+    KvPurgeData(0);
+    EXPECT_EQ(cached(), std::make_tuple(true, true, true));
     KvPurgeData(6); // textures and fonts, not frames
-    EXPECT_EQ(eng::TextureCache::getInstance()->textureForKey("purge_test"), nullptr);
-    EXPECT_NE(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("purge_frame"), nullptr);
-    EXPECT_EQ(eng::FontCache::getInstance()->size(), 0u);
-
+    EXPECT_EQ(cached(), std::make_tuple(true, false, false));
     KvPurgeData(1);
-    EXPECT_EQ(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("purge_frame"), nullptr);
+    EXPECT_EQ(cached(), std::make_tuple(false, false, false));
 }
 
 TEST_F(ScreenTest, ScreenshotFormatFollowsTheExtension)
