@@ -349,5 +349,7 @@ private:
     void ReleaseFinishedSlotActions();
     // Frame count and hit frame of the main booster effect's timeline.
     int GetBoosterEffectFrame() const;
+    // Whether the scratch board has a line of three or more through this cell.
+    bool ScratchLineThrough(int cell) const;
     void RemoveNode(eng::Node*& node);
 };

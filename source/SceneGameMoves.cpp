@@ -108,11 +108,37 @@ bool CSceneGame::EvaluateScratchBoard() const
     return false;
 }
 
+bool CSceneGame::ScratchLineThrough(int cell) const
+{
+    const int kind = m_nScratchBoard[cell];
+    if (kind < 0 || g_nGameBoard[cell] != 1)
+        return false;
+    const int x = cell % 9;
+    const int y = cell / 9;
+    auto same = [&](int c) { return g_nGameBoard[c] == 1 && m_nScratchBoard[c] == kind; };
+    int run = 1;
+    for (int c = x - 1; c >= 0 && same(y * 9 + c); --c)
+        ++run;
+    for (int c = x + 1; c < 9 && same(y * 9 + c); ++c)
+        ++run;
+    if (run >= 3)
+        return true;
+    run = 1;
+    for (int r = y - 1; r >= 0 && same(r * 9 + x); --r)
+        ++run;
+    for (int r = y + 1; r < 9 && same(r * 9 + x); ++r)
+        ++run;
+    return run >= 3;
+}
+
 int CSceneGame::BuildValidMoveList()
 {
     ClearValidMoveList();
     for (int cell = 0; cell < kBoardCells; ++cell)
         m_nScratchBoard[cell] = m_sTiles[cell].nKind;
+    // A board at rest has no line, so a trial swap can only make one through the two cells
+    // it changed; only a board that already shows a line needs the whole scan per trial.
+    const bool lineStanding = EvaluateScratchBoard();
     int found = 0;
     for (int r = 0; r < 9; ++r)
         for (int j = 0; j < 9; ++j) {
@@ -139,7 +165,9 @@ int CSceneGame::BuildValidMoveList()
                     continue;
                 m_nScratchBoard[cell] = b;
                 m_nScratchBoard[other] = a;
-                if (EvaluateScratchBoard()) {
+                const bool line = lineStanding ? EvaluateScratchBoard()
+                                               : (ScratchLineThrough(cell) || ScratchLineThrough(other));
+                if (line) {
                     AddMoveToValidMoveList(j, r, oc, orow);
                     ++found;
                 }

@@ -30,6 +30,28 @@ std::multiset<std::pair<int, char>> TileMultiset(const CSceneGame* game)
     return tiles;
 }
 
+// A pair is listed exactly when it is two regular bombs or its trial on the whole scratch
+// board makes a line.
+void ExpectListMatchesTrials(CSceneGame* game)
+{
+    game->BuildValidMoveList();
+    int* s = game->m_nScratchBoard;
+    for (int cell = 0; cell < kBoardCells; ++cell)
+        for (int other : {cell + 1, cell + 9}) {
+            if ((other == cell + 1 && cell % 9 == 8) || other >= kBoardCells)
+                continue;
+            const bool bombs = s[cell] >= 8 && s[cell] <= 14 && s[other] >= 8 && s[other] <= 14;
+            bool line = false;
+            if (!bombs && s[cell] != s[other]) {
+                std::swap(s[cell], s[other]);
+                line = game->EvaluateScratchBoard();
+                std::swap(s[cell], s[other]);
+            }
+            EXPECT_EQ(game->IsMoveInValidMoveList(cell % 9, cell / 9, other % 9, other / 9), bombs || line)
+                << "cell " << cell << " with " << other;
+        }
+}
+
 } // namespace
 
 TEST(ValidMoves, BoardWithoutMovesListsNothing)
@@ -75,17 +97,10 @@ TEST(ValidMoves, ListedPairsAreNormalisedUniqueAndWithinBounds)
             EXPECT_TRUE(seen.insert({m[0], m[1], m[2], m[3]}).second) << "listed twice";
         }
         EXPECT_TRUE(fx.game->IsMoveInValidMoveList(2, 1, 1, 1)) << "the bomb pair, seed " << seed;
-        // Every listed non-bomb pair really makes a line when tried on the board.
-        for (int i = 0; i < count; ++i) {
-            const int* m = fx.game->m_nValidMoves[i];
-            const int a = m[1] * 9 + m[0], b = m[3] * 9 + m[2];
-            int* s = fx.game->m_nScratchBoard;
-            if (s[a] >= 8 && s[b] >= 8)
-                continue;
-            std::swap(s[a], s[b]);
-            EXPECT_TRUE(fx.game->EvaluateScratchBoard());
-            std::swap(s[a], s[b]);
-        }
+        ExpectListMatchesTrials(fx.game);
+        // And on the same tiles once shuffled to rest (no line standing).
+        fx.game->ShuffleBoard();
+        ExpectListMatchesTrials(fx.game);
     }
 }
 
