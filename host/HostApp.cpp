@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,12 @@ struct WindowEvents {
     bool toggleFullscreen = false;
     bool exposed = false;
 };
+
+// Ctrl+C or a termination request in a headless run ends the loop like closing the window,
+// so the game is still saved. (With a window, SDL turns these signals into a quit event.)
+volatile std::sig_atomic_t s_stopRequested = 0;
+
+void onStopSignal(int) { s_stopRequested = 1; }
 
 // With a high-DPI window the renderer's logical size is in pixels, so SDL reports mouse
 // positions in pixels; the engine wants points.
@@ -260,6 +267,14 @@ int RunHost(const HostOptions& options)
         });
     }
 
+    s_stopRequested = 0;
+    void (*previousInt)(int) = SIG_DFL;
+    void (*previousTerm)(int) = SIG_DFL;
+    if (options.headless) {
+        previousInt = std::signal(SIGINT, onStopSignal);
+        previousTerm = std::signal(SIGTERM, onStopSignal);
+    }
+
     int exitCode = 0;
     {
         AppDelegate app;
@@ -277,7 +292,7 @@ int RunHost(const HostOptions& options)
         bool unfocused = false;
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
-        while (!director->isEndRequested()) {
+        while (!director->isEndRequested() && !s_stopRequested) {
             if (options.frames >= 0 && frame >= options.frames)
                 break;
             auto frameStart = Clock::now();
@@ -320,7 +335,8 @@ int RunHost(const HostOptions& options)
                     director->drawScene();
                 eng::AutoreleasePool::getInstance()->clear();
             }
-            if (!options.headless) {
+            // A run with a frame count goes as fast as it can; an open-ended one keeps time.
+            if (!options.headless || options.frames < 0) {
                 double interval = director->isAnimating() ? director->getAnimationInterval() : 0.05;
                 std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
                                                                std::chrono::duration<double>(interval)));
@@ -338,6 +354,10 @@ int RunHost(const HostOptions& options)
         // Leaving: save like going to the background, then shut down, so nothing is lost.
         if (!app.isInBackground())
             app.applicationDidEnterBackground();
+    }
+    if (options.headless) {
+        std::signal(SIGINT, previousInt);
+        std::signal(SIGTERM, previousTerm);
     }
     director->setEventObserver(nullptr);
     if (window)
