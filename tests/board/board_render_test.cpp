@@ -1,0 +1,80 @@
+// The board drawn off-screen with the generated pictures: each kind shows its own picture
+// at its cell, letters over the block, nothing in holes. Writes board.png to the build's
+// test-output folder for a look.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+
+#include "BoardFixture.h"
+#include "engine/FileUtils.h"
+#include "engine/TestHarness.h"
+
+namespace {
+
+struct Rendered {
+    eng::TestHarness harness;
+    CSceneGame* game = nullptr;
+
+    Rendered() : harness(768, 1024, eng::Backend::Offscreen)
+    {
+        g_bSeenTutorial[4] = false;
+        g_nCurrentCategory = 1;
+        g_nCurrentLevel = 0;
+        eng::Scene* scene = eng::Scene::create();
+        game = CSceneGame::createBoardOnly();
+        scene->addChild(game);
+        harness.run(scene);
+        game->m_nColors = 5;
+    }
+};
+
+bool HavePictures()
+{
+    struct stat st;
+    return stat((std::string(TQ_BINARY_DIR) + "/assets/images/hi/blocks/block_blue.png").c_str(), &st) == 0;
+}
+
+} // namespace
+
+TEST(BoardRender, KindsShowTheirPicturesAtTheirCells)
+{
+    if (!HavePictures())
+        GTEST_SKIP() << "generated pictures are not built";
+    Rendered r;
+    const char* rows[9] = {"0 1 2 3 4 K !0 * .", "0a 1b 2c 3d 4e Kz !4 !K .", "3 4 3 4 3 4 3 4 3",
+                           "1 2 0 1 2 0 1 2 0", "4 3 4 3 4 3 4 3 4", "0 1 2 0 1 2 0 1 2",
+                           "3 4 3 4 3 4 3 4 3", "1 2 0 1 2 0 1 2 0", "4 3 4 3 4 3 4 3 4"};
+    for (int row = 0; row < 9; ++row) {
+        auto tokens = boardfx::Tokens(rows[row]);
+        for (int c = 0; c < 9; ++c) {
+            int kind;
+            char letter;
+            ASSERT_TRUE(boardfx::ParseToken(tokens[c], kind, letter));
+            g_nGameBoard[row * 9 + c] = kind == -2 ? 0 : 1;
+            STileInfo& t = r.game->m_sTiles[row * 9 + c];
+            t.Init();
+            t.nKind = kind < 0 ? -1 : kind;
+            t.cLetter = letter;
+        }
+    }
+    ASSERT_TRUE(r.game->CreateBoardTiles());
+    r.harness.step(2);
+
+    mkdir((std::string(TQ_BINARY_DIR) + "/test-output").c_str(), 0755);
+    r.harness.saveScreenshot(std::string(TQ_BINARY_DIR) + "/test-output/board.png");
+
+    auto at = [&](int column, int row) {
+        const eng::Vec2 p = GetPositionFromTilePos(column, row);
+        return r.harness.pixelAt(static_cast<int>(p.x) + 20, static_cast<int>(p.y) + 20);
+    };
+    const eng::Color4B blue = at(0, 0), green = at(1, 0), red = at(4, 0), black = at(5, 0), hole = at(8, 0);
+    EXPECT_GT(blue.b, blue.r) << "slot 0 of colour set 0 is blue";
+    EXPECT_GT(green.g, green.r);
+    EXPECT_GT(red.r, red.b);
+    EXPECT_LT(black.r + black.g + black.b, blue.r + blue.g + blue.b);
+    EXPECT_EQ(hole.r + hole.g + hole.b, 0) << "nothing drawn in a hole";
+    for (int c = 0; c < 8; ++c)
+        EXPECT_NE(r.game->m_sTiles[9 + c].pSprite->getChildrenCount(), 0u) << "letter over tile " << c;
+    r.game->ClearBoard();
+}
