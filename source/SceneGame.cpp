@@ -305,12 +305,20 @@ void CSceneGame::EnableUI()
 
 void CSceneGame::UpdateBoosterButton(int type)
 {
-    // The booster menu's buttons are found by their tag (4100 + type) in the layer.
     if (type < 0 || type >= kNumBoosterTypes)
         return;
-    if (eng::Node* button = getChildByTag(4100 + type))
-        if (eng::MenuItem* item = dynamic_cast<eng::MenuItem*>(button))
-            item->setEnabled(g_nBoosterCounts[type] >= 1);
+    SBoosterButton& b = m_sBoosterButtons[type];
+    const int count = g_nBoosterCounts[type];
+    if (b.pCountLabel) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%d", count);
+        b.pCountLabel->setString(text);
+        b.pCountLabel->setVisible(count >= 1);
+    }
+    if (b.pCountBadge)
+        b.pCountBadge->setVisible(count >= 1);
+    if (b.pBuyBadge)
+        b.pBuyBadge->setVisible(count < 1);
 }
 
 bool CSceneGame::ShowBoosterHelpPopup()

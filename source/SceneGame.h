@@ -322,6 +322,13 @@ public:
         eng::Action* pAction;
     };
     SBalloon m_aBalloons[kNumBalloons] = {};
+    // The booster menu's buttons, refreshed by UpdateBoosterButton (the menu fills them).
+    struct SBoosterButton {
+        eng::BitmapLabel* pCountLabel;
+        eng::Node* pCountBadge;
+        eng::Node* pBuyBadge;
+    };
+    SBoosterButton m_sBoosterButtons[kNumBoosterTypes] = {};
     eng::Node* m_pBombAnims[kNumBombAnims] = {};
     eng::Node* m_pExplosions[kMaxExplosions] = {};
     int m_nNumExplosions = 0;

@@ -322,6 +322,7 @@ void CSceneGame::InitBoard()
 
     m_bSwapFlag = false;
     EvaluateBoard();
-    if (BuildValidMoveList() >= 0 && m_nNumValidMoves > 0)
+    BuildValidMoveList();
+    if (m_nNumValidMoves > 0)
         m_nHintMove = KvRandomInt(m_nNumValidMoves);
 }

@@ -149,6 +149,7 @@ void CSceneGame::CreateBoosterAnims(bool preview)
     if (CKvSpriteAnimation* effect = MakeAnimation(file)) {
         effect->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         effect->setScale(cs * info->fEffectScale);
+        effect->setPosition(GetPositionFromTilePos(m_nTargetX, g_nCurrentBooster == 1 ? 5 : m_nTargetY));
         m_pBoosterContainer->addChild(effect, 2000);
         effect->play(preview ? kKvSpriteAnimPlayLoop : kKvSpriteAnimPlayOnce, 15, -1);
         m_pBoosterEffect = effect;

@@ -83,6 +83,11 @@ void CSceneGame::DisplayGoalWords()
         if (m_pGoalNode)
             addChild(m_pGoalNode, kRevealZOrder);
     }
+    for (eng::Action*& action : m_pSlotActions)
+        if (action) {
+            action->release();
+            action = nullptr;
+        }
     const int len1 = static_cast<int>(std::strlen(m_szGoalLine1));
     const int len2 = static_cast<int>(std::strlen(m_szGoalLine2));
     const int len = len1 > len2 ? len1 : len2;
