@@ -216,6 +216,15 @@ TEST(Caches, PurgeDropsEntriesButNotWhatIsOnScreen) {
     shown->release();
     EXPECT_EQ(Sprite::create(st.dir + "none.png"), nullptr);
     EXPECT_EQ(tc->addImage(""), nullptr);
+
+    // JPEG pictures load as well (opaque, colours within compression error).
+    std::vector<uint8_t> px(16 * 16 * 4, 200);
+    ASSERT_TRUE(saveImageRGBA(st.dir + "photo.jpg", px.data(), 16, 16, ImageFormat::JPEG));
+    Texture2D* jpg = tc->addImage(st.dir + "photo.jpg");
+    ASSERT_NE(jpg, nullptr);
+    EXPECT_EQ(jpg->getPixelsWide(), 16);
+    EXPECT_NEAR(jpg->getPixel(5, 5).r, 200, 3);
+    EXPECT_EQ(jpg->getPixel(5, 5).a, 255);
 }
 
 TEST(PropertyLists, ValuesAndGeometryStrings) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "EngineFixtures.h"
 #include "engine/Engine.h"
@@ -176,4 +179,47 @@ TEST(Audio, NoSoundCardMeansSilenceNotFailure) {
     EXPECT_EQ(AudioEngine::getInstance()->playEffect("assets/sounds/none.ogg"), 0u);
     unsetenv("SDL_AUDIODRIVER");
     AudioEngine::getInstance()->setSilent(true);
+}
+
+TEST(Particles, RadialEmittersBornOnTheirRadius) {
+    Stage st;
+    std::string p = fixtures::writeEmitter(st.dir, "ring.plist", -1, 200, 200.0, false);
+    // Turn the gravity emitter into a radial one: born 60 points out, drifting inwards.
+    std::string text;
+    {
+        std::ifstream in(p);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    auto set = [&](const std::string& key, const std::string& value) {
+        size_t k = text.find("<key>" + key + "</key>");
+        size_t open = text.find('>', text.find('<', k + key.size() + 11));
+        size_t close = text.find('<', open);
+        text.replace(open + 1, close - open - 1, value);
+    };
+    set("emitterType", "1");
+    set("angleVariance", "180");
+    text.insert(text.find("</dict>"), "<key>maxRadius</key><real>60</real><key>minRadius</key><real>0</real>"
+                                      "<key>rotatePerSecond</key><real>90</real>");
+    fixtures::writeText(p, text);
+    ParticleSystem* ps = ParticleSystem::create(p);
+    ASSERT_NE(ps, nullptr);
+    EXPECT_EQ(ps->getEmitterMode(), ParticleSystem::EmitterMode::Radius);
+    ps->setPosition(Vec2(160, 240));
+    st.scene->addChild(ps);
+    st.h.step(6, 1.f / 60.f);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(st.h.capture(px, w, h));
+    long ring = 0, centre = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float d = std::hypot(x + 0.5f - 160.f, y + 0.5f - (h - 240.f));
+            int lit = px[((size_t)y * w + x) * 4];
+            if (d < 30.f)
+                centre += lit;
+            else if (d > 45.f && d < 70.f)
+                ring += lit;
+        }
+    EXPECT_GT(ring, 0);
+    EXPECT_EQ(centre, 0) << "nothing has drifted to the middle after 0.1 s";
 }
