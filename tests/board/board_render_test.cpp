@@ -8,6 +8,7 @@
 
 #include "BoardFixture.h"
 #include "engine/FileUtils.h"
+#include "engine/Label.h"
 #include "engine/TestHarness.h"
 
 namespace {
@@ -76,5 +77,41 @@ TEST(BoardRender, KindsShowTheirPicturesAtTheirCells)
     EXPECT_EQ(hole.r + hole.g + hole.b, 0) << "nothing drawn in a hole";
     for (int c = 0; c < 8; ++c)
         EXPECT_NE(r.game->m_sTiles[9 + c].pSprite->getChildrenCount(), 0u) << "letter over tile " << c;
+    r.game->ClearBoard();
+}
+
+TEST(BoardRender, ABombBlastShowsItsStripAndScoreBalloon)
+{
+    if (!HavePictures())
+        GTEST_SKIP() << "generated pictures are not built";
+    Rendered r;
+    for (int& code : g_nGameBoard)
+        code = 1;
+    for (int cell = 0; cell < kBoardCells; ++cell) {
+        STileInfo& t = r.game->m_sTiles[cell];
+        t.Init();
+        t.nKind = (cell / 9 + cell % 9) % 5;
+    }
+    r.game->m_sTiles[4 * 9 + 4].nKind = 10;
+    ASSERT_TRUE(r.game->CreateBoardTiles());
+    ASSERT_TRUE(r.game->CreateTextBalloons());
+    ASSERT_TRUE(r.game->CreateBombAnims());
+    ASSERT_NE(r.game->m_pBombAnims[0], nullptr);
+    r.game->m_sTiles[4 * 9 + 4].nState = kTileRowBomb;
+    r.game->SetState(16);
+    for (int i = 0; i < 6; ++i) {
+        r.harness.step(1, 0.01f);
+        r.game->update(0.01f);
+    }
+    EXPECT_TRUE(r.game->m_pBombAnims[0]->isVisible()) << "the row strip plays";
+    EXPECT_TRUE(r.game->m_aBalloons[0].pLabel->isVisible()) << "the blast's points rise";
+    r.harness.saveScreenshot(std::string(TQ_BINARY_DIR) + "/test-output/board_blast.png");
+    for (int i = 0; i < 300; ++i) {
+        r.harness.step(1, 0.01f);
+        r.game->update(0.01f);
+    }
+    EXPECT_FALSE(r.game->m_pBombAnims[0]->isVisible()) << "the strip hides after its last frame";
+    EXPECT_FALSE(r.game->m_aBalloons[0].pLabel->isVisible());
+    EXPECT_EQ(r.game->m_nNumExplosions, 0);
     r.game->ClearBoard();
 }
