@@ -140,6 +140,9 @@ void AudioEngine::record(AudioEvent::Kind kind, const std::string& path, bool lo
     e.loop = loop;
     e.id = id;
     e.volume = volume;
+    // A machine without sound plays silent for hours: keep the record bounded.
+    if (m_log.size() >= 20000)
+        m_log.erase(m_log.begin(), m_log.begin() + 10000);
     m_log.push_back(e);
 }
 
