@@ -6,8 +6,8 @@
 // Volumes are 0..1. The device opens on first use. When no audio device can be opened, or
 // when setSilent(true) is called before first use (tests), a silent device takes its place:
 // every call still succeeds, state (playing, paused, volumes) is kept, and each call is
-// recorded in getLog() (the latest 10,000 calls at least) so tests can check what was played. The game never fails or aborts
-// for want of sound. end() closes the device and frees every sound.
+// recorded in getLog() (at least the latest 10,000) so tests can check what was played. The
+// game never fails or aborts for want of sound. end() closes the device and frees every sound.
 #pragma once
 
 #include <string>
