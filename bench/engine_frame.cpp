@@ -16,14 +16,17 @@
 
 using namespace eng;
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
-Texture2D* solid(int w, int h, Color4B c, bool rounded = false) {
+Texture2D* solid(int w, int h, Color4B c, bool rounded = false)
+{
     std::vector<uint8_t> px((size_t)w * h * 4);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; x < w; ++x)
+        {
             uint8_t* p = &px[((size_t)y * w + x) * 4];
             bool corner = rounded && ((x < 6 || x >= w - 6) && (y < 6 || y >= h - 6));
             p[0] = c.r;
@@ -35,15 +38,17 @@ Texture2D* solid(int w, int h, Color4B c, bool rounded = false) {
 }
 
 // A font of 36 glyphs (A-Z, 0-9) on one 256 x 128 page.
-BitmapFont* makeFont() {
+BitmapFont* makeFont()
+{
     Texture2D* page = solid(256, 128, Color4B(255, 255, 255, 255));
     std::string fnt = "common lineHeight=30 base=24 scaleW=256 scaleH=128 pages=1 packed=0\n";
     const char* chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int i = 0; chars[i]; ++i) {
+    for (int i = 0; chars[i]; ++i)
+    {
         char line[160];
         std::snprintf(line, sizeof line,
-                      "char id=%d x=%d y=%d width=18 height=24 xoffset=1 yoffset=3 xadvance=20 page=0\n", chars[i],
-                      (i % 12) * 21, (i / 12) * 26);
+                      "char id=%d x=%d y=%d width=18 height=24 xoffset=1 yoffset=3 xadvance=20 page=0\n",
+                      chars[i], (i % 12) * 21, (i / 12) * 26);
         fnt += line;
     }
     fnt += "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=10 page=0\n";
@@ -51,9 +56,11 @@ BitmapFont* makeFont() {
 }
 
 // Records what a frame submits, so the floor can copy exactly the same pixels.
-class RecordingRenderer : public Renderer {
+class RecordingRenderer : public Renderer
+{
 public:
-    struct Item {
+    struct Item
+    {
         Texture2D* texture;
         BlendMode blend;
         Quad quad;
@@ -63,7 +70,8 @@ public:
     int pixelWidth() const override { return 768; }
     int pixelHeight() const override { return 1024; }
     void beginFrame(const Color4B&) override {}
-    void drawQuads(Texture2D* t, BlendMode b, const Quad* q, size_t n) override {
+    void drawQuads(Texture2D* t, BlendMode b, const Quad* q, size_t n) override
+    {
         for (size_t i = 0; i < n; ++i)
             items.push_back({t, b, q[i]});
     }
@@ -76,7 +84,8 @@ public:
     void* nativeHandle() const override { return nullptr; }
 };
 
-Scene* buildGameScene(bool withActions) {
+Scene* buildGameScene(bool withActions)
+{
     Scene* scene = Scene::create();
     Layer* layer = Layer::create();
     scene->addChild(layer);
@@ -87,7 +96,8 @@ Scene* buildGameScene(bool withActions) {
     Texture2D* tile = solid(76, 76, Color4B(200, 80, 60, 255), true);
     Texture2D* letter = solid(40, 48, Color4B(250, 250, 250, 255), true);
     for (int r = 0; r < 9; ++r)
-        for (int c = 0; c < 9; ++c) {
+        for (int c = 0; c < 9; ++c)
+        {
             Sprite* t = Sprite::createWithTexture(tile);
             t->setPosition(Vec2(46.f + c * 84.f, 200.f + r * 84.f));
             t->setColor(Color3B((uint8_t)(120 + c * 15), (uint8_t)(100 + r * 15), 180));
@@ -101,9 +111,10 @@ Scene* buildGameScene(bool withActions) {
         }
 
     BitmapFont* font = makeFont();
-    for (int i = 0; i < 20; ++i) {
-        BitmapLabel* l = BitmapLabel::createWithFont(i % 2 ? "SCORE 12345" : "LEVEL 7", font, 0.f,
-                                                     TextAlignment::Center);
+    for (int i = 0; i < 20; ++i)
+    {
+        BitmapLabel* l =
+            BitmapLabel::createWithFont(i % 2 ? "SCORE 12345" : "LEVEL 7", font, 0.f, TextAlignment::Center);
         l->setPosition(Vec2(100.f + (i % 4) * 170.f, 40.f + (i / 4) * 30.f));
         l->setColor(Color3B(255, 220, 120));
         layer->addChild(l, 20);
@@ -127,12 +138,17 @@ Scene* buildGameScene(bool withActions) {
     return scene;
 }
 
-double usPer(Clock::duration d, int n) { return std::chrono::duration<double, std::micro>(d).count() / n; }
+double usPer(Clock::duration d, int n)
+{
+    return std::chrono::duration<double, std::micro>(d).count() / n;
+}
 
 // Plain copies of the recorded quads' bounding rectangles (SDL_RenderCopy underneath).
-void drawFloor(Renderer& r, const std::vector<RecordingRenderer::Item>& items) {
+void drawFloor(Renderer& r, const std::vector<RecordingRenderer::Item>& items)
+{
     r.beginFrame(Color4B(0, 0, 0, 255));
-    for (const auto& it : items) {
+    for (const auto& it : items)
+    {
         if (!it.texture)
             continue;
         const Quad& q = it.quad;
@@ -151,7 +167,8 @@ void drawFloor(Renderer& r, const std::vector<RecordingRenderer::Item>& items) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // --shot file.png also saves the benchmarked frame, to look at.
     std::string shot = argc > 2 && std::string(argv[1]) == "--shot" ? argv[2] : "";
     const float dt = 1.f / 60.f;
@@ -167,7 +184,7 @@ int main(int argc, char** argv) {
     {
         TestHarness h(o);
         h.run(buildGameScene(true));
-        h.step(warm, dt);   // particles up to their steady count
+        h.step(warm, dt); // particles up to their steady count
         Director* d = Director::getInstance();
         unsigned particles = 0;
         for (Node* n : h.findAll([](Node* n) { return dynamic_cast<ParticleSystem*>(n) != nullptr; }))
@@ -185,7 +202,8 @@ int main(int argc, char** argv) {
 
         Clock::duration render{}, floor{};
         unsigned drawCalls = 0;
-        for (int i = 0; i < frames; ++i) {
+        for (int i = 0; i < frames; ++i)
+        {
             auto a = Clock::now();
             d->drawScene();
             unsigned calls = r->stats().drawCalls;

@@ -4,14 +4,16 @@
 
 #include <string>
 
-namespace demo {
+namespace demo
+{
 
-struct Content {
-    std::string font;       // .fnt
-    std::string sheet;      // sprite-sheet .plist (frames spin_01..spin_08)
-    std::string fountain;   // particle emitter, runs for ever
-    std::string burst;      // particle emitter, 0.3 s
-    std::string tile;       // 64 x 64 rounded tile
+struct Content
+{
+    std::string font;     // .fnt
+    std::string sheet;    // sprite-sheet .plist (frames spin_01..spin_08)
+    std::string fountain; // particle emitter, runs for ever
+    std::string burst;    // particle emitter, 0.3 s
+    std::string tile;     // 64 x 64 rounded tile
     std::string buttonUp, buttonDown, buttonOff;
 };
 

@@ -14,19 +14,23 @@
 
 using namespace eng;
 
-namespace {
+namespace
+{
 
 const int kWidth = 480, kHeight = 720;
 
-class DemoLayer : public Layer {
+class DemoLayer : public Layer
+{
 public:
-    static DemoLayer* create(const demo::Content& c) {
+    static DemoLayer* create(const demo::Content& c)
+    {
         auto* l = new DemoLayer();
         l->m_content = c;
         return autoreleaseIfInit(l, l->init());
     }
 
-    bool init() override {
+    bool init() override
+    {
         if (!Layer::init())
             return false;
         const demo::Content& c = m_content;
@@ -39,8 +43,8 @@ public:
         if (!title)
             return false;
         title->setPosition(Vec2(kWidth / 2.f, kHeight - 40.f));
-        title->runAction(RepeatForever::create(Sequence::create(TintTo::create(1.f, 255, 210, 80),
-                                                                TintTo::create(1.f, 120, 220, 255), nullptr)));
+        title->runAction(RepeatForever::create(Sequence::create(
+            TintTo::create(1.f, 255, 210, 80), TintTo::create(1.f, 120, 220, 255), nullptr)));
         addChild(title, 10);
 
         BitmapLabel* caption = BitmapLabel::create("MOVE SCALE FADE TINT ROTATE SPIN BOUNCE", c.font,
@@ -50,44 +54,66 @@ public:
         addChild(caption, 10);
 
         // One tile per action kind, in two rows.
-        struct Demo {
+        struct Demo
+        {
             const char* name;
             Color3B color;
             ActionInterval* (*make)(Vec2 at);
         } demos[] = {
-            {"MOVE", {255, 110, 110}, [](Vec2 at) -> ActionInterval* {
-                 return Sequence::create(MoveTo::create(0.8f, at + Vec2(0, 40)), MoveTo::create(0.8f, at), nullptr);
-             }},
-            {"SCALE", {255, 190, 90}, [](Vec2) -> ActionInterval* {
-                 return Sequence::create(ScaleTo::create(0.6f, 1.2f, 0.6f), ScaleTo::create(0.6f, 0.8f), nullptr);
-             }},
-            {"FADE", {250, 240, 120}, [](Vec2) -> ActionInterval* {
-                 return Sequence::create(FadeTo::create(0.7f, 40), FadeTo::create(0.7f, 255), nullptr);
-             }},
-            {"TINT", {140, 230, 140}, [](Vec2) -> ActionInterval* {
-                 return Sequence::create(TintTo::create(0.7f, 90, 140, 255), TintTo::create(0.7f, 140, 230, 140),
+            {"MOVE",
+             {255, 110, 110},
+             [](Vec2 at) -> ActionInterval* {
+                 return Sequence::create(MoveTo::create(0.8f, at + Vec2(0, 40)), MoveTo::create(0.8f, at),
                                          nullptr);
              }},
-            {"ROTATE", {120, 200, 255}, [](Vec2) -> ActionInterval* {
+            {"SCALE",
+             {255, 190, 90},
+             [](Vec2) -> ActionInterval* {
+                 return Sequence::create(ScaleTo::create(0.6f, 1.2f, 0.6f), ScaleTo::create(0.6f, 0.8f),
+                                         nullptr);
+             }},
+            {"FADE",
+             {250, 240, 120},
+             [](Vec2) -> ActionInterval*
+             { return Sequence::create(FadeTo::create(0.7f, 40), FadeTo::create(0.7f, 255), nullptr); }},
+            {"TINT",
+             {140, 230, 140},
+             [](Vec2) -> ActionInterval*
+             {
+                 return Sequence::create(TintTo::create(0.7f, 90, 140, 255),
+                                         TintTo::create(0.7f, 140, 230, 140), nullptr);
+             }},
+            {"ROTATE",
+             {120, 200, 255},
+             [](Vec2) -> ActionInterval*
+             {
                  return Sequence::create(RotateTo::create(0.6f, 45.f), DelayTime::create(0.3f),
                                          RotateTo::create(0.6f, -45.f), nullptr);
              }},
             {"SPIN", {180, 150, 255}, [](Vec2) -> ActionInterval* { return RotateBy::create(1.5f, 360.f); }},
-            {"SPAWN", {255, 140, 220}, [](Vec2 at) -> ActionInterval* {
-                 return Sequence::create(Spawn::create(MoveTo::create(0.6f, at + Vec2(20, 0)), RotateBy::create(0.6f, 90.f),
-                                                       FadeTo::create(0.6f, 120), nullptr),
-                                         Spawn::create(MoveTo::create(0.6f, at), FadeTo::create(0.6f, 255), nullptr),
-                                         nullptr);
+            {"SPAWN",
+             {255, 140, 220},
+             [](Vec2 at) -> ActionInterval*
+             {
+                 return Sequence::create(
+                     Spawn::create(MoveTo::create(0.6f, at + Vec2(20, 0)), RotateBy::create(0.6f, 90.f),
+                                   FadeTo::create(0.6f, 120), nullptr),
+                     Spawn::create(MoveTo::create(0.6f, at), FadeTo::create(0.6f, 255), nullptr), nullptr);
              }},
-            {"REPEAT", {200, 255, 200}, [](Vec2) -> ActionInterval* {
-                 return Sequence::create(Repeat::create(Sequence::create(ScaleTo::create(0.15f, 1.15f),
-                                                                         ScaleTo::create(0.15f, 1.f), nullptr),
-                                                        3),
-                                         DelayTime::create(0.6f), nullptr);
+            {"REPEAT",
+             {200, 255, 200},
+             [](Vec2) -> ActionInterval*
+             {
+                 return Sequence::create(
+                     Repeat::create(Sequence::create(ScaleTo::create(0.15f, 1.15f),
+                                                     ScaleTo::create(0.15f, 1.f), nullptr),
+                                    3),
+                     DelayTime::create(0.6f), nullptr);
              }},
         };
         int i = 0;
-        for (const Demo& d : demos) {
+        for (const Demo& d : demos)
+        {
             Vec2 at(70.f + (i % 4) * 113.f, 560.f - (i / 4) * 130.f);
             Sprite* s = Sprite::create(c.tile);
             if (!s)
@@ -109,9 +135,10 @@ public:
         box->setScaleY(1.2f);
         box->setColor(Color3B(255, 220, 120));
         box->setPosition(Vec2(kWidth / 2.f, 330.f));
-        box->runAction(RepeatForever::create(Sequence::create(
-            MoveTo::create(0.f, Vec2(kWidth / 2.f, 430.f)),
-            EaseBounceOut::create(MoveTo::create(0.8f, Vec2(kWidth / 2.f, 320.f))), DelayTime::create(1.2f), nullptr)));
+        box->runAction(RepeatForever::create(
+            Sequence::create(MoveTo::create(0.f, Vec2(kWidth / 2.f, 430.f)),
+                             EaseBounceOut::create(MoveTo::create(0.8f, Vec2(kWidth / 2.f, 320.f))),
+                             DelayTime::create(1.2f), nullptr)));
         addChild(box, 3);
         BitmapLabel* boxText = BitmapLabel::create("BOUNCE!", c.font);
         boxText->setColor(Color3B(90, 50, 20));
@@ -121,7 +148,8 @@ public:
         box->addChild(boxText);
 
         // A sheet animation, driven by the node's own update.
-        if (SpriteFrameCache::getInstance()->addSpriteFramesWithFile(c.sheet)) {
+        if (SpriteFrameCache::getInstance()->addSpriteFramesWithFile(c.sheet))
+        {
             m_frames = SpriteFrameCache::getInstance()->getFrameNamesOfFile(c.sheet);
             m_spinner = Sprite::createWithSpriteFrameName(m_frames.front());
             m_spinner->setPosition(Vec2(kWidth - 50.f, kHeight - 40.f));
@@ -131,7 +159,8 @@ public:
 
         // A fountain of sparks and a menu.
         ParticleSystem* fountain = ParticleSystem::create(c.fountain);
-        if (fountain) {
+        if (fountain)
+        {
             fountain->setPosition(Vec2(kWidth / 2.f, 150.f));
             addChild(fountain, 4);
         }
@@ -150,7 +179,8 @@ public:
         burst->setTag(1);
         quit->setPosition(Vec2(kWidth / 2.f + 95.f, 70.f));
         quit->setTag(2);
-        for (auto [item, text] : {std::pair<MenuItem*, const char*>{burst, "BURST"}, {quit, "QUIT"}}) {
+        for (auto [item, text] : {std::pair<MenuItem*, const char*>{burst, "BURST"}, {quit, "QUIT"}})
+        {
             BitmapLabel* l = BitmapLabel::create(text, c.font);
             l->setPosition(Vec2(80, 28));
             item->addChild(l, 5);
@@ -161,15 +191,18 @@ public:
         return true;
     }
 
-    void update(float dt) override {
+    void update(float dt) override
+    {
         if (!m_spinner || m_frames.empty())
             return;
         m_time += dt;
         int frame = (int)(m_time * 12.f) % (int)m_frames.size();
-        m_spinner->setDisplayFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(m_frames[(size_t)frame]));
+        m_spinner->setDisplayFrame(
+            SpriteFrameCache::getInstance()->getSpriteFrameByName(m_frames[(size_t)frame]));
     }
 
-    void onBurst(Ref*) {
+    void onBurst(Ref*)
+    {
         ParticleSystem* p = ParticleSystem::create(m_content.burst);
         if (!p)
             return;
@@ -196,7 +229,8 @@ private:
     int m_bursts = 0;
 };
 
-Scene* makeScene(const demo::Content& c) {
+Scene* makeScene(const demo::Content& c)
+{
     DemoLayer* layer = DemoLayer::create(c);
     if (!layer)
         return nullptr;
@@ -205,9 +239,11 @@ Scene* makeScene(const demo::Content& c) {
     return s;
 }
 
-int runHeadless(const demo::Content& c, const std::string& out, int frames) {
+int runHeadless(const demo::Content& c, const std::string& out, int frames)
+{
     Director* d = Director::getInstance();
-    if (!d->init(Backend::Offscreen, kWidth, kHeight)) {
+    if (!d->init(Backend::Offscreen, kWidth, kHeight))
+    {
         std::fprintf(stderr, "engine_demo: cannot start the off-screen renderer\n");
         return 1;
     }
@@ -217,8 +253,10 @@ int runHeadless(const demo::Content& c, const std::string& out, int frames) {
     if (!s)
         return 1;
     d->runWithScene(s);
-    for (int i = 0; i < frames; ++i) {
-        if (i == frames - 30) {   // press the burst button, as a player would
+    for (int i = 0; i < frames; ++i)
+    {
+        if (i == frames - 30)
+        { // press the burst button, as a player would
             TouchDispatcher::getInstance()->touchBegan(Vec2(kWidth / 2.f - 95.f, 70.f));
         }
         if (i == frames - 28)
@@ -230,7 +268,8 @@ int runHeadless(const demo::Content& c, const std::string& out, int frames) {
     int w = 0, h = 0;
     bool ok = d->getRenderer()->readPixels(px, w, h) && saveImageRGBA(out, px.data(), w, h, ImageFormat::PNG);
     d->shutdown();
-    if (!ok) {
+    if (!ok)
+    {
         std::fprintf(stderr, "engine_demo: cannot write %s\n", out.c_str());
         return 1;
     }
@@ -240,16 +279,19 @@ int runHeadless(const demo::Content& c, const std::string& out, int frames) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::string headlessOut;
     int frames = 150;
     bool framesGiven = false;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i)
+    {
         if (!std::strcmp(argv[i], "--headless") && i + 1 < argc)
             headlessOut = argv[++i];
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = std::max(1, std::atoi(argv[++i])), framesGiven = true;
-        else {
+        else
+        {
             std::printf("usage: %s [--headless out.png] [--frames N]\n", argv[0]);
             return !std::strcmp(argv[i], "--help") ? 0 : 2;
         }
@@ -258,7 +300,8 @@ int main(int argc, char** argv) {
     std::string dir = (std::filesystem::temp_directory_path(ec) / "tilequill-engine-demo/").string();
     std::filesystem::create_directories(dir, ec);
     demo::Content content;
-    if (!demo::writeContent(dir, content)) {
+    if (!demo::writeContent(dir, content))
+    {
         std::fprintf(stderr, "engine_demo: cannot write demo content into %s\n", dir.c_str());
         return 1;
     }
@@ -271,7 +314,8 @@ int main(int argc, char** argv) {
     config.width = kWidth;
     config.height = kHeight;
     config.title = "Engine demo";
-    if (!d->init(config)) {
+    if (!d->init(config))
+    {
         std::fprintf(stderr, "engine_demo: no window available; rendering headless to engine_demo.png\n");
         return runHeadless(content, "engine_demo.png", frames);
     }
@@ -279,13 +323,16 @@ int main(int argc, char** argv) {
     if (!s)
         return 1;
     d->runWithScene(s);
-    if (framesGiven) {
+    if (framesGiven)
+    {
         // A bounded run (smoke tests under a virtual display): quit after that many frames.
         auto counter = std::make_shared<int>(0);
-        s->schedule("quit", [counter, frames](float) {
-            if (++*counter >= frames)
-                Director::getInstance()->end();
-        });
+        s->schedule("quit",
+                    [counter, frames](float)
+                    {
+                        if (++*counter >= frames)
+                            Director::getInstance()->end();
+                    });
     }
     d->mainLoop();
     std::printf("engine_demo: %u frames, %u drawn\n", d->getTotalFrames(), d->getDrawnFrames());

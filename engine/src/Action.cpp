@@ -6,21 +6,25 @@
 
 #include "engine/Node.h"
 
-namespace eng {
+namespace eng
+{
 
-namespace {
+namespace
+{
 
-template <class T>
-T* finishCreate(T* a, bool ok) {
+template <class T> T* finishCreate(T* a, bool ok)
+{
     return autoreleaseIfInit(a, ok);
 }
 
-double overshootOf(FiniteTimeAction* a) {
+double overshootOf(FiniteTimeAction* a)
+{
     auto* iv = dynamic_cast<ActionInterval*>(a);
     return iv ? iv->getOvershoot() : 0.0;
 }
 
-uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
+uint8_t lerpByte(uint8_t a, uint8_t b, float t)
+{
     float v = (float)a + ((float)b - (float)a) * t;
     return (uint8_t)std::lround(std::min(255.f, std::max(0.f, v)));
 }
@@ -29,18 +33,29 @@ uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
 
 // --- base -------------------------------------------------------------------------------
 
-bool Action::isDone() const { return true; }
-void Action::startWithTarget(Node* target) { m_target = target; }
-void Action::stop() { m_target = nullptr; }
+bool Action::isDone() const
+{
+    return true;
+}
+void Action::startWithTarget(Node* target)
+{
+    m_target = target;
+}
+void Action::stop()
+{
+    m_target = nullptr;
+}
 void Action::step(float) {}
 void Action::update(float) {}
 
-bool ActionInterval::initWithDuration(float duration) {
+bool ActionInterval::initWithDuration(float duration)
+{
     m_duration = duration > 0.f ? duration : 0.f;
     return true;
 }
 
-void ActionInterval::startWithTarget(Node* target) {
+void ActionInterval::startWithTarget(Node* target)
+{
     Action::startWithTarget(target);
     m_elapsed = 0.0;
     m_overshoot = 0.0;
@@ -48,13 +63,15 @@ void ActionInterval::startWithTarget(Node* target) {
     m_firstStep = true;
 }
 
-void ActionInterval::step(float dt) {
+void ActionInterval::step(float dt)
+{
     if (m_done)
         return;
     m_firstStep = false;
     m_elapsed += (double)dt;
     double d = m_duration;
-    if (d <= 0.0 || m_elapsed >= d - kActionTimeEpsilon) {
+    if (d <= 0.0 || m_elapsed >= d - kActionTimeEpsilon)
+    {
         // Signed, so a chain of children keeps the exact sum of frame times.
         m_overshoot = m_elapsed - d;
         m_elapsed = d;
@@ -67,92 +84,113 @@ void ActionInterval::step(float dt) {
 
 // --- property actions ---------------------------------------------------------------------
 
-MoveTo* MoveTo::create(float duration, const Vec2& position) {
+MoveTo* MoveTo::create(float duration, const Vec2& position)
+{
     auto* a = new MoveTo();
     a->m_end = position;
     return finishCreate(a, a->initWithDuration(duration));
 }
 
-void MoveTo::startWithTarget(Node* target) {
+void MoveTo::startWithTarget(Node* target)
+{
     ActionInterval::startWithTarget(target);
     m_start = target->getPosition();
 }
 
-void MoveTo::update(float t) {
+void MoveTo::update(float t)
+{
     if (!m_target)
         return;
     if (t >= 1.f)
         m_target->setPosition(m_end);
     else
-        m_target->setPosition(Vec2(m_start.x + (m_end.x - m_start.x) * t, m_start.y + (m_end.y - m_start.y) * t));
+        m_target->setPosition(
+            Vec2(m_start.x + (m_end.x - m_start.x) * t, m_start.y + (m_end.y - m_start.y) * t));
 }
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) {
+MoveBy* MoveBy::create(float duration, const Vec2& delta)
+{
     auto* a = new MoveBy();
     a->m_delta = delta;
     return finishCreate(a, a->initWithDuration(duration));
 }
 
-void MoveBy::startWithTarget(Node* target) {
+void MoveBy::startWithTarget(Node* target)
+{
     MoveTo::startWithTarget(target);
     m_end = m_start + m_delta;
 }
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale)
+{
+    return create(duration, scale, scale);
+}
 
-ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
+ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY)
+{
     auto* a = new ScaleTo();
     a->m_endX = scaleX;
     a->m_endY = scaleY;
     return finishCreate(a, a->initWithDuration(duration));
 }
 
-void ScaleTo::startWithTarget(Node* target) {
+void ScaleTo::startWithTarget(Node* target)
+{
     ActionInterval::startWithTarget(target);
     m_startX = target->getScaleX();
     m_startY = target->getScaleY();
 }
 
-void ScaleTo::update(float t) {
+void ScaleTo::update(float t)
+{
     if (!m_target)
         return;
-    if (t >= 1.f) {
+    if (t >= 1.f)
+    {
         m_target->setScaleX(m_endX);
         m_target->setScaleY(m_endY);
-    } else {
+    }
+    else
+    {
         m_target->setScaleX(m_startX + (m_endX - m_startX) * t);
         m_target->setScaleY(m_startY + (m_endY - m_startY) * t);
     }
 }
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) {
+FadeTo* FadeTo::create(float duration, uint8_t opacity)
+{
     auto* a = new FadeTo();
     a->m_to = opacity;
     return finishCreate(a, a->initWithDuration(duration));
 }
 
-void FadeTo::startWithTarget(Node* target) {
+void FadeTo::startWithTarget(Node* target)
+{
     ActionInterval::startWithTarget(target);
     m_from = target->getOpacity();
 }
 
-void FadeTo::update(float t) {
+void FadeTo::update(float t)
+{
     if (m_target)
         m_target->setOpacity(t >= 1.f ? m_to : lerpByte(m_from, m_to, t));
 }
 
-TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
+TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b)
+{
     auto* a = new TintTo();
     a->m_to = Color3B(r, g, b);
     return finishCreate(a, a->initWithDuration(duration));
 }
 
-void TintTo::startWithTarget(Node* target) {
+void TintTo::startWithTarget(Node* target)
+{
     ActionInterval::startWithTarget(target);
     m_from = target->getColor();
 }
 
-void TintTo::update(float t) {
+void TintTo::update(float t)
+{
     if (!m_target)
         return;
     if (t >= 1.f)
@@ -162,13 +200,15 @@ void TintTo::update(float t) {
                                    lerpByte(m_from.b, m_to.b, t)));
 }
 
-RotateTo* RotateTo::create(float duration, float degrees) {
+RotateTo* RotateTo::create(float duration, float degrees)
+{
     auto* a = new RotateTo();
     a->m_goal = degrees;
     return finishCreate(a, a->initWithDuration(duration));
 }
 
-void RotateTo::startWithTarget(Node* target) {
+void RotateTo::startWithTarget(Node* target)
+{
     ActionInterval::startWithTarget(target);
     m_start = std::fmod(target->getRotation(), 360.f);
     float goal = std::fmod(m_goal, 360.f);
@@ -179,42 +219,51 @@ void RotateTo::startWithTarget(Node* target) {
         m_delta += 360.f;
 }
 
-void RotateTo::update(float t) {
+void RotateTo::update(float t)
+{
     if (!m_target)
         return;
-    if (t >= 1.f) {
+    if (t >= 1.f)
+    {
         // Land on the angle asked for when no wrap-around was involved.
         float end = m_start + m_delta;
         m_target->setRotation(std::fabs(end - m_goal) < 1e-3f ? m_goal : end);
-    } else {
+    }
+    else
+    {
         m_target->setRotation(m_start + m_delta * t);
     }
 }
 
-RotateBy* RotateBy::create(float duration, float deltaDegrees) {
+RotateBy* RotateBy::create(float duration, float deltaDegrees)
+{
     auto* a = new RotateBy();
     a->m_delta = deltaDegrees;
     return finishCreate(a, a->initWithDuration(duration));
 }
 
-void RotateBy::startWithTarget(Node* target) {
+void RotateBy::startWithTarget(Node* target)
+{
     ActionInterval::startWithTarget(target);
     m_start = target->getRotation();
 }
 
-void RotateBy::update(float t) {
+void RotateBy::update(float t)
+{
     if (m_target)
         m_target->setRotation(t >= 1.f ? m_start + m_delta : m_start + m_delta * t);
 }
 
-DelayTime* DelayTime::create(float duration) {
+DelayTime* DelayTime::create(float duration)
+{
     auto* a = new DelayTime();
     return finishCreate(a, a->initWithDuration(duration));
 }
 
 // --- sequence -------------------------------------------------------------------------------
 
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions)
+{
     if (actions.empty())
         return nullptr;
     for (auto* a : actions)
@@ -222,7 +271,8 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
             return nullptr;
     auto* s = new Sequence();
     double total = 0.0;
-    for (auto* a : actions) {
+    for (auto* a : actions)
+    {
         a->retain();
         s->m_actions.push_back(a);
         total += a->getDuration();
@@ -230,38 +280,44 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     return finishCreate(s, s->initWithDuration((float)total));
 }
 
-Sequence::~Sequence() {
+Sequence::~Sequence()
+{
     for (auto* a : m_actions)
         a->release();
 }
 
-void Sequence::startWithTarget(Node* target) {
+void Sequence::startWithTarget(Node* target)
+{
     ActionInterval::startWithTarget(target);
     m_current = 0;
     m_currentStarted = false;
 }
 
-void Sequence::stop() {
+void Sequence::stop()
+{
     if (m_currentStarted && m_current < m_actions.size())
         m_actions[m_current]->stop();
     m_currentStarted = false;
     ActionInterval::stop();
 }
 
-void Sequence::step(float dt) {
+void Sequence::step(float dt)
+{
     if (m_done || !m_target)
         return;
     double remaining = dt;
     m_elapsed += dt;
-    while (m_current < m_actions.size()) {
+    while (m_current < m_actions.size())
+    {
         FiniteTimeAction* child = m_actions[m_current];
-        if (!m_currentStarted) {
+        if (!m_currentStarted)
+        {
             child->startWithTarget(m_target);
             m_currentStarted = true;
         }
         child->step((float)remaining);
         if (!m_target)
-            return;   // a child (RemoveSelf, a callback) stopped us
+            return; // a child (RemoveSelf, a callback) stopped us
         if (!child->isDone())
             return;
         remaining = overshootOf(child);
@@ -274,19 +330,23 @@ void Sequence::step(float dt) {
     m_elapsed = m_duration;
 }
 
-void Sequence::runChildTo(double time) {
+void Sequence::runChildTo(double time)
+{
     double start = 0.0;
     for (size_t i = 0; i < m_current; ++i)
         start += m_actions[i]->getDuration();
-    while (m_current < m_actions.size()) {
+    while (m_current < m_actions.size())
+    {
         FiniteTimeAction* child = m_actions[m_current];
-        if (!m_currentStarted) {
+        if (!m_currentStarted)
+        {
             child->startWithTarget(m_target);
             m_currentStarted = true;
         }
         double d = child->getDuration();
         double local = time - start;
-        if (local >= d - kActionTimeEpsilon && m_current + 1 < m_actions.size()) {
+        if (local >= d - kActionTimeEpsilon && m_current + 1 < m_actions.size())
+        {
             // Passed this child: land it on its end value and go on with the next.
             child->update(1.f);
             child->stop();
@@ -300,7 +360,8 @@ void Sequence::runChildTo(double time) {
     }
 }
 
-void Sequence::update(float t) {
+void Sequence::update(float t)
+{
     if (!m_target)
         return;
     runChildTo((double)t * m_duration);
@@ -308,7 +369,8 @@ void Sequence::update(float t) {
 
 // --- spawn ----------------------------------------------------------------------------------
 
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions)
+{
     if (actions.empty())
         return nullptr;
     for (auto* a : actions)
@@ -316,7 +378,8 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
             return nullptr;
     auto* s = new Spawn();
     float longest = 0.f;
-    for (auto* a : actions) {
+    for (auto* a : actions)
+    {
         a->retain();
         s->m_actions.push_back(a);
         longest = std::max(longest, a->getDuration());
@@ -324,19 +387,22 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
     return finishCreate(s, s->initWithDuration(longest));
 }
 
-Spawn::~Spawn() {
+Spawn::~Spawn()
+{
     for (auto* a : m_actions)
         a->release();
 }
 
-void Spawn::startWithTarget(Node* target) {
+void Spawn::startWithTarget(Node* target)
+{
     ActionInterval::startWithTarget(target);
     m_finished.assign(m_actions.size(), false);
     for (auto* a : m_actions)
         a->startWithTarget(target);
 }
 
-void Spawn::stop() {
+void Spawn::stop()
+{
     for (size_t i = 0; i < m_actions.size(); ++i)
         if (i < m_finished.size() && !m_finished[i])
             m_actions[i]->stop();
@@ -344,34 +410,42 @@ void Spawn::stop() {
     ActionInterval::stop();
 }
 
-void Spawn::step(float dt) {
+void Spawn::step(float dt)
+{
     if (m_done || !m_target)
         return;
     m_elapsed += dt;
     bool all = true;
-    for (size_t i = 0; i < m_actions.size(); ++i) {
+    for (size_t i = 0; i < m_actions.size(); ++i)
+    {
         if (m_finished[i])
             continue;
         m_actions[i]->step(dt);
         if (!m_target)
             return;
-        if (m_actions[i]->isDone()) {
+        if (m_actions[i]->isDone())
+        {
             m_actions[i]->stop();
             m_finished[i] = true;
-        } else {
+        }
+        else
+        {
             all = false;
         }
     }
-    if (all) {
+    if (all)
+    {
         m_done = true;
         m_overshoot = m_elapsed - m_duration;
         m_elapsed = m_duration;
     }
 }
 
-void Spawn::update(float t) {
+void Spawn::update(float t)
+{
     double time = (double)t * m_duration;
-    for (size_t i = 0; i < m_actions.size(); ++i) {
+    for (size_t i = 0; i < m_actions.size(); ++i)
+    {
         if (m_finished[i])
             continue;
         double d = m_actions[i]->getDuration();
@@ -381,7 +455,8 @@ void Spawn::update(float t) {
 
 // --- repeat ---------------------------------------------------------------------------------
 
-Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times)
+{
     if (!action)
         return nullptr;
     auto* r = new Repeat();
@@ -391,28 +466,33 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     return finishCreate(r, r->initWithDuration(action->getDuration() * (float)r->m_times));
 }
 
-Repeat::~Repeat() {
+Repeat::~Repeat()
+{
     if (m_inner)
         m_inner->release();
 }
 
-void Repeat::startWithTarget(Node* target) {
+void Repeat::startWithTarget(Node* target)
+{
     ActionInterval::startWithTarget(target);
     m_timesDone = 0;
     m_inner->startWithTarget(target);
 }
 
-void Repeat::stop() {
+void Repeat::stop()
+{
     m_inner->stop();
     ActionInterval::stop();
 }
 
-void Repeat::step(float dt) {
+void Repeat::step(float dt)
+{
     if (m_done || !m_target)
         return;
     m_elapsed += dt;
     double remaining = dt;
-    for (;;) {
+    for (;;)
+    {
         m_inner->step((float)remaining);
         if (!m_target)
             return;
@@ -420,7 +500,8 @@ void Repeat::step(float dt) {
             return;
         ++m_timesDone;
         remaining = overshootOf(m_inner);
-        if (m_timesDone >= m_times) {
+        if (m_timesDone >= m_times)
+        {
             m_done = true;
             m_overshoot = remaining;
             m_elapsed = m_duration;
@@ -435,13 +516,15 @@ void Repeat::step(float dt) {
     }
 }
 
-void Repeat::update(float t) {
+void Repeat::update(float t)
+{
     if (!m_target)
         return;
     double pos = (double)t * m_times;
     unsigned k = t >= 1.f ? m_times - 1 : std::min(m_times - 1, (unsigned)pos);
     float local = t >= 1.f ? 1.f : (float)(pos - k);
-    while (m_timesDone < k) {
+    while (m_timesDone < k)
+    {
         m_inner->update(1.f);
         m_inner->stop();
         m_inner->startWithTarget(m_target);
@@ -450,7 +533,8 @@ void Repeat::update(float t) {
     m_inner->update(local);
 }
 
-RepeatForever* RepeatForever::create(ActionInterval* action) {
+RepeatForever* RepeatForever::create(ActionInterval* action)
+{
     if (!action)
         return nullptr;
     auto* r = new RepeatForever();
@@ -459,28 +543,33 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     return finishCreate(r, r->initWithDuration(action->getDuration()));
 }
 
-RepeatForever::~RepeatForever() {
+RepeatForever::~RepeatForever()
+{
     if (m_inner)
         m_inner->release();
 }
 
-void RepeatForever::startWithTarget(Node* target) {
+void RepeatForever::startWithTarget(Node* target)
+{
     ActionInterval::startWithTarget(target);
     m_timesDone = 0;
     m_inner->startWithTarget(target);
 }
 
-void RepeatForever::stop() {
+void RepeatForever::stop()
+{
     m_inner->stop();
     ActionInterval::stop();
 }
 
-void RepeatForever::step(float dt) {
+void RepeatForever::step(float dt)
+{
     if (!m_target)
         return;
     double remaining = dt;
     // Bounded so that a zero-length inner action cannot spin within one frame.
-    for (int guard = 0; guard < 1000; ++guard) {
+    for (int guard = 0; guard < 1000; ++guard)
+    {
         m_inner->step((float)remaining);
         if (!m_target || !m_inner->isDone())
             return;
@@ -495,7 +584,8 @@ void RepeatForever::step(float dt) {
 
 // --- easing ---------------------------------------------------------------------------------
 
-bool ActionEase::initWithAction(ActionInterval* action) {
+bool ActionEase::initWithAction(ActionInterval* action)
+{
     if (!action)
         return false;
     m_inner = action;
@@ -503,35 +593,44 @@ bool ActionEase::initWithAction(ActionInterval* action) {
     return initWithDuration(action->getDuration());
 }
 
-ActionEase::~ActionEase() {
+ActionEase::~ActionEase()
+{
     if (m_inner)
         m_inner->release();
 }
 
-void ActionEase::startWithTarget(Node* target) {
+void ActionEase::startWithTarget(Node* target)
+{
     ActionInterval::startWithTarget(target);
     m_inner->startWithTarget(target);
 }
 
-void ActionEase::stop() {
+void ActionEase::stop()
+{
     m_inner->stop();
     ActionInterval::stop();
 }
 
-void ActionEase::update(float t) { m_inner->update(t >= 1.f ? 1.f : ease(t)); }
+void ActionEase::update(float t)
+{
+    m_inner->update(t >= 1.f ? 1.f : ease(t));
+}
 
-float EaseBounceOut::bounceOut(float t) {
+float EaseBounceOut::bounceOut(float t)
+{
     if (t <= 0.f)
         return 0.f;
     if (t >= 1.f)
         return 1.f;
     if (t < 1.f / 2.75f)
         return 7.5625f * t * t;
-    if (t < 2.f / 2.75f) {
+    if (t < 2.f / 2.75f)
+    {
         t -= 1.5f / 2.75f;
         return 7.5625f * t * t + 0.75f;
     }
-    if (t < 2.5f / 2.75f) {
+    if (t < 2.5f / 2.75f)
+    {
         t -= 2.25f / 2.75f;
         return 7.5625f * t * t + 0.9375f;
     }
@@ -539,16 +638,21 @@ float EaseBounceOut::bounceOut(float t) {
     return 7.5625f * t * t + 0.984375f;
 }
 
-EaseBounceOut* EaseBounceOut::create(ActionInterval* action) {
+EaseBounceOut* EaseBounceOut::create(ActionInterval* action)
+{
     if (!action)
         return nullptr;
     auto* e = new EaseBounceOut();
     return finishCreate(e, e->initWithAction(action));
 }
 
-float EaseBounceOut::ease(float t) const { return bounceOut(t); }
+float EaseBounceOut::ease(float t) const
+{
+    return bounceOut(t);
+}
 
-EaseIn* EaseIn::create(ActionInterval* action, float rate) {
+EaseIn* EaseIn::create(ActionInterval* action, float rate)
+{
     if (!action)
         return nullptr;
     auto* e = new EaseIn();
@@ -556,9 +660,13 @@ EaseIn* EaseIn::create(ActionInterval* action, float rate) {
     return finishCreate(e, e->initWithAction(action));
 }
 
-float EaseIn::ease(float t) const { return std::pow(t, m_rate); }
+float EaseIn::ease(float t) const
+{
+    return std::pow(t, m_rate);
+}
 
-EaseOut* EaseOut::create(ActionInterval* action, float rate) {
+EaseOut* EaseOut::create(ActionInterval* action, float rate)
+{
     if (!action)
         return nullptr;
     auto* e = new EaseOut();
@@ -566,93 +674,114 @@ EaseOut* EaseOut::create(ActionInterval* action, float rate) {
     return finishCreate(e, e->initWithAction(action));
 }
 
-float EaseOut::ease(float t) const { return 1.f - std::pow(1.f - t, m_rate); }
+float EaseOut::ease(float t) const
+{
+    return 1.f - std::pow(1.f - t, m_rate);
+}
 
 // --- instant actions ---------------------------------------------------------------------
 
-CallFunc* CallFunc::create(std::function<void()> fn) {
+CallFunc* CallFunc::create(std::function<void()> fn)
+{
     auto* a = new CallFunc();
     a->m_fn = std::move(fn);
     return finishCreate(a, a->initWithDuration(0.f));
 }
 
-void CallFunc::startWithTarget(Node* target) {
+void CallFunc::startWithTarget(Node* target)
+{
     ActionInterval::startWithTarget(target);
     m_called = false;
 }
 
-void CallFunc::update(float t) {
-    if (t >= 1.f && !m_called) {
+void CallFunc::update(float t)
+{
+    if (t >= 1.f && !m_called)
+    {
         m_called = true;
         if (m_fn)
             m_fn();
     }
 }
 
-Show* Show::create() {
+Show* Show::create()
+{
     auto* a = new Show();
     return finishCreate(a, a->initWithDuration(0.f));
 }
-void Show::update(float t) {
+void Show::update(float t)
+{
     if (t >= 1.f && m_target)
         m_target->setVisible(true);
 }
 
-Hide* Hide::create() {
+Hide* Hide::create()
+{
     auto* a = new Hide();
     return finishCreate(a, a->initWithDuration(0.f));
 }
-void Hide::update(float t) {
+void Hide::update(float t)
+{
     if (t >= 1.f && m_target)
         m_target->setVisible(false);
 }
 
-RemoveSelf* RemoveSelf::create() {
+RemoveSelf* RemoveSelf::create()
+{
     auto* a = new RemoveSelf();
     return finishCreate(a, a->initWithDuration(0.f));
 }
-void RemoveSelf::update(float t) {
+void RemoveSelf::update(float t)
+{
     if (t >= 1.f && m_target)
         m_target->removeFromParentAndCleanup(true);
 }
 
 // --- manager ----------------------------------------------------------------------------
 
-ActionManager* ActionManager::getInstance() {
+ActionManager* ActionManager::getInstance()
+{
     static ActionManager manager;
     return &manager;
 }
 
-void ActionManager::addNode(Node* node) {
+void ActionManager::addNode(Node* node)
+{
     if (std::find(m_nodes.begin(), m_nodes.end(), node) == m_nodes.end())
         m_nodes.push_back(node);
 }
 
-void ActionManager::removeNode(Node* node) {
+void ActionManager::removeNode(Node* node)
+{
     auto it = std::find(m_nodes.begin(), m_nodes.end(), node);
     if (it != m_nodes.end())
-        *it = nullptr;   // compacted after the current update (or the next one)
+        *it = nullptr; // compacted after the current update (or the next one)
 }
 
-void ActionManager::update(float dt) {
+void ActionManager::update(float dt)
+{
     size_t count = m_nodes.size();
-    for (size_t i = 0; i < count && i < m_nodes.size(); ++i) {
+    for (size_t i = 0; i < count && i < m_nodes.size(); ++i)
+    {
         Node* node = m_nodes[i];
         if (!node || !node->m_running || node->m_actionsPaused || node->m_actions.empty())
             continue;
         node->retain();
         std::vector<Action*> snapshot = node->m_actions;
-        for (Action* a : snapshot) {
+        for (Action* a : snapshot)
+        {
             auto& live = node->m_actions;
             if (std::find(live.begin(), live.end(), a) == live.end())
-                continue;   // stopped by an earlier action this frame
+                continue; // stopped by an earlier action this frame
             if (!node->m_running || node->m_actionsPaused)
                 break;
             a->retain();
             a->step(dt);
-            if (a->isDone()) {
+            if (a->isDone())
+            {
                 auto it = std::find(live.begin(), live.end(), a);
-                if (it != live.end()) {
+                if (it != live.end())
+                {
                     live.erase(it);
                     a->stop();
                     a->release();

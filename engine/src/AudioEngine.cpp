@@ -11,21 +11,28 @@
 
 #include "engine/FileUtils.h"
 
-namespace eng {
+namespace eng
+{
 
-namespace {
+namespace
+{
 constexpr int kChannels = 32;
-int mixVolume(float v) { return (int)(std::min(1.f, std::max(0.f, v)) * MIX_MAX_VOLUME + 0.5f); }
+int mixVolume(float v)
+{
+    return (int)(std::min(1.f, std::max(0.f, v)) * MIX_MAX_VOLUME + 0.5f);
+}
 } // namespace
 
-struct AudioEngine::Impl {
+struct AudioEngine::Impl
+{
     bool silent = true;
     Mix_Music* music = nullptr;
     std::string musicLoaded;   // resolved path of `music`
-    bool musicPlaying = false;  // silent-device state
+    bool musicPlaying = false; // silent-device state
     bool musicPaused = false;
     std::map<std::string, Mix_Chunk*> chunks;
-    struct Instance {
+    struct Instance
+    {
         std::string path;
         int channel;
         bool loop;
@@ -35,8 +42,10 @@ struct AudioEngine::Impl {
     unsigned nextId = 1;
     unsigned channelOwner[kChannels] = {};
 
-    ~Impl() {
-        if (!silent) {
+    ~Impl()
+    {
+        if (!silent)
+        {
             Mix_HaltChannel(-1);
             Mix_HaltMusic();
         }
@@ -45,20 +54,24 @@ struct AudioEngine::Impl {
                 Mix_FreeChunk(kv.second);
         if (music)
             Mix_FreeMusic(music);
-        if (!silent) {
+        if (!silent)
+        {
             Mix_CloseAudio();
             Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
 
-    bool open() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    bool open()
+    {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        {
             std::fprintf(stderr, "engine: no audio (%s); playing silent\n", SDL_GetError());
             return false;
         }
         Mix_Init(MIX_INIT_OGG);
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
+        {
             std::fprintf(stderr, "engine: no audio device (%s); playing silent\n", Mix_GetError());
             Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -70,7 +83,8 @@ struct AudioEngine::Impl {
     }
 
     // True while the instance still holds its channel and sounds.
-    bool alive(unsigned id) const {
+    bool alive(unsigned id) const
+    {
         auto it = instances.find(id);
         if (it == instances.end())
             return false;
@@ -80,8 +94,10 @@ struct AudioEngine::Impl {
         return ch >= 0 && ch < kChannels && channelOwner[ch] == id && Mix_Playing(ch);
     }
 
-    void prune() {
-        for (auto it = instances.begin(); it != instances.end();) {
+    void prune()
+    {
+        for (auto it = instances.begin(); it != instances.end();)
+        {
             if (!alive(it->first))
                 it = instances.erase(it);
             else
@@ -93,17 +109,21 @@ struct AudioEngine::Impl {
     }
 };
 
-AudioEngine* AudioEngine::getInstance() {
+AudioEngine* AudioEngine::getInstance()
+{
     static AudioEngine engine;
     return &engine;
 }
 
-AudioEngine::Impl* AudioEngine::impl() const {
-    if (!m_impl) {
+AudioEngine::Impl* AudioEngine::impl() const
+{
+    if (!m_impl)
+    {
         m_impl = new Impl();
         if (!m_forceSilent)
             m_impl->open();
-        if (!m_impl->silent) {
+        if (!m_impl->silent)
+        {
             Mix_VolumeMusic(mixVolume(m_musicVolume));
             Mix_Volume(-1, mixVolume(m_effectsVolume));
         }
@@ -111,27 +131,34 @@ AudioEngine::Impl* AudioEngine::impl() const {
     return m_impl;
 }
 
-void AudioEngine::end() {
+void AudioEngine::end()
+{
     AudioEngine* e = getInstance();
     delete e->m_impl;
     e->m_impl = nullptr;
     e->m_musicPath.clear();
 }
 
-void AudioEngine::setSilent(bool silent) {
+void AudioEngine::setSilent(bool silent)
+{
     if (silent == m_forceSilent && m_impl)
         return;
     m_forceSilent = silent;
-    if (m_impl && m_impl->silent != silent) {
+    if (m_impl && m_impl->silent != silent)
+    {
         delete m_impl;
         m_impl = nullptr;
         m_musicPath.clear();
     }
 }
 
-bool AudioEngine::isSilent() const { return impl()->silent; }
+bool AudioEngine::isSilent() const
+{
+    return impl()->silent;
+}
 
-void AudioEngine::record(AudioEvent::Kind kind, const std::string& path, bool loop, unsigned id, float volume) {
+void AudioEngine::record(AudioEvent::Kind kind, const std::string& path, bool loop, unsigned id, float volume)
+{
     if (!impl()->silent)
         return;
     AudioEvent e;
@@ -148,7 +175,8 @@ void AudioEngine::record(AudioEvent::Kind kind, const std::string& path, bool lo
 
 // --- music ---------------------------------------------------------------------------------
 
-void AudioEngine::preloadBackgroundMusic(const std::string& path) {
+void AudioEngine::preloadBackgroundMusic(const std::string& path)
+{
     Impl* d = impl();
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty())
@@ -156,7 +184,8 @@ void AudioEngine::preloadBackgroundMusic(const std::string& path) {
     record(AudioEvent::Kind::PreloadMusic, full);
     if (d->silent || d->musicLoaded == full)
         return;
-    if (d->music) {
+    if (d->music)
+    {
         Mix_HaltMusic();
         Mix_FreeMusic(d->music);
         d->music = nullptr;
@@ -167,34 +196,39 @@ void AudioEngine::preloadBackgroundMusic(const std::string& path) {
         d->musicLoaded = full;
 }
 
-void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+void AudioEngine::playBackgroundMusic(const std::string& path, bool loop)
+{
     Impl* d = impl();
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty())
         return;
     m_musicPath = full;
     record(AudioEvent::Kind::PlayMusic, full, loop);
-    if (d->silent) {
+    if (d->silent)
+    {
         d->musicPlaying = true;
         d->musicPaused = false;
         return;
     }
     if (d->musicLoaded != full)
         preloadBackgroundMusic(full);
-    if (d->music) {
+    if (d->music)
+    {
         Mix_VolumeMusic(mixVolume(m_musicVolume));
         Mix_PlayMusic(d->music, loop ? -1 : 1);
     }
 }
 
-void AudioEngine::stopBackgroundMusic(bool releaseData) {
+void AudioEngine::stopBackgroundMusic(bool releaseData)
+{
     Impl* d = impl();
     record(AudioEvent::Kind::StopMusic, "", false, 0, releaseData ? 1.f : 0.f);
     d->musicPlaying = false;
     d->musicPaused = false;
     if (!d->silent)
         Mix_HaltMusic();
-    if (releaseData) {
+    if (releaseData)
+    {
         if (d->music)
             Mix_FreeMusic(d->music);
         d->music = nullptr;
@@ -203,7 +237,8 @@ void AudioEngine::stopBackgroundMusic(bool releaseData) {
     }
 }
 
-void AudioEngine::pauseBackgroundMusic() {
+void AudioEngine::pauseBackgroundMusic()
+{
     Impl* d = impl();
     record(AudioEvent::Kind::PauseMusic);
     if (d->musicPlaying)
@@ -212,7 +247,8 @@ void AudioEngine::pauseBackgroundMusic() {
         Mix_PauseMusic();
 }
 
-void AudioEngine::resumeBackgroundMusic() {
+void AudioEngine::resumeBackgroundMusic()
+{
     Impl* d = impl();
     record(AudioEvent::Kind::ResumeMusic);
     d->musicPaused = false;
@@ -220,19 +256,22 @@ void AudioEngine::resumeBackgroundMusic() {
         Mix_ResumeMusic();
 }
 
-void AudioEngine::rewindBackgroundMusic() {
+void AudioEngine::rewindBackgroundMusic()
+{
     if (!impl()->silent)
         Mix_RewindMusic();
 }
 
-bool AudioEngine::isBackgroundMusicPlaying() const {
+bool AudioEngine::isBackgroundMusicPlaying() const
+{
     Impl* d = impl();
     if (d->silent)
         return d->musicPlaying && !d->musicPaused;
     return Mix_PlayingMusic() && !Mix_PausedMusic();
 }
 
-void AudioEngine::setBackgroundMusicVolume(float volume) {
+void AudioEngine::setBackgroundMusicVolume(float volume)
+{
     m_musicVolume = std::min(1.f, std::max(0.f, volume));
     record(AudioEvent::Kind::MusicVolume, "", false, 0, m_musicVolume);
     if (!impl()->silent)
@@ -241,7 +280,8 @@ void AudioEngine::setBackgroundMusicVolume(float volume) {
 
 // --- effects --------------------------------------------------------------------------------
 
-void AudioEngine::preloadEffect(const std::string& path) {
+void AudioEngine::preloadEffect(const std::string& path)
+{
     Impl* d = impl();
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty())
@@ -254,7 +294,8 @@ void AudioEngine::preloadEffect(const std::string& path) {
         d->chunks[full] = c;
 }
 
-unsigned AudioEngine::playEffect(const std::string& path, bool loop) {
+unsigned AudioEngine::playEffect(const std::string& path, bool loop)
+{
     Impl* d = impl();
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty())
@@ -263,7 +304,8 @@ unsigned AudioEngine::playEffect(const std::string& path, bool loop) {
     unsigned id = d->nextId++;
     if (d->nextId == 0)
         d->nextId = 1;
-    if (d->silent) {
+    if (d->silent)
+    {
         record(AudioEvent::Kind::PlayEffect, full, loop, id);
         d->instances[id] = Impl::Instance{full, -1, loop, false};
         return id;
@@ -282,7 +324,8 @@ unsigned AudioEngine::playEffect(const std::string& path, bool loop) {
     return id;
 }
 
-void AudioEngine::stopEffect(unsigned id) {
+void AudioEngine::stopEffect(unsigned id)
+{
     Impl* d = impl();
     record(AudioEvent::Kind::StopEffect, "", false, id);
     if (!d->silent && d->alive(id))
@@ -290,7 +333,8 @@ void AudioEngine::stopEffect(unsigned id) {
     d->instances.erase(id);
 }
 
-void AudioEngine::pauseEffect(unsigned id) {
+void AudioEngine::pauseEffect(unsigned id)
+{
     Impl* d = impl();
     record(AudioEvent::Kind::PauseEffect, "", false, id);
     if (!d->alive(id))
@@ -300,7 +344,8 @@ void AudioEngine::pauseEffect(unsigned id) {
         Mix_Pause(d->instances[id].channel);
 }
 
-void AudioEngine::resumeEffect(unsigned id) {
+void AudioEngine::resumeEffect(unsigned id)
+{
     Impl* d = impl();
     record(AudioEvent::Kind::ResumeEffect, "", false, id);
     if (!d->alive(id))
@@ -310,7 +355,8 @@ void AudioEngine::resumeEffect(unsigned id) {
         Mix_Resume(d->instances[id].channel);
 }
 
-void AudioEngine::pauseAllEffects() {
+void AudioEngine::pauseAllEffects()
+{
     Impl* d = impl();
     record(AudioEvent::Kind::PauseAllEffects);
     for (auto& kv : d->instances)
@@ -319,7 +365,8 @@ void AudioEngine::pauseAllEffects() {
         Mix_Pause(-1);
 }
 
-void AudioEngine::resumeAllEffects() {
+void AudioEngine::resumeAllEffects()
+{
     Impl* d = impl();
     record(AudioEvent::Kind::ResumeAllEffects);
     for (auto& kv : d->instances)
@@ -328,7 +375,8 @@ void AudioEngine::resumeAllEffects() {
         Mix_Resume(-1);
 }
 
-void AudioEngine::stopAllEffects() {
+void AudioEngine::stopAllEffects()
+{
     Impl* d = impl();
     record(AudioEvent::Kind::StopAllEffects);
     d->instances.clear();
@@ -336,36 +384,44 @@ void AudioEngine::stopAllEffects() {
         Mix_HaltChannel(-1);
 }
 
-bool AudioEngine::isEffectPlaying(unsigned id) const {
+bool AudioEngine::isEffectPlaying(unsigned id) const
+{
     Impl* d = impl();
     auto it = d->instances.find(id);
     return d->alive(id) && it != d->instances.end() && !it->second.paused;
 }
 
-void AudioEngine::setEffectsVolume(float volume) {
+void AudioEngine::setEffectsVolume(float volume)
+{
     m_effectsVolume = std::min(1.f, std::max(0.f, volume));
     record(AudioEvent::Kind::EffectsVolume, "", false, 0, m_effectsVolume);
     if (!impl()->silent)
         Mix_Volume(-1, mixVolume(m_effectsVolume));
 }
 
-void AudioEngine::unloadEffect(const std::string& path) {
+void AudioEngine::unloadEffect(const std::string& path)
+{
     Impl* d = impl();
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty())
         full = path;
     record(AudioEvent::Kind::UnloadEffect, full);
-    for (auto it = d->instances.begin(); it != d->instances.end();) {
-        if (it->second.path == full) {
+    for (auto it = d->instances.begin(); it != d->instances.end();)
+    {
+        if (it->second.path == full)
+        {
             if (!d->silent && d->alive(it->first))
                 Mix_HaltChannel(it->second.channel);
             it = d->instances.erase(it);
-        } else {
+        }
+        else
+        {
             ++it;
         }
     }
     auto c = d->chunks.find(full);
-    if (c != d->chunks.end()) {
+    if (c != d->chunks.end())
+    {
         if (c->second)
             Mix_FreeChunk(c->second);
         d->chunks.erase(c);

@@ -15,22 +15,40 @@
 #include "engine/Texture.h"
 #include "engine/Touch.h"
 
-namespace eng {
+namespace eng
+{
 
 bool Director::s_dirty = true;
 
-Director* Director::getInstance() {
+Director* Director::getInstance()
+{
     static Director director;
     return &director;
 }
 
-Scheduler* Director::getScheduler() const { return Scheduler::getInstance(); }
-ActionManager* Director::getActionManager() const { return ActionManager::getInstance(); }
-TouchDispatcher* Director::getTouchDispatcher() const { return TouchDispatcher::getInstance(); }
-KeypadDispatcher* Director::getKeypadDispatcher() const { return KeypadDispatcher::getInstance(); }
-TextureCache* Director::getTextureCache() const { return TextureCache::getInstance(); }
+Scheduler* Director::getScheduler() const
+{
+    return Scheduler::getInstance();
+}
+ActionManager* Director::getActionManager() const
+{
+    return ActionManager::getInstance();
+}
+TouchDispatcher* Director::getTouchDispatcher() const
+{
+    return TouchDispatcher::getInstance();
+}
+KeypadDispatcher* Director::getKeypadDispatcher() const
+{
+    return KeypadDispatcher::getInstance();
+}
+TextureCache* Director::getTextureCache() const
+{
+    return TextureCache::getInstance();
+}
 
-bool Director::init(Backend backend, int widthPoints, int heightPoints) {
+bool Director::init(Backend backend, int widthPoints, int heightPoints)
+{
     DirectorConfig c;
     c.backend = backend;
     c.width = widthPoints;
@@ -38,7 +56,8 @@ bool Director::init(Backend backend, int widthPoints, int heightPoints) {
     return init(c);
 }
 
-bool Director::init(const DirectorConfig& config) {
+bool Director::init(const DirectorConfig& config)
+{
     if (m_renderer)
         shutdown();
     m_contentScale = config.contentScale > 0.f ? config.contentScale : 1.f;
@@ -55,15 +74,21 @@ bool Director::init(const DirectorConfig& config) {
     return true;
 }
 
-Backend Director::getBackend() const { return m_renderer ? m_renderer->backend() : Backend::Null; }
+Backend Director::getBackend() const
+{
+    return m_renderer ? m_renderer->backend() : Backend::Null;
+}
 
-void Director::shutdown() {
+void Director::shutdown()
+{
     TouchDispatcher::getInstance()->touchCancelled();
-    if (m_nextScene) {
+    if (m_nextScene)
+    {
         m_nextScene->release();
         m_nextScene = nullptr;
     }
-    if (m_runningScene) {
+    if (m_runningScene)
+    {
         Scene* s = m_runningScene;
         m_runningScene = nullptr;
         s->onExit();
@@ -86,10 +111,12 @@ void Director::shutdown() {
 
 // --- scenes -------------------------------------------------------------------------------
 
-void Director::runWithScene(Scene* scene) {
+void Director::runWithScene(Scene* scene)
+{
     if (!scene)
         return;
-    if (m_runningScene) {
+    if (m_runningScene)
+    {
         replaceScene(scene);
         return;
     }
@@ -100,12 +127,17 @@ void Director::runWithScene(Scene* scene) {
     markDirty();
 }
 
-void Director::replaceScene(Scene* scene) { replaceScene(scene, 0.f); }
+void Director::replaceScene(Scene* scene)
+{
+    replaceScene(scene, 0.f);
+}
 
-void Director::replaceScene(Scene* scene, float fadeSeconds) {
+void Director::replaceScene(Scene* scene, float fadeSeconds)
+{
     if (!scene)
         return;
-    if (!m_runningScene) {
+    if (!m_runningScene)
+    {
         runWithScene(scene);
         return;
     }
@@ -113,7 +145,8 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
     if (m_nextScene)
         m_nextScene->release();
     m_nextScene = scene;
-    if (fadeSeconds > 0.f) {
+    if (fadeSeconds > 0.f)
+    {
         m_fadeDuration = fadeSeconds;
         m_fadeElapsed = 0.0;
         m_fadeSwapped = false;
@@ -122,14 +155,16 @@ void Director::replaceScene(Scene* scene, float fadeSeconds) {
     }
 }
 
-void Director::setNextScene() {
+void Director::setNextScene()
+{
     if (!m_nextScene)
         return;
     TouchDispatcher::getInstance()->touchCancelled();
     Scene* old = m_runningScene;
     m_runningScene = m_nextScene;
     m_nextScene = nullptr;
-    if (old) {
+    if (old)
+    {
         old->onExit();
         old->cleanup();
         old->release();
@@ -140,18 +175,21 @@ void Director::setNextScene() {
     markDirty();
 }
 
-void Director::setNotificationNode(Node* node) {
+void Director::setNotificationNode(Node* node)
+{
     if (node == m_notificationNode)
         return;
     if (node)
         node->retain();
-    if (m_notificationNode) {
+    if (m_notificationNode)
+    {
         if (m_notificationNode->isRunning())
             m_notificationNode->onExit();
         m_notificationNode->release();
     }
     m_notificationNode = node;
-    if (node) {
+    if (node)
+    {
         node->onEnter();
         node->onEnterTransitionDidFinish();
     }
@@ -159,39 +197,51 @@ void Director::setNotificationNode(Node* node) {
 
 // --- window -------------------------------------------------------------------------------
 
-Size Director::getWinSizeInPixels() const {
+Size Director::getWinSizeInPixels() const
+{
     if (m_renderer)
         return Size((float)m_renderer->pixelWidth(), (float)m_renderer->pixelHeight());
     return m_winSize * m_contentScale;
 }
 
-void Director::setContentScaleFactor(float scale) {
+void Director::setContentScaleFactor(float scale)
+{
     if (scale > 0.f)
         m_contentScale = scale;
 }
 
-Vec2 Director::convertToGL(const Vec2& viewPoint) const { return Vec2(viewPoint.x, m_winSize.height - viewPoint.y); }
+Vec2 Director::convertToGL(const Vec2& viewPoint) const
+{
+    return Vec2(viewPoint.x, m_winSize.height - viewPoint.y);
+}
 
-Vec2 Director::convertToUI(const Vec2& glPoint) const { return Vec2(glPoint.x, m_winSize.height - glPoint.y); }
+Vec2 Director::convertToUI(const Vec2& glPoint) const
+{
+    return Vec2(glPoint.x, m_winSize.height - glPoint.y);
+}
 
 // --- frames -------------------------------------------------------------------------------
 
-void Director::setAnimationInterval(double seconds) {
+void Director::setAnimationInterval(double seconds)
+{
     if (seconds > 0.0)
         m_interval = seconds;
 }
 
-void Director::startAnimation() {
+void Director::startAnimation()
+{
     m_animating = true;
     markDirty();
 }
 
-void Director::resume() {
+void Director::resume()
+{
     m_paused = false;
     markDirty();
 }
 
-void Director::stepFrame(float dt) {
+void Director::stepFrame(float dt)
+{
     if (dt < 0.f)
         dt = 0.f;
     m_lastDt = dt;
@@ -200,14 +250,17 @@ void Director::stepFrame(float dt) {
         setNextScene();
     if (!m_paused)
         Scheduler::getInstance()->update(dt);
-    if (m_fadeDuration > 0.f) {
+    if (m_fadeDuration > 0.f)
+    {
         m_fadeElapsed += dt;
         double half = m_fadeDuration * 0.5;
-        if (!m_fadeSwapped && m_fadeElapsed >= half - kActionTimeEpsilon) {
+        if (!m_fadeSwapped && m_fadeElapsed >= half - kActionTimeEpsilon)
+        {
             setNextScene();
             m_fadeSwapped = true;
         }
-        if (m_fadeElapsed >= m_fadeDuration - kActionTimeEpsilon) {
+        if (m_fadeElapsed >= m_fadeDuration - kActionTimeEpsilon)
+        {
             m_fadeDuration = 0.f;
             TouchDispatcher::getInstance()->setDispatchEvents(true);
             if (m_runningScene)
@@ -222,39 +275,48 @@ void Director::stepFrame(float dt) {
     AutoreleasePool::getInstance()->clear();
 }
 
-void Director::drawScene() {
+void Director::drawScene()
+{
     if (m_renderer && m_renderer->backend() != Backend::Null)
         drawNow();
 }
 
-void Director::drawNow() {
+void Director::drawNow()
+{
     Renderer& r = *m_renderer;
     r.beginFrame(m_clearColor);
     if (m_runningScene)
         m_runningScene->visit(r, AffineTransform::identity());
     if (m_notificationNode)
         m_notificationNode->visit(r, AffineTransform::identity());
-    if (m_fadeDuration > 0.f) {
+    if (m_fadeDuration > 0.f)
+    {
         double half = m_fadeDuration * 0.5;
         double k = m_fadeElapsed < half ? m_fadeElapsed / half : 1.0 - (m_fadeElapsed - half) / half;
-        if (k < 0.0) k = 0.0;
-        if (k > 1.0) k = 1.0;
-        r.fillRect(Rect(0, 0, m_winSize.width, m_winSize.height), Color4B(0, 0, 0, (uint8_t)(k * 255.0 + 0.5)));
+        if (k < 0.0)
+            k = 0.0;
+        if (k > 1.0)
+            k = 1.0;
+        r.fillRect(Rect(0, 0, m_winSize.width, m_winSize.height),
+                   Color4B(0, 0, 0, (uint8_t)(k * 255.0 + 0.5)));
     }
     r.endFrame();
     ++m_drawnFrames;
     s_dirty = false;
 }
 
-bool Director::pollEvents() {
+bool Director::pollEvents()
+{
     if (!m_renderer || m_renderer->backend() != Backend::Window)
         return true;
     SDL_Event e;
     TouchDispatcher* touches = TouchDispatcher::getInstance();
-    while (SDL_PollEvent(&e)) {
+    while (SDL_PollEvent(&e))
+    {
         if (m_eventObserver)
             m_eventObserver(&e);
-        switch (e.type) {
+        switch (e.type)
+        {
         case SDL_QUIT:
             m_endRequested = true;
             return false;
@@ -276,7 +338,8 @@ bool Director::pollEvents() {
                 KeypadDispatcher::getInstance()->dispatchBackClicked();
             break;
         case SDL_WINDOWEVENT:
-            switch (e.window.event) {
+            switch (e.window.event)
+            {
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESTORED:
@@ -288,14 +351,19 @@ bool Director::pollEvents() {
             default:
                 break;
             }
-            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
-                if (!m_inBackground) {
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+            {
+                if (!m_inBackground)
+                {
                     m_inBackground = true;
                     if (m_onBackground)
                         m_onBackground();
                 }
-            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
-                if (m_inBackground) {
+            }
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+            {
+                if (m_inBackground)
+                {
                     m_inBackground = false;
                     if (m_onForeground)
                         m_onForeground();
@@ -309,22 +377,25 @@ bool Director::pollEvents() {
     return true;
 }
 
-void Director::mainLoop() {
+void Director::mainLoop()
+{
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    while (!m_endRequested) {
+    while (!m_endRequested)
+    {
         auto frameStart = Clock::now();
         if (!pollEvents())
             break;
         double dt = std::chrono::duration<double>(frameStart - last).count();
         last = frameStart;
         if (dt > 0.1)
-            dt = 0.1;   // a stall must not make animations jump
+            dt = 0.1; // a stall must not make animations jump
         if (m_animating)
             stepFrame((float)dt);
         else
             AutoreleasePool::getInstance()->clear();
-        auto next = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_interval));
+        auto next = frameStart +
+                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_interval));
         std::this_thread::sleep_until(next);
     }
 }

@@ -4,8 +4,10 @@
 
 #include <string>
 
-namespace eng {
-namespace detail {
+namespace eng
+{
+namespace detail
+{
 
 // Id of the renderer that currently exists (0 when none); backend copies of textures made
 // by an older renderer are dead and must not be touched.

@@ -11,41 +11,56 @@
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
 
-namespace eng {
+namespace eng
+{
 
-namespace {
+namespace
+{
 
-float pxToPt() {
+float pxToPt()
+{
     float s = Director::getInstance()->getContentScaleFactor();
     return s > 0.f ? 1.f / s : 1.f;
 }
 
 // key=value pairs of one .fnt line; values may be quoted.
-std::map<std::string, std::string> parsePairs(const std::string& line, std::string& tag) {
+std::map<std::string, std::string> parsePairs(const std::string& line, std::string& tag)
+{
     std::map<std::string, std::string> out;
     size_t i = 0, n = line.size();
-    while (i < n && line[i] == ' ') ++i;
+    while (i < n && line[i] == ' ')
+        ++i;
     size_t start = i;
-    while (i < n && line[i] != ' ') ++i;
+    while (i < n && line[i] != ' ')
+        ++i;
     tag = line.substr(start, i - start);
-    while (i < n) {
-        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    while (i < n)
+    {
+        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
         size_t ks = i;
-        while (i < n && line[i] != '=' && line[i] != ' ') ++i;
+        while (i < n && line[i] != '=' && line[i] != ' ')
+            ++i;
         std::string key = line.substr(ks, i - ks);
-        if (i >= n || line[i] != '=') {
+        if (i >= n || line[i] != '=')
+        {
             continue;
         }
         ++i;
         std::string value;
-        if (i < n && line[i] == '"') {
+        if (i < n && line[i] == '"')
+        {
             size_t q = line.find('"', i + 1);
-            if (q == std::string::npos) q = n;
+            if (q == std::string::npos)
+                q = n;
             value = line.substr(i + 1, q - i - 1);
             i = q + 1;
-        } else {
+        }
+        else
+        {
             size_t vs = i;
-            while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+            while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                ++i;
             value = line.substr(vs, i - vs);
         }
         if (!key.empty())
@@ -54,30 +69,40 @@ std::map<std::string, std::string> parsePairs(const std::string& line, std::stri
     return out;
 }
 
-float num(const std::map<std::string, std::string>& m, const char* key, float fallback = 0.f) {
+float num(const std::map<std::string, std::string>& m, const char* key, float fallback = 0.f)
+{
     auto it = m.find(key);
     return it == m.end() ? fallback : (float)std::atof(it->second.c_str());
 }
 
 // Decodes UTF-8; invalid bytes come through as themselves (Latin-1 text stays readable).
-std::vector<int> decodeUtf8(const std::string& s) {
+std::vector<int> decodeUtf8(const std::string& s)
+{
     std::vector<int> out;
-    for (size_t i = 0; i < s.size();) {
+    for (size_t i = 0; i < s.size();)
+    {
         unsigned char c = (unsigned char)s[i];
         int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (len <= 1 || i + len > s.size()) {
+        if (len <= 1 || i + len > s.size())
+        {
             out.push_back(c);
             ++i;
             continue;
         }
         int cp = c & (0xFF >> (len + 1));
         bool ok = true;
-        for (int k = 1; k < len; ++k) {
+        for (int k = 1; k < len; ++k)
+        {
             unsigned char d = (unsigned char)s[i + k];
-            if ((d & 0xC0) != 0x80) { ok = false; break; }
+            if ((d & 0xC0) != 0x80)
+            {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (d & 0x3F);
         }
-        if (!ok) {
+        if (!ok)
+        {
             out.push_back(c);
             ++i;
             continue;
@@ -92,18 +117,22 @@ std::vector<int> decodeUtf8(const std::string& s) {
 
 // --- BitmapFont -------------------------------------------------------------------------------
 
-BitmapFont* BitmapFont::create(const std::string& fntFile) {
+BitmapFont* BitmapFont::create(const std::string& fntFile)
+{
     std::string full = detail::resolvePath(fntFile);
     std::vector<unsigned char> bytes;
     if (!FileUtils::getInstance()->getFileData(full, bytes) || bytes.empty())
         return nullptr;
     auto* f = new BitmapFont();
-    return autoreleaseIfInit(f, f->parse(std::string(bytes.begin(), bytes.end()), detail::directoryOf(full), true));
+    return autoreleaseIfInit(
+        f, f->parse(std::string(bytes.begin(), bytes.end()), detail::directoryOf(full), true));
 }
 
-BitmapFont* BitmapFont::createWithText(const std::string& fntText, const std::vector<Texture2D*>& pages) {
+BitmapFont* BitmapFont::createWithText(const std::string& fntText, const std::vector<Texture2D*>& pages)
+{
     auto* f = new BitmapFont();
-    for (auto* p : pages) {
+    for (auto* p : pages)
+    {
         if (p)
             p->retain();
         f->m_pages.push_back(p);
@@ -111,24 +140,30 @@ BitmapFont* BitmapFont::createWithText(const std::string& fntText, const std::ve
     return autoreleaseIfInit(f, f->parse(fntText, "", false));
 }
 
-BitmapFont::~BitmapFont() {
+BitmapFont::~BitmapFont()
+{
     for (auto* p : m_pages)
         if (p)
             p->release();
 }
 
-bool BitmapFont::parse(const std::string& text, const std::string& folder, bool loadPages) {
+bool BitmapFont::parse(const std::string& text, const std::string& folder, bool loadPages)
+{
     std::istringstream in(text);
     std::string line;
     bool sawCommon = false;
-    while (std::getline(in, line)) {
+    while (std::getline(in, line))
+    {
         std::string tag;
         auto kv = parsePairs(line, tag);
-        if (tag == "common") {
+        if (tag == "common")
+        {
             m_lineHeight = num(kv, "lineHeight");
             m_base = num(kv, "base");
             sawCommon = true;
-        } else if (tag == "page" && loadPages) {
+        }
+        else if (tag == "page" && loadPages)
+        {
             int id = (int)num(kv, "id");
             std::string file = kv["file"];
             // Pages lie beside the .fnt; a name that climbs out keeps only its file name.
@@ -145,7 +180,9 @@ bool BitmapFont::parse(const std::string& text, const std::string& folder, bool 
                 m_pages[id]->release();
             tex->retain();
             m_pages[id] = tex;
-        } else if (tag == "char") {
+        }
+        else if (tag == "char")
+        {
             Glyph g;
             g.id = (int)num(kv, "id");
             g.rect = Rect(num(kv, "x"), num(kv, "y"), num(kv, "width"), num(kv, "height"));
@@ -154,7 +191,9 @@ bool BitmapFont::parse(const std::string& text, const std::string& folder, bool 
             g.xAdvance = num(kv, "xadvance");
             g.page = (int)num(kv, "page");
             m_glyphs[g.id] = g;
-        } else if (tag == "kerning") {
+        }
+        else if (tag == "kerning")
+        {
             m_kerning[{(int)num(kv, "first"), (int)num(kv, "second")}] = num(kv, "amount");
         }
     }
@@ -166,29 +205,35 @@ bool BitmapFont::parse(const std::string& text, const std::string& folder, bool 
     return true;
 }
 
-const Glyph* BitmapFont::glyph(int codepoint) const {
+const Glyph* BitmapFont::glyph(int codepoint) const
+{
     auto it = m_glyphs.find(codepoint);
     return it == m_glyphs.end() ? nullptr : &it->second;
 }
 
-float BitmapFont::kerning(int first, int second) const {
+float BitmapFont::kerning(int first, int second) const
+{
     if (m_kerning.empty())
         return 0.f;
     auto it = m_kerning.find({first, second});
     return it == m_kerning.end() ? 0.f : it->second;
 }
 
-Texture2D* BitmapFont::page(int index) const {
+Texture2D* BitmapFont::page(int index) const
+{
     return index >= 0 && index < (int)m_pages.size() ? m_pages[index] : nullptr;
 }
 
-float BitmapFont::measureLine(const std::string& text) const {
+float BitmapFont::measureLine(const std::string& text) const
+{
     std::vector<int> cps = decodeUtf8(text);
     float pen = 0.f;
     int prev = -1;
-    for (int cp : cps) {
+    for (int cp : cps)
+    {
         const Glyph* g = glyph(cp);
-        if (!g) {
+        if (!g)
+        {
             if (cp == ' ')
                 pen += m_lineHeight * 0.25f;
             prev = -1;
@@ -204,18 +249,21 @@ float BitmapFont::measureLine(const std::string& text) const {
 
 // --- FontCache ----------------------------------------------------------------------------
 
-FontCache* FontCache::getInstance() {
+FontCache* FontCache::getInstance()
+{
     static FontCache cache;
     return &cache;
 }
 
-BitmapFont* FontCache::fontForFile(const std::string& fntFile) {
+BitmapFont* FontCache::fontForFile(const std::string& fntFile)
+{
     std::string key = detail::resolvePath(fntFile);
     auto it = m_fonts.find(key);
     if (it != m_fonts.end())
         return it->second;
     BitmapFont* f = BitmapFont::create(key);
-    if (!f) {
+    if (!f)
+    {
         detail::reportMissingFile("font", fntFile);
         return nullptr;
     }
@@ -224,7 +272,8 @@ BitmapFont* FontCache::fontForFile(const std::string& fntFile) {
     return f;
 }
 
-void FontCache::removeAll() {
+void FontCache::removeAll()
+{
     std::map<std::string, BitmapFont*> old;
     old.swap(m_fonts);
     for (auto& kv : old)
@@ -233,12 +282,14 @@ void FontCache::removeAll() {
 
 // --- BitmapLabel ----------------------------------------------------------------------------
 
-BitmapLabel* BitmapLabel::create(const std::string& text, const std::string& fntFile) {
+BitmapLabel* BitmapLabel::create(const std::string& text, const std::string& fntFile)
+{
     return create(text, fntFile, 0.f, TextAlignment::Left);
 }
 
 BitmapLabel* BitmapLabel::create(const std::string& text, const std::string& fntFile, float width,
-                                 TextAlignment alignment) {
+                                 TextAlignment alignment)
+{
     BitmapFont* font = FontCache::getInstance()->fontForFile(fntFile);
     if (!font)
         return nullptr;
@@ -246,14 +297,17 @@ BitmapLabel* BitmapLabel::create(const std::string& text, const std::string& fnt
 }
 
 BitmapLabel* BitmapLabel::createWithFont(const std::string& text, BitmapFont* font, float width,
-                                         TextAlignment alignment) {
+                                         TextAlignment alignment)
+{
     if (!font)
         return nullptr;
     auto* l = new BitmapLabel();
     return autoreleaseIfInit(l, l->initWithFont(text, font, width, alignment));
 }
 
-bool BitmapLabel::initWithFont(const std::string& text, BitmapFont* font, float width, TextAlignment alignment) {
+bool BitmapLabel::initWithFont(const std::string& text, BitmapFont* font, float width,
+                               TextAlignment alignment)
+{
     if (!font)
         return false;
     font->retain();
@@ -268,12 +322,14 @@ bool BitmapLabel::initWithFont(const std::string& text, BitmapFont* font, float 
     return true;
 }
 
-BitmapLabel::~BitmapLabel() {
+BitmapLabel::~BitmapLabel()
+{
     if (m_font)
         m_font->release();
 }
 
-void BitmapLabel::setString(const std::string& text) {
+void BitmapLabel::setString(const std::string& text)
+{
     if (text == m_text)
         return;
     m_text = text;
@@ -281,7 +337,8 @@ void BitmapLabel::setString(const std::string& text) {
     markDirty();
 }
 
-void BitmapLabel::setAlignment(TextAlignment alignment) {
+void BitmapLabel::setAlignment(TextAlignment alignment)
+{
     if (alignment == m_alignment)
         return;
     m_alignment = alignment;
@@ -289,7 +346,8 @@ void BitmapLabel::setAlignment(TextAlignment alignment) {
     markDirty();
 }
 
-void BitmapLabel::setWidth(float width) {
+void BitmapLabel::setWidth(float width)
+{
     width = width > 0.f ? width : 0.f;
     if (width == m_width)
         return;
@@ -298,9 +356,13 @@ void BitmapLabel::setWidth(float width) {
     markDirty();
 }
 
-void BitmapLabel::purgeCachedData() { FontCache::getInstance()->removeAll(); }
+void BitmapLabel::purgeCachedData()
+{
+    FontCache::getInstance()->removeAll();
+}
 
-void BitmapLabel::layout() {
+void BitmapLabel::layout()
+{
     m_lines.clear();
     m_glyphs.clear();
     if (!m_font)
@@ -309,36 +371,46 @@ void BitmapLabel::layout() {
     std::vector<std::string> paragraphs;
     {
         std::string cur;
-        for (char c : m_text) {
-            if (c == '\n') {
+        for (char c : m_text)
+        {
+            if (c == '\n')
+            {
                 paragraphs.push_back(cur);
                 cur.clear();
-            } else if (c != '\r') {
+            }
+            else if (c != '\r')
+            {
                 cur += c;
             }
         }
         paragraphs.push_back(cur);
     }
-    for (const std::string& para : paragraphs) {
-        if (m_width <= 0.f || m_font->measureLine(para) <= m_width) {
+    for (const std::string& para : paragraphs)
+    {
+        if (m_width <= 0.f || m_font->measureLine(para) <= m_width)
+        {
             m_lines.push_back(para);
             continue;
         }
         std::string line;
         std::istringstream words(para);
         std::string word;
-        while (words >> word) {
+        while (words >> word)
+        {
             std::string candidate = line.empty() ? word : line + " " + word;
-            if (m_font->measureLine(candidate) <= m_width) {
+            if (m_font->measureLine(candidate) <= m_width)
+            {
                 line = candidate;
                 continue;
             }
-            if (!line.empty()) {
+            if (!line.empty())
+            {
                 m_lines.push_back(line);
                 line.clear();
             }
             // A word wider than the line breaks between letters.
-            while (m_font->measureLine(word) > m_width && word.size() > 1) {
+            while (m_font->measureLine(word) > m_width && word.size() > 1)
+            {
                 size_t cut = 1;
                 while (cut < word.size() && m_font->measureLine(word.substr(0, cut + 1)) <= m_width)
                     ++cut;
@@ -357,7 +429,8 @@ void BitmapLabel::layout() {
     float lineH = m_font->getLineHeight() * k;
     float widest = 0.f;
     std::vector<float> widths;
-    for (const auto& l : m_lines) {
+    for (const auto& l : m_lines)
+    {
         widths.push_back(m_font->measureLine(l));
         widest = std::max(widest, widths.back());
     }
@@ -366,18 +439,21 @@ void BitmapLabel::layout() {
     float boxH = empty ? 0.f : lineH * (float)m_lines.size();
     setContentSize(Size(boxW, boxH));
 
-    for (size_t i = 0; i < m_lines.size(); ++i) {
+    for (size_t i = 0; i < m_lines.size(); ++i)
+    {
         float top = boxH - lineH * (float)i;
         float x = 0.f;
         if (m_alignment == TextAlignment::Center)
             x = (boxW - widths[i]) * 0.5f;
         else if (m_alignment == TextAlignment::Right)
             x = boxW - widths[i];
-        float pen = 0.f;   // pixels
+        float pen = 0.f; // pixels
         int prev = -1;
-        for (int cp : decodeUtf8(m_lines[i])) {
+        for (int cp : decodeUtf8(m_lines[i]))
+        {
             const Glyph* g = m_font->glyph(cp);
-            if (!g) {
+            if (!g)
+            {
                 if (cp == ' ')
                     pen += m_font->getLineHeight() * 0.25f;
                 prev = -1;
@@ -385,7 +461,8 @@ void BitmapLabel::layout() {
             }
             if (prev >= 0)
                 pen += m_font->kerning(prev, cp);
-            if (g->rect.size.width > 0.f && g->rect.size.height > 0.f) {
+            if (g->rect.size.width > 0.f && g->rect.size.height > 0.f)
+            {
                 PlacedGlyph pg;
                 float gx = x + (pen + g->xOffset) * k;
                 float gyTop = top - g->yOffset * k;
@@ -401,7 +478,8 @@ void BitmapLabel::layout() {
     }
 }
 
-void BitmapLabel::draw(Renderer& renderer, const AffineTransform& world) {
+void BitmapLabel::draw(Renderer& renderer, const AffineTransform& world)
+{
     if (m_glyphs.empty() || !m_font)
         return;
     uint8_t op = getDisplayedOpacity();
@@ -410,13 +488,15 @@ void BitmapLabel::draw(Renderer& renderer, const AffineTransform& world) {
     Color3B c = getDisplayedColor();
     Color4B col(c.r, c.g, c.b, op);
     static std::vector<Quad> quads;
-    for (size_t p = 0; p < m_font->pageCount(); ++p) {
+    for (size_t p = 0; p < m_font->pageCount(); ++p)
+    {
         Texture2D* tex = m_font->page((int)p);
         if (!tex)
             continue;
         float tw = (float)tex->getPixelsWide(), th = (float)tex->getPixelsHigh();
         quads.clear();
-        for (const PlacedGlyph& g : m_glyphs) {
+        for (const PlacedGlyph& g : m_glyphs)
+        {
             if (g.page != (int)p)
                 continue;
             float u0 = g.texRect.getMinX() / tw, u1 = g.texRect.getMaxX() / tw;

@@ -4,38 +4,46 @@
 #include "engine/Director.h"
 #include "engine/Renderer.h"
 
-namespace eng {
+namespace eng
+{
 
-Scene* Scene::create() {
+Scene* Scene::create()
+{
     auto* s = new Scene();
     return autoreleaseIfInit(s, s->init());
 }
 
-bool Scene::init() {
+bool Scene::init()
+{
     setContentSize(Director::getInstance()->getWinSize());
     return true;
 }
 
-Layer* Layer::create() {
+Layer* Layer::create()
+{
     auto* l = new Layer();
     return autoreleaseIfInit(l, l->init());
 }
 
-bool Layer::init() {
+bool Layer::init()
+{
     setContentSize(Director::getInstance()->getWinSize());
     return true;
 }
 
-Layer::~Layer() {
+Layer::~Layer()
+{
     TouchDispatcher::getInstance()->removeDelegate(this);
     KeypadDispatcher::getInstance()->removeDelegate(this);
 }
 
-void Layer::registerWithTouchDispatcher() {
+void Layer::registerWithTouchDispatcher()
+{
     TouchDispatcher::getInstance()->addTargetedDelegate(this, m_touchPriority, m_swallows);
 }
 
-void Layer::onEnter() {
+void Layer::onEnter()
+{
     if (m_touchEnabled)
         registerWithTouchDispatcher();
     if (m_keypadEnabled)
@@ -43,7 +51,8 @@ void Layer::onEnter() {
     Node::onEnter();
 }
 
-void Layer::onExit() {
+void Layer::onExit()
+{
     if (m_touchEnabled)
         TouchDispatcher::getInstance()->removeDelegate(this);
     if (m_keypadEnabled)
@@ -51,13 +60,17 @@ void Layer::onExit() {
     Node::onExit();
 }
 
-bool Layer::ccTouchBegan(Touch*, Event*) { return false; }
+bool Layer::ccTouchBegan(Touch*, Event*)
+{
+    return false;
+}
 void Layer::ccTouchMoved(Touch*, Event*) {}
 void Layer::ccTouchEnded(Touch*, Event*) {}
 void Layer::ccTouchCancelled(Touch*, Event*) {}
 void Layer::keyBackClicked() {}
 
-void Layer::setTouchEnabled(bool enabled) {
+void Layer::setTouchEnabled(bool enabled)
+{
     if (enabled == m_touchEnabled)
         return;
     m_touchEnabled = enabled;
@@ -69,13 +82,15 @@ void Layer::setTouchEnabled(bool enabled) {
         TouchDispatcher::getInstance()->removeDelegate(this);
 }
 
-void Layer::setTouchPriority(int priority) {
+void Layer::setTouchPriority(int priority)
+{
     m_touchPriority = priority;
     if (m_running && m_touchEnabled)
         TouchDispatcher::getInstance()->setPriority(priority, this);
 }
 
-void Layer::setKeypadEnabled(bool enabled) {
+void Layer::setKeypadEnabled(bool enabled)
+{
     if (enabled == m_keypadEnabled)
         return;
     m_keypadEnabled = enabled;
@@ -87,17 +102,20 @@ void Layer::setKeypadEnabled(bool enabled) {
         KeypadDispatcher::getInstance()->removeDelegate(this);
 }
 
-LayerColor* LayerColor::create(const Color4B& color) {
+LayerColor* LayerColor::create(const Color4B& color)
+{
     Size win = Director::getInstance()->getWinSize();
     return create(color, win.width, win.height);
 }
 
-LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
+LayerColor* LayerColor::create(const Color4B& color, float width, float height)
+{
     auto* l = new LayerColor();
     return autoreleaseIfInit(l, l->initWithColor(color, width, height));
 }
 
-bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
+bool LayerColor::initWithColor(const Color4B& color, float width, float height)
+{
     Layer::init();
     setContentSize(Size(width, height));
     setColor(Color3B(color.r, color.g, color.b));
@@ -105,7 +123,8 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     return true;
 }
 
-void LayerColor::draw(Renderer& renderer, const AffineTransform& world) {
+void LayerColor::draw(Renderer& renderer, const AffineTransform& world)
+{
     uint8_t op = getDisplayedOpacity();
     if (op == 0)
         return;

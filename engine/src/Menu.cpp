@@ -6,42 +6,49 @@
 #include "engine/Director.h"
 #include "engine/Sprite.h"
 
-namespace eng {
+namespace eng
+{
 
 // --- MenuItem -------------------------------------------------------------------------------
 
-MenuItem::MenuItem() {
+MenuItem::MenuItem()
+{
     m_anchor = Vec2(0.5f, 0.5f);
     m_cascadeOpacity = true;
     m_cascadeColor = true;
 }
 
-MenuItem* MenuItem::create(const MenuCallback& callback) {
+MenuItem* MenuItem::create(const MenuCallback& callback)
+{
     auto* m = new MenuItem();
     return autoreleaseIfInit(m, m->initWithCallback(callback));
 }
 
-bool MenuItem::initWithCallback(const MenuCallback& callback) {
+bool MenuItem::initWithCallback(const MenuCallback& callback)
+{
     m_callback = callback;
     m_enabled = true;
     m_selected = false;
     return true;
 }
 
-bool MenuItem::initWithTarget(Ref* target, SEL_MenuHandler selector) {
+bool MenuItem::initWithTarget(Ref* target, SEL_MenuHandler selector)
+{
     setTarget(target, selector);
     m_enabled = true;
     return true;
 }
 
-void MenuItem::setTarget(Ref* target, SEL_MenuHandler selector) {
+void MenuItem::setTarget(Ref* target, SEL_MenuHandler selector)
+{
     if (target && selector)
         m_callback = [target, selector](Ref* sender) { (target->*selector)(sender); };
     else
         m_callback = nullptr;
 }
 
-void MenuItem::activate() {
+void MenuItem::activate()
+{
     if (!m_enabled || !m_callback)
         return;
     // The handler may remove the menu (and this item) from the scene.
@@ -51,27 +58,40 @@ void MenuItem::activate() {
     release();
 }
 
-void MenuItem::selected() { m_selected = true; }
-void MenuItem::unselected() { m_selected = false; }
+void MenuItem::selected()
+{
+    m_selected = true;
+}
+void MenuItem::unselected()
+{
+    m_selected = false;
+}
 
-void MenuItem::setEnabled(bool enabled) {
+void MenuItem::setEnabled(bool enabled)
+{
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
     markDirty();
 }
 
-Rect MenuItem::rect() const { return boundingBox(); }
+Rect MenuItem::rect() const
+{
+    return boundingBox();
+}
 
 // --- MenuItemSprite ------------------------------------------------------------------------
 
-MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, const MenuCallback& callback) {
+MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled,
+                                       const MenuCallback& callback)
+{
     auto* m = new MenuItemSprite();
     return autoreleaseIfInit(m, m->initWithNormalSprite(normal, selected, disabled, callback));
 }
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, Ref* target,
-                                       SEL_MenuHandler selector) {
+                                       SEL_MenuHandler selector)
+{
     auto* m = new MenuItemSprite();
     bool ok = m->initWithNormalSprite(normal, selected, disabled, nullptr);
     if (ok)
@@ -79,7 +99,9 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disab
     return autoreleaseIfInit(m, ok);
 }
 
-bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, const MenuCallback& callback) {
+bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled,
+                                          const MenuCallback& callback)
+{
     if (!normal)
         return false;
     initWithCallback(callback);
@@ -89,17 +111,20 @@ bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* di
     return true;
 }
 
-void MenuItemSprite::replaceImage(Node*& slot, Node* image) {
+void MenuItemSprite::replaceImage(Node*& slot, Node* image)
+{
     if (image == slot)
         return;
-    if (image && image->getParent()) {
+    if (image && image->getParent())
+    {
         // Already shown elsewhere: refuse rather than steal it.
         return;
     }
     if (slot)
         removeChild(slot, true);
     slot = image;
-    if (image) {
+    if (image)
+    {
         image->setAnchorPoint(Vec2(0, 0));
         image->setPosition(Vec2(0, 0));
         addChild(image);
@@ -107,49 +132,73 @@ void MenuItemSprite::replaceImage(Node*& slot, Node* image) {
     updateImagesVisibility();
 }
 
-void MenuItemSprite::setNormalImage(Node* image) {
+void MenuItemSprite::setNormalImage(Node* image)
+{
     replaceImage(m_normal, image);
     if (m_normal)
         setContentSize(m_normal->getContentSize());
 }
 
-void MenuItemSprite::setSelectedImage(Node* image) { replaceImage(m_selectedImage, image); }
-void MenuItemSprite::setDisabledImage(Node* image) { replaceImage(m_disabled, image); }
+void MenuItemSprite::setSelectedImage(Node* image)
+{
+    replaceImage(m_selectedImage, image);
+}
+void MenuItemSprite::setDisabledImage(Node* image)
+{
+    replaceImage(m_disabled, image);
+}
 
-Node* MenuItemSprite::getVisibleImage() const {
+Node* MenuItemSprite::getVisibleImage() const
+{
     for (Node* n : {m_normal, m_selectedImage, m_disabled})
         if (n && n->isVisible())
             return n;
     return nullptr;
 }
 
-void MenuItemSprite::updateImagesVisibility() {
-    if (m_enabled) {
+void MenuItemSprite::updateImagesVisibility()
+{
+    if (m_enabled)
+    {
         bool showSelected = m_selected && m_selectedImage;
-        if (m_normal) m_normal->setVisible(!showSelected);
-        if (m_selectedImage) m_selectedImage->setVisible(showSelected);
-        if (m_disabled) m_disabled->setVisible(false);
-    } else if (m_disabled) {
-        if (m_normal) m_normal->setVisible(false);
-        if (m_selectedImage) m_selectedImage->setVisible(false);
+        if (m_normal)
+            m_normal->setVisible(!showSelected);
+        if (m_selectedImage)
+            m_selectedImage->setVisible(showSelected);
+        if (m_disabled)
+            m_disabled->setVisible(false);
+    }
+    else if (m_disabled)
+    {
+        if (m_normal)
+            m_normal->setVisible(false);
+        if (m_selectedImage)
+            m_selectedImage->setVisible(false);
         m_disabled->setVisible(true);
-    } else {
-        if (m_normal) m_normal->setVisible(true);
-        if (m_selectedImage) m_selectedImage->setVisible(false);
+    }
+    else
+    {
+        if (m_normal)
+            m_normal->setVisible(true);
+        if (m_selectedImage)
+            m_selectedImage->setVisible(false);
     }
 }
 
-void MenuItemSprite::selected() {
+void MenuItemSprite::selected()
+{
     MenuItem::selected();
     updateImagesVisibility();
 }
 
-void MenuItemSprite::unselected() {
+void MenuItemSprite::unselected()
+{
     MenuItem::unselected();
     updateImagesVisibility();
 }
 
-void MenuItemSprite::setEnabled(bool enabled) {
+void MenuItemSprite::setEnabled(bool enabled)
+{
     MenuItem::setEnabled(enabled);
     updateImagesVisibility();
 }
@@ -157,18 +206,21 @@ void MenuItemSprite::setEnabled(bool enabled) {
 // --- MenuItemImage ----------------------------------------------------------------------------
 
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
-                                     const MenuCallback& callback) {
+                                     const MenuCallback& callback)
+{
     return create(normal, selected, std::string(), callback);
 }
 
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
-                                     const std::string& disabled, const MenuCallback& callback) {
+                                     const std::string& disabled, const MenuCallback& callback)
+{
     auto* m = new MenuItemImage();
     return autoreleaseIfInit(m, m->initWithNormalImage(normal, selected, disabled, callback));
 }
 
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
-                                     const std::string& disabled, Ref* target, SEL_MenuHandler selector) {
+                                     const std::string& disabled, Ref* target, SEL_MenuHandler selector)
+{
     auto* m = new MenuItemImage();
     bool ok = m->initWithNormalImage(normal, selected, disabled, nullptr);
     if (ok)
@@ -177,7 +229,8 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
 }
 
 bool MenuItemImage::initWithNormalImage(const std::string& normal, const std::string& selected,
-                                        const std::string& disabled, const MenuCallback& callback) {
+                                        const std::string& disabled, const MenuCallback& callback)
+{
     Sprite* n = Sprite::create(normal);
     if (!n)
         return false;
@@ -192,18 +245,24 @@ bool MenuItemImage::initWithNormalImage(const std::string& normal, const std::st
 
 // --- Menu -----------------------------------------------------------------------------------
 
-Menu* Menu::create() { return createWithArray({}); }
+Menu* Menu::create()
+{
+    return createWithArray({});
+}
 
-Menu* Menu::createWithItem(MenuItem* item) {
+Menu* Menu::createWithItem(MenuItem* item)
+{
     return createWithArray(item ? std::vector<MenuItem*>{item} : std::vector<MenuItem*>{});
 }
 
-Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
+Menu* Menu::createWithArray(const std::vector<MenuItem*>& items)
+{
     auto* m = new Menu();
     return autoreleaseIfInit(m, m->initWithArray(items));
 }
 
-bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
+bool Menu::initWithArray(const std::vector<MenuItem*>& items)
+{
     if (!Layer::init())
         return false;
     m_touchEnabled = true;
@@ -219,17 +278,20 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     return true;
 }
 
-bool Menu::isReallyVisible() const {
+bool Menu::isReallyVisible() const
+{
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible())
             return false;
     return true;
 }
 
-MenuItem* Menu::itemForTouch(const Touch* touch) const {
+MenuItem* Menu::itemForTouch(const Touch* touch) const
+{
     Vec2 local = convertTouchToNodeSpace(touch);
     const auto& children = getChildren();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
         auto* item = dynamic_cast<MenuItem*>(*it);
         if (item && item->isVisible() && item->isEnabled() && item->rect().containsPoint(local))
             return item;
@@ -237,7 +299,8 @@ MenuItem* Menu::itemForTouch(const Touch* touch) const {
     return nullptr;
 }
 
-bool Menu::ccTouchBegan(Touch* touch, Event*) {
+bool Menu::ccTouchBegan(Touch* touch, Event*)
+{
     if (!m_enabled || m_tracking || !isReallyVisible())
         return false;
     MenuItem* item = itemForTouch(touch);
@@ -250,24 +313,28 @@ bool Menu::ccTouchBegan(Touch* touch, Event*) {
     return true;
 }
 
-void Menu::ccTouchMoved(Touch* touch, Event*) {
+void Menu::ccTouchMoved(Touch* touch, Event*)
+{
     if (!m_tracking)
         return;
     MenuItem* item = itemForTouch(touch);
     if (item == m_selectedItem)
         return;
-    if (m_selectedItem) {
+    if (m_selectedItem)
+    {
         m_selectedItem->unselected();
         m_selectedItem->release();
     }
     m_selectedItem = item;
-    if (item) {
+    if (item)
+    {
         item->retain();
         item->selected();
     }
 }
 
-void Menu::ccTouchEnded(Touch* touch, Event*) {
+void Menu::ccTouchEnded(Touch* touch, Event*)
+{
     if (!m_tracking)
         return;
     m_tracking = false;
@@ -282,42 +349,49 @@ void Menu::ccTouchEnded(Touch* touch, Event*) {
     item->release();
 }
 
-void Menu::ccTouchCancelled(Touch*, Event*) {
+void Menu::ccTouchCancelled(Touch*, Event*)
+{
     m_tracking = false;
-    if (m_selectedItem) {
+    if (m_selectedItem)
+    {
         m_selectedItem->unselected();
         m_selectedItem->release();
         m_selectedItem = nullptr;
     }
 }
 
-void Menu::onExit() {
+void Menu::onExit()
+{
     ccTouchCancelled(nullptr, nullptr);
     Layer::onExit();
 }
 
-void Menu::alignItemsVerticallyWithPadding(float padding) {
+void Menu::alignItemsVerticallyWithPadding(float padding)
+{
     const auto& children = getChildren();
     float total = 0.f;
     for (Node* c : children)
         total += c->getContentSize().height * c->getScaleY() + padding;
     total -= children.empty() ? 0.f : padding;
     float y = total * 0.5f;
-    for (Node* c : children) {
+    for (Node* c : children)
+    {
         float h = c->getContentSize().height * c->getScaleY();
         c->setPosition(Vec2(0.f, y - h * 0.5f));
         y -= h + padding;
     }
 }
 
-void Menu::alignItemsHorizontallyWithPadding(float padding) {
+void Menu::alignItemsHorizontallyWithPadding(float padding)
+{
     const auto& children = getChildren();
     float total = 0.f;
     for (Node* c : children)
         total += c->getContentSize().width * c->getScaleX() + padding;
     total -= children.empty() ? 0.f : padding;
     float x = -total * 0.5f;
-    for (Node* c : children) {
+    for (Node* c : children)
+    {
         float w = c->getContentSize().width * c->getScaleX();
         c->setPosition(Vec2(x + w * 0.5f, 0.f));
         x += w + padding;

@@ -11,48 +11,78 @@
 #include "engine/Scheduler.h"
 #include "engine/Touch.h"
 
-namespace eng {
+namespace eng
+{
 
-namespace {
+namespace
+{
 unsigned s_globalOrderOfArrival = 1;
 
 // Cosine and sine of a clockwise angle, exact at multiples of 90 degrees so that
 // right-angle rotations keep pixel-exact positions.
-void clockwiseCosSin(float degrees, float& c, float& s) {
+void clockwiseCosSin(float degrees, float& c, float& s)
+{
     float m = std::fmod(degrees, 360.f);
     if (m < 0.f)
         m += 360.f;
-    if (m == 0.f) { c = 1.f; s = 0.f; return; }
-    if (m == 90.f) { c = 0.f; s = 1.f; return; }
-    if (m == 180.f) { c = -1.f; s = 0.f; return; }
-    if (m == 270.f) { c = 0.f; s = -1.f; return; }
+    if (m == 0.f)
+    {
+        c = 1.f;
+        s = 0.f;
+        return;
+    }
+    if (m == 90.f)
+    {
+        c = 0.f;
+        s = 1.f;
+        return;
+    }
+    if (m == 180.f)
+    {
+        c = -1.f;
+        s = 0.f;
+        return;
+    }
+    if (m == 270.f)
+    {
+        c = 0.f;
+        s = -1.f;
+        return;
+    }
     double r = (double)degrees * 3.14159265358979323846 / 180.0;
     c = (float)std::cos(r);
     s = (float)std::sin(r);
 }
 } // namespace
 
-Node* Node::create() {
+Node* Node::create()
+{
     auto* n = new Node();
     return autoreleaseIfInit(n, n->init());
 }
 
 Node::Node() = default;
 
-bool Node::init() { return true; }
+bool Node::init()
+{
+    return true;
+}
 
-Node::~Node() {
+Node::~Node()
+{
     Scheduler::getInstance()->unscheduleAllForTarget(this);
     std::vector<Action*> actions;
     actions.swap(m_actions);
-    for (Action* a : actions) {
+    for (Action* a : actions)
+    {
         a->stop();
         a->release();
     }
     ActionManager::getInstance()->removeNode(this);
     std::vector<Node*> children;
     children.swap(m_children);
-    for (Node* c : children) {
+    for (Node* c : children)
+    {
         c->m_parent = nullptr;
         c->release();
     }
@@ -60,14 +90,22 @@ Node::~Node() {
 
 // --- tree ---------------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child ? child->m_zOrder : 0, child ? child->m_tag : -1); }
+void Node::addChild(Node* child)
+{
+    addChild(child, child ? child->m_zOrder : 0, child ? child->m_tag : -1);
+}
 
-void Node::addChild(Node* child, int zOrder) { addChild(child, zOrder, child ? child->m_tag : -1); }
+void Node::addChild(Node* child, int zOrder)
+{
+    addChild(child, zOrder, child ? child->m_tag : -1);
+}
 
-void Node::addChild(Node* child, int zOrder, int tag) {
+void Node::addChild(Node* child, int zOrder, int tag)
+{
     if (!child || child == this)
         return;
-    if (child->m_parent) {
+    if (child->m_parent)
+    {
         std::fprintf(stderr, "engine: addChild of a node that already has a parent ignored\n");
         return;
     }
@@ -78,14 +116,16 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     child->m_orderOfArrival = s_globalOrderOfArrival++;
     m_children.push_back(child);
     m_childrenDirty = true;
-    if (m_running) {
+    if (m_running)
+    {
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
     markDirty();
 }
 
-Node* Node::getChildByTag(int tag) const {
+Node* Node::getChildByTag(int tag) const
+{
     sortChildrenIfNeeded();
     for (Node* c : m_children)
         if (c->m_tag == tag)
@@ -93,23 +133,28 @@ Node* Node::getChildByTag(int tag) const {
     return nullptr;
 }
 
-const std::vector<Node*>& Node::getChildren() const {
+const std::vector<Node*>& Node::getChildren() const
+{
     sortChildrenIfNeeded();
     return m_children;
 }
 
-void Node::sortChildrenIfNeeded() const {
+void Node::sortChildrenIfNeeded() const
+{
     if (!m_childrenDirty)
         return;
-    std::stable_sort(m_children.begin(), m_children.end(), [](const Node* a, const Node* b) {
-        if (a->m_zOrder != b->m_zOrder)
-            return a->m_zOrder < b->m_zOrder;
-        return a->m_orderOfArrival < b->m_orderOfArrival;
-    });
+    std::stable_sort(m_children.begin(), m_children.end(),
+                     [](const Node* a, const Node* b)
+                     {
+                         if (a->m_zOrder != b->m_zOrder)
+                             return a->m_zOrder < b->m_zOrder;
+                         return a->m_orderOfArrival < b->m_orderOfArrival;
+                     });
     m_childrenDirty = false;
 }
 
-void Node::detachChild(Node* child, size_t index, bool cleanup) {
+void Node::detachChild(Node* child, size_t index, bool cleanup)
+{
     if (m_running)
         child->onExit();
     if (cleanup)
@@ -125,7 +170,8 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
     child->release();
 }
 
-void Node::removeChild(Node* child, bool cleanup) {
+void Node::removeChild(Node* child, bool cleanup)
+{
     if (!child)
         return;
     auto it = std::find(m_children.begin(), m_children.end(), child);
@@ -134,21 +180,25 @@ void Node::removeChild(Node* child, bool cleanup) {
     detachChild(child, (size_t)(it - m_children.begin()), cleanup);
 }
 
-void Node::removeChildByTag(int tag, bool cleanup) {
+void Node::removeChildByTag(int tag, bool cleanup)
+{
     Node* c = getChildByTag(tag);
     if (c)
         removeChild(c, cleanup);
 }
 
-void Node::removeFromParentAndCleanup(bool cleanup) {
+void Node::removeFromParentAndCleanup(bool cleanup)
+{
     if (m_parent)
         m_parent->removeChild(this, cleanup);
 }
 
-void Node::removeAllChildrenWithCleanup(bool cleanup) {
+void Node::removeAllChildrenWithCleanup(bool cleanup)
+{
     std::vector<Node*> children;
     children.swap(m_children);
-    for (Node* c : children) {
+    for (Node* c : children)
+    {
         if (m_running)
             c->onExit();
         if (cleanup)
@@ -160,7 +210,8 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         markDirty();
 }
 
-void Node::reorderChild(Node* child, int zOrder) {
+void Node::reorderChild(Node* child, int zOrder)
+{
     if (!child || child->m_parent != this)
         return;
     child->m_zOrder = zOrder;
@@ -169,7 +220,8 @@ void Node::reorderChild(Node* child, int zOrder) {
     markDirty();
 }
 
-void Node::setZOrder(int z) {
+void Node::setZOrder(int z)
+{
     if (m_parent)
         m_parent->reorderChild(this, z);
     else
@@ -178,105 +230,122 @@ void Node::setZOrder(int z) {
 
 // --- properties -------------------------------------------------------------------------
 
-void Node::markDirty() const {
+void Node::markDirty() const
+{
     if (m_running)
         Director::markDirty();
 }
 
-void Node::setPosition(const Vec2& position) {
+void Node::setPosition(const Vec2& position)
+{
     if (position == m_position)
         return;
     m_position = position;
     markDirty();
 }
 
-void Node::setAnchorPoint(const Vec2& anchor) {
+void Node::setAnchorPoint(const Vec2& anchor)
+{
     if (anchor == m_anchor)
         return;
     m_anchor = anchor;
     markDirty();
 }
 
-Vec2 Node::getAnchorPointInPoints() const {
+Vec2 Node::getAnchorPointInPoints() const
+{
     return Vec2(m_anchor.x * m_contentSize.width, m_anchor.y * m_contentSize.height);
 }
 
-void Node::setContentSize(const Size& size) {
+void Node::setContentSize(const Size& size)
+{
     if (size == m_contentSize)
         return;
     m_contentSize = size;
     markDirty();
 }
 
-void Node::setScale(float scale) {
+void Node::setScale(float scale)
+{
     if (scale == m_scaleX && scale == m_scaleY)
         return;
     m_scaleX = m_scaleY = scale;
     markDirty();
 }
 
-void Node::setScaleX(float sx) {
+void Node::setScaleX(float sx)
+{
     if (sx == m_scaleX)
         return;
     m_scaleX = sx;
     markDirty();
 }
 
-void Node::setScaleY(float sy) {
+void Node::setScaleY(float sy)
+{
     if (sy == m_scaleY)
         return;
     m_scaleY = sy;
     markDirty();
 }
 
-void Node::setRotation(float degrees) {
+void Node::setRotation(float degrees)
+{
     if (degrees == m_rotation)
         return;
     m_rotation = degrees;
     markDirty();
 }
 
-void Node::setVisible(bool visible) {
+void Node::setVisible(bool visible)
+{
     if (visible == m_visible)
         return;
     m_visible = visible;
     markDirty();
 }
 
-void Node::setOpacity(uint8_t opacity) {
+void Node::setOpacity(uint8_t opacity)
+{
     if (opacity == m_opacity)
         return;
     m_opacity = opacity;
     markDirty();
 }
 
-void Node::setColor(const Color3B& color) {
+void Node::setColor(const Color3B& color)
+{
     if (color == m_color)
         return;
     m_color = color;
     markDirty();
 }
 
-void Node::setCascadeOpacityEnabled(bool on) {
+void Node::setCascadeOpacityEnabled(bool on)
+{
     m_cascadeOpacity = on;
     markDirty();
 }
 
-void Node::setCascadeColorEnabled(bool on) {
+void Node::setCascadeColorEnabled(bool on)
+{
     m_cascadeColor = on;
     markDirty();
 }
 
-uint8_t Node::getDisplayedOpacity() const {
+uint8_t Node::getDisplayedOpacity() const
+{
     unsigned op = m_opacity;
     for (const Node* p = m_parent; p && p->m_cascadeOpacity; p = p->m_parent)
         op = op * p->m_opacity / 255;
     return (uint8_t)op;
 }
 
-Color3B Node::getDisplayedColor() const {
+Color3B Node::getDisplayedColor() const
+{
     unsigned r = m_color.r, g = m_color.g, b = m_color.b;
-    for (const Node* p = m_parent; p && p->m_cascadeColor; p = p->m_parent) {
+    for (const Node* p = m_parent; p && p->m_cascadeColor; p = p->m_parent)
+    {
         r = r * p->m_color.r / 255;
         g = g * p->m_color.g / 255;
         b = b * p->m_color.b / 255;
@@ -286,10 +355,12 @@ Color3B Node::getDisplayedColor() const {
 
 // --- actions --------------------------------------------------------------------------------
 
-Action* Node::runAction(Action* action) {
+Action* Node::runAction(Action* action)
+{
     if (!action)
         return nullptr;
-    if (action->getTarget()) {
+    if (action->getTarget())
+    {
         std::fprintf(stderr, "engine: runAction of an action that is already running ignored\n");
         return action;
     }
@@ -301,16 +372,19 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() {
+void Node::stopAllActions()
+{
     std::vector<Action*> actions;
     actions.swap(m_actions);
-    for (Action* a : actions) {
+    for (Action* a : actions)
+    {
         a->stop();
         a->release();
     }
 }
 
-void Node::stopAction(Action* action) {
+void Node::stopAction(Action* action)
+{
     auto it = std::find(m_actions.begin(), m_actions.end(), action);
     if (it == m_actions.end())
         return;
@@ -319,53 +393,75 @@ void Node::stopAction(Action* action) {
     action->release();
 }
 
-void Node::stopActionByTag(int tag) {
+void Node::stopActionByTag(int tag)
+{
     Action* a = getActionByTag(tag);
     if (a)
         stopAction(a);
 }
 
-Action* Node::getActionByTag(int tag) const {
+Action* Node::getActionByTag(int tag) const
+{
     for (Action* a : m_actions)
         if (a->getTag() == tag)
             return a;
     return nullptr;
 }
 
-size_t Node::getNumberOfRunningActions() const { return m_actions.size(); }
+size_t Node::getNumberOfRunningActions() const
+{
+    return m_actions.size();
+}
 
 // --- scheduling ---------------------------------------------------------------------------
 
-void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+void Node::scheduleUpdate()
+{
+    scheduleUpdateWithPriority(0);
+}
 
-void Node::scheduleUpdateWithPriority(int priority) {
+void Node::scheduleUpdateWithPriority(int priority)
+{
     Scheduler::getInstance()->scheduleUpdate(
         this, [this](float dt) { update(dt); }, priority, !m_running || m_actionsPaused);
 }
 
-void Node::unscheduleUpdate() { Scheduler::getInstance()->unscheduleUpdate(this); }
+void Node::unscheduleUpdate()
+{
+    Scheduler::getInstance()->unscheduleUpdate(this);
+}
 
-bool Node::isUpdateScheduled() const {
+bool Node::isUpdateScheduled() const
+{
     return Scheduler::getInstance()->isUpdateScheduled(const_cast<Node*>(this));
 }
 
-void Node::schedule(const std::string& key, std::function<void(float)> callback, float interval) {
+void Node::schedule(const std::string& key, std::function<void(float)> callback, float interval)
+{
     Scheduler::getInstance()->schedule(this, key, std::move(callback), interval, Scheduler::kRepeatForever,
                                        0.f, !m_running || m_actionsPaused);
 }
 
-void Node::unschedule(const std::string& key) { Scheduler::getInstance()->unschedule(this, key); }
+void Node::unschedule(const std::string& key)
+{
+    Scheduler::getInstance()->unschedule(this, key);
+}
 
-void Node::unscheduleAllCallbacks() { Scheduler::getInstance()->unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks()
+{
+    Scheduler::getInstance()->unscheduleAllForTarget(this);
+}
 
 void Node::update(float) {}
 
-void Node::pauseSchedulerAndActions() {
+void Node::pauseSchedulerAndActions()
+{
     m_actionsPaused = true;
     Scheduler::getInstance()->pauseTarget(this);
 }
 
-void Node::resumeSchedulerAndActions() {
+void Node::resumeSchedulerAndActions()
+{
     m_actionsPaused = false;
     if (m_running)
         Scheduler::getInstance()->resumeTarget(this);
@@ -373,13 +469,15 @@ void Node::resumeSchedulerAndActions() {
 
 // --- lifecycle --------------------------------------------------------------------------
 
-void Node::onEnter() {
+void Node::onEnter()
+{
     m_running = true;
     if (!m_actionsPaused)
         Scheduler::getInstance()->resumeTarget(this);
     sortChildrenIfNeeded();
     std::vector<Node*> children = m_children;
-    for (Node* c : children) {
+    for (Node* c : children)
+    {
         c->retain();
         if (c->m_parent == this && !c->m_running)
             c->onEnter();
@@ -388,9 +486,11 @@ void Node::onEnter() {
     Director::markDirty();
 }
 
-void Node::onEnterTransitionDidFinish() {
+void Node::onEnterTransitionDidFinish()
+{
     std::vector<Node*> children = m_children;
-    for (Node* c : children) {
+    for (Node* c : children)
+    {
         c->retain();
         if (c->m_parent == this)
             c->onEnterTransitionDidFinish();
@@ -398,10 +498,12 @@ void Node::onEnterTransitionDidFinish() {
     }
 }
 
-void Node::onExit() {
+void Node::onExit()
+{
     Scheduler::getInstance()->pauseTarget(this);
     std::vector<Node*> children = m_children;
-    for (Node* c : children) {
+    for (Node* c : children)
+    {
         c->retain();
         if (c->m_parent == this && c->m_running)
             c->onExit();
@@ -411,11 +513,13 @@ void Node::onExit() {
     Director::markDirty();
 }
 
-void Node::cleanup() {
+void Node::cleanup()
+{
     stopAllActions();
     unscheduleAllCallbacks();
     std::vector<Node*> children = m_children;
-    for (Node* c : children) {
+    for (Node* c : children)
+    {
         c->retain();
         c->cleanup();
         c->release();
@@ -424,7 +528,8 @@ void Node::cleanup() {
 
 // --- transforms ------------------------------------------------------------------------
 
-AffineTransform Node::nodeToParentTransform() const {
+AffineTransform Node::nodeToParentTransform() const
+{
     float c, s;
     clockwiseCosSin(m_rotation, c, s);
     AffineTransform t;
@@ -438,29 +543,43 @@ AffineTransform Node::nodeToParentTransform() const {
     return t;
 }
 
-AffineTransform Node::nodeToWorldTransform() const {
+AffineTransform Node::nodeToWorldTransform() const
+{
     AffineTransform t = nodeToParentTransform();
     for (const Node* p = m_parent; p; p = p->m_parent)
         t = p->nodeToParentTransform().concat(t);
     return t;
 }
 
-AffineTransform Node::worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+AffineTransform Node::worldToNodeTransform() const
+{
+    return nodeToWorldTransform().inverse();
+}
 
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return nodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const
+{
+    return nodeToWorldTransform().apply(nodePoint);
+}
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return worldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const
+{
+    return worldToNodeTransform().apply(worldPoint);
+}
 
-Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const
+{
     return touch ? convertToNodeSpace(touch->getLocation()) : Vec2();
 }
 
-Rect Node::boundingBox() const {
+Rect Node::boundingBox() const
+{
     AffineTransform t = nodeToParentTransform();
-    Vec2 p[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(m_contentSize.width, 0)), t.apply(Vec2(0, m_contentSize.height)),
+    Vec2 p[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(m_contentSize.width, 0)),
+                 t.apply(Vec2(0, m_contentSize.height)),
                  t.apply(Vec2(m_contentSize.width, m_contentSize.height))};
     float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
-    for (const Vec2& q : p) {
+    for (const Vec2& q : p)
+    {
         minX = std::min(minX, q.x);
         maxX = std::max(maxX, q.x);
         minY = std::min(minY, q.y);
@@ -471,7 +590,8 @@ Rect Node::boundingBox() const {
 
 // --- drawing --------------------------------------------------------------------------
 
-void Node::visit() {
+void Node::visit()
+{
     Renderer* r = Director::getInstance()->getRenderer();
     if (!r)
         return;
@@ -479,7 +599,8 @@ void Node::visit() {
     visit(*r, parent);
 }
 
-void Node::visit(Renderer& renderer, const AffineTransform& parent) {
+void Node::visit(Renderer& renderer, const AffineTransform& parent)
+{
     if (!m_visible)
         return;
     AffineTransform world = parent.concat(nodeToParentTransform());

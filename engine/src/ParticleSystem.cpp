@@ -10,25 +10,35 @@
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
 
-namespace eng {
+namespace eng
+{
 
-namespace {
+namespace
+{
 
 constexpr float kDegToRad = 0.017453292519943295f;
 
-float rnd() { return Random::shared().nextMinus1To1(); }
+float rnd()
+{
+    return Random::shared().nextMinus1To1();
+}
 
-float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
+float clamp01(float v)
+{
+    return v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
+}
 
 // A soft round dot, used when the emitter's picture is missing.
-Texture2D* fallbackDot() {
+Texture2D* fallbackDot()
+{
     const std::string key = "engine:particle-dot";
     if (Texture2D* t = TextureCache::getInstance()->textureForKey(key))
         return t;
     const int n = 16;
     std::vector<uint8_t> px(n * n * 4);
     for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
+        for (int x = 0; x < n; ++x)
+        {
             float dx = (x + 0.5f) / n * 2.f - 1.f, dy = (y + 0.5f) / n * 2.f - 1.f;
             float a = clamp01(1.f - std::sqrt(dx * dx + dy * dy));
             uint8_t* p = &px[(y * n + x) * 4];
@@ -42,17 +52,20 @@ Texture2D* fallbackDot() {
 
 } // namespace
 
-ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
+ParticleSystem* ParticleSystem::create(const std::string& plistFile)
+{
     auto* p = new ParticleSystem();
     return autoreleaseIfInit(p, p->initWithFile(plistFile));
 }
 
-ParticleSystem* ParticleSystem::createWithTotalParticles(unsigned n) {
+ParticleSystem* ParticleSystem::createWithTotalParticles(unsigned n)
+{
     auto* p = new ParticleSystem();
     return autoreleaseIfInit(p, p->initWithTotalParticles(n));
 }
 
-bool ParticleSystem::initWithTotalParticles(unsigned n) {
+bool ParticleSystem::initWithTotalParticles(unsigned n)
+{
     m_anchor = Vec2(0.5f, 0.5f);
     setTotalParticles(n);
     m_emissionRate = 0.f;
@@ -61,10 +74,12 @@ bool ParticleSystem::initWithTotalParticles(unsigned n) {
     return true;
 }
 
-bool ParticleSystem::initWithFile(const std::string& plistFile) {
+bool ParticleSystem::initWithFile(const std::string& plistFile)
+{
     std::string full = detail::resolvePath(plistFile);
     PlistValue d;
-    if (!PlistValue::loadFile(full, d) || !d.isDict() || !d.has("maxParticles")) {
+    if (!PlistValue::loadFile(full, d) || !d.isDict() || !d.has("maxParticles"))
+    {
         detail::reportMissingFile("particle system", plistFile);
         return false;
     }
@@ -90,7 +105,7 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     m_startSizeVar = d["startParticleSizeVariance"].asFloat();
     m_endSize = d["finishParticleSize"].asFloat(m_startSize);
     if (m_endSize < 0.f)
-        m_endSize = m_startSize;   // -1: keep the start size
+        m_endSize = m_startSize; // -1: keep the start size
     m_endSizeVar = d["finishParticleSizeVariance"].asFloat();
     setPosition(Vec2(d["sourcePositionx"].asFloat(), d["sourcePositiony"].asFloat()));
     m_posVar = Vec2(d["sourcePositionVariancex"].asFloat(), d["sourcePositionVariancey"].asFloat());
@@ -118,7 +133,8 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
                                            : (m_life > 0.f ? (float)m_totalParticles / m_life : 0.f);
 
     std::string tex = d["textureFileName"].asString();
-    if (!tex.empty()) {
+    if (!tex.empty())
+    {
         if (tex[0] == '/' || tex.find("..") != std::string::npos)
             tex = tex.substr(tex.find_last_of('/') + 1);
         if (Texture2D* t = TextureCache::getInstance()->addImage(detail::directoryOf(full) + tex))
@@ -127,19 +143,22 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     return true;
 }
 
-ParticleSystem::~ParticleSystem() {
+ParticleSystem::~ParticleSystem()
+{
     if (m_texture)
         m_texture->release();
 }
 
-void ParticleSystem::setTotalParticles(unsigned n) {
+void ParticleSystem::setTotalParticles(unsigned n)
+{
     m_totalParticles = n;
     m_particles.reserve(n);
     if (m_particles.size() > n)
         m_particles.resize(n);
 }
 
-void ParticleSystem::setTexture(Texture2D* texture) {
+void ParticleSystem::setTexture(Texture2D* texture)
+{
     if (texture == m_texture)
         return;
     if (texture)
@@ -150,23 +169,27 @@ void ParticleSystem::setTexture(Texture2D* texture) {
     markDirty();
 }
 
-void ParticleSystem::onEnter() {
+void ParticleSystem::onEnter()
+{
     Node::onEnter();
     scheduleUpdateWithPriority(1);
 }
 
-void ParticleSystem::onExit() {
+void ParticleSystem::onExit()
+{
     unscheduleUpdate();
     Node::onExit();
 }
 
-void ParticleSystem::stopSystem() {
+void ParticleSystem::stopSystem()
+{
     m_active = false;
     m_elapsed = m_duration;
     m_emitCounter = 0.f;
 }
 
-void ParticleSystem::resetSystem() {
+void ParticleSystem::resetSystem()
+{
     m_active = true;
     m_finished = false;
     m_elapsed = 0.f;
@@ -175,7 +198,8 @@ void ParticleSystem::resetSystem() {
     markDirty();
 }
 
-void ParticleSystem::emitParticle() {
+void ParticleSystem::emitParticle()
+{
     Particle p;
     p.timeToLive = std::max(0.f, m_life + m_lifeVar * rnd());
     if (p.timeToLive <= 0.f)
@@ -183,10 +207,13 @@ void ParticleSystem::emitParticle() {
     p.pos = Vec2(m_sourcePos.x + m_posVar.x * rnd(), m_sourcePos.y + m_posVar.y * rnd());
     p.birthWorld = nodeToWorldTransform().apply(Vec2());
 
-    Color4F s(clamp01(m_startColor.r + m_startColorVar.r * rnd()), clamp01(m_startColor.g + m_startColorVar.g * rnd()),
-              clamp01(m_startColor.b + m_startColorVar.b * rnd()), clamp01(m_startColor.a + m_startColorVar.a * rnd()));
-    Color4F e(clamp01(m_endColor.r + m_endColorVar.r * rnd()), clamp01(m_endColor.g + m_endColorVar.g * rnd()),
-              clamp01(m_endColor.b + m_endColorVar.b * rnd()), clamp01(m_endColor.a + m_endColorVar.a * rnd()));
+    Color4F s(clamp01(m_startColor.r + m_startColorVar.r * rnd()),
+              clamp01(m_startColor.g + m_startColorVar.g * rnd()),
+              clamp01(m_startColor.b + m_startColorVar.b * rnd()),
+              clamp01(m_startColor.a + m_startColorVar.a * rnd()));
+    Color4F e(
+        clamp01(m_endColor.r + m_endColorVar.r * rnd()), clamp01(m_endColor.g + m_endColorVar.g * rnd()),
+        clamp01(m_endColor.b + m_endColorVar.b * rnd()), clamp01(m_endColor.a + m_endColorVar.a * rnd()));
     p.color = s;
     float inv = 1.f / p.timeToLive;
     p.deltaColor = Color4F((e.r - s.r) * inv, (e.g - s.g) * inv, (e.b - s.b) * inv, (e.a - s.a) * inv);
@@ -202,13 +229,16 @@ void ParticleSystem::emitParticle() {
     p.deltaRotation = (endA - startA) * inv;
 
     float a = (m_angle + m_angleVar * rnd()) * kDegToRad;
-    if (m_mode == EmitterMode::Gravity) {
+    if (m_mode == EmitterMode::Gravity)
+    {
         float speed = m_speed + m_speedVar * rnd();
         p.dir = Vec2(std::cos(a) * speed, std::sin(a) * speed);
         p.radialAccel = m_radialAccel + m_radialAccelVar * rnd();
         p.tangentialAccel = m_tangentialAccel + m_tangentialAccelVar * rnd();
         p.angle = p.degreesPerSecond = p.radius = p.deltaRadius = 0.f;
-    } else {
+    }
+    else
+    {
         float startR = m_startRadius + m_startRadiusVar * rnd();
         float endR = m_endRadius + m_endRadiusVar * rnd();
         p.radius = startR;
@@ -221,31 +251,38 @@ void ParticleSystem::emitParticle() {
     m_particles.push_back(p);
 }
 
-void ParticleSystem::update(float dt) {
-    if (m_active && m_emissionRate > 0.f) {
+void ParticleSystem::update(float dt)
+{
+    if (m_active && m_emissionRate > 0.f)
+    {
         float rate = 1.f / m_emissionRate;
         if (m_particles.size() < m_totalParticles)
             m_emitCounter += dt;
-        while (m_particles.size() < m_totalParticles && m_emitCounter > rate) {
+        while (m_particles.size() < m_totalParticles && m_emitCounter > rate)
+        {
             emitParticle();
             m_emitCounter -= rate;
         }
         m_elapsed += dt;
         if (m_duration >= 0.f && m_duration < m_elapsed)
             stopSystem();
-    } else if (m_active) {
+    }
+    else if (m_active)
+    {
         m_elapsed += dt;
         if (m_duration >= 0.f && m_duration < m_elapsed)
             stopSystem();
     }
 
     size_t live = 0;
-    for (size_t i = 0; i < m_particles.size(); ++i) {
+    for (size_t i = 0; i < m_particles.size(); ++i)
+    {
         Particle p = m_particles[i];
         p.timeToLive -= dt;
         if (p.timeToLive <= 0.f)
             continue;
-        if (m_mode == EmitterMode::Gravity) {
+        if (m_mode == EmitterMode::Gravity)
+        {
             Vec2 radial;
             float len = p.pos.length();
             if (len > 0.f)
@@ -254,7 +291,9 @@ void ParticleSystem::update(float dt) {
             Vec2 acc = radial * p.radialAccel + tangential * p.tangentialAccel + m_gravity;
             p.dir += acc * dt;
             p.pos += p.dir * dt;
-        } else {
+        }
+        else
+        {
             p.angle += p.degreesPerSecond * dt;
             p.radius += p.deltaRadius * dt;
             p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
@@ -271,10 +310,12 @@ void ParticleSystem::update(float dt) {
 
     if (!m_particles.empty() || m_active)
         markDirty();
-    if (!m_active && m_particles.empty() && !m_finished) {
+    if (!m_active && m_particles.empty() && !m_finished)
+    {
         m_finished = true;
         markDirty();
-        if (m_autoRemove && getParent()) {
+        if (m_autoRemove && getParent())
+        {
             retain();
             removeFromParentAndCleanup(true);
             release();
@@ -282,25 +323,29 @@ void ParticleSystem::update(float dt) {
     }
 }
 
-void ParticleSystem::draw(Renderer& renderer, const AffineTransform& world) {
+void ParticleSystem::draw(Renderer& renderer, const AffineTransform& world)
+{
     if (m_particles.empty() || !m_texture)
         return;
     float nodeAlpha = getDisplayedOpacity() / 255.f;
     static std::vector<Quad> quads;
     quads.clear();
     quads.reserve(m_particles.size());
-    for (const Particle& p : m_particles) {
+    for (const Particle& p : m_particles)
+    {
         float half = p.size * 0.5f;
         if (half <= 0.f)
             continue;
         float c = 1.f, s = 0.f;
-        if (p.rotation != 0.f) {
+        if (p.rotation != 0.f)
+        {
             float r = p.rotation * kDegToRad;
             c = std::cos(r);
             s = std::sin(r);
         }
         // Corner offsets, turned clockwise by the particle's rotation, in node space.
-        auto corner = [&](float dx, float dy) {
+        auto corner = [&](float dx, float dy)
+        {
             Vec2 local(p.pos.x + dx * c + dy * s, p.pos.y - dx * s + dy * c);
             return Vec2(p.birthWorld.x + world.a * local.x + world.c * local.y,
                         p.birthWorld.y + world.b * local.x + world.d * local.y);

@@ -8,36 +8,45 @@
 
 #include "engine/FileUtils.h"
 
-namespace eng {
+namespace eng
+{
 
-namespace {
+namespace
+{
 
-const PlistValue& nullValue() {
+const PlistValue& nullValue()
+{
     static const PlistValue v;
     return v;
 }
 
-PlistValue convert(plist_t node, int depth) {
+PlistValue convert(plist_t node, int depth)
+{
     if (!node || depth > 64)
         return PlistValue();
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
+    switch (plist_get_node_type(node))
+    {
+    case PLIST_BOOLEAN:
+    {
         uint8_t b = 0;
         plist_get_bool_val(node, &b);
         return PlistValue::makeBool(b != 0);
     }
-    case PLIST_UINT: {
+    case PLIST_UINT:
+    {
         uint64_t u = 0;
         plist_get_uint_val(node, &u);
         return PlistValue::makeInt((int64_t)u);
     }
-    case PLIST_REAL: {
+    case PLIST_REAL:
+    {
         double d = 0;
         plist_get_real_val(node, &d);
         return PlistValue::makeReal(d);
     }
     case PLIST_STRING:
-    case PLIST_KEY: {
+    case PLIST_KEY:
+    {
         char* s = nullptr;
         if (plist_get_node_type(node) == PLIST_STRING)
             plist_get_string_val(node, &s);
@@ -47,20 +56,23 @@ PlistValue convert(plist_t node, int depth) {
         std::free(s);
         return v;
     }
-    case PLIST_ARRAY: {
+    case PLIST_ARRAY:
+    {
         PlistValue v = PlistValue::makeArray();
         uint32_t n = plist_array_get_size(node);
         for (uint32_t i = 0; i < n; ++i)
             v.push(convert(plist_array_get_item(node, i), depth + 1));
         return v;
     }
-    case PLIST_DICT: {
+    case PLIST_DICT:
+    {
         PlistValue v = PlistValue::makeDict();
         plist_dict_iter it = nullptr;
         plist_dict_new_iter(node, &it);
         if (!it)
             return v;
-        for (;;) {
+        for (;;)
+        {
             char* key = nullptr;
             plist_t val = nullptr;
             plist_dict_next_item(node, it, &key, &val);
@@ -79,7 +91,8 @@ PlistValue convert(plist_t node, int depth) {
 
 } // namespace
 
-bool PlistValue::parse(const std::vector<unsigned char>& bytes, PlistValue& out) {
+bool PlistValue::parse(const std::vector<unsigned char>& bytes, PlistValue& out)
+{
     out = PlistValue();
     if (bytes.empty() || bytes.size() > 0x7FFFFFFF)
         return false;
@@ -92,7 +105,8 @@ bool PlistValue::parse(const std::vector<unsigned char>& bytes, PlistValue& out)
     return !out.isNull();
 }
 
-bool PlistValue::loadFile(const std::string& path, PlistValue& out) {
+bool PlistValue::loadFile(const std::string& path, PlistValue& out)
+{
     std::vector<unsigned char> bytes;
     out = PlistValue();
     if (!FileUtils::getInstance()->getFileData(path, bytes))
@@ -100,81 +114,142 @@ bool PlistValue::loadFile(const std::string& path, PlistValue& out) {
     return parse(bytes, out);
 }
 
-double PlistValue::asDouble(double fallback) const {
-    switch (m_type) {
-    case Type::Real: return m_real;
-    case Type::Integer: return (double)m_int;
-    case Type::Bool: return m_bool ? 1.0 : 0.0;
-    case Type::String: {
+double PlistValue::asDouble(double fallback) const
+{
+    switch (m_type)
+    {
+    case Type::Real:
+        return m_real;
+    case Type::Integer:
+        return (double)m_int;
+    case Type::Bool:
+        return m_bool ? 1.0 : 0.0;
+    case Type::String:
+    {
         char* end = nullptr;
         double d = std::strtod(m_string.c_str(), &end);
         return (end && end != m_string.c_str()) ? d : fallback;
     }
-    default: return fallback;
+    default:
+        return fallback;
     }
 }
 
-int64_t PlistValue::asInt(int64_t fallback) const {
-    switch (m_type) {
-    case Type::Integer: return m_int;
-    case Type::Real: return (int64_t)m_real;
-    case Type::Bool: return m_bool ? 1 : 0;
-    case Type::String: {
+int64_t PlistValue::asInt(int64_t fallback) const
+{
+    switch (m_type)
+    {
+    case Type::Integer:
+        return m_int;
+    case Type::Real:
+        return (int64_t)m_real;
+    case Type::Bool:
+        return m_bool ? 1 : 0;
+    case Type::String:
+    {
         char* end = nullptr;
         double d = std::strtod(m_string.c_str(), &end);
         return (end && end != m_string.c_str()) ? (int64_t)d : fallback;
     }
-    default: return fallback;
+    default:
+        return fallback;
     }
 }
 
-bool PlistValue::asBool(bool fallback) const {
-    switch (m_type) {
-    case Type::Bool: return m_bool;
-    case Type::Integer: return m_int != 0;
-    case Type::Real: return m_real != 0.0;
-    case Type::String: return m_string == "true" || m_string == "YES" || m_string == "1";
-    default: return fallback;
+bool PlistValue::asBool(bool fallback) const
+{
+    switch (m_type)
+    {
+    case Type::Bool:
+        return m_bool;
+    case Type::Integer:
+        return m_int != 0;
+    case Type::Real:
+        return m_real != 0.0;
+    case Type::String:
+        return m_string == "true" || m_string == "YES" || m_string == "1";
+    default:
+        return fallback;
     }
 }
 
-std::string PlistValue::asString(const std::string& fallback) const {
+std::string PlistValue::asString(const std::string& fallback) const
+{
     return m_type == Type::String ? m_string : fallback;
 }
 
-const PlistValue& PlistValue::operator[](const std::string& key) const {
+const PlistValue& PlistValue::operator[](const std::string& key) const
+{
     if (m_type != Type::Dict)
         return nullValue();
     auto it = m_dict.find(key);
     return it == m_dict.end() ? nullValue() : it->second;
 }
 
-bool PlistValue::has(const std::string& key) const {
+bool PlistValue::has(const std::string& key) const
+{
     return m_type == Type::Dict && m_dict.count(key) != 0;
 }
 
-PlistValue PlistValue::makeBool(bool v) { PlistValue p; p.m_type = Type::Bool; p.m_bool = v; return p; }
-PlistValue PlistValue::makeInt(int64_t v) { PlistValue p; p.m_type = Type::Integer; p.m_int = v; return p; }
-PlistValue PlistValue::makeReal(double v) { PlistValue p; p.m_type = Type::Real; p.m_real = v; return p; }
-PlistValue PlistValue::makeString(const std::string& v) { PlistValue p; p.m_type = Type::String; p.m_string = v; return p; }
-PlistValue PlistValue::makeDict() { PlistValue p; p.m_type = Type::Dict; return p; }
-PlistValue PlistValue::makeArray() { PlistValue p; p.m_type = Type::Array; return p; }
+PlistValue PlistValue::makeBool(bool v)
+{
+    PlistValue p;
+    p.m_type = Type::Bool;
+    p.m_bool = v;
+    return p;
+}
+PlistValue PlistValue::makeInt(int64_t v)
+{
+    PlistValue p;
+    p.m_type = Type::Integer;
+    p.m_int = v;
+    return p;
+}
+PlistValue PlistValue::makeReal(double v)
+{
+    PlistValue p;
+    p.m_type = Type::Real;
+    p.m_real = v;
+    return p;
+}
+PlistValue PlistValue::makeString(const std::string& v)
+{
+    PlistValue p;
+    p.m_type = Type::String;
+    p.m_string = v;
+    return p;
+}
+PlistValue PlistValue::makeDict()
+{
+    PlistValue p;
+    p.m_type = Type::Dict;
+    return p;
+}
+PlistValue PlistValue::makeArray()
+{
+    PlistValue p;
+    p.m_type = Type::Array;
+    return p;
+}
 
-void PlistValue::set(const std::string& key, PlistValue v) {
+void PlistValue::set(const std::string& key, PlistValue v)
+{
     if (m_type == Type::Null)
         m_type = Type::Dict;
     if (m_type == Type::Dict)
         m_dict[key] = std::move(v);
 }
 
-void PlistValue::push(PlistValue v) {
+void PlistValue::push(PlistValue v)
+{
     if (m_type == Type::Null)
         m_type = Type::Array;
     if (m_type == Type::Array)
         m_array.push_back(std::move(v));
 }
 
-bool parsePointString(const std::string& text, float& x, float& y) {
+bool parsePointString(const std::string& text, float& x, float& y)
+{
     // "{x,y}" with optional spaces.
     float a, b;
     char close = 0;
@@ -185,7 +260,8 @@ bool parsePointString(const std::string& text, float& x, float& y) {
     return true;
 }
 
-bool parseRectString(const std::string& text, float& x, float& y, float& w, float& h) {
+bool parseRectString(const std::string& text, float& x, float& y, float& w, float& h)
+{
     // "{{x,y},{w,h}}"
     float a, b, c, d;
     char close = 0;

@@ -6,17 +6,24 @@
 
 #include "engine/Scheduler.h"
 
-namespace eng {
+namespace eng
+{
 
-Ref::~Ref() {
+Ref::~Ref()
+{
     if (m_inScheduler)
         Scheduler::getInstance()->unscheduleAllForTarget(this);
 }
 
-void Ref::retain() { ++m_refCount; }
+void Ref::retain()
+{
+    ++m_refCount;
+}
 
-void Ref::release() {
-    if (m_refCount == 0) {
+void Ref::release()
+{
+    if (m_refCount == 0)
+    {
         std::fprintf(stderr, "engine: release() of an object with no references ignored\n");
         return;
     }
@@ -24,33 +31,39 @@ void Ref::release() {
         delete this;
 }
 
-Ref* Ref::autorelease() {
+Ref* Ref::autorelease()
+{
     AutoreleasePool::getInstance()->addObject(this);
     return this;
 }
 
-AutoreleasePool* AutoreleasePool::getInstance() {
+AutoreleasePool* AutoreleasePool::getInstance()
+{
     static AutoreleasePool pool;
     return &pool;
 }
 
-void AutoreleasePool::addObject(Ref* object) {
+void AutoreleasePool::addObject(Ref* object)
+{
     if (object)
         m_objects.push_back(object);
 }
 
-void AutoreleasePool::clear() {
+void AutoreleasePool::clear()
+{
     std::vector<Ref*> pending;
     pending.swap(m_objects);
     for (Ref* obj : pending)
         obj->release();
 }
 
-bool AutoreleasePool::contains(const Ref* object) const {
+bool AutoreleasePool::contains(const Ref* object) const
+{
     return std::find(m_objects.begin(), m_objects.end(), object) != m_objects.end();
 }
 
-size_t AutoreleasePool::countOf(const Ref* object) const {
+size_t AutoreleasePool::countOf(const Ref* object) const
+{
     return (size_t)std::count(m_objects.begin(), m_objects.end(), object);
 }
 

@@ -7,14 +7,17 @@
 #include "engine/FileUtils.h"
 #include "engine/Renderer.h"
 
-namespace eng {
+namespace eng
+{
 
-RenderTexture* RenderTexture::create(int width, int height) {
+RenderTexture* RenderTexture::create(int width, int height)
+{
     auto* r = new RenderTexture();
     return autoreleaseIfInit(r, r->initWithSize(width, height));
 }
 
-bool RenderTexture::initWithSize(int width, int height) {
+bool RenderTexture::initWithSize(int width, int height)
+{
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
         return false;
     float s = Director::getInstance()->getContentScaleFactor();
@@ -24,14 +27,16 @@ bool RenderTexture::initWithSize(int width, int height) {
     return true;
 }
 
-RenderTexture::~RenderTexture() {
+RenderTexture::~RenderTexture()
+{
     if (m_active)
         end();
     if (m_texture)
         m_texture->release();
 }
 
-bool RenderTexture::begin() {
+bool RenderTexture::begin()
+{
     Renderer* r = Director::getInstance()->getRenderer();
     if (!r || m_active || r->backend() == Backend::Null)
         return false;
@@ -41,7 +46,8 @@ bool RenderTexture::begin() {
     return true;
 }
 
-bool RenderTexture::beginWithClear(float r, float g, float b, float a) {
+bool RenderTexture::beginWithClear(float r, float g, float b, float a)
+{
     if (!begin())
         return false;
     auto byte = [](float v) { return (uint8_t)(v <= 0.f ? 0 : v >= 1.f ? 255 : (int)(v * 255.f + 0.5f)); };
@@ -49,7 +55,8 @@ bool RenderTexture::beginWithClear(float r, float g, float b, float a) {
     return true;
 }
 
-void RenderTexture::end() {
+void RenderTexture::end()
+{
     if (!m_active)
         return;
     Renderer* r = Director::getInstance()->getRenderer();
@@ -57,7 +64,8 @@ void RenderTexture::end() {
     if (!r)
         return;
     int w = 0, h = 0;
-    if (r->readPixels(m_pixels, w, h)) {
+    if (r->readPixels(m_pixels, w, h))
+    {
         m_hasContent = true;
         m_textureStale = true;
     }
@@ -65,10 +73,12 @@ void RenderTexture::end() {
     markDirty();
 }
 
-void RenderTexture::clear(float r, float g, float b, float a) {
+void RenderTexture::clear(float r, float g, float b, float a)
+{
     auto byte = [](float v) { return (uint8_t)(v <= 0.f ? 0 : v >= 1.f ? 255 : (int)(v * 255.f + 0.5f)); };
     m_pixels.assign((size_t)m_pixelW * m_pixelH * 4, 0);
-    for (size_t i = 0; i < m_pixels.size(); i += 4) {
+    for (size_t i = 0; i < m_pixels.size(); i += 4)
+    {
         m_pixels[i] = byte(r);
         m_pixels[i + 1] = byte(g);
         m_pixels[i + 2] = byte(b);
@@ -79,17 +89,20 @@ void RenderTexture::clear(float r, float g, float b, float a) {
     markDirty();
 }
 
-Color4B RenderTexture::getPixel(int x, int y) const {
+Color4B RenderTexture::getPixel(int x, int y) const
+{
     if (m_pixels.empty() || x < 0 || y < 0 || x >= m_pixelW || y >= m_pixelH)
         return Color4B(0, 0, 0, 0);
     const uint8_t* p = &m_pixels[((size_t)y * m_pixelW + x) * 4];
     return Color4B(p[0], p[1], p[2], p[3]);
 }
 
-Texture2D* RenderTexture::getTexture() {
+Texture2D* RenderTexture::getTexture()
+{
     if (!m_hasContent || m_pixels.empty())
         return nullptr;
-    if (m_textureStale || !m_texture) {
+    if (m_textureStale || !m_texture)
+    {
         Texture2D* t = Texture2D::createWithRGBA(m_pixels.data(), m_pixelW, m_pixelH);
         if (!t)
             return m_texture;
@@ -102,14 +115,17 @@ Texture2D* RenderTexture::getTexture() {
     return m_texture;
 }
 
-bool RenderTexture::saveToFile(const std::string& path, ImageFormat format) {
+bool RenderTexture::saveToFile(const std::string& path, ImageFormat format)
+{
     if (!m_hasContent || m_pixels.empty() || path.empty())
         return false;
-    std::string full = FileUtils::isAbsolutePath(path) ? path : FileUtils::getInstance()->getWritablePath() + path;
+    std::string full =
+        FileUtils::isAbsolutePath(path) ? path : FileUtils::getInstance()->getWritablePath() + path;
     return saveImageRGBA(full, m_pixels.data(), m_pixelW, m_pixelH, format);
 }
 
-bool RenderTexture::saveToFile(const std::string& path, bool useExtension) {
+bool RenderTexture::saveToFile(const std::string& path, bool useExtension)
+{
     (void)useExtension;
     size_t dot = path.find_last_of('.');
     if (dot == std::string::npos)
@@ -124,7 +140,8 @@ bool RenderTexture::saveToFile(const std::string& path, bool useExtension) {
     return false;
 }
 
-void RenderTexture::draw(Renderer& renderer, const AffineTransform& world) {
+void RenderTexture::draw(Renderer& renderer, const AffineTransform& world)
+{
     Texture2D* t = getTexture();
     if (!t)
         return;

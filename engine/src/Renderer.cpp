@@ -12,23 +12,31 @@
 #include "Internal.h"
 #include "engine/Texture.h"
 
-namespace eng {
+namespace eng
+{
 
-namespace {
+namespace
+{
 unsigned s_nextRendererId = 1;
 
-SDL_BlendMode sdlBlend(BlendMode b) {
-    switch (b) {
-    case BlendMode::Additive: return SDL_BLENDMODE_ADD;
-    case BlendMode::None: return SDL_BLENDMODE_NONE;
-    default: return SDL_BLENDMODE_BLEND;
+SDL_BlendMode sdlBlend(BlendMode b)
+{
+    switch (b)
+    {
+    case BlendMode::Additive:
+        return SDL_BLENDMODE_ADD;
+    case BlendMode::None:
+        return SDL_BLENDMODE_NONE;
+    default:
+        return SDL_BLENDMODE_BLEND;
     }
 }
 } // namespace
 
 Renderer::Renderer() : m_id(s_nextRendererId++) {}
 
-void Renderer::fillRect(const Rect& r, const Color4B& color) {
+void Renderer::fillRect(const Rect& r, const Color4B& color)
+{
     Quad q;
     q.bl = {Vec2(r.getMinX(), r.getMinY()), color, 0, 1};
     q.br = {Vec2(r.getMaxX(), r.getMinY()), color, 1, 1};
@@ -41,16 +49,22 @@ void Renderer::blitPlain(Texture2D*, const Rect&, const Rect&, BlendMode) {}
 
 // --- null -----------------------------------------------------------------------------------
 
-class NullRenderer final : public Renderer {
+class NullRenderer final : public Renderer
+{
 public:
-    NullRenderer(int w, int h, float scale) : m_w((int)std::lround(w * scale)), m_h((int)std::lround(h * scale)) {
+    NullRenderer(int w, int h, float scale)
+        : m_w((int)std::lround(w * scale)), m_h((int)std::lround(h * scale))
+    {
         m_contentScale = scale;
     }
     Backend backend() const override { return Backend::Null; }
     int pixelWidth() const override { return m_w; }
     int pixelHeight() const override { return m_h; }
     void beginFrame(const Color4B&) override {}
-    void drawQuads(Texture2D*, BlendMode, const Quad*, size_t count) override { m_stats.quads += (unsigned)count; }
+    void drawQuads(Texture2D*, BlendMode, const Quad*, size_t count) override
+    {
+        m_stats.quads += (unsigned)count;
+    }
     void flush() override {}
     void endFrame() override {}
     unsigned pushTarget(int, int) override { return 0; }
@@ -65,9 +79,11 @@ private:
 
 // --- SDL (window and software) -----------------------------------------------------------------
 
-class SdlRenderer final : public Renderer {
+class SdlRenderer final : public Renderer
+{
 public:
-    ~SdlRenderer() override {
+    ~SdlRenderer() override
+    {
         for (auto& t : m_targets)
             SDL_DestroyTexture(t.tex);
         for (auto& kv : m_tinted)
@@ -79,25 +95,31 @@ public:
             SDL_DestroyRenderer(m_r);
         if (m_surface)
             SDL_FreeSurface(m_surface);
-        if (m_window) {
+        if (m_window)
+        {
             SDL_DestroyWindow(m_window);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
     }
 
-    bool init(Backend backend, int wPts, int hPts, float scale, const std::string& title) {
+    bool init(Backend backend, int wPts, int hPts, float scale, const std::string& title)
+    {
         m_backend = backend;
         m_ptW = (float)wPts;
         m_ptH = (float)hPts;
-        if (backend == Backend::Window) {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (backend == Backend::Window)
+        {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            {
                 std::fprintf(stderr, "engine: no display: %s\n", SDL_GetError());
                 return false;
             }
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-            m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wPts, hPts,
-                                        SDL_WINDOW_SHOWN);   // one point is one pixel
-            if (!m_window) {
+            m_window =
+                SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wPts, hPts,
+                                 SDL_WINDOW_SHOWN); // one point is one pixel
+            if (!m_window)
+            {
                 std::fprintf(stderr, "engine: cannot open a window: %s\n", SDL_GetError());
                 SDL_QuitSubSystem(SDL_INIT_VIDEO);
                 return false;
@@ -105,14 +127,17 @@ public:
             m_r = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
             if (!m_r)
                 m_r = SDL_CreateRenderer(m_window, -1, 0);
-            if (!m_r) {
+            if (!m_r)
+            {
                 std::fprintf(stderr, "engine: cannot create a renderer: %s\n", SDL_GetError());
                 return false;
             }
             SDL_RendererInfo info;
             m_software = SDL_GetRendererInfo(m_r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
             SDL_GetRendererOutputSize(m_r, &m_pw, &m_ph);
-        } else {
+        }
+        else
+        {
             m_pw = (int)std::lround(wPts * scale);
             m_ph = (int)std::lround(hPts * scale);
             m_surface = SDL_CreateRGBSurfaceWithFormat(0, m_pw, m_ph, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -135,7 +160,8 @@ public:
     int pixelHeight() const override { return m_ph; }
     void* nativeHandle() const override { return m_r; }
 
-    void beginFrame(const Color4B& c) override {
+    void beginFrame(const Color4B& c) override
+    {
         m_stats = RenderStats();
         ++m_frame;
         if ((m_frame & 63) == 0)
@@ -145,15 +171,18 @@ public:
         SDL_RenderClear(m_r);
     }
 
-    void drawQuads(Texture2D* texture, BlendMode blend, const Quad* quads, size_t count) override {
+    void drawQuads(Texture2D* texture, BlendMode blend, const Quad* quads, size_t count) override
+    {
         SDL_Texture* tex = nullptr;
-        if (texture) {
+        if (texture)
+        {
             tex = (SDL_Texture*)texture->backendHandle(m_r, id());
             if (!tex)
                 return;
         }
         m_stats.quads += (unsigned)count;
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < count; ++i)
+        {
             const Quad& q = quads[i];
             if (m_software && copyRect(texture, tex, blend, q))
                 continue;
@@ -171,14 +200,18 @@ public:
         }
     }
 
-    void flush() override {
+    void flush() override
+    {
         if (m_verts.empty())
             return;
-        if (m_batchTex) {
+        if (m_batchTex)
+        {
             SDL_SetTextureBlendMode(m_batchTex, sdlBlend(m_batchBlend));
             SDL_SetTextureColorMod(m_batchTex, 255, 255, 255);
             SDL_SetTextureAlphaMod(m_batchTex, 255);
-        } else {
+        }
+        else
+        {
             SDL_SetRenderDrawBlendMode(m_r, sdlBlend(m_batchBlend));
         }
         SDL_RenderGeometry(m_r, m_batchTex, m_verts.data(), (int)m_verts.size(), m_indices.data(),
@@ -188,15 +221,17 @@ public:
         m_indices.clear();
     }
 
-    void endFrame() override {
+    void endFrame() override
+    {
         flush();
         if (m_window && m_targets.empty())
             SDL_RenderPresent(m_r);
         else
-            SDL_RenderFlush(m_r);   // the frame's pixels are complete when this returns
+            SDL_RenderFlush(m_r); // the frame's pixels are complete when this returns
     }
 
-    void blitPlain(Texture2D* texture, const Rect& srcPx, const Rect& dstPx, BlendMode blend) override {
+    void blitPlain(Texture2D* texture, const Rect& srcPx, const Rect& dstPx, BlendMode blend) override
+    {
         if (!texture)
             return;
         auto* tex = (SDL_Texture*)texture->backendHandle(m_r, id());
@@ -212,14 +247,16 @@ public:
         ++m_stats.drawCalls;
     }
 
-    unsigned pushTarget(int w, int h) override {
+    unsigned pushTarget(int w, int h) override
+    {
         flush();
         if (w <= 0 || h <= 0)
             return 0;
         SDL_Texture* t = SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!t)
             return 0;
-        if (SDL_SetRenderTarget(m_r, t) != 0) {
+        if (SDL_SetRenderTarget(m_r, t) != 0)
+        {
             SDL_DestroyTexture(t);
             return 0;
         }
@@ -230,14 +267,16 @@ public:
         return (unsigned)m_targets.size();
     }
 
-    void clearTarget(const Color4B& c) override {
+    void clearTarget(const Color4B& c) override
+    {
         flush();
         SDL_SetRenderDrawBlendMode(m_r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(m_r, c.r, c.g, c.b, c.a);
         SDL_RenderClear(m_r);
     }
 
-    bool readPixels(std::vector<uint8_t>& rgba, int& w, int& h) override {
+    bool readPixels(std::vector<uint8_t>& rgba, int& w, int& h) override
+    {
         flush();
         w = m_curPw;
         h = m_curPh;
@@ -245,7 +284,8 @@ public:
         return SDL_RenderReadPixels(m_r, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
     }
 
-    void popTarget() override {
+    void popTarget() override
+    {
         flush();
         if (m_targets.empty())
             return;
@@ -258,20 +298,23 @@ public:
     }
 
 private:
-    struct Target {
+    struct Target
+    {
         SDL_Texture* tex;
         int w, h;
         int prevW, prevH;
     };
 
     // Window points (y up) of the current target to its pixels (y down).
-    SDL_FPoint toPixels(const Vec2& p) const {
+    SDL_FPoint toPixels(const Vec2& p) const
+    {
         float k = m_contentScale;
         float hPts = (float)m_curPh / k;
         return SDL_FPoint{p.x * k, (hPts - p.y) * k};
     }
 
-    void appendVertex(const QuadVertex& v) {
+    void appendVertex(const QuadVertex& v)
+    {
         SDL_Vertex sv;
         sv.position = toPixels(v.pos);
         sv.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
@@ -283,7 +326,8 @@ private:
     // much faster than its triangle rasteriser and samples texels exactly. Any of the eight
     // right-angle orientations (mirrored, turned by 90 degrees) is expressed as a copy with
     // flips and an optional quarter turn. Returns false for any other quad.
-    bool copyRect(Texture2D* texture, SDL_Texture* tex, BlendMode blend, const Quad& q) {
+    bool copyRect(Texture2D* texture, SDL_Texture* tex, BlendMode blend, const Quad& q)
+    {
         if (q.bl.color != q.br.color || q.bl.color != q.tl.color || q.bl.color != q.tr.color)
             return false;
         const QuadVertex* v[4] = {&q.bl, &q.br, &q.tl, &q.tr};
@@ -296,13 +340,18 @@ private:
         float vmax = std::fmax(std::fmax(q.bl.v, q.br.v), std::fmax(q.tl.v, q.tr.v));
         // The corners showing texture corners (umin,vmin), (umax,vmin), (umin,vmax).
         int c00 = -1, c10 = -1, c01 = -1, c11 = -1;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 4; ++i)
+        {
             bool lowU = v[i]->u == umin, highU = v[i]->u == umax;
             bool lowV = v[i]->v == vmin, highV = v[i]->v == vmax;
-            if (lowU && lowV) c00 = i;
-            else if (highU && lowV) c10 = i;
-            else if (lowU && highV) c01 = i;
-            else if (highU && highV) c11 = i;
+            if (lowU && lowV)
+                c00 = i;
+            else if (highU && lowV)
+                c10 = i;
+            else if (lowU && highV)
+                c01 = i;
+            else if (highU && highV)
+                c11 = i;
         }
         if (c00 < 0 || c10 < 0 || c01 < 0 || c11 < 0)
             return false;
@@ -322,7 +371,8 @@ private:
         float cx = p[c00].x + (eu.x + ev.x) * 0.5f, cy = p[c00].y + (eu.y + ev.y) * 0.5f;
         SDL_FRect dst{cx - spanU * 0.5f, cy - spanV * 0.5f, spanU, spanV};
         const Color4B& c = q.bl.color;
-        if (!tex) {
+        if (!tex)
+        {
             SDL_FRect box = upright ? dst : SDL_FRect{cx - spanV * 0.5f, cy - spanU * 0.5f, spanV, spanU};
             SDL_SetRenderDrawBlendMode(m_r, sdlBlend(blend));
             SDL_SetRenderDrawColor(m_r, c.r, c.g, c.b, c.a);
@@ -330,27 +380,40 @@ private:
             return true;
         }
         float tw = (float)texture->getPixelsWide(), th = (float)texture->getPixelsHigh();
-        SDL_Rect src{(int)std::lround(umin * tw), (int)std::lround(vmin * th), (int)std::lround((umax - umin) * tw),
-                     (int)std::lround((vmax - vmin) * th)};
+        SDL_Rect src{(int)std::lround(umin * tw), (int)std::lround(vmin * th),
+                     (int)std::lround((umax - umin) * tw), (int)std::lround((vmax - vmin) * th)};
         int flip = SDL_FLIP_NONE;
         double angle = 0.0;
-        if (upright) {
-            if (eu.x < 0.f) flip |= SDL_FLIP_HORIZONTAL;
-            if (ev.y < 0.f) flip |= SDL_FLIP_VERTICAL;
-        } else {
+        if (upright)
+        {
+            if (eu.x < 0.f)
+                flip |= SDL_FLIP_HORIZONTAL;
+            if (ev.y < 0.f)
+                flip |= SDL_FLIP_VERTICAL;
+        }
+        else
+        {
             // Turned a quarter clockwise, u runs down and v runs left.
             angle = 90.0;
-            if (eu.y < 0.f) flip |= SDL_FLIP_HORIZONTAL;
-            if (ev.x > 0.f) flip |= SDL_FLIP_VERTICAL;
+            if (eu.y < 0.f)
+                flip |= SDL_FLIP_HORIZONTAL;
+            if (ev.x > 0.f)
+                flip |= SDL_FLIP_VERTICAL;
         }
-        if (c.r != 255 || c.g != 255 || c.b != 255) {
-            if (SDL_Texture* tinted = tintedCopy(texture, c)) {
+        if (c.r != 255 || c.g != 255 || c.b != 255)
+        {
+            if (SDL_Texture* tinted = tintedCopy(texture, c))
+            {
                 tex = tinted;
                 SDL_SetTextureColorMod(tex, 255, 255, 255);
-            } else {
+            }
+            else
+            {
                 SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
             }
-        } else {
+        }
+        else
+        {
             SDL_SetTextureColorMod(tex, 255, 255, 255);
         }
         SDL_SetTextureBlendMode(tex, sdlBlend(blend));
@@ -365,18 +428,24 @@ private:
     // The software blitter is several times slower with colour modulation than without, so
     // a tint that stays the same over consecutive frames gets its own pre-multiplied copy of
     // the texture. Tints that change every frame (tint actions) keep using modulation.
-    struct TintKey {
+    struct TintKey
+    {
         unsigned serial;
         uint32_t rgb;
-        bool operator<(const TintKey& o) const { return serial != o.serial ? serial < o.serial : rgb < o.rgb; }
+        bool operator<(const TintKey& o) const
+        {
+            return serial != o.serial ? serial < o.serial : rgb < o.rgb;
+        }
     };
-    struct TintEntry {
+    struct TintEntry
+    {
         SDL_Texture* tex = nullptr;
         unsigned lastFrame = 0;
         unsigned streak = 0;
     };
 
-    SDL_Texture* tintedCopy(Texture2D* texture, const Color4B& c) {
+    SDL_Texture* tintedCopy(Texture2D* texture, const Color4B& c)
+    {
         TintKey key{texture->serial(), (uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b};
         TintEntry& e = m_tinted[key];
         if (e.lastFrame + 1 == m_frame)
@@ -391,16 +460,19 @@ private:
         if (src.empty())
             return nullptr;
         std::vector<uint8_t> rgba(src.size());
-        for (size_t i = 0; i < src.size(); i += 4) {
+        for (size_t i = 0; i < src.size(); i += 4)
+        {
             rgba[i] = (uint8_t)(src[i] * c.r / 255);
             rgba[i + 1] = (uint8_t)(src[i + 1] * c.g / 255);
             rgba[i + 2] = (uint8_t)(src[i + 2] * c.b / 255);
             rgba[i + 3] = src[i + 3];
         }
         std::vector<uint8_t> argb(rgba.size());
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4);
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
+                          argb.data(), w * 4);
         e.tex = SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (e.tex) {
+        if (e.tex)
+        {
             SDL_UpdateTexture(e.tex, nullptr, argb.data(), w * 4);
             ++m_tintedCount;
         }
@@ -408,15 +480,21 @@ private:
     }
 
     // Drops tinted copies not used for a few seconds (textures that went away included).
-    void evictTinted() {
-        for (auto it = m_tinted.begin(); it != m_tinted.end();) {
-            if (m_frame - it->second.lastFrame > 240) {
-                if (it->second.tex) {
+    void evictTinted()
+    {
+        for (auto it = m_tinted.begin(); it != m_tinted.end();)
+        {
+            if (m_frame - it->second.lastFrame > 240)
+            {
+                if (it->second.tex)
+                {
                     SDL_DestroyTexture(it->second.tex);
                     --m_tintedCount;
                 }
                 it = m_tinted.erase(it);
-            } else {
+            }
+            else
+            {
                 ++it;
             }
         }
@@ -442,13 +520,15 @@ private:
     BlendMode m_batchBlend = BlendMode::Normal;
 };
 
-std::unique_ptr<Renderer> Renderer::create(Backend backend, int widthPoints, int heightPoints, float contentScale,
-                                           const std::string& title) {
+std::unique_ptr<Renderer> Renderer::create(Backend backend, int widthPoints, int heightPoints,
+                                           float contentScale, const std::string& title)
+{
     if (widthPoints <= 0 || heightPoints <= 0)
         return nullptr;
     if (contentScale <= 0.f)
         contentScale = 1.f;
-    if (backend == Backend::Null) {
+    if (backend == Backend::Null)
+    {
         auto r = std::make_unique<NullRenderer>(widthPoints, heightPoints, contentScale);
         detail::setLiveRendererId(r->id());
         return r;

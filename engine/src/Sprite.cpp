@@ -9,69 +9,83 @@
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 
-namespace eng {
+namespace eng
+{
 
-namespace {
-float pxToPt() {
+namespace
+{
+float pxToPt()
+{
     float s = Director::getInstance()->getContentScaleFactor();
     return s > 0.f ? 1.f / s : 1.f;
 }
 } // namespace
 
-Sprite* Sprite::create() {
+Sprite* Sprite::create()
+{
     auto* s = new Sprite();
     return autoreleaseIfInit(s, s->init());
 }
 
-Sprite* Sprite::create(const std::string& file) {
+Sprite* Sprite::create(const std::string& file)
+{
     auto* s = new Sprite();
     return autoreleaseIfInit(s, s->initWithFile(file));
 }
 
-Sprite* Sprite::create(const std::string& file, const Rect& rect) {
+Sprite* Sprite::create(const std::string& file, const Rect& rect)
+{
     auto* s = new Sprite();
     Texture2D* t = TextureCache::getInstance()->addImage(file);
     return autoreleaseIfInit(s, t && s->initWithTexture(t, rect));
 }
 
-Sprite* Sprite::createWithTexture(Texture2D* texture) {
+Sprite* Sprite::createWithTexture(Texture2D* texture)
+{
     auto* s = new Sprite();
     return autoreleaseIfInit(s, s->initWithTexture(texture));
 }
 
-Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect)
+{
     auto* s = new Sprite();
     return autoreleaseIfInit(s, s->initWithTexture(texture, rect));
 }
 
-Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame)
+{
     auto* s = new Sprite();
     return autoreleaseIfInit(s, s->initWithSpriteFrame(frame));
 }
 
-Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
+Sprite* Sprite::createWithSpriteFrameName(const std::string& name)
+{
     auto* s = new Sprite();
     return autoreleaseIfInit(s, s->initWithSpriteFrameName(name));
 }
 
-Sprite::~Sprite() {
+Sprite::~Sprite()
+{
     if (m_frame)
         m_frame->release();
     if (m_texture)
         m_texture->release();
 }
 
-bool Sprite::init() {
+bool Sprite::init()
+{
     m_anchor = Vec2(0.5f, 0.5f);
     return true;
 }
 
-bool Sprite::initWithFile(const std::string& file) {
+bool Sprite::initWithFile(const std::string& file)
+{
     Texture2D* t = TextureCache::getInstance()->addImage(file);
     return t && initWithTexture(t);
 }
 
-bool Sprite::initWithTexture(Texture2D* texture) {
+bool Sprite::initWithTexture(Texture2D* texture)
+{
     if (!texture)
         return false;
     Size px = texture->getContentSizeInPixels();
@@ -79,7 +93,8 @@ bool Sprite::initWithTexture(Texture2D* texture) {
     return initWithTexture(texture, Rect(0, 0, px.width * k, px.height * k));
 }
 
-bool Sprite::initWithTexture(Texture2D* texture, const Rect& rectInPoints) {
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rectInPoints)
+{
     if (!texture || !init())
         return false;
     float s = Director::getInstance()->getContentScaleFactor();
@@ -89,16 +104,19 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rectInPoints) {
     return true;
 }
 
-bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame)
+{
     if (!frame || !init())
         return false;
     setDisplayFrame(frame);
     return true;
 }
 
-bool Sprite::initWithSpriteFrameName(const std::string& name) {
+bool Sprite::initWithSpriteFrameName(const std::string& name)
+{
     SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
-    if (!f) {
+    if (!f)
+    {
         detail::reportMissingFile("sprite frame", name);
         return false;
     }
@@ -106,8 +124,10 @@ bool Sprite::initWithSpriteFrameName(const std::string& name) {
 }
 
 void Sprite::applyFrame(Texture2D* texture, const Rect& rectPx, bool rotated, const Vec2& offsetPx,
-                        const Size& originalPx) {
-    if (texture != m_texture) {
+                        const Size& originalPx)
+{
+    if (texture != m_texture)
+    {
         if (texture)
             texture->retain();
         if (m_texture)
@@ -122,13 +142,16 @@ void Sprite::applyFrame(Texture2D* texture, const Rect& rectPx, bool rotated, co
     m_originalPx = originalPx;
     Size orig(originalPx.width * k, originalPx.height * k);
     float w = rectPx.size.width * k, h = rectPx.size.height * k;
-    m_quadRect = Rect((orig.width - w) * 0.5f + offsetPx.x * k, (orig.height - h) * 0.5f + offsetPx.y * k, w, h);
+    m_quadRect =
+        Rect((orig.width - w) * 0.5f + offsetPx.x * k, (orig.height - h) * 0.5f + offsetPx.y * k, w, h);
     setContentSize(orig);
     markDirty();
 }
 
-void Sprite::setTexture(Texture2D* texture) {
-    if (!texture) {
+void Sprite::setTexture(Texture2D* texture)
+{
+    if (!texture)
+    {
         if (m_texture)
             m_texture->release();
         m_texture = nullptr;
@@ -139,17 +162,20 @@ void Sprite::setTexture(Texture2D* texture) {
     applyFrame(texture, Rect(0, 0, px.width, px.height), false, Vec2(), px);
 }
 
-void Sprite::setTextureRect(const Rect& rectInPoints) {
+void Sprite::setTextureRect(const Rect& rectInPoints)
+{
     float s = Director::getInstance()->getContentScaleFactor();
     Rect px(rectInPoints.origin.x * s, rectInPoints.origin.y * s, rectInPoints.size.width * s,
             rectInPoints.size.height * s);
     applyFrame(m_texture, px, false, Vec2(), px.size);
 }
 
-void Sprite::setDisplayFrame(SpriteFrame* frame) {
+void Sprite::setDisplayFrame(SpriteFrame* frame)
+{
     if (!frame)
         return;
-    if (frame != m_frame) {
+    if (frame != m_frame)
+    {
         frame->retain();
         if (m_frame)
             m_frame->release();
@@ -159,37 +185,46 @@ void Sprite::setDisplayFrame(SpriteFrame* frame) {
                frame->getOriginalSizeInPixels());
 }
 
-SpriteFrame* Sprite::displayFrame() const {
+SpriteFrame* Sprite::displayFrame() const
+{
     return SpriteFrame::create(m_texture, m_rectPx, m_rectRotated, m_offsetPx, m_originalPx);
 }
 
-bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const {
+bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const
+{
     return frame && frame->getTexture() == m_texture && frame->getRectInPixels() == m_rectPx &&
            frame->isRotated() == m_rectRotated;
 }
 
-void Sprite::setFlipX(bool flip) {
-    if (flip != m_flipX) {
+void Sprite::setFlipX(bool flip)
+{
+    if (flip != m_flipX)
+    {
         m_flipX = flip;
         markDirty();
     }
 }
 
-void Sprite::setFlipY(bool flip) {
-    if (flip != m_flipY) {
+void Sprite::setFlipY(bool flip)
+{
+    if (flip != m_flipY)
+    {
         m_flipY = flip;
         markDirty();
     }
 }
 
-void Sprite::setBlendMode(BlendMode mode) {
-    if (mode != m_blend) {
+void Sprite::setBlendMode(BlendMode mode)
+{
+    if (mode != m_blend)
+    {
         m_blend = mode;
         markDirty();
     }
 }
 
-void Sprite::draw(Renderer& renderer, const AffineTransform& world) {
+void Sprite::draw(Renderer& renderer, const AffineTransform& world)
+{
     if (!m_texture)
         return;
     uint8_t op = getDisplayedOpacity();
@@ -203,21 +238,44 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& world) {
     float rw = m_rectPx.size.width, rh = m_rectPx.size.height;
     // Texture coordinates of the sprite's corners (v down from the top row).
     float blU, blV, brU, brV, tlU, tlV, trU, trV;
-    if (!m_rectRotated) {
+    if (!m_rectRotated)
+    {
         float u0 = rx / tw, u1 = (rx + rw) / tw, v0 = ry / th, v1 = (ry + rh) / th;
-        blU = u0; blV = v1; brU = u1; brV = v1; tlU = u0; tlV = v0; trU = u1; trV = v0;
-    } else {
+        blU = u0;
+        blV = v1;
+        brU = u1;
+        brV = v1;
+        tlU = u0;
+        tlV = v0;
+        trU = u1;
+        trV = v0;
+    }
+    else
+    {
         // Stored turned 90 degrees clockwise: the region is rh wide and rw tall.
         float u0 = rx / tw, u1 = (rx + rh) / tw, v0 = ry / th, v1 = (ry + rw) / th;
-        tlU = u1; tlV = v0; trU = u1; trV = v1; brU = u0; brV = v1; blU = u0; blV = v0;
+        tlU = u1;
+        tlV = v0;
+        trU = u1;
+        trV = v1;
+        brU = u0;
+        brV = v1;
+        blU = u0;
+        blV = v0;
     }
-    if (m_flipX) {
-        std::swap(blU, brU); std::swap(blV, brV);
-        std::swap(tlU, trU); std::swap(tlV, trV);
+    if (m_flipX)
+    {
+        std::swap(blU, brU);
+        std::swap(blV, brV);
+        std::swap(tlU, trU);
+        std::swap(tlV, trV);
     }
-    if (m_flipY) {
-        std::swap(blU, tlU); std::swap(blV, tlV);
-        std::swap(brU, trU); std::swap(brV, trV);
+    if (m_flipY)
+    {
+        std::swap(blU, tlU);
+        std::swap(blV, tlV);
+        std::swap(brU, trU);
+        std::swap(brV, trV);
     }
     float x0 = m_quadRect.getMinX(), x1 = m_quadRect.getMaxX();
     float y0 = m_quadRect.getMinY(), y1 = m_quadRect.getMaxY();

@@ -17,23 +17,31 @@
 #include "engine/Texture.h"
 #include "engine/Touch.h"
 
-namespace eng {
+namespace eng
+{
 
 TestHarness::TestHarness() : TestHarness(Options()) {}
 
-TestHarness::TestHarness(int width, int height, Backend backend) {
+TestHarness::TestHarness(int width, int height, Backend backend)
+{
     m_options.width = width;
     m_options.height = height;
     m_options.backend = backend;
     boot();
 }
 
-TestHarness::TestHarness(const Options& options) : m_options(options) { boot(); }
+TestHarness::TestHarness(const Options& options) : m_options(options)
+{
+    boot();
+}
 
-void TestHarness::boot() {
-    if (m_options.tempDocuments) {
+void TestHarness::boot()
+{
+    if (m_options.tempDocuments)
+    {
         char tmpl[] = "/tmp/tilequill-test-XXXXXX";
-        if (char* dir = mkdtemp(tmpl)) {
+        if (char* dir = mkdtemp(tmpl))
+        {
             m_docs = std::string(dir) + "/";
             FileUtils::getInstance()->setWritablePath(m_docs);
         }
@@ -49,18 +57,21 @@ void TestHarness::boot() {
     m_ok = Director::getInstance()->init(c);
 }
 
-TestHarness::~TestHarness() {
+TestHarness::~TestHarness()
+{
     Director::getInstance()->shutdown();
     AudioEngine::end();
     AudioEngine::getInstance()->clearLog();
-    if (!m_docs.empty()) {
+    if (!m_docs.empty())
+    {
         std::error_code ec;
         std::filesystem::remove_all(m_docs, ec);
         FileUtils::getInstance()->setWritablePath("");
     }
 }
 
-void TestHarness::run(Scene* scene) {
+void TestHarness::run(Scene* scene)
+{
     if (!scene)
         return;
     Director* d = Director::getInstance();
@@ -71,36 +82,53 @@ void TestHarness::run(Scene* scene) {
     step(1);
 }
 
-Scene* TestHarness::scene() const { return Director::getInstance()->getRunningScene(); }
+Scene* TestHarness::scene() const
+{
+    return Director::getInstance()->getRunningScene();
+}
 
-void TestHarness::step(int frames, float dt) {
+void TestHarness::step(int frames, float dt)
+{
     if (dt <= 0.f)
         dt = m_options.dt;
     for (int i = 0; i < frames; ++i)
         Director::getInstance()->stepFrame(dt);
 }
 
-void TestHarness::stepSeconds(float seconds, float dt) {
+void TestHarness::stepSeconds(float seconds, float dt)
+{
     if (dt <= 0.f)
         dt = m_options.dt;
     int frames = (int)std::ceil((double)seconds / (double)dt - 1e-6);
     step(frames, dt);
 }
 
-void TestHarness::touchDown(float x, float y) { TouchDispatcher::getInstance()->touchBegan(Vec2(x, y)); }
-void TestHarness::touchMove(float x, float y) { TouchDispatcher::getInstance()->touchMoved(Vec2(x, y)); }
-void TestHarness::touchUp(float x, float y) { TouchDispatcher::getInstance()->touchEnded(Vec2(x, y)); }
+void TestHarness::touchDown(float x, float y)
+{
+    TouchDispatcher::getInstance()->touchBegan(Vec2(x, y));
+}
+void TestHarness::touchMove(float x, float y)
+{
+    TouchDispatcher::getInstance()->touchMoved(Vec2(x, y));
+}
+void TestHarness::touchUp(float x, float y)
+{
+    TouchDispatcher::getInstance()->touchEnded(Vec2(x, y));
+}
 
-void TestHarness::tap(float x, float y) {
+void TestHarness::tap(float x, float y)
+{
     touchDown(x, y);
     step(1);
     touchUp(x, y);
 }
 
-void TestHarness::drag(const Vec2& from, const Vec2& to, int moves) {
+void TestHarness::drag(const Vec2& from, const Vec2& to, int moves)
+{
     touchDown(from.x, from.y);
     step(1);
-    for (int i = 1; i <= moves; ++i) {
+    for (int i = 1; i <= moves; ++i)
+    {
         float t = (float)i / (float)moves;
         touchMove(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
         step(1);
@@ -108,9 +136,13 @@ void TestHarness::drag(const Vec2& from, const Vec2& to, int moves) {
     touchUp(to.x, to.y);
 }
 
-void TestHarness::pressBack() { KeypadDispatcher::getInstance()->dispatchBackClicked(); }
+void TestHarness::pressBack()
+{
+    KeypadDispatcher::getInstance()->dispatchBackClicked();
+}
 
-Node* TestHarness::find(const std::function<bool(Node*)>& pred, Node* root) const {
+Node* TestHarness::find(const std::function<bool(Node*)>& pred, Node* root) const
+{
     if (!root)
         root = scene();
     if (!root)
@@ -123,14 +155,16 @@ Node* TestHarness::find(const std::function<bool(Node*)>& pred, Node* root) cons
     return nullptr;
 }
 
-std::vector<Node*> TestHarness::findAll(const std::function<bool(Node*)>& pred, Node* root) const {
+std::vector<Node*> TestHarness::findAll(const std::function<bool(Node*)>& pred, Node* root) const
+{
     std::vector<Node*> out;
     if (!root)
         root = scene();
     if (!root)
         return out;
     std::vector<Node*> stack{root};
-    while (!stack.empty()) {
+    while (!stack.empty())
+    {
         Node* n = stack.back();
         stack.pop_back();
         if (pred(n))
@@ -142,16 +176,20 @@ std::vector<Node*> TestHarness::findAll(const std::function<bool(Node*)>& pred, 
     return out;
 }
 
-Node* TestHarness::findByTag(int tag, Node* root) const {
+Node* TestHarness::findByTag(int tag, Node* root) const
+{
     return find([tag](Node* n) { return n->getTag() == tag; }, root);
 }
 
-Node* TestHarness::findByName(const std::string& name, Node* root) const {
+Node* TestHarness::findByName(const std::string& name, Node* root) const
+{
     return find([&name](Node* n) { return n->getName() == name; }, root);
 }
 
-namespace {
-void dumpNode(std::ostringstream& out, Node* n, int depth) {
+namespace
+{
+void dumpNode(std::ostringstream& out, Node* n, int depth)
+{
     out << std::string((size_t)depth * 2, ' ') << n->typeName();
     if (!n->getName().empty())
         out << " '" << n->getName() << "'";
@@ -167,7 +205,8 @@ void dumpNode(std::ostringstream& out, Node* n, int depth) {
 }
 } // namespace
 
-std::string TestHarness::dumpTree(Node* root) const {
+std::string TestHarness::dumpTree(Node* root) const
+{
     if (!root)
         root = scene();
     std::ostringstream out;
@@ -176,7 +215,8 @@ std::string TestHarness::dumpTree(Node* root) const {
     return out.str();
 }
 
-bool TestHarness::capture(std::vector<uint8_t>& rgba, int& width, int& height) {
+bool TestHarness::capture(std::vector<uint8_t>& rgba, int& width, int& height)
+{
     Director* d = Director::getInstance();
     Renderer* r = d->getRenderer();
     if (!r || r->backend() == Backend::Null)
@@ -185,7 +225,8 @@ bool TestHarness::capture(std::vector<uint8_t>& rgba, int& width, int& height) {
     return r->readPixels(rgba, width, height);
 }
 
-Color4B TestHarness::pixelAt(int x, int y) {
+Color4B TestHarness::pixelAt(int x, int y)
+{
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     if (!capture(px, w, h))
@@ -199,7 +240,8 @@ Color4B TestHarness::pixelAt(int x, int y) {
     return Color4B(p[0], p[1], p[2], p[3]);
 }
 
-bool TestHarness::saveScreenshot(const std::string& path) {
+bool TestHarness::saveScreenshot(const std::string& path)
+{
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     if (!capture(px, w, h))

@@ -14,15 +14,24 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 
-namespace eng {
+namespace eng
+{
 
-namespace detail {
+namespace detail
+{
 
 static unsigned s_liveRenderer = 0;
-unsigned liveRendererId() { return s_liveRenderer; }
-void setLiveRendererId(unsigned id) { s_liveRenderer = id; }
+unsigned liveRendererId()
+{
+    return s_liveRenderer;
+}
+void setLiveRendererId(unsigned id)
+{
+    s_liveRenderer = id;
+}
 
-void reportMissingFile(const std::string& what, const std::string& path) {
+void reportMissingFile(const std::string& what, const std::string& path)
+{
     static std::set<std::string> reported;
     if (!Director::getInstance()->isPopupNotify())
         return;
@@ -30,19 +39,22 @@ void reportMissingFile(const std::string& what, const std::string& path) {
         std::fprintf(stderr, "engine: cannot load %s '%s'\n", what.c_str(), path.c_str());
 }
 
-std::string resolvePath(const std::string& path) {
+std::string resolvePath(const std::string& path)
+{
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     return full.empty() ? path : full;
 }
 
-std::string directoryOf(const std::string& path) {
+std::string directoryOf(const std::string& path)
+{
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 } // namespace detail
 
-bool loadImageRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height) {
+bool loadImageRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height)
+{
     std::vector<unsigned char> bytes;
     if (path.empty() || !FileUtils::getInstance()->getFileData(path, bytes) || bytes.empty())
         return false;
@@ -68,17 +80,21 @@ bool loadImageRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& wid
     return width > 0 && height > 0;
 }
 
-bool saveImageRGBA(const std::string& path, const uint8_t* rgba, int width, int height, ImageFormat format) {
+bool saveImageRGBA(const std::string& path, const uint8_t* rgba, int width, int height, ImageFormat format)
+{
     if (!rgba || width <= 0 || height <= 0 || path.empty())
         return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom((void*)rgba, width, height, 32, width * 4,
-                                                        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom((void*)rgba, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s)
         return false;
     int rc;
-    if (format == ImageFormat::PNG) {
+    if (format == ImageFormat::PNG)
+    {
         rc = IMG_SavePNG(s, path.c_str());
-    } else {
+    }
+    else
+    {
         // JPEG has no alpha: flatten onto an opaque RGB surface first.
         SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
         rc = rgb ? IMG_SaveJPG(rgb, path.c_str(), 90) : -1;
@@ -95,12 +111,14 @@ static unsigned s_nextTextureSerial = 1;
 
 Texture2D::Texture2D() : m_serial(s_nextTextureSerial++) {}
 
-Texture2D* Texture2D::createWithRGBA(const uint8_t* rgba, int width, int height) {
+Texture2D* Texture2D::createWithRGBA(const uint8_t* rgba, int width, int height)
+{
     auto* t = new Texture2D();
     return autoreleaseIfInit(t, t->initWithRGBA(rgba, width, height));
 }
 
-Texture2D* Texture2D::createWithFile(const std::string& path) {
+Texture2D* Texture2D::createWithFile(const std::string& path)
+{
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     if (!loadImageRGBA(path, px, w, h))
@@ -114,7 +132,8 @@ Texture2D* Texture2D::createWithFile(const std::string& path) {
     return t;
 }
 
-bool Texture2D::initWithRGBA(const uint8_t* rgba, int width, int height) {
+bool Texture2D::initWithRGBA(const uint8_t* rgba, int width, int height)
+{
     if (!rgba || width <= 0 || height <= 0)
         return false;
     m_width = width;
@@ -123,26 +142,33 @@ bool Texture2D::initWithRGBA(const uint8_t* rgba, int width, int height) {
     return true;
 }
 
-Texture2D::~Texture2D() { invalidateBackendCopy(); }
+Texture2D::~Texture2D()
+{
+    invalidateBackendCopy();
+}
 
-Size Texture2D::getContentSize() const {
+Size Texture2D::getContentSize() const
+{
     float s = Director::getInstance()->getContentScaleFactor();
     if (s <= 0.f)
         s = 1.f;
     return Size(m_width / s, m_height / s);
 }
 
-Color4B Texture2D::getPixel(int x, int y) const {
+Color4B Texture2D::getPixel(int x, int y) const
+{
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return Color4B(0, 0, 0, 0);
     const uint8_t* p = &m_pixels[((size_t)y * m_width + x) * 4];
     return Color4B(p[0], p[1], p[2], p[3]);
 }
 
-void* Texture2D::backendHandle(void* renderer, unsigned rendererId) {
+void* Texture2D::backendHandle(void* renderer, unsigned rendererId)
+{
     if (m_handle && m_handleOwner == rendererId)
         return m_handle;
-    if (m_handle && m_handleOwner != rendererId) {
+    if (m_handle && m_handleOwner != rendererId)
+    {
         // Made by a renderer that is gone (SDL freed it with the renderer).
         m_handle = nullptr;
     }
@@ -163,7 +189,8 @@ void* Texture2D::backendHandle(void* renderer, unsigned rendererId) {
     return m_handle;
 }
 
-void Texture2D::invalidateBackendCopy() {
+void Texture2D::invalidateBackendCopy()
+{
     if (m_handle && m_handleOwner == detail::liveRendererId())
         SDL_DestroyTexture((SDL_Texture*)m_handle);
     m_handle = nullptr;
@@ -172,14 +199,19 @@ void Texture2D::invalidateBackendCopy() {
 
 // --- TextureCache ------------------------------------------------------------------------------
 
-TextureCache* TextureCache::getInstance() {
+TextureCache* TextureCache::getInstance()
+{
     static TextureCache cache;
     return &cache;
 }
 
-std::string TextureCache::keyFor(const std::string& path) const { return detail::resolvePath(path); }
+std::string TextureCache::keyFor(const std::string& path) const
+{
+    return detail::resolvePath(path);
+}
 
-Texture2D* TextureCache::addImage(const std::string& path) {
+Texture2D* TextureCache::addImage(const std::string& path)
+{
     if (path.empty())
         return nullptr;
     std::string key = keyFor(path);
@@ -187,7 +219,8 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (it != m_textures.end())
         return it->second;
     Texture2D* tex = Texture2D::createWithFile(key);
-    if (!tex) {
+    if (!tex)
+    {
         detail::reportMissingFile("image", path);
         return nullptr;
     }
@@ -196,12 +229,14 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     return tex;
 }
 
-void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
+void TextureCache::addTexture(Texture2D* texture, const std::string& key)
+{
     if (!texture || key.empty())
         return;
     std::string k = keyFor(key);
     auto it = m_textures.find(k);
-    if (it != m_textures.end()) {
+    if (it != m_textures.end())
+    {
         if (it->second == texture)
             return;
         it->second->release();
@@ -210,14 +245,18 @@ void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
     m_textures[k] = texture;
 }
 
-Texture2D* TextureCache::textureForKey(const std::string& path) const {
+Texture2D* TextureCache::textureForKey(const std::string& path) const
+{
     auto it = m_textures.find(keyFor(path));
     return it == m_textures.end() ? nullptr : it->second;
 }
 
-void TextureCache::removeTexture(Texture2D* texture) {
-    for (auto it = m_textures.begin(); it != m_textures.end(); ++it) {
-        if (it->second == texture) {
+void TextureCache::removeTexture(Texture2D* texture)
+{
+    for (auto it = m_textures.begin(); it != m_textures.end(); ++it)
+    {
+        if (it->second == texture)
+        {
             it->second->release();
             m_textures.erase(it);
             return;
@@ -225,33 +264,44 @@ void TextureCache::removeTexture(Texture2D* texture) {
     }
 }
 
-void TextureCache::removeTextureForKey(const std::string& path) {
+void TextureCache::removeTextureForKey(const std::string& path)
+{
     auto it = m_textures.find(keyFor(path));
-    if (it != m_textures.end()) {
+    if (it != m_textures.end())
+    {
         it->second->release();
         m_textures.erase(it);
     }
 }
 
-void TextureCache::removeUnusedTextures() {
-    for (auto it = m_textures.begin(); it != m_textures.end();) {
+void TextureCache::removeUnusedTextures()
+{
+    for (auto it = m_textures.begin(); it != m_textures.end();)
+    {
         // Pending autoreleases do not count as users.
-        if (it->second->getReferenceCount() - AutoreleasePool::getInstance()->countOf(it->second) <= 1) {
+        if (it->second->getReferenceCount() - AutoreleasePool::getInstance()->countOf(it->second) <= 1)
+        {
             it->second->release();
             it = m_textures.erase(it);
-        } else {
+        }
+        else
+        {
             ++it;
         }
     }
 }
 
-void TextureCache::removeAllTextures() {
+void TextureCache::removeAllTextures()
+{
     std::map<std::string, Texture2D*> old;
     old.swap(m_textures);
     for (auto& kv : old)
         kv.second->release();
 }
 
-void TextureCache::purgeSharedTextureCache() { getInstance()->removeAllTextures(); }
+void TextureCache::purgeSharedTextureCache()
+{
+    getInstance()->removeAllTextures();
+}
 
 } // namespace eng

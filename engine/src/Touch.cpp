@@ -5,55 +5,74 @@
 
 #include "engine/Director.h"
 
-namespace eng {
+namespace eng
+{
 
-namespace {
+namespace
+{
 // Keeps a Ref-derived delegate alive while one of its callbacks runs.
-struct HoldDelegate {
+struct HoldDelegate
+{
     Ref* ref;
-    template <class D>
-    explicit HoldDelegate(D* d) : ref(dynamic_cast<Ref*>(d)) {
+    template <class D> explicit HoldDelegate(D* d) : ref(dynamic_cast<Ref*>(d))
+    {
         if (ref)
             ref->retain();
     }
-    ~HoldDelegate() {
+    ~HoldDelegate()
+    {
         if (ref)
             ref->release();
     }
 };
 } // namespace
 
-void Touch::setTouchInfo(int id, const Vec2& location, const Vec2& locationInView) {
+void Touch::setTouchInfo(int id, const Vec2& location, const Vec2& locationInView)
+{
     m_id = id;
-    if (!m_started) {
+    if (!m_started)
+    {
         m_started = true;
         m_start = location;
         m_previous = location;
-    } else {
+    }
+    else
+    {
         m_previous = m_location;
     }
     m_location = location;
     m_locationInView = locationInView;
 }
 
-TouchDelegate::~TouchDelegate() { TouchDispatcher::getInstance()->removeDelegate(this); }
-bool TouchDelegate::ccTouchBegan(Touch*, Event*) { return false; }
+TouchDelegate::~TouchDelegate()
+{
+    TouchDispatcher::getInstance()->removeDelegate(this);
+}
+bool TouchDelegate::ccTouchBegan(Touch*, Event*)
+{
+    return false;
+}
 void TouchDelegate::ccTouchMoved(Touch*, Event*) {}
 void TouchDelegate::ccTouchEnded(Touch*, Event*) {}
 void TouchDelegate::ccTouchCancelled(Touch*, Event*) {}
 
-KeypadDelegate::~KeypadDelegate() { KeypadDispatcher::getInstance()->removeDelegate(this); }
+KeypadDelegate::~KeypadDelegate()
+{
+    KeypadDispatcher::getInstance()->removeDelegate(this);
+}
 void KeypadDelegate::keyBackClicked() {}
 void KeypadDelegate::keyMenuClicked() {}
 
 // --- touch dispatcher ---------------------------------------------------------------------
 
-TouchDispatcher* TouchDispatcher::getInstance() {
+TouchDispatcher* TouchDispatcher::getInstance()
+{
     static TouchDispatcher dispatcher;
     return &dispatcher;
 }
 
-void TouchDispatcher::addTargetedDelegate(TouchDelegate* delegate, int priority, bool swallowsTouches) {
+void TouchDispatcher::addTargetedDelegate(TouchDelegate* delegate, int priority, bool swallowsTouches)
+{
     if (!delegate || isRegistered(delegate))
         return;
     Entry e{delegate, priority, swallowsTouches, ++m_serial, false, false};
@@ -64,7 +83,8 @@ void TouchDispatcher::addTargetedDelegate(TouchDelegate* delegate, int priority,
     m_entries.insert(pos, e);
 }
 
-void TouchDispatcher::removeDelegate(TouchDelegate* delegate) {
+void TouchDispatcher::removeDelegate(TouchDelegate* delegate)
+{
     for (auto& e : m_entries)
         if (e.delegate == delegate)
             e.removed = true;
@@ -72,23 +92,28 @@ void TouchDispatcher::removeDelegate(TouchDelegate* delegate) {
         compact();
 }
 
-void TouchDispatcher::removeAllDelegates() {
+void TouchDispatcher::removeAllDelegates()
+{
     for (auto& e : m_entries)
         e.removed = true;
     if (m_dispatching == 0)
         compact();
 }
 
-bool TouchDispatcher::isRegistered(const TouchDelegate* delegate) const {
+bool TouchDispatcher::isRegistered(const TouchDelegate* delegate) const
+{
     for (const auto& e : m_entries)
         if (e.delegate == delegate && !e.removed)
             return true;
     return false;
 }
 
-void TouchDispatcher::setPriority(int priority, TouchDelegate* delegate) {
-    for (auto& e : m_entries) {
-        if (e.delegate == delegate && !e.removed) {
+void TouchDispatcher::setPriority(int priority, TouchDelegate* delegate)
+{
+    for (auto& e : m_entries)
+    {
+        if (e.delegate == delegate && !e.removed)
+        {
             bool swallows = e.swallows;
             bool claimed = e.claimed;
             e.removed = true;
@@ -103,14 +128,20 @@ void TouchDispatcher::setPriority(int priority, TouchDelegate* delegate) {
     }
 }
 
-void TouchDispatcher::compact() {
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.removed; }),
-                    m_entries.end());
+void TouchDispatcher::compact()
+{
+    m_entries.erase(
+        std::remove_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.removed; }),
+        m_entries.end());
 }
 
-Vec2 TouchDispatcher::toView(const Vec2& location) const { return Director::getInstance()->convertToUI(location); }
+Vec2 TouchDispatcher::toView(const Vec2& location) const
+{
+    return Director::getInstance()->convertToUI(location);
+}
 
-void TouchDispatcher::touchBegan(const Vec2& location) {
+void TouchDispatcher::touchBegan(const Vec2& location)
+{
     if (m_touch)
         finishTouch(m_touch->getLocation(), true);
     if (!m_dispatch)
@@ -121,7 +152,8 @@ void TouchDispatcher::touchBegan(const Vec2& location) {
     // Entries registered during this dispatch (higher serials) wait for the next touch.
     unsigned last = m_serial;
     std::vector<unsigned> order;
-    for (auto& e : m_entries) {
+    for (auto& e : m_entries)
+    {
         e.claimed = false;
         if (!e.removed)
             order.push_back(e.serial);
@@ -129,8 +161,10 @@ void TouchDispatcher::touchBegan(const Vec2& location) {
     ++m_dispatching;
     Touch* touch = m_touch;
     touch->retain();
-    for (unsigned serial : order) {
-        auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.serial == serial; });
+    for (unsigned serial : order)
+    {
+        auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                               [&](const Entry& e) { return e.serial == serial; });
         if (it == m_entries.end() || it->removed || it->serial > last)
             continue;
         TouchDelegate* d = it->delegate;
@@ -140,22 +174,25 @@ void TouchDispatcher::touchBegan(const Vec2& location) {
             HoldDelegate hold(d);
             claimed = d->ccTouchBegan(touch, &event);
         }
-        if (claimed) {
-            auto again = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.serial == serial; });
+        if (claimed)
+        {
+            auto again = std::find_if(m_entries.begin(), m_entries.end(),
+                                      [&](const Entry& e) { return e.serial == serial; });
             if (again != m_entries.end())
                 again->claimed = true;
             if (swallows)
                 break;
         }
         if (m_touch != touch)
-            break;   // a handler started a new touch or cancelled this one
+            break; // a handler started a new touch or cancelled this one
     }
     touch->release();
     if (--m_dispatching == 0)
         compact();
 }
 
-void TouchDispatcher::touchMoved(const Vec2& location) {
+void TouchDispatcher::touchMoved(const Vec2& location)
+{
     if (!m_touch)
         return;
     Touch* touch = m_touch;
@@ -167,8 +204,10 @@ void TouchDispatcher::touchMoved(const Vec2& location) {
         if (e.claimed && !e.removed)
             claimed.push_back(e.serial);
     ++m_dispatching;
-    for (unsigned serial : claimed) {
-        auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.serial == serial; });
+    for (unsigned serial : claimed)
+    {
+        auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                               [&](const Entry& e) { return e.serial == serial; });
         if (it == m_entries.end() || it->removed || !it->claimed)
             continue;
         TouchDelegate* d = it->delegate;
@@ -182,30 +221,36 @@ void TouchDispatcher::touchMoved(const Vec2& location) {
         compact();
 }
 
-void TouchDispatcher::touchEnded(const Vec2& location) {
+void TouchDispatcher::touchEnded(const Vec2& location)
+{
     if (m_touch)
         finishTouch(location, false);
 }
 
-void TouchDispatcher::touchCancelled() {
+void TouchDispatcher::touchCancelled()
+{
     if (m_touch)
         finishTouch(m_touch->getLocation(), true);
 }
 
-void TouchDispatcher::finishTouch(const Vec2& location, bool cancelled) {
+void TouchDispatcher::finishTouch(const Vec2& location, bool cancelled)
+{
     Touch* touch = m_touch;
-    m_touch = nullptr;   // a handler may start the next touch
+    m_touch = nullptr; // a handler may start the next touch
     touch->setTouchInfo(touch->getID(), location, toView(location));
     Event event;
     std::vector<unsigned> claimed;
-    for (auto& e : m_entries) {
+    for (auto& e : m_entries)
+    {
         if (e.claimed && !e.removed)
             claimed.push_back(e.serial);
         e.claimed = false;
     }
     ++m_dispatching;
-    for (unsigned serial : claimed) {
-        auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.serial == serial; });
+    for (unsigned serial : claimed)
+    {
+        auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                               [&](const Entry& e) { return e.serial == serial; });
         if (it == m_entries.end() || it->removed)
             continue;
         TouchDelegate* d = it->delegate;
@@ -222,42 +267,50 @@ void TouchDispatcher::finishTouch(const Vec2& location, bool cancelled) {
 
 // --- keypad -------------------------------------------------------------------------------
 
-KeypadDispatcher* KeypadDispatcher::getInstance() {
+KeypadDispatcher* KeypadDispatcher::getInstance()
+{
     static KeypadDispatcher dispatcher;
     return &dispatcher;
 }
 
-void KeypadDispatcher::addDelegate(KeypadDelegate* delegate) {
+void KeypadDispatcher::addDelegate(KeypadDelegate* delegate)
+{
     if (!delegate || isRegistered(delegate))
         return;
     m_delegates.push_back(delegate);
     m_removed.push_back(false);
 }
 
-void KeypadDispatcher::removeDelegate(KeypadDelegate* delegate) {
+void KeypadDispatcher::removeDelegate(KeypadDelegate* delegate)
+{
     for (size_t i = 0; i < m_delegates.size(); ++i)
         if (m_delegates[i] == delegate)
             m_removed[i] = true;
-    if (m_dispatching == 0) {
+    if (m_dispatching == 0)
+    {
         for (size_t i = m_delegates.size(); i-- > 0;)
-            if (m_removed[i]) {
+            if (m_removed[i])
+            {
                 m_delegates.erase(m_delegates.begin() + (long)i);
                 m_removed.erase(m_removed.begin() + (long)i);
             }
     }
 }
 
-bool KeypadDispatcher::isRegistered(const KeypadDelegate* delegate) const {
+bool KeypadDispatcher::isRegistered(const KeypadDelegate* delegate) const
+{
     for (size_t i = 0; i < m_delegates.size(); ++i)
         if (m_delegates[i] == delegate && !m_removed[i])
             return true;
     return false;
 }
 
-void KeypadDispatcher::dispatchBackClicked() {
+void KeypadDispatcher::dispatchBackClicked()
+{
     size_t n = m_delegates.size();
     ++m_dispatching;
-    for (size_t i = 0; i < n && i < m_delegates.size(); ++i) {
+    for (size_t i = 0; i < n && i < m_delegates.size(); ++i)
+    {
         if (m_removed[i])
             continue;
         KeypadDelegate* d = m_delegates[i];
@@ -268,10 +321,12 @@ void KeypadDispatcher::dispatchBackClicked() {
     removeDelegate(nullptr);
 }
 
-void KeypadDispatcher::dispatchMenuClicked() {
+void KeypadDispatcher::dispatchMenuClicked()
+{
     size_t n = m_delegates.size();
     ++m_dispatching;
-    for (size_t i = 0; i < n && i < m_delegates.size(); ++i) {
+    for (size_t i = 0; i < n && i < m_delegates.size(); ++i)
+    {
         if (m_removed[i])
             continue;
         KeypadDelegate* d = m_delegates[i];

@@ -1,7 +1,8 @@
 // Named colour constants.
 #include "engine/Types.h"
 
-namespace eng {
+namespace eng
+{
 
 const Color3B Color3B::WHITE(255, 255, 255);
 const Color3B Color3B::BLACK(0, 0, 0);

@@ -9,17 +9,22 @@
 
 #include "engine/Texture.h"
 
-namespace fixtures {
+namespace fixtures
+{
 
-inline void writeText(const std::string& path, const std::string& text) {
+inline void writeText(const std::string& path, const std::string& text)
+{
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
 // A w x h PNG filled with one colour.
-inline bool writeSolidPng(const std::string& path, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+inline bool writeSolidPng(const std::string& path, int w, int h, uint8_t r, uint8_t g, uint8_t b,
+                          uint8_t a = 255)
+{
     std::vector<uint8_t> px((size_t)w * h * 4);
-    for (size_t i = 0; i < px.size(); i += 4) {
+    for (size_t i = 0; i < px.size(); i += 4)
+    {
         px[i] = r;
         px[i + 1] = g;
         px[i + 2] = b;
@@ -29,10 +34,12 @@ inline bool writeSolidPng(const std::string& path, int w, int h, uint8_t r, uint
 }
 
 // A PNG whose pixel (x, y) is (x*8, y*8, 128, 255): every texel says where it came from.
-inline bool writeGradientPng(const std::string& path, int w, int h) {
+inline bool writeGradientPng(const std::string& path, int w, int h)
+{
     std::vector<uint8_t> px((size_t)w * h * 4);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; x < w; ++x)
+        {
             uint8_t* p = &px[((size_t)y * w + x) * 4];
             p[0] = (uint8_t)(x * 8);
             p[1] = (uint8_t)(y * 8);
@@ -44,7 +51,8 @@ inline bool writeGradientPng(const std::string& path, int w, int h) {
 
 // A bitmap font "test.fnt" in dir: line height 20, glyphs A (advance 10), B (advance 12),
 // space (advance 5), kerning A,B = -2; one 64x32 white page.
-inline std::string writeFont(const std::string& dir) {
+inline std::string writeFont(const std::string& dir)
+{
     writeSolidPng(dir + "test_0.png", 64, 32, 255, 255, 255);
     writeText(dir + "test.fnt",
               "info face=\"Test\" size=20 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
@@ -62,7 +70,8 @@ inline std::string writeFont(const std::string& dir) {
 
 // A sheet "sheet.plist" + "sheet.png" (32x32 gradient): frame_01 plain, frame_02 trimmed with
 // an offset, frame_03 stored rotated.
-inline std::string writeSheet(const std::string& dir) {
+inline std::string writeSheet(const std::string& dir)
+{
     writeGradientPng(dir + "sheet.png", 32, 32);
     writeText(dir + "sheet.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
@@ -109,7 +118,8 @@ inline std::string writeSheet(const std::string& dir) {
 
 // An emitter: rate 10/s, life 1 s exactly, 50 max, given duration; texture dot.png.
 inline std::string writeEmitter(const std::string& dir, const std::string& name, double duration,
-                                int maxParticles = 50, double rate = 10.0, bool additive = true) {
+                                int maxParticles = 50, double rate = 10.0, bool additive = true)
+{
     writeSolidPng(dir + "dot.png", 4, 4, 255, 255, 255);
     char buf[4096];
     std::snprintf(buf, sizeof buf, R"(<?xml version="1.0" encoding="UTF-8"?>

@@ -9,12 +9,15 @@
 
 using namespace eng;
 
-namespace {
+namespace
+{
 
-struct ContentStage {
+struct ContentStage
+{
     TestHarness h{320, 480, Backend::Offscreen};
     std::string dir;
-    ContentStage() {
+    ContentStage()
+    {
         dir = h.documentsDir() + "content/";
         std::filesystem::create_directories(dir);
     }
@@ -22,16 +25,19 @@ struct ContentStage {
 
 } // namespace
 
-TEST(Labels, WidthOfAKnownStringCountsAdvancesAndKerning) {
+TEST(Labels, WidthOfAKnownStringCountsAdvancesAndKerning)
+{
     ContentStage st;
     std::string fnt = fixtures::writeFont(st.dir);
-    struct Case {
+    struct Case
+    {
         const char* text;
         float width;
     } cases[] = {
         {"A", 10}, {"AB", 20}, {"BA", 22}, {"A B", 27}, {"AAB", 30}, {"", 0}, {"?", 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         BitmapLabel* l = BitmapLabel::create(c.text, fnt);
         ASSERT_NE(l, nullptr);
         EXPECT_FLOAT_EQ(l->getContentSize().width, c.width) << c.text;
@@ -39,7 +45,8 @@ TEST(Labels, WidthOfAKnownStringCountsAdvancesAndKerning) {
     }
 }
 
-TEST(Labels, LineBreaksAtNewlinesAndAtTheWidth) {
+TEST(Labels, LineBreaksAtNewlinesAndAtTheWidth)
+{
     ContentStage st;
     std::string fnt = fixtures::writeFont(st.dir);
     BitmapLabel* two = BitmapLabel::create("AB\nA", fnt);
@@ -62,14 +69,16 @@ TEST(Labels, LineBreaksAtNewlinesAndAtTheWidth) {
     EXPECT_EQ(longWord->getString(), "A");
 }
 
-TEST(Labels, AlignmentPlacesEachLineInsideTheBox) {
+TEST(Labels, AlignmentPlacesEachLineInsideTheBox)
+{
     ContentStage st;
     std::string fnt = fixtures::writeFont(st.dir);
     // Draw "A" over "AB" with each alignment and find the first glyph's left edge on screen.
     // The page is white, so lit pixels are glyph pixels.
     for (auto [align, expectedLeft] : {std::pair<TextAlignment, int>{TextAlignment::Left, 101},
                                        {TextAlignment::Center, 106},
-                                       {TextAlignment::Right, 111}}) {
+                                       {TextAlignment::Right, 111}})
+    {
         BitmapLabel* l = BitmapLabel::create("A\nAB", fnt, 0.f, align);
         l->setAnchorPoint(Vec2(0, 0));
         l->setPosition(Vec2(100, 100));
@@ -85,7 +94,8 @@ TEST(Labels, AlignmentPlacesEachLineInsideTheBox) {
     }
 }
 
-TEST(Labels, TintAndOpacityMultiplyTheGlyphColours) {
+TEST(Labels, TintAndOpacityMultiplyTheGlyphColours)
+{
     ContentStage st;
     std::string fnt = fixtures::writeFont(st.dir);
     BitmapLabel* l = BitmapLabel::create("A", fnt);
@@ -101,7 +111,8 @@ TEST(Labels, TintAndOpacityMultiplyTheGlyphColours) {
     EXPECT_NEAR(c.b, 3, 1);
 }
 
-TEST(Labels, MissingFontGivesNullAndPurgeKeepsLabelsAlive) {
+TEST(Labels, MissingFontGivesNullAndPurgeKeepsLabelsAlive)
+{
     ContentStage st;
     EXPECT_EQ(BitmapLabel::create("A", st.dir + "missing.fnt"), nullptr);
     std::string fnt = fixtures::writeFont(st.dir);
@@ -110,12 +121,13 @@ TEST(Labels, MissingFontGivesNullAndPurgeKeepsLabelsAlive) {
     EXPECT_EQ(FontCache::getInstance()->size(), 1u);
     BitmapLabel::purgeCachedData();
     EXPECT_EQ(FontCache::getInstance()->size(), 0u);
-    l->setString("BA");   // its font is still held by the label
+    l->setString("BA"); // its font is still held by the label
     EXPECT_FLOAT_EQ(l->getContentSize().width, 22.f);
     l->release();
 }
 
-TEST(SpriteSheets, FrameRectanglesOffsetsAndRotation) {
+TEST(SpriteSheets, FrameRectanglesOffsetsAndRotation)
+{
     ContentStage st;
     std::string plist = fixtures::writeSheet(st.dir);
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
@@ -142,7 +154,8 @@ TEST(SpriteSheets, FrameRectanglesOffsetsAndRotation) {
     EXPECT_EQ(Sprite::createWithSpriteFrameName("nope.png"), nullptr);
 }
 
-TEST(SpriteSheets, DrawnFramesShowTheRightTexels) {
+TEST(SpriteSheets, DrawnFramesShowTheRightTexels)
+{
     ContentStage st;
     std::string plist = fixtures::writeSheet(st.dir);
     ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist));
@@ -160,10 +173,10 @@ TEST(SpriteSheets, DrawnFramesShowTheRightTexels) {
     s->addChild(rotated);
     st.h.run(s);
 
-    Color4B c = st.h.pixelAt(103, 104);   // top-left texel of the trimmed rect: (8, 0)
+    Color4B c = st.h.pixelAt(103, 104); // top-left texel of the trimmed rect: (8, 0)
     EXPECT_EQ(c.r, 8 * 8);
     EXPECT_EQ(c.g, 0);
-    c = st.h.pixelAt(108, 101);           // bottom-right texel: (13, 3)
+    c = st.h.pixelAt(108, 101); // bottom-right texel: (13, 3)
     EXPECT_EQ(c.r, 13 * 8);
     EXPECT_EQ(c.g, 3 * 8);
     EXPECT_EQ(st.h.pixelAt(101, 101).a, 255);
@@ -182,9 +195,11 @@ TEST(SpriteSheets, DrawnFramesShowTheRightTexels) {
     EXPECT_EQ(c.g, 3 * 8);
 }
 
-TEST(SpriteSheets, BadSheetsAreRefused) {
+TEST(SpriteSheets, BadSheetsAreRefused)
+{
     ContentStage st;
-    fixtures::writeText(st.dir + "broken.plist", "<plist><dict><key>frames</key><string>x</string></dict></plist>");
+    fixtures::writeText(st.dir + "broken.plist",
+                        "<plist><dict><key>frames</key><string>x</string></dict></plist>");
     fixtures::writeText(st.dir + "garbage.plist", "not a property list at all");
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     EXPECT_FALSE(cache->addSpriteFramesWithFile(st.dir + "missing.plist"));
@@ -197,7 +212,8 @@ TEST(SpriteSheets, BadSheetsAreRefused) {
     EXPECT_EQ(cache->size(), 0u);
 }
 
-TEST(Caches, PurgeDropsEntriesButNotWhatIsOnScreen) {
+TEST(Caches, PurgeDropsEntriesButNotWhatIsOnScreen)
+{
     ContentStage st;
     fixtures::writeSolidPng(st.dir + "a.png", 4, 4, 10, 20, 30);
     fixtures::writeSolidPng(st.dir + "b.png", 4, 4, 10, 20, 30);
@@ -227,7 +243,8 @@ TEST(Caches, PurgeDropsEntriesButNotWhatIsOnScreen) {
     EXPECT_EQ(jpg->getPixel(5, 5).a, 255);
 }
 
-TEST(PropertyLists, ValuesAndGeometryStrings) {
+TEST(PropertyLists, ValuesAndGeometryStrings)
+{
     ContentStage st;
     fixtures::writeText(st.dir + "v.plist", R"(<?xml version="1.0"?><plist version="1.0"><dict>
       <key>i</key><integer>-3</integer><key>r</key><real>2.5</real><key>b</key><true/>

@@ -9,23 +9,28 @@
 
 using namespace eng;
 
-namespace {
+namespace
+{
 
 // A layer that records its lifecycle calls into a shared journal.
-class JournalLayer : public Layer {
+class JournalLayer : public Layer
+{
 public:
-    static JournalLayer* create(std::vector<std::string>* journal, const std::string& name) {
+    static JournalLayer* create(std::vector<std::string>* journal, const std::string& name)
+    {
         auto* l = new JournalLayer();
         l->m_journal = journal;
         l->m_label = name;
         return autoreleaseIfInit(l, l->init());
     }
-    void onEnter() override {
+    void onEnter() override
+    {
         Layer::onEnter();
         m_journal->push_back(m_label + ".enter");
         scheduleUpdate();
     }
-    void onExit() override {
+    void onExit() override
+    {
         m_journal->push_back(m_label + ".exit");
         Layer::onExit();
     }
@@ -37,7 +42,8 @@ private:
     std::string m_label;
 };
 
-Scene* sceneWith(Node* child) {
+Scene* sceneWith(Node* child)
+{
     Scene* s = Scene::create();
     s->addChild(child);
     return s;
@@ -45,8 +51,9 @@ Scene* sceneWith(Node* child) {
 
 } // namespace
 
-TEST(Director, ReplaceSceneAtOnceSwapsOnTheNextFrame) {
-    std::vector<std::string> journal;   // outlives the harness, whose shutdown still logs exits
+TEST(Director, ReplaceSceneAtOnceSwapsOnTheNextFrame)
+{
+    std::vector<std::string> journal; // outlives the harness, whose shutdown still logs exits
     TestHarness h(320, 480, Backend::Null);
     auto* a = JournalLayer::create(&journal, "a");
     h.run(sceneWith(a));
@@ -59,7 +66,8 @@ TEST(Director, ReplaceSceneAtOnceSwapsOnTheNextFrame) {
     EXPECT_EQ(journal, (std::vector<std::string>{"a.enter", "a.exit", "b.enter"}));
 }
 
-TEST(Director, FadeSwapsAtHalfTimeAndEndsAfterTheWholeDuration) {
+TEST(Director, FadeSwapsAtHalfTimeAndEndsAfterTheWholeDuration)
+{
     std::vector<std::string> journal;
     TestHarness h(320, 480, Backend::Offscreen);
     Scene* sa = sceneWith(JournalLayer::create(&journal, "a"));
@@ -69,24 +77,30 @@ TEST(Director, FadeSwapsAtHalfTimeAndEndsAfterTheWholeDuration) {
     sb->addChild(LayerColor::create(Color4B(250, 250, 250, 255)));
     Director::getInstance()->replaceScene(sb, 0.2f);
     EXPECT_TRUE(Director::getInstance()->isInTransition());
-    h.step(2, 0.04f);   // 0.08 s: still the old scene, 80 % dark
+    h.step(2, 0.04f); // 0.08 s: still the old scene, 80 % dark
     EXPECT_NE(Director::getInstance()->getRunningScene(), sb);
     EXPECT_NEAR(h.pixelAt(10, 10).r, 50, 2);
-    h.step(1, 0.04f);   // 0.12 s: swapped
+    h.step(1, 0.04f); // 0.12 s: swapped
     EXPECT_EQ(Director::getInstance()->getRunningScene(), sb);
     EXPECT_TRUE(Director::getInstance()->isInTransition());
     EXPECT_NEAR(h.pixelAt(10, 10).r, 50, 2) << "0.02 s past the middle: as dark as 0.02 s before it";
-    h.step(2, 0.04f);   // 0.20 s: done
+    h.step(2, 0.04f); // 0.20 s: done
     EXPECT_FALSE(Director::getInstance()->isInTransition());
     EXPECT_EQ(h.pixelAt(10, 10).r, 250);
     EXPECT_EQ(journal, (std::vector<std::string>{"a.enter", "a.exit", "b.enter"}));
 }
 
-TEST(Director, TouchesAreIgnoredDuringAFade) {
+TEST(Director, TouchesAreIgnoredDuringAFade)
+{
     TestHarness h(320, 480, Backend::Null);
-    struct Catcher : Layer {
+    struct Catcher : Layer
+    {
         int began = 0;
-        bool ccTouchBegan(Touch*, Event*) override { ++began; return true; }
+        bool ccTouchBegan(Touch*, Event*) override
+        {
+            ++began;
+            return true;
+        }
     };
     auto* catcher = new Catcher();
     catcher->init();
@@ -98,7 +112,8 @@ TEST(Director, TouchesAreIgnoredDuringAFade) {
     EXPECT_EQ(catcher->began, 0);
 }
 
-TEST(Director, DrawsOnlyWhenSomethingVisibleChanged) {
+TEST(Director, DrawsOnlyWhenSomethingVisibleChanged)
+{
     TestHarness h(64, 64, Backend::Offscreen);
     Node* n = Node::create();
     h.run(sceneWith(n));
@@ -110,7 +125,7 @@ TEST(Director, DrawsOnlyWhenSomethingVisibleChanged) {
     h.step(1);
     EXPECT_EQ(Director::getInstance()->getDrawnFrames(), drawn + 1);
     n->runAction(MoveTo::create(0.1f, Vec2(10, 10)));
-    h.step(6);   // 0.1 s at 60 fps: every frame of the move draws
+    h.step(6); // 0.1 s at 60 fps: every frame of the move draws
     EXPECT_EQ(Director::getInstance()->getDrawnFrames(), drawn + 7);
     h.step(5);
     EXPECT_EQ(Director::getInstance()->getDrawnFrames(), drawn + 7);
@@ -121,15 +136,21 @@ TEST(Director, DrawsOnlyWhenSomethingVisibleChanged) {
     EXPECT_EQ(Director::getInstance()->getDrawnFrames(), drawn + 7);
 }
 
-TEST(Director, SchedulesPlainObjectsWithPauseAndResume) {
+TEST(Director, SchedulesPlainObjectsWithPauseAndResume)
+{
     TestHarness h(64, 64, Backend::Null);
-    struct Service : Ref {
+    struct Service : Ref
+    {
         float total = 0.f;
         int calls = 0;
-        void tick(float dt) { total += dt; ++calls; }
+        void tick(float dt)
+        {
+            total += dt;
+            ++calls;
+        }
     };
     RefPtr<Service> s(new Service());
-    s->release();   // the RefPtr holds the only reference
+    s->release(); // the RefPtr holds the only reference
     Scheduler::getInstance()->scheduleUpdate(s.get(), &Service::tick);
     h.step(3, 0.05f);
     EXPECT_EQ(s->calls, 3);
@@ -145,12 +166,14 @@ TEST(Director, SchedulesPlainObjectsWithPauseAndResume) {
     h.step(2);
 }
 
-TEST(Director, IntervalCallbacksKeepTheirRhythm) {
+TEST(Director, IntervalCallbacksKeepTheirRhythm)
+{
     TestHarness h(64, 64, Backend::Null);
     Node* n = Node::create();
     h.run(sceneWith(n));
     int calls = 0;
-    n->schedule("tick", [&](float) { ++calls; }, 0.4f);
+    n->schedule(
+        "tick", [&](float) { ++calls; }, 0.4f);
     h.stepSeconds(2.0f, 0.1f);
     EXPECT_EQ(calls, 5);
     n->unschedule("tick");
@@ -158,7 +181,8 @@ TEST(Director, IntervalCallbacksKeepTheirRhythm) {
     EXPECT_EQ(calls, 5);
 }
 
-TEST(Director, WindowAndPixelSizesAndCoordinateConversion) {
+TEST(Director, WindowAndPixelSizesAndCoordinateConversion)
+{
     TestHarness h(768, 1024, Backend::Offscreen);
     Director* d = Director::getInstance();
     EXPECT_EQ(d->getWinSize(), Size(768, 1024));

@@ -9,13 +9,16 @@
 
 using namespace eng;
 
-namespace {
+namespace
+{
 
 // A layer that claims touches inside a rectangle and logs what it is given.
-class Recorder : public Layer {
+class Recorder : public Layer
+{
 public:
-    static Recorder* create(std::vector<std::string>* log, const std::string& name, int priority, bool swallows,
-                            bool claims = true) {
+    static Recorder* create(std::vector<std::string>* log, const std::string& name, int priority,
+                            bool swallows, bool claims = true)
+    {
         auto* r = new Recorder();
         r->init();
         r->m_log = log;
@@ -26,23 +29,27 @@ public:
         r->autorelease();
         return r;
     }
-    void onEnter() override {
+    void onEnter() override
+    {
         Layer::onEnter();
         TouchDispatcher::getInstance()->addTargetedDelegate(this, m_priority, m_swallowsAll);
         KeypadDispatcher::getInstance()->addDelegate(this);
     }
-    void onExit() override {
+    void onExit() override
+    {
         TouchDispatcher::getInstance()->removeDelegate(this);
         KeypadDispatcher::getInstance()->removeDelegate(this);
         Layer::onExit();
     }
-    bool ccTouchBegan(Touch* t, Event*) override {
+    bool ccTouchBegan(Touch* t, Event*) override
+    {
         m_log->push_back(m_name + ".began");
         m_start = t->getLocation();
         return m_claims;
     }
     void ccTouchMoved(Touch*, Event*) override { m_log->push_back(m_name + ".moved"); }
-    void ccTouchEnded(Touch* t, Event*) override {
+    void ccTouchEnded(Touch* t, Event*) override
+    {
         m_log->push_back(m_name + ".ended");
         m_end = t->getLocation();
     }
@@ -57,9 +64,11 @@ private:
     int m_priority = 0;
 };
 
-Texture2D* solid(uint8_t r, uint8_t g, uint8_t b) {
+Texture2D* solid(uint8_t r, uint8_t g, uint8_t b)
+{
     std::vector<uint8_t> px(20 * 10 * 4);
-    for (size_t i = 0; i < px.size(); i += 4) {
+    for (size_t i = 0; i < px.size(); i += 4)
+    {
         px[i] = r;
         px[i + 1] = g;
         px[i + 2] = b;
@@ -69,10 +78,11 @@ Texture2D* solid(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 // A 40 x 20 button (its 20 x 10 pictures at scale 2) centred at (100, 100).
-MenuItemSprite* makeButton(int tag, const MenuCallback& cb, bool withDisabled = true) {
-    auto* item = MenuItemSprite::create(Sprite::createWithTexture(solid(0, 0, 255)),
-                                        Sprite::createWithTexture(solid(255, 0, 0)),
-                                        withDisabled ? Sprite::createWithTexture(solid(90, 90, 90)) : nullptr, cb);
+MenuItemSprite* makeButton(int tag, const MenuCallback& cb, bool withDisabled = true)
+{
+    auto* item = MenuItemSprite::create(
+        Sprite::createWithTexture(solid(0, 0, 255)), Sprite::createWithTexture(solid(255, 0, 0)),
+        withDisabled ? Sprite::createWithTexture(solid(90, 90, 90)) : nullptr, cb);
     item->setTag(tag);
     item->setScale(2.f);
     item->setPosition(Vec2(100, 100));
@@ -81,7 +91,8 @@ MenuItemSprite* makeButton(int tag, const MenuCallback& cb, bool withDisabled = 
 
 } // namespace
 
-TEST(Touches, OfferedByPriorityAndSwallowedByTheFirstClaimer) {
+TEST(Touches, OfferedByPriorityAndSwallowedByTheFirstClaimer)
+{
     TestHarness h(320, 480, Backend::Null);
     std::vector<std::string> log;
     Scene* s = Scene::create();
@@ -95,7 +106,8 @@ TEST(Touches, OfferedByPriorityAndSwallowedByTheFirstClaimer) {
     EXPECT_EQ(log, (std::vector<std::string>{"high.began", "high.moved", "high.ended"}));
 }
 
-TEST(Touches, NonSwallowingClaimersPassTheTouchOn) {
+TEST(Touches, NonSwallowingClaimersPassTheTouchOn)
+{
     TestHarness h(320, 480, Backend::Null);
     std::vector<std::string> log;
     Scene* s = Scene::create();
@@ -105,11 +117,12 @@ TEST(Touches, NonSwallowingClaimersPassTheTouchOn) {
     h.run(s);
     h.touchDown(5, 5);
     h.touchUp(5, 9);
-    EXPECT_EQ(log, (std::vector<std::string>{"watcher.began", "decliner.began", "board.began", "watcher.ended",
-                                             "board.ended"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"watcher.began", "decliner.began", "board.began",
+                                             "watcher.ended", "board.ended"}));
 }
 
-TEST(Touches, EqualPriorityGoesToTheNewestFirstAndLocationsAreWindowPoints) {
+TEST(Touches, EqualPriorityGoesToTheNewestFirstAndLocationsAreWindowPoints)
+{
     TestHarness h(320, 480, Backend::Null);
     std::vector<std::string> log;
     Scene* s = Scene::create();
@@ -125,7 +138,8 @@ TEST(Touches, EqualPriorityGoesToTheNewestFirstAndLocationsAreWindowPoints) {
     EXPECT_EQ(newer->m_end, Vec2(56, 78));
 }
 
-TEST(Touches, BackKeyReachesEveryKeypadDelegate) {
+TEST(Touches, BackKeyReachesEveryKeypadDelegate)
+{
     TestHarness h(320, 480, Backend::Null);
     std::vector<std::string> log;
     Scene* s = Scene::create();
@@ -136,21 +150,24 @@ TEST(Touches, BackKeyReachesEveryKeypadDelegate) {
     EXPECT_EQ(log, (std::vector<std::string>{"a.back", "b.back"}));
 }
 
-TEST(Menus, PressShowsSelectedPictureAndReleaseInsideRunsTheHandlerOnce) {
+TEST(Menus, PressShowsSelectedPictureAndReleaseInsideRunsTheHandlerOnce)
+{
     TestHarness h(320, 480, Backend::Null);
     std::vector<std::string> log;
     int pressed = -1, calls = 0;
     Scene* s = Scene::create();
-    auto* item = makeButton(301, [&](Ref* sender) {
-        ++calls;
-        pressed = static_cast<Node*>(sender)->getTag();
-    });
+    auto* item = makeButton(301,
+                            [&](Ref* sender)
+                            {
+                                ++calls;
+                                pressed = static_cast<Node*>(sender)->getTag();
+                            });
     Menu* menu = Menu::create(item, nullptr);
     s->addChild(Recorder::create(&log, "layer", 0, true));
     s->addChild(menu, 10);
     h.run(s);
 
-    h.touchDown(110, 105);   // inside the 40 x 20 button around (100, 100)
+    h.touchDown(110, 105); // inside the 40 x 20 button around (100, 100)
     EXPECT_TRUE(item->isSelected());
     EXPECT_EQ(item->getVisibleImage(), item->getSelectedImage());
     h.touchUp(110, 105);
@@ -160,7 +177,8 @@ TEST(Menus, PressShowsSelectedPictureAndReleaseInsideRunsTheHandlerOnce) {
     EXPECT_TRUE(log.empty()) << "the menu swallowed the touch before the layer";
 }
 
-TEST(Menus, SlidingOffCancelsAndSlidingBackReselects) {
+TEST(Menus, SlidingOffCancelsAndSlidingBackReselects)
+{
     TestHarness h(320, 480, Backend::Null);
     int calls = 0;
     Scene* s = Scene::create();
@@ -188,13 +206,15 @@ TEST(Menus, SlidingOffCancelsAndSlidingBackReselects) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST(Menus, DisabledItemsAndMenusLetTouchesThrough) {
+TEST(Menus, DisabledItemsAndMenusLetTouchesThrough)
+{
     TestHarness h(320, 480, Backend::Null);
     std::vector<std::string> log;
     int calls = 0;
     Scene* s = Scene::create();
     auto* item = makeButton(1, [&](Ref*) { ++calls; });
-    auto* plain = makeButton(2, [&](Ref*) { ++calls; }, false);
+    auto* plain = makeButton(
+        2, [&](Ref*) { ++calls; }, false);
     plain->setPosition(Vec2(200, 200));
     Menu* menu = Menu::create(item, plain, nullptr);
     s->addChild(Recorder::create(&log, "layer", 0, true));
@@ -204,7 +224,8 @@ TEST(Menus, DisabledItemsAndMenusLetTouchesThrough) {
     item->setEnabled(false);
     EXPECT_EQ(item->getVisibleImage(), item->getDisabledImage());
     plain->setEnabled(false);
-    EXPECT_EQ(plain->getVisibleImage(), plain->getNormalImage()) << "no disabled picture: the normal one shows";
+    EXPECT_EQ(plain->getVisibleImage(), plain->getNormalImage())
+        << "no disabled picture: the normal one shows";
     h.tap(100, 100);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(log.front(), "layer.began");
@@ -225,9 +246,11 @@ TEST(Menus, DisabledItemsAndMenusLetTouchesThrough) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST(Menus, TargetAndMemberFunctionHandlers) {
+TEST(Menus, TargetAndMemberFunctionHandlers)
+{
     TestHarness h(320, 480, Backend::Null);
-    struct Screen : Layer {
+    struct Screen : Layer
+    {
         int tag = 0;
         void onButton(Ref* sender) { tag = static_cast<Node*>(sender)->getTag(); }
     };
@@ -249,14 +272,17 @@ TEST(Menus, TargetAndMemberFunctionHandlers) {
     EXPECT_EQ(screen->tag, 303);
 }
 
-TEST(Menus, AHandlerThatReplacesTheSceneIsSafe) {
+TEST(Menus, AHandlerThatReplacesTheSceneIsSafe)
+{
     TestHarness h(320, 480, Backend::Null);
     Scene* s = Scene::create();
     Menu* menu = nullptr;
-    auto* item = makeButton(1, [&](Ref*) {
-        menu->removeFromParentAndCleanup(true);
-        Director::getInstance()->replaceScene(Scene::create());
-    });
+    auto* item = makeButton(1,
+                            [&](Ref*)
+                            {
+                                menu->removeFromParentAndCleanup(true);
+                                Director::getInstance()->replaceScene(Scene::create());
+                            });
     menu = Menu::create(item, nullptr);
     s->addChild(menu);
     h.run(s);

@@ -6,28 +6,33 @@
 
 using namespace eng;
 
-namespace {
+namespace
+{
 
 // Counts live instances, to see frees happen exactly when they should.
-struct Counted : Node {
+struct Counted : Node
+{
     static int live;
     Counted() { ++live; }
     ~Counted() override { --live; }
-    static Counted* create() {
+    static Counted* create()
+    {
         auto* c = new Counted();
         return autoreleaseIfInit(c, c->init());
     }
 };
 int Counted::live = 0;
 
-void expectNear(const Vec2& a, const Vec2& b, float tol = 1e-3f) {
+void expectNear(const Vec2& a, const Vec2& b, float tol = 1e-3f)
+{
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
 }
 
 } // namespace
 
-TEST(NodeTree, ChildrenDrawInZOrderAndEqualZKeepsInsertionOrder) {
+TEST(NodeTree, ChildrenDrawInZOrderAndEqualZKeepsInsertionOrder)
+{
     RefPtr<Node> root(Node::create());
     Node* a = Node::create();
     Node* b = Node::create();
@@ -50,7 +55,8 @@ TEST(NodeTree, ChildrenDrawInZOrderAndEqualZKeepsInsertionOrder) {
     AutoreleasePool::getInstance()->clear();
 }
 
-TEST(NodeTree, TagLookupAndRemoval) {
+TEST(NodeTree, TagLookupAndRemoval)
+{
     RefPtr<Node> root(Node::create());
     Node* a = Node::create();
     Node* b = Node::create();
@@ -68,8 +74,10 @@ TEST(NodeTree, TagLookupAndRemoval) {
     AutoreleasePool::getInstance()->clear();
 }
 
-TEST(NodeTree, WindowPositionOfPointsInNestedTransforms) {
-    struct Case {
+TEST(NodeTree, WindowPositionOfPointsInNestedTransforms)
+{
+    struct Case
+    {
         const char* name;
         Vec2 parentPos;
         float parentScaleX, parentScaleY, parentRot;
@@ -81,14 +89,39 @@ TEST(NodeTree, WindowPositionOfPointsInNestedTransforms) {
         {"plain", {100, 200}, 1, 1, 0, {10, 20}, {0, 0}, {50, 50}, 1, 1, 0, {0, 0}, {110, 220}},
         {"anchor centre", {0, 0}, 1, 1, 0, {100, 100}, {0.5f, 0.5f}, {40, 20}, 1, 1, 0, {0, 0}, {80, 90}},
         {"parent scaled", {100, 100}, 2, 3, 0, {10, 10}, {0, 0}, {10, 10}, 1, 1, 0, {1, 1}, {122, 133}},
-        {"child mirrored x", {0, 0}, 1, 1, 0, {100, 100}, {0.5f, 0.5f}, {40, 20}, -1, 1, 0, {0, 0}, {120, 90}},
-        {"child mirrored y", {0, 0}, 1, 1, 0, {100, 100}, {0.5f, 0.5f}, {40, 20}, 1, -1, 0, {0, 0}, {80, 110}},
+        {"child mirrored x",
+         {0, 0},
+         1,
+         1,
+         0,
+         {100, 100},
+         {0.5f, 0.5f},
+         {40, 20},
+         -1,
+         1,
+         0,
+         {0, 0},
+         {120, 90}},
+        {"child mirrored y",
+         {0, 0},
+         1,
+         1,
+         0,
+         {100, 100},
+         {0.5f, 0.5f},
+         {40, 20},
+         1,
+         -1,
+         0,
+         {0, 0},
+         {80, 110}},
         {"rotated 90 clockwise", {0, 0}, 1, 1, 0, {100, 100}, {0, 0}, {10, 10}, 1, 1, 90, {10, 0}, {100, 90}},
         {"parent rotated 180", {50, 50}, 1, 1, 180, {10, 0}, {0, 0}, {1, 1}, 1, 1, 0, {0, 0}, {40, 50}},
         {"scaled and rotated", {0, 0}, 1, 1, 0, {0, 0}, {0, 0}, {1, 1}, 2, 2, -90, {1, 0}, {0, 2}},
         {"45 degrees", {0, 0}, 1, 1, 0, {0, 0}, {0, 0}, {1, 1}, 1, 1, 45, {10, 0}, {7.0711f, -7.0711f}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         RefPtr<Node> parent(Node::create());
         parent->setPosition(c.parentPos);
         parent->setScaleX(c.parentScaleX);
@@ -110,7 +143,8 @@ TEST(NodeTree, WindowPositionOfPointsInNestedTransforms) {
     AutoreleasePool::getInstance()->clear();
 }
 
-TEST(NodeTree, BoundingBoxFollowsScaleAndRotation) {
+TEST(NodeTree, BoundingBoxFollowsScaleAndRotation)
+{
     RefPtr<Node> n(Node::create());
     n->setContentSize(Size(40, 20));
     n->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -121,12 +155,13 @@ TEST(NodeTree, BoundingBoxFollowsScaleAndRotation) {
     n->setRotation(90.f);
     r = n->boundingBox();
     EXPECT_EQ(r, Rect(80, 60, 40, 80));
-    n->setScaleX(-2.f);   // mirrored: the same box
+    n->setScaleX(-2.f); // mirrored: the same box
     n->setRotation(0.f);
     EXPECT_EQ(n->boundingBox(), Rect(60, 80, 80, 40));
 }
 
-TEST(NodeTree, LifecycleReachesNodesAddedToARunningTree) {
+TEST(NodeTree, LifecycleReachesNodesAddedToARunningTree)
+{
     TestHarness h(100, 100, Backend::Null);
     Scene* s = Scene::create();
     h.run(s);
@@ -141,7 +176,8 @@ TEST(NodeTree, LifecycleReachesNodesAddedToARunningTree) {
     h.step(1);
 }
 
-TEST(AutoreleasePool, CreatedObjectsLiveUntilTheFrameEndsThenGo) {
+TEST(AutoreleasePool, CreatedObjectsLiveUntilTheFrameEndsThenGo)
+{
     TestHarness h(100, 100, Backend::Null);
     ASSERT_EQ(Counted::live, 0);
     Counted::create();
@@ -154,7 +190,8 @@ TEST(AutoreleasePool, CreatedObjectsLiveUntilTheFrameEndsThenGo) {
     EXPECT_EQ(Counted::live, 0);
 }
 
-TEST(AutoreleasePool, ChildrenLiveAsLongAsTheirTreeAndNoLonger) {
+TEST(AutoreleasePool, ChildrenLiveAsLongAsTheirTreeAndNoLonger)
+{
     TestHarness h(100, 100, Backend::Null);
     Scene* s = Scene::create();
     h.run(s);
@@ -177,7 +214,8 @@ TEST(AutoreleasePool, ChildrenLiveAsLongAsTheirTreeAndNoLonger) {
     EXPECT_EQ(Counted::live, 0);
 }
 
-TEST(AutoreleasePool, DoubleAutoreleaseIsTwoReleases) {
+TEST(AutoreleasePool, DoubleAutoreleaseIsTwoReleases)
+{
     auto* n = new Counted();
     n->retain();
     n->autorelease();

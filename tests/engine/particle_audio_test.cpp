@@ -13,13 +13,16 @@
 
 using namespace eng;
 
-namespace {
+namespace
+{
 
-struct Stage {
+struct Stage
+{
     TestHarness h{320, 480, Backend::Offscreen};
     std::string dir;
     Scene* scene = nullptr;
-    Stage() {
+    Stage()
+    {
         dir = h.documentsDir() + "fx/";
         std::filesystem::create_directories(dir);
         scene = Scene::create();
@@ -27,9 +30,11 @@ struct Stage {
     }
 };
 
-std::vector<unsigned> countsOver(Stage& st, ParticleSystem* ps, int frames, float dt) {
+std::vector<unsigned> countsOver(Stage& st, ParticleSystem* ps, int frames, float dt)
+{
     std::vector<unsigned> out;
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < frames; ++i)
+    {
         st.h.step(1, dt);
         out.push_back(ps->getParticleCount());
     }
@@ -38,7 +43,8 @@ std::vector<unsigned> countsOver(Stage& st, ParticleSystem* ps, int frames, floa
 
 } // namespace
 
-TEST(Particles, CountsOverTimeFollowRateLifespanAndDuration) {
+TEST(Particles, CountsOverTimeFollowRateLifespanAndDuration)
+{
     Stage st;
     // 10 per second, each lives exactly 1 s, emitting for 0.5 s.
     ParticleSystem* ps = ParticleSystem::create(fixtures::writeEmitter(st.dir, "burst.plist", 0.5));
@@ -54,7 +60,8 @@ TEST(Particles, CountsOverTimeFollowRateLifespanAndDuration) {
     EXPECT_FALSE(ps->isActive());
 }
 
-TEST(Particles, MaxParticlesCapsTheCount) {
+TEST(Particles, MaxParticlesCapsTheCount)
+{
     Stage st;
     ParticleSystem* ps = ParticleSystem::create(fixtures::writeEmitter(st.dir, "cap.plist", -1, 5, 100.0));
     st.scene->addChild(ps);
@@ -66,7 +73,8 @@ TEST(Particles, MaxParticlesCapsTheCount) {
     EXPECT_EQ(ps->getParticleCount(), 0u);
 }
 
-TEST(Particles, AutoRemoveTakesTheSystemOutWhenItsLastParticleDies) {
+TEST(Particles, AutoRemoveTakesTheSystemOutWhenItsLastParticleDies)
+{
     Stage st;
     ParticleSystem* ps = ParticleSystem::create(fixtures::writeEmitter(st.dir, "once.plist", 0.2));
     ps->setAutoRemoveOnFinish(true);
@@ -77,8 +85,10 @@ TEST(Particles, AutoRemoveTakesTheSystemOutWhenItsLastParticleDies) {
     EXPECT_EQ(st.scene->getChildrenCount(), 0u);
 }
 
-TEST(Particles, ASeedRepeatsExactlyAndTheGameStreamIsUntouched) {
-    auto run = [](uint64_t seed, std::vector<uint8_t>& pixels) {
+TEST(Particles, ASeedRepeatsExactlyAndTheGameStreamIsUntouched)
+{
+    auto run = [](uint64_t seed, std::vector<uint8_t>& pixels)
+    {
         TestHarness::Options o;
         o.width = 64;
         o.height = 64;
@@ -87,7 +97,8 @@ TEST(Particles, ASeedRepeatsExactlyAndTheGameStreamIsUntouched) {
         std::string dir = h.documentsDir();
         Scene* s = Scene::create();
         h.run(s);
-        ParticleSystem* ps = ParticleSystem::create(fixtures::writeEmitter(dir, "p.plist", -1, 40, 30.0, false));
+        ParticleSystem* ps =
+            ParticleSystem::create(fixtures::writeEmitter(dir, "p.plist", -1, 40, 30.0, false));
         ps->setPosition(Vec2(32, 10));
         s->addChild(ps);
         h.step(40, 1.f / 60.f);
@@ -106,7 +117,8 @@ TEST(Particles, ASeedRepeatsExactlyAndTheGameStreamIsUntouched) {
     EXPECT_NE(a, c);
 }
 
-TEST(Particles, MissingOrMalformedFilesGiveNull) {
+TEST(Particles, MissingOrMalformedFilesGiveNull)
+{
     Stage st;
     EXPECT_EQ(ParticleSystem::create(st.dir + "none.plist"), nullptr);
     fixtures::writeText(st.dir + "empty.plist", "<plist version=\"1.0\"><dict></dict></plist>");
@@ -119,7 +131,8 @@ TEST(Particles, MissingOrMalformedFilesGiveNull) {
     EXPECT_NE(ps->getTexture(), nullptr);
 }
 
-TEST(Audio, SilentDeviceRecordsWhatWasPlayedAndKeepsState) {
+TEST(Audio, SilentDeviceRecordsWhatWasPlayedAndKeepsState)
+{
     TestHarness h(64, 64, Backend::Null);
     std::string dir = h.documentsDir();
     fixtures::writeText(dir + "music_01.ogg", "not really audio");
@@ -149,7 +162,7 @@ TEST(Audio, SilentDeviceRecordsWhatWasPlayedAndKeepsState) {
     EXPECT_TRUE(a->isEffectPlaying(second));
     a->stopEffect(second);
     EXPECT_FALSE(a->isEffectPlaying(second));
-    a->stopEffect(second);   // stopping twice is harmless
+    a->stopEffect(second); // stopping twice is harmless
     EXPECT_EQ(a->playEffect(dir + "missing.ogg"), 0u);
     a->stopBackgroundMusic();
     EXPECT_FALSE(a->isBackgroundMusicPlaying());
@@ -158,9 +171,9 @@ TEST(Audio, SilentDeviceRecordsWhatWasPlayedAndKeepsState) {
     std::vector<K> kinds;
     for (const auto& e : a->getLog())
         kinds.push_back(e.kind);
-    EXPECT_EQ(kinds, (std::vector<K>{K::PlayMusic, K::PauseMusic, K::ResumeMusic, K::MusicVolume, K::EffectsVolume,
-                                     K::PlayEffect, K::PlayEffect, K::PauseEffect, K::ResumeEffect, K::StopEffect,
-                                     K::StopEffect, K::StopMusic}));
+    EXPECT_EQ(kinds, (std::vector<K>{K::PlayMusic, K::PauseMusic, K::ResumeMusic, K::MusicVolume,
+                                     K::EffectsVolume, K::PlayEffect, K::PlayEffect, K::PauseEffect,
+                                     K::ResumeEffect, K::StopEffect, K::StopEffect, K::StopMusic}));
     EXPECT_TRUE(a->getLog()[0].loop);
     EXPECT_EQ(a->getLog()[0].path, dir + "music_01.ogg");
     EXPECT_FALSE(a->getLog()[5].loop);
@@ -168,7 +181,8 @@ TEST(Audio, SilentDeviceRecordsWhatWasPlayedAndKeepsState) {
     EXPECT_EQ(a->getLog()[9].id, second);
 }
 
-TEST(Audio, NoSoundCardMeansSilenceNotFailure) {
+TEST(Audio, NoSoundCardMeansSilenceNotFailure)
+{
     // An audio driver that does not exist stands for a machine without sound.
     TestHarness h(64, 64, Backend::Null);
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
@@ -181,7 +195,8 @@ TEST(Audio, NoSoundCardMeansSilenceNotFailure) {
     AudioEngine::getInstance()->setSilent(true);
 }
 
-TEST(Particles, RadialEmittersBornOnTheirRadius) {
+TEST(Particles, RadialEmittersBornOnTheirRadius)
+{
     Stage st;
     std::string p = fixtures::writeEmitter(st.dir, "ring.plist", -1, 200, 200.0, false);
     // Turn the gravity emitter into a radial one: born 60 points out, drifting inwards.
@@ -190,7 +205,8 @@ TEST(Particles, RadialEmittersBornOnTheirRadius) {
         std::ifstream in(p);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    auto set = [&](const std::string& key, const std::string& value) {
+    auto set = [&](const std::string& key, const std::string& value)
+    {
         size_t k = text.find("<key>" + key + "</key>");
         size_t open = text.find('>', text.find('<', k + key.size() + 11));
         size_t close = text.find('<', open);
@@ -212,7 +228,8 @@ TEST(Particles, RadialEmittersBornOnTheirRadius) {
     ASSERT_TRUE(st.h.capture(px, w, h));
     long ring = 0, centre = 0;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; x < w; ++x)
+        {
             float d = std::hypot(x + 0.5f - 160.f, y + 0.5f - (h - 240.f));
             int lit = px[((size_t)y * w + x) * 4];
             if (d < 30.f)

@@ -9,11 +9,14 @@
 
 using namespace eng;
 
-namespace {
+namespace
+{
 
-Texture2D* solid(int w, int h, Color4B c) {
+Texture2D* solid(int w, int h, Color4B c)
+{
     std::vector<uint8_t> px((size_t)w * h * 4);
-    for (size_t i = 0; i < px.size(); i += 4) {
+    for (size_t i = 0; i < px.size(); i += 4)
+    {
         px[i] = c.r;
         px[i + 1] = c.g;
         px[i + 2] = c.b;
@@ -23,10 +26,12 @@ Texture2D* solid(int w, int h, Color4B c) {
 }
 
 // Left half red, right half green: shows which way a sprite faces.
-Texture2D* halves() {
+Texture2D* halves()
+{
     std::vector<uint8_t> px(20 * 10 * 4);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 20; ++x) {
+        for (int x = 0; x < 20; ++x)
+        {
             uint8_t* p = &px[(y * 20 + x) * 4];
             p[0] = x < 10 ? 255 : 0;
             p[1] = x < 10 ? 0 : 255;
@@ -36,7 +41,8 @@ Texture2D* halves() {
     return Texture2D::createWithRGBA(px.data(), 20, 10);
 }
 
-void expectColor(Color4B got, Color4B want, int tol, const char* what) {
+void expectColor(Color4B got, Color4B want, int tol, const char* what)
+{
     EXPECT_NEAR(got.r, want.r, tol) << what;
     EXPECT_NEAR(got.g, want.g, tol) << what;
     EXPECT_NEAR(got.b, want.b, tol) << what;
@@ -44,13 +50,14 @@ void expectColor(Color4B got, Color4B want, int tol, const char* what) {
 
 } // namespace
 
-TEST(Rendering, FixedSceneHasTheExpectedColoursAtChosenPixels) {
+TEST(Rendering, FixedSceneHasTheExpectedColoursAtChosenPixels)
+{
     TestHarness h(200, 100, Backend::Offscreen);
     Scene* s = Scene::create();
     s->addChild(LayerColor::create(Color4B(0, 0, 64, 255)), -10);
 
     Sprite* plain = Sprite::createWithTexture(solid(20, 20, Color4B(255, 255, 255, 255)));
-    plain->setPosition(Vec2(20, 20));   // centred: covers 10..30
+    plain->setPosition(Vec2(20, 20)); // centred: covers 10..30
     s->addChild(plain);
 
     Sprite* tinted = Sprite::createWithTexture(solid(20, 20, Color4B(255, 255, 255, 255)));
@@ -70,7 +77,7 @@ TEST(Rendering, FixedSceneHasTheExpectedColoursAtChosenPixels) {
 
     Sprite* turned = Sprite::createWithTexture(halves());
     turned->setPosition(Vec2(40, 70));
-    turned->setRotation(90.f);   // clockwise: the red left half ends up on top
+    turned->setRotation(90.f); // clockwise: the red left half ends up on top
     s->addChild(turned);
 
     Sprite* glow = Sprite::createWithTexture(solid(20, 20, Color4B(0, 100, 0, 255)));
@@ -106,7 +113,8 @@ TEST(Rendering, FixedSceneHasTheExpectedColoursAtChosenPixels) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
-TEST(Rendering, FreelyRotatedSpritesCoverTheirCentreOnly) {
+TEST(Rendering, FreelyRotatedSpritesCoverTheirCentreOnly)
+{
     TestHarness h(100, 100, Backend::Offscreen);
     Scene* s = Scene::create();
     Sprite* sq = Sprite::createWithTexture(solid(40, 40, Color4B(255, 255, 255, 255)));
@@ -119,7 +127,8 @@ TEST(Rendering, FreelyRotatedSpritesCoverTheirCentreOnly) {
     EXPECT_EQ(h.pixelAt(32, 32).r, 0) << "the old corner is empty";
 }
 
-TEST(Rendering, HiddenNodesAndTheirChildrenAreNotDrawn) {
+TEST(Rendering, HiddenNodesAndTheirChildrenAreNotDrawn)
+{
     TestHarness h(100, 100, Backend::Offscreen);
     Scene* s = Scene::create();
     Node* group = Node::create();
@@ -133,7 +142,8 @@ TEST(Rendering, HiddenNodesAndTheirChildrenAreNotDrawn) {
     EXPECT_EQ(h.pixelAt(50, 50).r, 0);
 }
 
-TEST(Rendering, RenderTextureCapturesTheSceneAndSavesPngAndJpeg) {
+TEST(Rendering, RenderTextureCapturesTheSceneAndSavesPngAndJpeg)
+{
     TestHarness h(64, 48, Backend::Offscreen);
     Scene* s = Scene::create();
     s->addChild(LayerColor::create(Color4B(10, 200, 30, 255)));
@@ -169,7 +179,8 @@ TEST(Rendering, RenderTextureCapturesTheSceneAndSavesPngAndJpeg) {
     EXPECT_EQ(h.pixelAt(40, 40), Color4B(10, 200, 30, 255));
 }
 
-TEST(Rendering, NullBackendRunsScenesWithoutPixels) {
+TEST(Rendering, NullBackendRunsScenesWithoutPixels)
+{
     TestHarness h(64, 64, Backend::Null);
     Scene* s = Scene::create();
     s->addChild(Sprite::createWithTexture(solid(8, 8, Color4B(250, 0, 0, 255))));
@@ -183,14 +194,16 @@ TEST(Rendering, NullBackendRunsScenesWithoutPixels) {
     EXPECT_EQ(RenderTexture::create(0, 8), nullptr);
 }
 
-TEST(Rendering, BatchesConsecutiveQuadsOfOneTexture) {
+TEST(Rendering, BatchesConsecutiveQuadsOfOneTexture)
+{
     TestHarness h(200, 200, Backend::Offscreen);
     Scene* s = Scene::create();
     Texture2D* t = solid(4, 4, Color4B(255, 255, 255, 255));
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 50; ++i)
+    {
         Sprite* sp = Sprite::createWithTexture(t);
         sp->setPosition(Vec2(10.f + i * 3, 100));
-        sp->setRotation(30.f);   // rotated quads go through the batched geometry path
+        sp->setRotation(30.f); // rotated quads go through the batched geometry path
         s->addChild(sp);
     }
     h.run(s);

@@ -6,7 +6,8 @@
 
 using namespace eng;
 
-TEST(WindowBackend, OpensDrawsWhenChangedAndReadsBack) {
+TEST(WindowBackend, OpensDrawsWhenChangedAndReadsBack)
+{
 #if defined(__SANITIZE_ADDRESS__)
     // The system's video drivers (loaded and unloaded by SDL) leave allocations behind that
     // the leak checker reports at exit; the engine's own paths are covered by the other tests.
@@ -26,7 +27,8 @@ TEST(WindowBackend, OpensDrawsWhenChangedAndReadsBack) {
     s->addChild(bg);
     h.run(s);
     // Let the window settle: showing it may ask for a redraw (exposure) once or twice.
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 10; ++i)
+    {
         EXPECT_TRUE(d->pollEvents());
         h.step(1);
     }

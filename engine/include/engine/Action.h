@@ -22,13 +22,15 @@
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
-namespace eng {
+namespace eng
+{
 
 class Node;
 
 constexpr double kActionTimeEpsilon = 1e-5;
 
-class Action : public Ref {
+class Action : public Ref
+{
 public:
     virtual bool isDone() const;
     // Binds the action to target and records start values; called by runAction.
@@ -45,11 +47,12 @@ public:
 
 protected:
     Action() = default;
-    Node* m_target = nullptr;   // not retained: the node owns its actions
+    Node* m_target = nullptr; // not retained: the node owns its actions
     int m_tag = -1;
 };
 
-class FiniteTimeAction : public Action {
+class FiniteTimeAction : public Action
+{
 public:
     float getDuration() const { return m_duration; }
 
@@ -58,7 +61,8 @@ protected:
 };
 
 // An action with a duration and an elapsed time.
-class ActionInterval : public FiniteTimeAction {
+class ActionInterval : public FiniteTimeAction
+{
 public:
     bool isDone() const override { return m_done; }
     void startWithTarget(Node* target) override;
@@ -76,7 +80,8 @@ protected:
     bool m_firstStep = true;
 };
 
-class MoveTo : public ActionInterval {
+class MoveTo : public ActionInterval
+{
 public:
     static MoveTo* create(float duration, const Vec2& position);
     void startWithTarget(Node* target) override;
@@ -86,7 +91,8 @@ protected:
     Vec2 m_start, m_end;
 };
 
-class MoveBy : public MoveTo {
+class MoveBy : public MoveTo
+{
 public:
     static MoveBy* create(float duration, const Vec2& delta);
     void startWithTarget(Node* target) override;
@@ -95,7 +101,8 @@ private:
     Vec2 m_delta;
 };
 
-class ScaleTo : public ActionInterval {
+class ScaleTo : public ActionInterval
+{
 public:
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float scaleX, float scaleY);
@@ -106,7 +113,8 @@ private:
     float m_startX = 1.f, m_startY = 1.f, m_endX = 1.f, m_endY = 1.f;
 };
 
-class FadeTo : public ActionInterval {
+class FadeTo : public ActionInterval
+{
 public:
     static FadeTo* create(float duration, uint8_t opacity);
     void startWithTarget(Node* target) override;
@@ -117,19 +125,25 @@ private:
 };
 
 // Fade to 255 and to 0.
-class FadeIn {
+class FadeIn
+{
 public:
     static FadeTo* create(float duration) { return FadeTo::create(duration, 255); }
 };
-class FadeOut {
+class FadeOut
+{
 public:
     static FadeTo* create(float duration) { return FadeTo::create(duration, 0); }
 };
 
-class TintTo : public ActionInterval {
+class TintTo : public ActionInterval
+{
 public:
     static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
-    static TintTo* create(float duration, const Color3B& color) { return create(duration, color.r, color.g, color.b); }
+    static TintTo* create(float duration, const Color3B& color)
+    {
+        return create(duration, color.r, color.g, color.b);
+    }
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -138,7 +152,8 @@ private:
 };
 
 // Turns to an absolute angle by the shorter way round (at most 180 degrees).
-class RotateTo : public ActionInterval {
+class RotateTo : public ActionInterval
+{
 public:
     static RotateTo* create(float duration, float degrees);
     void startWithTarget(Node* target) override;
@@ -148,7 +163,8 @@ private:
     float m_goal = 0.f, m_start = 0.f, m_delta = 0.f;
 };
 
-class RotateBy : public ActionInterval {
+class RotateBy : public ActionInterval
+{
 public:
     static RotateBy* create(float duration, float deltaDegrees);
     void startWithTarget(Node* target) override;
@@ -158,23 +174,26 @@ private:
     float m_start = 0.f, m_delta = 0.f;
 };
 
-class DelayTime : public ActionInterval {
+class DelayTime : public ActionInterval
+{
 public:
     static DelayTime* create(float duration);
     void update(float) override {}
 };
 
 // Runs its actions one after another; duration is the sum.
-class Sequence : public ActionInterval {
+class Sequence : public ActionInterval
+{
 public:
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     // Sequence::create(a, b, c, nullptr): the list ends at the first null (a trailing
     // nullptr or NULL is accepted as a terminator).
-    template <class... Rest>
-    static Sequence* create(FiniteTimeAction* first, Rest... rest) {
+    template <class... Rest> static Sequence* create(FiniteTimeAction* first, Rest... rest)
+    {
         return create(collectActions(first, rest...));
     }
-    static Sequence* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
+    static Sequence* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b)
+    {
         return create(std::vector<FiniteTimeAction*>{a, b});
     }
     ~Sequence() override;
@@ -184,7 +203,8 @@ public:
     void update(float t) override;
 
     template <class... Rest>
-    static std::vector<FiniteTimeAction*> collectActions(FiniteTimeAction* first, Rest... rest) {
+    static std::vector<FiniteTimeAction*> collectActions(FiniteTimeAction* first, Rest... rest)
+    {
         std::vector<FiniteTimeAction*> out;
         bool ended = false;
         addUntilNull(out, ended, first);
@@ -193,29 +213,37 @@ public:
     }
 
 private:
-    static void addUntilNull(std::vector<FiniteTimeAction*>& out, bool& ended, FiniteTimeAction* a) {
-        if (!a) ended = true;
-        if (!ended) out.push_back(a);
+    static void addUntilNull(std::vector<FiniteTimeAction*>& out, bool& ended, FiniteTimeAction* a)
+    {
+        if (!a)
+            ended = true;
+        if (!ended)
+            out.push_back(a);
     }
     // NULL (an integer) and nullptr end the list.
     template <class T, std::enable_if_t<!std::is_pointer<T>::value, int> = 0>
-    static void addUntilNull(std::vector<FiniteTimeAction*>&, bool& ended, T) { ended = true; }
+    static void addUntilNull(std::vector<FiniteTimeAction*>&, bool& ended, T)
+    {
+        ended = true;
+    }
     void runChildTo(double time);
 
-    std::vector<FiniteTimeAction*> m_actions;   // retained
+    std::vector<FiniteTimeAction*> m_actions; // retained
     size_t m_current = 0;
     bool m_currentStarted = false;
 };
 
 // Runs its actions side by side; duration is the longest.
-class Spawn : public ActionInterval {
+class Spawn : public ActionInterval
+{
 public:
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
-    template <class... Rest>
-    static Spawn* create(FiniteTimeAction* first, Rest... rest) {
+    template <class... Rest> static Spawn* create(FiniteTimeAction* first, Rest... rest)
+    {
         return create(Sequence::collectActions(first, rest...));
     }
-    static Spawn* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
+    static Spawn* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b)
+    {
         return create(std::vector<FiniteTimeAction*>{a, b});
     }
     ~Spawn() override;
@@ -225,12 +253,13 @@ public:
     void update(float t) override;
 
 private:
-    std::vector<FiniteTimeAction*> m_actions;   // retained
+    std::vector<FiniteTimeAction*> m_actions; // retained
     std::vector<bool> m_finished;
 };
 
 // Runs an action a fixed number of times; duration is times x the inner duration.
-class Repeat : public ActionInterval {
+class Repeat : public ActionInterval
+{
 public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
     ~Repeat() override;
@@ -242,13 +271,14 @@ public:
     unsigned getTimesDone() const { return m_timesDone; }
 
 private:
-    FiniteTimeAction* m_inner = nullptr;   // retained
+    FiniteTimeAction* m_inner = nullptr; // retained
     unsigned m_times = 1;
     unsigned m_timesDone = 0;
 };
 
 // Runs an action again and again; never done (stop it).
-class RepeatForever : public ActionInterval {
+class RepeatForever : public ActionInterval
+{
 public:
     static RepeatForever* create(ActionInterval* action);
     ~RepeatForever() override;
@@ -259,12 +289,13 @@ public:
     unsigned getTimesDone() const { return m_timesDone; }
 
 private:
-    ActionInterval* m_inner = nullptr;   // retained
+    ActionInterval* m_inner = nullptr; // retained
     unsigned m_timesDone = 0;
 };
 
 // Easing wrappers: same duration as the inner action, progress reshaped.
-class ActionEase : public ActionInterval {
+class ActionEase : public ActionInterval
+{
 public:
     ~ActionEase() override;
     void startWithTarget(Node* target) override;
@@ -275,11 +306,12 @@ public:
 
 protected:
     bool initWithAction(ActionInterval* action);
-    ActionInterval* m_inner = nullptr;   // retained
+    ActionInterval* m_inner = nullptr; // retained
 };
 
 // Falls in and bounces to rest at the end value (popups sliding in).
-class EaseBounceOut : public ActionEase {
+class EaseBounceOut : public ActionEase
+{
 public:
     static EaseBounceOut* create(ActionInterval* action);
     float ease(float t) const override;
@@ -288,7 +320,8 @@ public:
 };
 
 // Power easing: t^rate (EaseIn), 1-(1-t)^rate (EaseOut).
-class EaseIn : public ActionEase {
+class EaseIn : public ActionEase
+{
 public:
     static EaseIn* create(ActionInterval* action, float rate);
     float ease(float t) const override;
@@ -296,7 +329,8 @@ public:
 private:
     float m_rate = 2.f;
 };
-class EaseOut : public ActionEase {
+class EaseOut : public ActionEase
+{
 public:
     static EaseOut* create(ActionInterval* action, float rate);
     float ease(float t) const override;
@@ -306,7 +340,8 @@ private:
 };
 
 // Instant actions (zero duration): run once on their first step.
-class CallFunc : public ActionInterval {
+class CallFunc : public ActionInterval
+{
 public:
     static CallFunc* create(std::function<void()> fn);
     void startWithTarget(Node* target) override;
@@ -316,25 +351,29 @@ private:
     std::function<void()> m_fn;
     bool m_called = false;
 };
-class Show : public ActionInterval {
+class Show : public ActionInterval
+{
 public:
     static Show* create();
     void update(float t) override;
 };
-class Hide : public ActionInterval {
+class Hide : public ActionInterval
+{
 public:
     static Hide* create();
     void update(float t) override;
 };
 // Removes the target from its parent with cleanup.
-class RemoveSelf : public ActionInterval {
+class RemoveSelf : public ActionInterval
+{
 public:
     static RemoveSelf* create();
     void update(float t) override;
 };
 
 // Drives every running node's actions once per frame (before scheduled updates).
-class ActionManager {
+class ActionManager
+{
 public:
     static ActionManager* getInstance();
     void update(float dt);

@@ -13,22 +13,39 @@
 #include <string>
 #include <vector>
 
-namespace eng {
+namespace eng
+{
 
-struct AudioEvent {
-    enum class Kind {
-        PreloadMusic, PlayMusic, StopMusic, PauseMusic, ResumeMusic, MusicVolume,
-        PreloadEffect, PlayEffect, StopEffect, PauseEffect, ResumeEffect,
-        PauseAllEffects, ResumeAllEffects, StopAllEffects, EffectsVolume, UnloadEffect
+struct AudioEvent
+{
+    enum class Kind
+    {
+        PreloadMusic,
+        PlayMusic,
+        StopMusic,
+        PauseMusic,
+        ResumeMusic,
+        MusicVolume,
+        PreloadEffect,
+        PlayEffect,
+        StopEffect,
+        PauseEffect,
+        ResumeEffect,
+        PauseAllEffects,
+        ResumeAllEffects,
+        StopAllEffects,
+        EffectsVolume,
+        UnloadEffect
     };
     Kind kind;
-    std::string path;       // resolved path for file calls, else empty
+    std::string path; // resolved path for file calls, else empty
     bool loop = false;
-    unsigned id = 0;        // effect instance for effect calls
-    float volume = 0.f;     // for volume calls
+    unsigned id = 0;    // effect instance for effect calls
+    float volume = 0.f; // for volume calls
 };
 
-class AudioEngine {
+class AudioEngine
+{
 public:
     static AudioEngine* getInstance();
     // Closes the device and frees all music and effects; the next call reopens.
@@ -77,8 +94,8 @@ private:
     AudioEngine() = default;
     struct Impl;
     Impl* impl() const;
-    void record(AudioEvent::Kind kind, const std::string& path = "", bool loop = false,
-                unsigned id = 0, float volume = 0.f);
+    void record(AudioEvent::Kind kind, const std::string& path = "", bool loop = false, unsigned id = 0,
+                float volume = 0.f);
 
     float m_musicVolume = 1.f;
     float m_effectsVolume = 1.f;

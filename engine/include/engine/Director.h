@@ -22,7 +22,8 @@
 #include "engine/Renderer.h"
 #include "engine/Types.h"
 
-namespace eng {
+namespace eng
+{
 
 class ActionManager;
 class KeypadDispatcher;
@@ -32,15 +33,17 @@ class Scheduler;
 class TextureCache;
 class TouchDispatcher;
 
-struct DirectorConfig {
+struct DirectorConfig
+{
     Backend backend = Backend::Offscreen;
-    int width = 768;             // window size in points
+    int width = 768; // window size in points
     int height = 1024;
-    float contentScale = 1.f;    // pixels per point
+    float contentScale = 1.f; // pixels per point
     std::string title = "Tilequill";
 };
 
-class Director {
+class Director
+{
 public:
     static Director* getInstance();
 
@@ -78,7 +81,11 @@ public:
     // View point (y down from the top, points) to window point (y up), and back.
     Vec2 convertToGL(const Vec2& viewPoint) const;
     Vec2 convertToUI(const Vec2& glPoint) const;
-    void setClearColor(const Color4B& color) { m_clearColor = color; markDirty(); }
+    void setClearColor(const Color4B& color)
+    {
+        m_clearColor = color;
+        markDirty();
+    }
 
     // --- frame loop -------------------------------------------------------------------------
     // Seconds per frame the main loop aims for (default 1/60).
@@ -124,10 +131,15 @@ public:
 
     // Window backend: sees every SDL event (as a const SDL_Event*) before the engine maps it,
     // for hosts that want more than touches and the back key.
-    void setEventObserver(std::function<void(const void* sdlEvent)> observer) { m_eventObserver = std::move(observer); }
+    void setEventObserver(std::function<void(const void* sdlEvent)> observer)
+    {
+        m_eventObserver = std::move(observer);
+    }
     // Window backend: called when the window is minimised or hidden, and when it comes back
     // (the game pauses sound and saves on the first, resumes on the second).
-    void setLifecycleCallbacks(std::function<void()> didEnterBackground, std::function<void()> willEnterForeground) {
+    void setLifecycleCallbacks(std::function<void()> didEnterBackground,
+                               std::function<void()> willEnterForeground)
+    {
         m_onBackground = std::move(didEnterBackground);
         m_onForeground = std::move(willEnterForeground);
     }
@@ -142,10 +154,10 @@ private:
     void drawNow();
 
     std::unique_ptr<Renderer> m_renderer;
-    Scene* m_runningScene = nullptr;   // retained
-    Scene* m_nextScene = nullptr;      // retained until swapped in
+    Scene* m_runningScene = nullptr; // retained
+    Scene* m_nextScene = nullptr;    // retained until swapped in
     Node* m_notificationNode = nullptr;
-    float m_fadeDuration = 0.f;        // > 0 while a fade runs
+    float m_fadeDuration = 0.f; // > 0 while a fade runs
     double m_fadeElapsed = 0.0;
     bool m_fadeSwapped = false;
     Size m_winSize;

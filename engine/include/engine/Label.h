@@ -18,20 +18,23 @@
 
 #include "engine/Node.h"
 
-namespace eng {
+namespace eng
+{
 
 class Texture2D;
 
-struct Glyph {
+struct Glyph
+{
     int id = 0;
-    Rect rect;          // in the page, pixels
-    float xOffset = 0;  // from the pen to the glyph's left edge, pixels
-    float yOffset = 0;  // from the line top down to the glyph's top edge, pixels
+    Rect rect;         // in the page, pixels
+    float xOffset = 0; // from the pen to the glyph's left edge, pixels
+    float yOffset = 0; // from the line top down to the glyph's top edge, pixels
     float xAdvance = 0;
     int page = 0;
 };
 
-class BitmapFont : public Ref {
+class BitmapFont : public Ref
+{
 public:
     // Parses a .fnt file and loads its pages (relative to the .fnt's folder). Autoreleased.
     static BitmapFont* create(const std::string& fntFile);
@@ -39,7 +42,7 @@ public:
     static BitmapFont* createWithText(const std::string& fntText, const std::vector<Texture2D*>& pages);
     ~BitmapFont() override;
 
-    float getLineHeight() const { return m_lineHeight; }   // pixels
+    float getLineHeight() const { return m_lineHeight; } // pixels
     float getBase() const { return m_base; }
     const Glyph* glyph(int codepoint) const;
     // Kerning amount between two glyphs, pixels (0 when none).
@@ -56,11 +59,12 @@ private:
     float m_lineHeight = 0.f, m_base = 0.f;
     std::map<int, Glyph> m_glyphs;
     std::map<std::pair<int, int>, float> m_kerning;
-    std::vector<Texture2D*> m_pages;   // retained
+    std::vector<Texture2D*> m_pages; // retained
     std::vector<std::string> m_pageFiles;
 };
 
-class FontCache {
+class FontCache
+{
 public:
     static FontCache* getInstance();
     // Cached font (owned by the cache), loading it on first use; null on failure.
@@ -72,7 +76,8 @@ private:
     std::map<std::string, BitmapFont*> m_fonts;
 };
 
-class BitmapLabel : public Node {
+class BitmapLabel : public Node
+{
 public:
     static BitmapLabel* create(const std::string& text, const std::string& fntFile);
     static BitmapLabel* create(const std::string& text, const std::string& fntFile, float width,
@@ -104,12 +109,13 @@ protected:
     BitmapLabel() = default;
     void layout();
 
-    struct PlacedGlyph {
-        Rect quad;      // in node space, points
-        Rect texRect;   // in the page, pixels
+    struct PlacedGlyph
+    {
+        Rect quad;    // in node space, points
+        Rect texRect; // in the page, pixels
         int page;
     };
-    BitmapFont* m_font = nullptr;   // retained
+    BitmapFont* m_font = nullptr; // retained
     std::string m_text;
     float m_width = 0.f;
     TextAlignment m_alignment = TextAlignment::Left;

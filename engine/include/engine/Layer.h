@@ -13,9 +13,11 @@
 #include "engine/Node.h"
 #include "engine/Touch.h"
 
-namespace eng {
+namespace eng
+{
 
-class Scene : public Node {
+class Scene : public Node
+{
 public:
     static Scene* create();
     bool init() override;
@@ -25,7 +27,8 @@ protected:
     Scene() = default;
 };
 
-class Layer : public Node, public TouchDelegate, public KeypadDelegate {
+class Layer : public Node, public TouchDelegate, public KeypadDelegate
+{
 public:
     static Layer* create();
     bool init() override;
@@ -63,7 +66,8 @@ protected:
 };
 
 // A layer filled with one colour (fades, backdrops).
-class LayerColor : public Layer {
+class LayerColor : public Layer
+{
 public:
     static LayerColor* create(const Color4B& color);
     static LayerColor* create(const Color4B& color, float width, float height);

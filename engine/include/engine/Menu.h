@@ -22,14 +22,16 @@
 
 #include "engine/Layer.h"
 
-namespace eng {
+namespace eng
+{
 
 using MenuCallback = std::function<void(Ref*)>;
 // Member-function handler of a target object.
 typedef void (Ref::*SEL_MenuHandler)(Ref*);
 #define menu_selector(_SELECTOR) static_cast<eng::SEL_MenuHandler>(&_SELECTOR)
 
-class MenuItem : public Node {
+class MenuItem : public Node
+{
 public:
     static MenuItem* create(const MenuCallback& callback = nullptr);
     bool initWithCallback(const MenuCallback& callback);
@@ -45,8 +47,8 @@ public:
 
     void setCallback(const MenuCallback& callback) { m_callback = callback; }
     void setTarget(Ref* target, SEL_MenuHandler selector);
-    template <class T>
-    void setTarget(T* target, void (T::*handler)(Ref*)) {
+    template <class T> void setTarget(T* target, void (T::*handler)(Ref*))
+    {
         m_callback = [target, handler](Ref* sender) { (target->*handler)(sender); };
     }
     // Rectangle in the parent's (the menu's) space used for hit tests.
@@ -61,7 +63,8 @@ protected:
 };
 
 // An item showing one of up to three nodes (normally sprites): normal, selected, disabled.
-class MenuItemSprite : public MenuItem {
+class MenuItemSprite : public MenuItem
+{
 public:
     static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled = nullptr,
                                   const MenuCallback& callback = nullptr);
@@ -88,13 +91,14 @@ protected:
     void updateImagesVisibility();
     void replaceImage(Node*& slot, Node* image);
 
-    Node* m_normal = nullptr;          // children of the item
+    Node* m_normal = nullptr; // children of the item
     Node* m_selectedImage = nullptr;
     Node* m_disabled = nullptr;
 };
 
 // A MenuItemSprite made from picture files. An empty disabled name means none.
-class MenuItemImage : public MenuItemSprite {
+class MenuItemImage : public MenuItemSprite
+{
 public:
     static MenuItemImage* create(const std::string& normal, const std::string& selected,
                                  const MenuCallback& callback = nullptr);
@@ -111,14 +115,15 @@ protected:
     MenuItemImage() = default;
 };
 
-class Menu : public Layer {
+class Menu : public Layer
+{
 public:
     static Menu* create();
     static Menu* createWithItem(MenuItem* item);
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
     // Menu::create(a, b, nullptr): the list ends at the first null.
-    template <class... Rest>
-    static Menu* create(MenuItem* first, Rest... rest) {
+    template <class... Rest> static Menu* create(MenuItem* first, Rest... rest)
+    {
         std::vector<MenuItem*> items;
         bool ended = false;
         collect(items, ended, first);
@@ -147,16 +152,22 @@ protected:
     Menu() = default;
     MenuItem* itemForTouch(const Touch* touch) const;
     bool isReallyVisible() const;
-    static void collect(std::vector<MenuItem*>& out, bool& ended, MenuItem* item) {
-        if (!item) ended = true;
-        if (!ended) out.push_back(item);
+    static void collect(std::vector<MenuItem*>& out, bool& ended, MenuItem* item)
+    {
+        if (!item)
+            ended = true;
+        if (!ended)
+            out.push_back(item);
     }
     template <class T, std::enable_if_t<!std::is_pointer<T>::value, int> = 0>
-    static void collect(std::vector<MenuItem*>&, bool& ended, T) { ended = true; }
+    static void collect(std::vector<MenuItem*>&, bool& ended, T)
+    {
+        ended = true;
+    }
 
     bool m_enabled = true;
     bool m_tracking = false;
-    MenuItem* m_selectedItem = nullptr;   // retained while the finger is on it
+    MenuItem* m_selectedItem = nullptr; // retained while the finger is on it
 };
 
 } // namespace eng

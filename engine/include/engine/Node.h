@@ -23,13 +23,15 @@
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
-namespace eng {
+namespace eng
+{
 
 class Action;
 class Renderer;
 class Touch;
 
-class Node : public Ref {
+class Node : public Ref
+{
 public:
     static Node* create();
     virtual bool init();

@@ -16,13 +16,19 @@
 
 #include "engine/Node.h"
 
-namespace eng {
+namespace eng
+{
 
 class Texture2D;
 
-class ParticleSystem : public Node {
+class ParticleSystem : public Node
+{
 public:
-    enum class EmitterMode { Gravity = 0, Radius = 1 };
+    enum class EmitterMode
+    {
+        Gravity = 0,
+        Radius = 1
+    };
     static constexpr float kDurationInfinity = -1.f;
 
     static ParticleSystem* create(const std::string& plistFile);
@@ -103,12 +109,13 @@ protected:
     ParticleSystem() = default;
     void emitParticle();
 
-    struct Particle {
-        Vec2 pos;          // relative to the emitter origin at birth, node space
-        Vec2 birthWorld;   // the emitter origin in window points at birth
-        Vec2 dir;          // gravity mode velocity
+    struct Particle
+    {
+        Vec2 pos;        // relative to the emitter origin at birth, node space
+        Vec2 birthWorld; // the emitter origin in window points at birth
+        Vec2 dir;        // gravity mode velocity
         float radialAccel, tangentialAccel;
-        float angle, degreesPerSecond, radius, deltaRadius;   // radius mode
+        float angle, degreesPerSecond, radius, deltaRadius; // radius mode
         Color4F color, deltaColor;
         float size, deltaSize;
         float rotation, deltaRotation;
@@ -124,7 +131,7 @@ protected:
     bool m_active = true;
     bool m_autoRemove = false;
     bool m_finished = false;
-    Texture2D* m_texture = nullptr;   // retained
+    Texture2D* m_texture = nullptr; // retained
     BlendMode m_blend = BlendMode::Normal;
 
     EmitterMode m_mode = EmitterMode::Gravity;

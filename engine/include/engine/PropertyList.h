@@ -8,11 +8,24 @@
 #include <string>
 #include <vector>
 
-namespace eng {
+namespace eng
+{
 
-class PlistValue {
+class PlistValue
+{
 public:
-    enum class Type { Null, Bool, Integer, Real, String, Data, Date, Array, Dict };
+    enum class Type
+    {
+        Null,
+        Bool,
+        Integer,
+        Real,
+        String,
+        Data,
+        Date,
+        Array,
+        Dict
+    };
 
     PlistValue() = default;
     // Reads and parses a file found through FileUtils.

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
-namespace eng {
+namespace eng
+{
 
-class Random {
+class Random
+{
 public:
     explicit Random(uint64_t seed = 0x9E3779B97F4A7C15ull) { setSeed(seed); }
     void setSeed(uint64_t seed);

@@ -13,9 +13,11 @@
 #include <utility>
 #include <vector>
 
-namespace eng {
+namespace eng
+{
 
-class Ref {
+class Ref
+{
 public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
@@ -33,10 +35,11 @@ protected:
 private:
     friend class Scheduler;
     unsigned m_refCount = 1;
-    bool m_inScheduler = false;   // the scheduler holds callbacks for this object
+    bool m_inScheduler = false; // the scheduler holds callbacks for this object
 };
 
-class AutoreleasePool {
+class AutoreleasePool
+{
 public:
     static AutoreleasePool* getInstance();
     void addObject(Ref* object);
@@ -53,15 +56,27 @@ private:
 };
 
 // Holds one reference for as long as it lives (members of owners, test locals).
-template <class T>
-class RefPtr {
+template <class T> class RefPtr
+{
 public:
     RefPtr() = default;
-    RefPtr(T* p) : m_p(p) { if (m_p) m_p->retain(); }
+    RefPtr(T* p) : m_p(p)
+    {
+        if (m_p)
+            m_p->retain();
+    }
     RefPtr(const RefPtr& o) : RefPtr(o.m_p) {}
     RefPtr(RefPtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
-    ~RefPtr() { if (m_p) m_p->release(); }
-    RefPtr& operator=(RefPtr o) { std::swap(m_p, o.m_p); return *this; }
+    ~RefPtr()
+    {
+        if (m_p)
+            m_p->release();
+    }
+    RefPtr& operator=(RefPtr o)
+    {
+        std::swap(m_p, o.m_p);
+        return *this;
+    }
     void reset(T* p = nullptr) { RefPtr(p).swap(*this); }
     void swap(RefPtr& o) { std::swap(m_p, o.m_p); }
     T* get() const { return m_p; }
@@ -75,11 +90,12 @@ private:
 
 // Autoreleases a freshly constructed object, or deletes it when its init failed.
 // The shape every `create` factory takes: auto* obj = new T; return autoreleaseIfInit(obj, obj->init(...)).
-template <class T>
-T* autoreleaseIfInit(T* obj, bool ok) {
+template <class T> T* autoreleaseIfInit(T* obj, bool ok)
+{
     if (!obj)
         return nullptr;
-    if (!ok) {
+    if (!ok)
+    {
         delete obj;
         return nullptr;
     }

@@ -18,9 +18,11 @@
 #include "engine/Node.h"
 #include "engine/Texture.h"
 
-namespace eng {
+namespace eng
+{
 
-class RenderTexture : public Node {
+class RenderTexture : public Node
+{
 public:
     // Size in window points (the pixel size follows the content scale factor).
     static RenderTexture* create(int width, int height);
@@ -56,7 +58,7 @@ protected:
     bool m_active = false;
     bool m_hasContent = false;
     std::vector<uint8_t> m_pixels;
-    Texture2D* m_texture = nullptr;   // retained
+    Texture2D* m_texture = nullptr; // retained
     bool m_textureStale = true;
 };
 

@@ -19,31 +19,41 @@
 
 #include "engine/Types.h"
 
-namespace eng {
+namespace eng
+{
 
 class Texture2D;
 
-enum class Backend { Window, Offscreen, Null };
+enum class Backend
+{
+    Window,
+    Offscreen,
+    Null
+};
 
 // One corner of a quad: position in points, colour (tint times opacity), texture
 // coordinates 0..1 (v down from the top row).
-struct QuadVertex {
+struct QuadVertex
+{
     Vec2 pos;
     Color4B color;
     float u = 0.f, v = 0.f;
 };
 
 // Corners in the order bottom-left, bottom-right, top-left, top-right.
-struct Quad {
+struct Quad
+{
     QuadVertex bl, br, tl, tr;
 };
 
-struct RenderStats {
-    unsigned drawCalls = 0;   // backend calls issued for the last frame
-    unsigned quads = 0;       // quads submitted for the last frame
+struct RenderStats
+{
+    unsigned drawCalls = 0; // backend calls issued for the last frame
+    unsigned quads = 0;     // quads submitted for the last frame
 };
 
-class Renderer {
+class Renderer
+{
 public:
     virtual ~Renderer() = default;
     // title is used by the Window backend only. Null on failure.

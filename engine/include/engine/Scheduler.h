@@ -15,9 +15,11 @@
 
 #include "engine/Ref.h"
 
-namespace eng {
+namespace eng
+{
 
-class Scheduler {
+class Scheduler
+{
 public:
     static Scheduler* getInstance();
 
@@ -27,8 +29,10 @@ public:
                         bool paused = false);
     // Member-function form: scheduleUpdate(this, &CDataServer::Update).
     template <class T>
-    void scheduleUpdate(T* target, void (T::*fn)(float), int priority = 0, bool paused = false) {
-        scheduleUpdate(target, [target, fn](float dt) { (target->*fn)(dt); }, priority, paused);
+    void scheduleUpdate(T* target, void (T::*fn)(float), int priority = 0, bool paused = false)
+    {
+        scheduleUpdate(
+            target, [target, fn](float dt) { (target->*fn)(dt); }, priority, paused);
     }
     void unscheduleUpdate(Ref* target);
 
@@ -57,7 +61,8 @@ public:
     void update(float dt);
 
 private:
-    struct UpdateEntry {
+    struct UpdateEntry
+    {
         Ref* target;
         std::function<void(float)> callback;
         int priority;
@@ -65,7 +70,8 @@ private:
         bool removed;
         unsigned serial;
     };
-    struct TimerEntry {
+    struct TimerEntry
+    {
         Ref* target;
         std::string key;
         std::function<void(float)> callback;
@@ -83,8 +89,8 @@ private:
     void compact();
     void insertUpdate(UpdateEntry&& entry);
 
-    std::vector<UpdateEntry> m_updates;          // ordered by priority, then serial
-    std::vector<UpdateEntry> m_pendingUpdates;   // scheduled during update(), merged after it
+    std::vector<UpdateEntry> m_updates;        // ordered by priority, then serial
+    std::vector<UpdateEntry> m_pendingUpdates; // scheduled during update(), merged after it
     std::vector<TimerEntry> m_timers;
     unsigned m_serial = 0;
     float m_timeScale = 1.f;

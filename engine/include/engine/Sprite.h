@@ -10,12 +10,14 @@
 
 #include "engine/Node.h"
 
-namespace eng {
+namespace eng
+{
 
 class SpriteFrame;
 class Texture2D;
 
-class Sprite : public Node {
+class Sprite : public Node
+{
 public:
     // An empty sprite (no texture, draws nothing until given one).
     static Sprite* create();
@@ -64,14 +66,14 @@ protected:
     void applyFrame(Texture2D* texture, const Rect& rectPx, bool rotated, const Vec2& offsetPx,
                     const Size& originalPx);
 
-    Texture2D* m_texture = nullptr;   // retained
-    SpriteFrame* m_frame = nullptr;   // retained, the frame last shown (may be null)
-    Rect m_rect;                      // texture region, points
-    Rect m_rectPx;                    // texture region, pixels
+    Texture2D* m_texture = nullptr; // retained
+    SpriteFrame* m_frame = nullptr; // retained, the frame last shown (may be null)
+    Rect m_rect;                    // texture region, points
+    Rect m_rectPx;                  // texture region, pixels
     bool m_rectRotated = false;
     Vec2 m_offsetPx;
     Size m_originalPx;
-    Rect m_quadRect;                  // where the texels go inside the content box, points
+    Rect m_quadRect; // where the texels go inside the content box, points
     bool m_flipX = false, m_flipY = false;
     BlendMode m_blend = BlendMode::Normal;
 };

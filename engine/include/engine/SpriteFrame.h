@@ -13,11 +13,13 @@
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
-namespace eng {
+namespace eng
+{
 
 class Texture2D;
 
-class SpriteFrame : public Ref {
+class SpriteFrame : public Ref
+{
 public:
     // rect: the region in the texture in pixels, with the frame's own (unrotated) width
     // and height; rotated: stored turned 90 degrees clockwise, so it covers rect.h by
@@ -48,7 +50,8 @@ private:
     Size m_originalSize;
 };
 
-class SpriteFrameCache {
+class SpriteFrameCache
+{
 public:
     static SpriteFrameCache* getInstance();
     // Loads every frame of a sheet. The texture is metadata/textureFileName (beside the
@@ -73,7 +76,7 @@ public:
 
 private:
     std::map<std::string, SpriteFrame*> m_frames;
-    std::map<std::string, std::vector<std::string>> m_framesOfFile;   // resolved plist -> names
+    std::map<std::string, std::vector<std::string>> m_framesOfFile; // resolved plist -> names
 };
 
 } // namespace eng

@@ -16,20 +16,23 @@
 #include "engine/Renderer.h"
 #include "engine/Types.h"
 
-namespace eng {
+namespace eng
+{
 
 class Node;
 class Scene;
 
-class TestHarness {
+class TestHarness
+{
 public:
-    struct Options {
+    struct Options
+    {
         int width = 768;
         int height = 1024;
         Backend backend = Backend::Offscreen;
-        float dt = 1.f / 60.f;          // default frame time of step()
-        uint64_t randomSeed = 12345;    // engine generator seed
-        bool tempDocuments = true;      // own writable directory, removed at the end
+        float dt = 1.f / 60.f;       // default frame time of step()
+        uint64_t randomSeed = 12345; // engine generator seed
+        bool tempDocuments = true;   // own writable directory, removed at the end
     };
 
     TestHarness();

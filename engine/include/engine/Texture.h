@@ -16,11 +16,17 @@
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
-namespace eng {
+namespace eng
+{
 
-enum class ImageFormat { PNG, JPEG };
+enum class ImageFormat
+{
+    PNG,
+    JPEG
+};
 
-class Texture2D : public Ref {
+class Texture2D : public Ref
+{
 public:
     // A texture from 8-bit RGBA pixels, row-major, top row first. Autoreleased, or null
     // for a zero size or a missing buffer.
@@ -55,12 +61,13 @@ private:
     std::vector<uint8_t> m_pixels;
     std::string m_path;
     unsigned m_serial = 0;
-    void* m_handle = nullptr;     // backend texture of renderer m_handleOwner
+    void* m_handle = nullptr; // backend texture of renderer m_handleOwner
     unsigned m_handleOwner = 0;
     friend class TextureCache;
 };
 
-class TextureCache {
+class TextureCache
+{
 public:
     static TextureCache* getInstance();
     // The cached texture for path, loading it on first use; null when it cannot be read.
@@ -85,7 +92,6 @@ private:
 // Decodes an image file into RGBA rows (top first). false when unreadable.
 bool loadImageRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height);
 // Writes RGBA rows (top first) as PNG or JPEG (quality 90). false on any failure.
-bool saveImageRGBA(const std::string& path, const uint8_t* rgba, int width, int height,
-                   ImageFormat format);
+bool saveImageRGBA(const std::string& path, const uint8_t* rgba, int width, int height, ImageFormat format);
 
 } // namespace eng

@@ -16,9 +16,11 @@
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
-namespace eng {
+namespace eng
+{
 
-class Touch : public Ref {
+class Touch : public Ref
+{
 public:
     Touch() = default;
     int getID() const { return m_id; }
@@ -39,14 +41,16 @@ private:
 };
 
 // Placeholder passed alongside a touch (kept for the familiar handler signature).
-class Event {
+class Event
+{
 public:
     Event() = default;
 };
 
 constexpr int kMenuTouchPriority = -128;
 
-class TouchDelegate {
+class TouchDelegate
+{
 public:
     virtual ~TouchDelegate();
     // Return true to claim the touch (and get its moves and end).
@@ -57,14 +61,16 @@ public:
     virtual void ccTouchCancelled(Touch* touch, Event* event);
 };
 
-class KeypadDelegate {
+class KeypadDelegate
+{
 public:
     virtual ~KeypadDelegate();
     virtual void keyBackClicked();
     virtual void keyMenuClicked();
 };
 
-class TouchDispatcher {
+class TouchDispatcher
+{
 public:
     static TouchDispatcher* getInstance();
     // Registers delegate (a second registration of the same delegate is ignored).
@@ -86,7 +92,8 @@ public:
     bool hasActiveTouch() const { return m_touch != nullptr; }
 
 private:
-    struct Entry {
+    struct Entry
+    {
         TouchDelegate* delegate;
         int priority;
         bool swallows;
@@ -99,14 +106,15 @@ private:
     void compact();
 
     std::vector<Entry> m_entries;
-    Touch* m_touch = nullptr;   // retained while active
+    Touch* m_touch = nullptr; // retained while active
     int m_nextTouchId = 1;
     unsigned m_serial = 0;
     bool m_dispatch = true;
     int m_dispatching = 0;
 };
 
-class KeypadDispatcher {
+class KeypadDispatcher
+{
 public:
     static KeypadDispatcher* getInstance();
     void addDelegate(KeypadDelegate* delegate);
