@@ -3,6 +3,7 @@
 // test-output folder for a look.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
@@ -114,4 +115,30 @@ TEST(BoardRender, ABombBlastShowsItsStripAndScoreBalloon)
     EXPECT_FALSE(r.game->m_aBalloons[0].pLabel->isVisible());
     EXPECT_EQ(r.game->m_nNumExplosions, 0);
     r.game->ClearBoard();
+}
+
+TEST(BoardRender, PhraseSlotsSitUnderTheBoardAndRevealLetters)
+{
+    if (!HavePictures())
+        GTEST_SKIP() << "generated pictures are not built";
+    Rendered r;
+    g_nGoalDisplayScale = 75;   // what the start-up picks for a 768 x 1024 window
+    std::snprintf(r.game->m_szCategoryName, sizeof(r.game->m_szCategoryName), "Foods");
+    std::snprintf(r.game->m_szGoalLine1, sizeof(r.game->m_szGoalLine1), "BANANA");
+    std::snprintf(r.game->m_szGoalLine2, sizeof(r.game->m_szGoalLine2), "SPLIT");
+    r.game->DisplayGoalWords();
+    EXPECT_EQ(r.game->m_nSlotsLeft, 11);
+    EXPECT_TRUE(r.game->CheckLetterWithGoal('A'));
+    EXPECT_EQ(r.game->m_nSlotsLeft, 8);
+    r.harness.stepSeconds(0.5f);
+    r.harness.saveScreenshot(std::string(TQ_BINARY_DIR) + "/test-output/board_phrase.png");
+    // The revealed slot is white, an unrevealed one is the slot picture.
+    const eng::Vec2 shown = r.game->GetGoalSlotPosition(0, 1, 6);
+    const eng::Vec2 hidden = r.game->GetGoalSlotPosition(0, 0, 6);
+    EXPECT_LT(shown.y, GetPositionFromTilePos(0, 8).y - 42) << "below the board";
+    const eng::Color4B a = r.harness.pixelAt(static_cast<int>(shown.x) - 25, static_cast<int>(shown.y) + 25);
+    const eng::Color4B b = r.harness.pixelAt(static_cast<int>(hidden.x) - 25, static_cast<int>(hidden.y) + 25);
+    EXPECT_GT(a.r + a.g + a.b, b.r + b.g + b.b);
+    EXPECT_GT(r.game->GetGoalSlotPosition(1, 0, 5).y - 30.f * r.game->m_fSlotScale, 0.f) << "the second line is on screen";
+    g_nGoalDisplayScale = 100;
 }
