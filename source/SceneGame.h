@@ -5,7 +5,8 @@
 // The board rules run without pictures: a missing picture leaves that piece of a tile out,
 // so a layer made with createBoardOnly() can be stepped headless on the null backend.
 // Sections below follow the screen's areas; each area lives in its own source file
-// (SceneGameBoard, SceneGameMatch, SceneGameLetters, SceneGameMoves, SceneGameBoosters).
+// (SceneGameBoard, SceneGameMatch, SceneGameLetters, SceneGameMoves, SceneGameBoosters,
+// SceneGameEffects; SceneGame.cpp holds the life cycle and the per-frame dispatch).
 #pragma once
 
 #include <cstdint>
@@ -174,6 +175,7 @@ public:
         float fRotation = 0.f;
     };
     SBeam GetLightningBeam(int i) const;
+    // Count text, count badge and "buy" badge of a booster menu button (m_sBoosterButtons).
     void UpdateBoosterButton(int type);
     // Refreshes the booster meter from the score (called by UpdateScore).
     void UpdateBoosterMeter();
