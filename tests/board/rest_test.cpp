@@ -1,0 +1,108 @@
+// The decision when the board comes to rest after a move: next wave, idle, shuffle, the
+// finale, out of moves; the last puzzle's score floor and the cascade praise.
+#include <gtest/gtest.h>
+
+#include "BoardFixture.h"
+#include "engine/Label.h"
+
+using boardfx::BoardFixture;
+
+namespace {
+
+const std::initializer_list<const char*> kNoMoveBoard = {
+    "0 1 2 3 4 0 1 2 3", "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0",
+    "3 4 0 1 2 3 4 0 1", "4 0 1 2 3 4 0 1 2", "0 1 2 3 4 0 1 2 3",
+    "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0", "3 4 0 1 2 3 4 0 1",
+};
+const std::initializer_list<const char*> kOneMoveBoard = {
+    "0 3 3 1 3 1 0 1 0", "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0",
+    "3 4 0 1 2 3 4 0 1", "4 0 1 2 3 4 0 1 2", "0 1 2 3 4 0 1 2 3",
+    "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0", "3 4 0 1 2 3 4 0 1",
+};
+
+} // namespace
+
+TEST(AtRest, NextStateByLinesMovesAndSlots)
+{
+    struct Case {
+        const char* name;
+        bool line, validMoves;
+        int moves, slotsLeft, next;
+    } cases[] = {
+        {"a new line starts the next wave", true, true, 0, 3, 15},
+        {"out of moves with letters missing", false, true, 0, 3, 39},
+        {"a move left and letters missing: idle", false, true, 5, 3, 4},
+        {"phrase solved with moves: the finale", false, true, 5, 0, 42},
+        {"no valid move but moves left: shuffle", false, false, 5, 3, 22},
+        {"no valid move, phrase solved on the last move", false, false, 0, 0, 42},
+        {"phrase solved on the last move", false, true, 0, 0, 42},
+    };
+    for (const Case& c : cases) {
+        BoardFixture fx;
+        if (c.line)
+            fx.Load({"2 2 2 0 1 0 1 0 1"});
+        else
+            fx.Load(c.validMoves ? kOneMoveBoard : kNoMoveBoard);
+        fx.SetPhrase(c.slotsLeft ? "ABC" : "");
+        fx.game->m_nMoves = c.moves;
+        fx.game->SetState(21);
+        fx.Frame();
+        EXPECT_EQ(fx.game->GetState(), c.next) << c.name;
+    }
+}
+
+TEST(AtRest, TheLevelsLastPuzzleIsRaisedToItsFirstStar)
+{
+    for (int puzzle : {1, 2}) {
+        BoardFixture fx;
+        fx.Load(kOneMoveBoard);
+        fx.SetPhrase("");
+        g_nWhichPercentTable = 0;
+        fx.game->m_nPuzzleIndex = puzzle;
+        fx.game->m_nPuzzlesInLevel = 3;
+        fx.game->m_nTargetScore = 1000;
+        fx.game->m_nMoves = 0;
+        fx.game->m_nScore = 10;
+        fx.game->SetState(21);
+        fx.Frame();
+        const int floor = static_cast<int>(1000.f * g_fPercentThresholds[0][0]);
+        EXPECT_EQ(fx.game->m_nScore, puzzle == 2 ? floor : 10) << "puzzle " << puzzle;
+    }
+}
+
+TEST(AtRest, CascadesArePraised)
+{
+    struct Case {
+        int multiplier;
+        const char* text;
+    } cases[] = {{2, ""}, {3, "NICE!"}, {4, "SUPERIOR!"}, {5, "AWESOME!"}, {9, "INCREDIBLE!"}};
+    for (const Case& c : cases) {
+        BoardFixture fx;
+        if (!fx.game->CreateTextBalloons())
+            GTEST_SKIP() << "balloon fonts are not built";
+        fx.Load(kOneMoveBoard);
+        fx.SetPhrase("ABC");
+        fx.game->m_nMultiplier = c.multiplier;
+        fx.game->SetState(21);
+        fx.Frame();
+        eng::BitmapLabel* large = fx.game->m_aBalloons[kNumBalloons - 1].pLabel;
+        EXPECT_EQ(large->isVisible(), c.text[0] != 0) << c.multiplier;
+        if (c.text[0]) {
+            EXPECT_EQ(large->getString(), c.text);
+        }
+    }
+}
+
+TEST(AtRest, TheFirstFullMeterContinuesToIdleWithoutAPopup)
+{
+    BoardFixture fx;
+    fx.Load(kOneMoveBoard);
+    fx.SetPhrase("ABC");
+    g_bFirstTimeBoosterShown = false;
+    fx.game->m_nMeterPercent = 100;
+    fx.game->SetState(21);
+    fx.Frame();
+    EXPECT_TRUE(g_bFirstTimeBoosterShown);
+    EXPECT_EQ(fx.game->m_nPendingState, 4);
+    EXPECT_EQ(fx.game->GetState(), 4);
+}
