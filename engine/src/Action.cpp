@@ -760,6 +760,10 @@ void ActionManager::removeNode(Node* node)
 
 void ActionManager::update(float dt)
 {
+    ++m_tick;
+    if (m_tick == 0)
+        m_tick = 1;
+    m_updating = true;
     size_t count = m_nodes.size();
     for (size_t i = 0; i < count && i < m_nodes.size(); ++i)
     {
@@ -775,6 +779,8 @@ void ActionManager::update(float dt)
                 continue; // stopped by an earlier action this frame
             if (!node->m_running || node->m_actionsPaused)
                 break;
+            if (a->m_startTick == m_tick)
+                continue; // started by a callback during this tick
             a->retain();
             a->step(dt);
             if (a->isDone())
@@ -792,6 +798,7 @@ void ActionManager::update(float dt)
         node->markDirty();
         node->release();
     }
+    m_updating = false;
     m_nodes.erase(std::remove_if(m_nodes.begin(), m_nodes.end(),
                                  [](Node* n) { return n == nullptr || n->m_actions.empty(); }),
                   m_nodes.end());

@@ -367,6 +367,7 @@ Action* Node::runAction(Action* action)
     action->retain();
     m_actions.push_back(action);
     action->startWithTarget(this);
+    ActionManager::getInstance()->markStarted(action);
     ActionManager::getInstance()->addNode(this);
     markDirty();
     return action;

@@ -325,3 +325,34 @@ TEST(Actions, NullInnerActionsGiveNull)
     EXPECT_EQ(Spawn::create(std::vector<FiniteTimeAction*>{nullptr}), nullptr);
     AutoreleasePool::getInstance()->clear();
 }
+
+TEST(Actions, AnActionStartedByAnotherActionsCallbackStartsCountingNextFrame)
+{
+    Stage st;
+    // The target comes before the node whose callback starts its move in the manager's list,
+    // and after it: both ways the new move must not advance in the frame that started it.
+    for (bool targetFirst : {true, false})
+    {
+        Node* target = Node::create();
+        Node* trigger = Node::create();
+        st.node->addChild(target);
+        st.node->addChild(trigger);
+        RefPtr<Action> move;
+        auto start =
+            CallFunc::create([&] { move.reset(target->runAction(MoveTo::create(0.1f, Vec2(10, 0)))); });
+        if (targetFirst)
+        {
+            target->runAction(DelayTime::create(100.f));
+            trigger->runAction(start);
+        }
+        else
+        {
+            trigger->runAction(start);
+            target->runAction(DelayTime::create(100.f));
+        }
+        st.h.step(1, 0.05f);
+        ASSERT_TRUE(move);
+        EXPECT_EQ(target->getPositionX(), 0.f) << targetFirst;
+        EXPECT_EQ(st.framesUntilDone(move.get(), 0.05f), 2) << targetFirst;
+    }
+}

@@ -49,6 +49,10 @@ protected:
     Action() = default;
     Node* m_target = nullptr; // not retained: the node owns its actions
     int m_tag = -1;
+
+private:
+    friend class ActionManager;
+    unsigned m_startTick = 0; // the manager tick during which it was started (0: between ticks)
 };
 
 class FiniteTimeAction : public Action
@@ -383,8 +387,12 @@ public:
 private:
     friend class Node;
     void addNode(Node* node);
+    // Actions started during a tick (by a callback of another action) wait for the next one.
+    void markStarted(Action* action) { action->m_startTick = m_updating ? m_tick : 0; }
     void removeNode(Node* node);
     std::vector<Node*> m_nodes;
+    unsigned m_tick = 0; // counts update() calls
+    bool m_updating = false;
 };
 
 } // namespace eng
