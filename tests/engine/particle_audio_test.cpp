@@ -240,3 +240,86 @@ TEST(Particles, RadialEmittersBornOnTheirRadius)
     EXPECT_GT(ring, 0);
     EXPECT_EQ(centre, 0) << "nothing has drifted to the middle after 0.1 s";
 }
+
+namespace
+{
+// One second of a quiet 440 Hz tone as 16-bit mono PCM WAV (the mixer reads WAV as well).
+void writeWav(const std::string& path, int seconds = 1)
+{
+    const int rate = 22050, n = rate * seconds;
+    std::string d;
+    auto u32 = [&](uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            d += (char)((v >> (8 * i)) & 0xFF);
+    };
+    auto u16 = [&](uint16_t v)
+    {
+        d += (char)(v & 0xFF);
+        d += (char)(v >> 8);
+    };
+    d += "RIFF";
+    u32(36 + n * 2);
+    d += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    d += "data";
+    u32(n * 2);
+    for (int i = 0; i < n; ++i)
+        u16((uint16_t)(int16_t)(2000 * std::sin(i * 2 * 3.14159265 * 440 / rate)));
+    fixtures::writeText(path, d);
+}
+} // namespace
+
+TEST(Audio, MixerPathTracksInstancesOnARealDevice)
+{
+    TestHarness h(64, 64, Backend::Null);
+    std::string dir = h.documentsDir();
+    writeWav(dir + "tone.wav");
+    writeWav(dir + "song.wav", 3);
+    // The dummy driver plays into nothing but runs the whole mixer.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioEngine::end();
+    AudioEngine* a = AudioEngine::getInstance();
+    a->setSilent(false);
+    if (a->isSilent())
+    {
+        unsetenv("SDL_AUDIODRIVER");
+        a->setSilent(true);
+        GTEST_SKIP() << "no dummy audio driver";
+    }
+    unsigned first = a->playEffect(dir + "tone.wav");
+    unsigned looped = a->playEffect(dir + "tone.wav", true);
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(looped, first);
+    EXPECT_TRUE(a->isEffectPlaying(first));
+    EXPECT_TRUE(a->isEffectPlaying(looped));
+    a->stopEffect(first);
+    EXPECT_FALSE(a->isEffectPlaying(first));
+    EXPECT_TRUE(a->isEffectPlaying(looped)) << "stopping one instance leaves the other";
+    a->pauseAllEffects();
+    EXPECT_FALSE(a->isEffectPlaying(looped));
+    a->resumeAllEffects();
+    EXPECT_TRUE(a->isEffectPlaying(looped));
+    a->unloadEffect(dir + "tone.wav");
+    EXPECT_FALSE(a->isEffectPlaying(looped));
+
+    a->playBackgroundMusic(dir + "song.wav", true);
+    EXPECT_TRUE(a->isBackgroundMusicPlaying());
+    a->pauseBackgroundMusic();
+    EXPECT_FALSE(a->isBackgroundMusicPlaying());
+    a->resumeBackgroundMusic();
+    EXPECT_TRUE(a->isBackgroundMusicPlaying());
+    a->stopBackgroundMusic(true);
+    EXPECT_FALSE(a->isBackgroundMusicPlaying());
+    EXPECT_TRUE(a->getLog().empty()) << "a real device records nothing";
+
+    AudioEngine::end();
+    unsetenv("SDL_AUDIODRIVER");
+    a->setSilent(true);
+}
