@@ -388,3 +388,28 @@ TEST(SpecialPhase, SetsOffTheRemainingBombsOneAfterAnother)
     fx.Frame();
     EXPECT_EQ(fx.game->GetState(), 43) << "no bomb left: on to the move bonus";
 }
+
+TEST(Boosters, AreasSkipHoles)
+{
+    struct Case {
+        int type, x, y;
+        int marked;
+    } cases[] = {{4, 1, 1, 5}, {2, 0, 0, 21}, {5, 0, 2, 14}};
+    for (const Case& c : cases) {
+        BoardFixture fx;
+        fx.Load({". . 2 0 1 2 0 1 2", ". 4 3 4 3 4 3 4 3", "1 . 0 1 2 0 1 2 0"});
+        g_nCurrentBooster = c.type;
+        fx.game->SetBoosterAnimPosition(c.x, c.y);
+        fx.game->BoosterRemoveTiles();
+        int marked = 0;
+        for (int cell = 0; cell < kBoardCells; ++cell) {
+            marked += fx.game->m_sTiles[cell].nState == kTileFading;
+            if (g_nGameBoard[cell] != 1) {
+                EXPECT_EQ(fx.game->m_sTiles[cell].nState, kTileRest);
+            }
+        }
+        EXPECT_EQ(marked, c.marked) << "type " << c.type;
+        EXPECT_EQ(fx.game->m_nScore, 20 * c.marked);
+        g_nCurrentBooster = -1;
+    }
+}
