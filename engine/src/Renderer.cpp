@@ -184,6 +184,8 @@ public:
         for (size_t i = 0; i < count; ++i)
         {
             const Quad& q = quads[i];
+            if (offTarget(q))
+                continue; // wholly outside (the parts of a long map that are scrolled away)
             if (m_software && copyRect(texture, tex, blend, q))
                 continue;
             if (tex != m_batchTex || blend != m_batchBlend || m_verts.size() > 60000)
@@ -304,6 +306,17 @@ private:
         int w, h;
         int prevW, prevH;
     };
+
+    bool offTarget(const Quad& q) const
+    {
+        float k = m_contentScale;
+        float w = (float)m_curPw / k, h = (float)m_curPh / k;
+        float minX = std::fmin(std::fmin(q.bl.pos.x, q.br.pos.x), std::fmin(q.tl.pos.x, q.tr.pos.x));
+        float maxX = std::fmax(std::fmax(q.bl.pos.x, q.br.pos.x), std::fmax(q.tl.pos.x, q.tr.pos.x));
+        float minY = std::fmin(std::fmin(q.bl.pos.y, q.br.pos.y), std::fmin(q.tl.pos.y, q.tr.pos.y));
+        float maxY = std::fmax(std::fmax(q.bl.pos.y, q.br.pos.y), std::fmax(q.tl.pos.y, q.tr.pos.y));
+        return maxX <= 0.f || maxY <= 0.f || minX >= w || minY >= h;
+    }
 
     // Window points (y up) of the current target to its pixels (y down).
     SDL_FPoint toPixels(const Vec2& p) const

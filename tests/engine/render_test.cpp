@@ -206,8 +206,12 @@ TEST(Rendering, BatchesConsecutiveQuadsOfOneTexture)
         sp->setRotation(30.f); // rotated quads go through the batched geometry path
         s->addChild(sp);
     }
+    // Wholly off screen (a map scrolled away): submitted but not drawn.
+    Sprite* away = Sprite::createWithTexture(solid(40, 40, Color4B(255, 0, 0, 255)));
+    away->setPosition(Vec2(100, 1000));
+    s->addChild(away);
     h.run(s);
     const RenderStats& st = Director::getInstance()->getRenderer()->stats();
-    EXPECT_EQ(st.quads, 50u);
+    EXPECT_EQ(st.quads, 51u);
     EXPECT_EQ(st.drawCalls, 1u);
 }
