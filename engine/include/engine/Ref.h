@@ -7,6 +7,7 @@
 // The pool is drained once per frame by the Director after drawing, and by
 // AutoreleasePool::clear() in tests. An object autoreleased N times is released N times.
 // Misuse (release below zero) is reported on stderr and ignored rather than crashing.
+// Engine objects belong to the main thread; the HTTP worker must never touch them.
 #pragma once
 
 #include <cstddef>
