@@ -290,3 +290,23 @@ TEST(Menus, AHandlerThatReplacesTheSceneIsSafe)
     h.step(2);
     EXPECT_NE(Director::getInstance()->getRunningScene(), s);
 }
+
+TEST(Menus, HitTestsFollowTheParentsTransformAndTheItemsScale)
+{
+    TestHarness h(768, 1024, Backend::Null);
+    int calls = 0;
+    Scene* s = Scene::create();
+    Layer* screen = Layer::create();
+    auto* item = makeButton(1, [&](Ref*) { ++calls; }); // 40 x 20 around (100, 100)
+    screen->addChild(Menu::create(item, nullptr));
+    s->addChild(screen);
+    h.run(s);
+    screen->setPosition(Vec2(680, 0)); // the whole screen slid right
+    h.tap(100, 100);
+    EXPECT_EQ(calls, 0);
+    h.tap(780, 100);
+    EXPECT_EQ(calls, 1);
+    item->setScale(4.f); // a bigger button is hit further out
+    h.tap(780 + 35, 100);
+    EXPECT_EQ(calls, 2);
+}
