@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Label.h"
+#include "engine/Ref.h"
 #include "engine/PropertyList.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
@@ -198,6 +199,21 @@ std::vector<std::string> NamesTheGameAsksFor() {
         n.push_back(std::string("sounds/") + s + ".ogg");
     return n;
 }
+
+// These tests load through the engine's caches without a running director, so nothing
+// drains the autorelease pool; empty it and the caches once all tests have run.
+class EngineCacheCleanup : public ::testing::Environment {
+public:
+    void TearDown() override {
+        eng::AutoreleasePool::getInstance()->clear();
+        eng::SpriteFrameCache::purgeSharedSpriteFrameCache();
+        eng::BitmapLabel::purgeCachedData();
+        eng::TextureCache::purgeSharedTextureCache();
+        eng::AutoreleasePool::getInstance()->clear();
+    }
+};
+const ::testing::Environment* const kEngineCacheCleanup =
+    ::testing::AddGlobalTestEnvironment(new EngineCacheCleanup);
 
 TEST(GeneratedAssets, ManifestListsEveryFileTheGameAsksFor) {
     std::map<std::string, Row> rows = ByPath();

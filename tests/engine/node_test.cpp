@@ -158,6 +158,7 @@ TEST(NodeTree, BoundingBoxFollowsScaleAndRotation)
     n->setScaleX(-2.f); // mirrored: the same box
     n->setRotation(0.f);
     EXPECT_EQ(n->boundingBox(), Rect(60, 80, 80, 40));
+    AutoreleasePool::getInstance()->clear();
 }
 
 TEST(NodeTree, LifecycleReachesNodesAddedToARunningTree)

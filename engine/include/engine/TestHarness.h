@@ -88,7 +88,6 @@ private:
     bool m_ok = false;
     std::string m_docs;
     std::string m_previousDocs;
-    bool m_ran = false;
 };
 
 } // namespace eng
