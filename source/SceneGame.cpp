@@ -13,19 +13,15 @@
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 
-namespace {
-
-const int kTagMenuButton = 300;
-const int kTagCancelButton = 301;
-const int kTagActivateButton = 302;
-const int kTagFreeBooster = 303;
-
-} // namespace
 
 CSceneGame::CSceneGame()
 {
     for (STileInfo& tile : m_sTiles)
         tile.Init();
+    InitExplosions();
+    InitClouds();
+    s_nLastPuzzleShown = -1;
+    s_nLastMovesShown = -1;
 }
 
 CSceneGame::~CSceneGame()
@@ -47,6 +43,16 @@ CSceneGame::~CSceneGame()
         if (balloon.pAction) {
             balloon.pAction->release();
             balloon.pAction = nullptr;
+        }
+    for (eng::Action*& action : m_pCloudActions)
+        if (action) {
+            action->release();
+            action = nullptr;
+        }
+    for (eng::Action** action : {&m_pScorePop, &m_pPopupAction, &m_pMenuAction})
+        if (*action) {
+            (*action)->release();
+            *action = nullptr;
         }
 }
 
@@ -75,6 +81,11 @@ CSceneGame* CSceneGame::createBoardOnly()
 
 bool CSceneGame::InitBoardOnly()
 {
+    return SetupLevel(!g_bSeenTutorial[4]);
+}
+
+bool CSceneGame::SetupLevel(bool tutorialBoard)
+{
     m_nPuzzleIndex = (g_nCurrentPuzzle < 0) ? 0 : g_nCurrentPuzzle;
     m_nWidth = 9;
     m_nHeight = 9;
@@ -92,7 +103,7 @@ bool CSceneGame::InitBoardOnly()
     }
 
     m_nPlayableCells = 0;
-    if (g_bSeenTutorial[4]) {
+    if (!tutorialBoard) {
         LoadLevel(g_nCurrentLevel % 30 + 1);
         m_nPlayableCells = GetNumBoardCells();
     } else {
@@ -112,93 +123,29 @@ bool CSceneGame::InitBoardOnly()
 
 bool CSceneGame::init()
 {
-    // The top bar, backgrounds and effect pools are added on top of the board setup.
-    return InitBoardOnly();
+    // Until the tutorial script exists the first game is a regular one, on a real layout.
+    if (!s_bTutorialScript)
+        g_bSeenTutorial[4] = true;
+    if (!SetupLevel(IsTutorialDue()))
+        return false;
+    if (!CreateLayout())
+        return false;
+    return CreateClouds() && CreateTextBalloons() && CreateBombAnims() && CreateSettingScene();
 }
 
-void CSceneGame::onEnter()
+bool CSceneGame::CreateSettingScene()
 {
-    eng::Layer::onEnter();
-    if (m_bBoardOnly)
-        return;
-    m_nState = 1;
-    m_nFirstItem = 0;
-    for (int i = 0; i < g_nCurrentLevel; ++i)
-        m_nFirstItem += GetNumPuzzlesForLevel(g_nCurrentCategory, i);
-    m_nPuzzlesInLevel = GetNumPuzzlesForLevel(g_nCurrentCategory, g_nCurrentLevel);
-    scheduleUpdate();
-}
-
-void CSceneGame::update(float dt)
-{
-    UpdateTextBalloons();
-    UpdateBombAnims();
-    UpdateExplosions();
-    UpdateState(dt);
-}
-
-void CSceneGame::UpdateState(float dt)
-{
-    switch (m_nState) {
-    case 1:
-        m_nTutorialMode = g_bSeenTutorial[4] ? 0 : 1;
-        m_nState = 2;
-        break;
-    case 2:
-        RemoveNode(m_pShuffleDimmer);
-        ClearBoard();
-        RemoveNode(m_pGoalNode);
-        m_pGoalNode = eng::Node::create();
-        if (m_pGoalNode)
-            addChild(m_pGoalNode, 626);
-        GetGoalWords();
-        DisplayGoalWords();
-        InitBoard();
-        CreateBoardTiles();
-        UpdateMoves();
-        UpdateScore();
-        UpdatePuzzles();
-        if (!m_nTutorialMode)
-            EnableUI();
-        m_nState = 3;
-        break;
-    case 3: m_nState = 4; break;
-    case 4: OnStateIdleEnter(); break;
-    case 5: OnStateIdle(dt); break;
-    case 6: OnStateHintEnter(); break;
-    case 7: OnStateHint(); break;
-    case 10: OnStateSwapTilesEnter(); break;
-    case 11: OnStateSwapTiles(); break;
-    case 12: OnStateRestoreTilesEnter(); break;
-    case 13: OnStateRestoreTiles(); break;
-    case 14: OnStateEvaluateBoardEnter(); break;
-    case 15: OnStateEvaluateBoard(); break;
-    case 16: OnStateSquashEnter(); break;
-    case 17: OnStateSquash(); break;
-    case 18: OnStateMoveTilesEnter(); break;
-    case 19: OnStateMoveTiles(); break;
-    case 20: OnStateAddTilesEnter(); break;
-    case 21: OnStateAddTiles(); break;
-    case 22: OnStateShuffleEnter(); break;
-    case 23: OnStateShuffleWait(dt); break;
-    case 24: OnStateShuffleMove(dt); break;
-    case 29: OnStatePlaceBoosterEnter(); break;
-    case 31: OnStatePlaceBoosterExit(); break;
-    case 32: OnStateActivateBoosterEnter(); break;
-    case 33: OnStateActivateBooster(dt); break;
-    case 34: OnStateLightningEnter(); break;
-    case 35: OnStateLightning(dt); break;
-    case 42: OnStateTriggerSpecialEnter(); break;
-    default: break;
-    }
+    // The menu rollout is built here once it exists; the top bar's menu button waits for it.
+    return true;
 }
 
 // ------------------------------------------------------------------------ counters
 
 void CSceneGame::UpdateMoves()
 {
-    if (!m_pMovesLabel)
+    if (!m_pMovesLabel || s_nLastMovesShown == m_nMoves)
         return;
+    s_nLastMovesShown = m_nMoves;
     char text[16];
     std::snprintf(text, sizeof(text), "%d", m_nMoves);
     m_pMovesLabel->setString(text);
@@ -210,6 +157,9 @@ void CSceneGame::UpdatePuzzles()
         return;
     char text[32];
     const int shown = (m_nPuzzleIndex + 1 < m_nPuzzlesInLevel) ? m_nPuzzleIndex + 1 : m_nPuzzlesInLevel;
+    if (s_nLastPuzzleShown == shown)
+        return;
+    s_nLastPuzzleShown = shown;
     std::snprintf(text, sizeof(text), "%d/%d", shown, m_nPuzzlesInLevel);
     m_pPuzzlesLabel->setString(text);
 }
@@ -219,7 +169,21 @@ void CSceneGame::UpdateScore()
     if (m_pScoreLabel) {
         char text[16];
         std::snprintf(text, sizeof(text), "%d", m_nScore);
-        m_pScoreLabel->setString(text);
+        if (s_nLastScoreShown != m_nScore || m_pScoreLabel->getString() != text)
+            m_pScoreLabel->setString(text);
+        s_nLastScoreShown = m_nScore;
+        // The score pops on every change: up to 1.2 times at once, back over 0.2 s.
+        if (m_pScorePop) {
+            m_pScoreLabel->stopAction(m_pScorePop);
+            m_pScorePop->release();
+            m_pScorePop = nullptr;
+        }
+        m_pScoreLabel->setScale(1.2f * m_fScoreLabelScale);
+        m_pScorePop = eng::ScaleTo::create(0.2f, m_fScoreLabelScale);
+        if (m_pScorePop) {
+            m_pScorePop->retain();
+            m_pScoreLabel->runAction(m_pScorePop);
+        }
     }
     const float f = (m_nTargetScore != 0) ? static_cast<float>(m_nScore) / static_cast<float>(m_nTargetScore) : 0.f;
     if (m_pPointBar) {
@@ -255,6 +219,30 @@ void CSceneGame::ClearPuzzleForReplay()
     m_nMoves = GetMovesForLevel(g_nCurrentCategory, g_nCurrentLevel, m_nDistinctLetters, m_nPlayableCells);
 }
 
+void CSceneGame::ClearLevelForReplay()
+{
+    m_nMovePoints = 0;
+    m_bSpecialPhase = false;
+    m_nScore = 0;
+    m_nPuzzleIndex = (g_nCurrentPuzzle < 0) ? 0 : g_nCurrentPuzzle;
+    m_bFreeBooster = false;
+    m_bTilesHit = false;
+    m_nMeterPercent = 0;
+    m_nMeterStart = 0;
+    CalcScoreThreshold();
+    UpdateScore();
+}
+
+void CSceneGame::UpdateCoins()
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", g_nNumCoins);
+    if (m_pSettingsCoinLabel)
+        m_pSettingsCoinLabel->setString(text);
+    if (m_pStoreCoinLabel)
+        m_pStoreCoinLabel->setString(text);
+}
+
 // ------------------------------------------------------------------------ top bar
 
 static void SetHudItem(eng::Node* item, bool visible, bool enabled)
@@ -271,10 +259,10 @@ void CSceneGame::DisableUI()
         for (eng::Node* item : m_pHudMenu->getChildren()) {
             bool visible = true;
             switch (item->getTag()) {
-            case kTagMenuButton: visible = !placing; break;
-            case kTagCancelButton:
-            case kTagActivateButton: visible = placing; break;
-            case kTagFreeBooster: visible = !m_bSpecialPhase; break;
+            case kTagHudMenu: visible = !placing; break;
+            case kTagHudCancel:
+            case kTagHudActivate: visible = placing; break;
+            case kTagHudFreeBooster: visible = !m_bSpecialPhase; break;
             default: break;
             }
             SetHudItem(item, visible, false);
@@ -291,10 +279,10 @@ void CSceneGame::EnableUI()
         for (eng::Node* item : m_pHudMenu->getChildren()) {
             bool on = true;
             switch (item->getTag()) {
-            case kTagMenuButton: on = !placing; break;
-            case kTagCancelButton:
-            case kTagActivateButton: on = placing; break;
-            case kTagFreeBooster: on = !placing && m_nMeterPercent > 99; break;
+            case kTagHudMenu: on = !placing; break;
+            case kTagHudCancel:
+            case kTagHudActivate: on = placing; break;
+            case kTagHudFreeBooster: on = !placing && m_nMeterPercent > 99; break;
             default: break;
             }
             SetHudItem(item, on, on);
@@ -319,12 +307,6 @@ void CSceneGame::UpdateBoosterButton(int type)
         b.pCountBadge->setVisible(count >= 1);
     if (b.pBuyBadge)
         b.pBuyBadge->setVisible(count < 1);
-}
-
-bool CSceneGame::ShowBoosterHelpPopup()
-{
-    // The help popup belongs to the popup set; without it play simply continues.
-    return false;
 }
 
 // ------------------------------------------------------------------------ helpers

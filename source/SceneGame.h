@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "Globals.h"
 #include "engine/Layer.h"
@@ -18,6 +19,9 @@
 namespace eng {
 class Action;
 class BitmapLabel;
+class Event;
+class Ref;
+class Touch;
 class Menu;
 class Node;
 class Scene;
@@ -53,6 +57,34 @@ constexpr int kNumBalloons = 17;        // 0 to 15 small, 16 large
 constexpr int kNumBombAnims = 16;
 constexpr int kMaxExplosions = 81;
 
+// Common sounds the screen plays (indices of g_pSoundList).
+constexpr int kSoundButton1 = 2;
+constexpr int kSoundButton3 = 4;
+constexpr int kSoundApplause = 5;
+constexpr int kSoundSwoosh1 = 9;
+constexpr int kSoundSwoosh2 = 10;
+constexpr int kSoundCoin2 = 17;
+constexpr int kSoundCoinLoop = 18;
+
+// Button tags of the top bar and the popups.
+constexpr int kTagHudMenu = 300;
+constexpr int kTagHudCancel = 301;
+constexpr int kTagHudActivate = 302;
+constexpr int kTagHudFreeBooster = 303;
+constexpr int kTagBuyMoves = 200;
+constexpr int kTagRetry = 201;
+constexpr int kTagBuyMovesClose = 202;
+constexpr int kTagReplay = 400;
+constexpr int kTagShare = 401;
+constexpr int kTagLevelClose = 402;
+constexpr int kTagLevelNext = 403;
+constexpr int kTagQuitOkay = 500;
+constexpr int kTagQuitClose = 501;
+constexpr int kTagBuyMovesCoins = 600;
+constexpr int kTagNextPuzzle = 700;
+constexpr int kTagHelpClose = 701;
+constexpr int kTagDashBooster = 4160;   // + booster type: the top bar's booster pictures
+
 // One cell of the board.
 struct STileInfo {
     int nKind;           // kind, -1 for an empty cell
@@ -79,10 +111,24 @@ struct SLightningTile {
 // Screen position of a cell centre; one shared point, valid until the next call.
 const eng::Vec2& GetPositionFromTilePos(int column, int row);
 
+class CKvButton;
+
 class CSceneGame : public eng::Layer {
 public:
+    using SceneFactory = std::function<eng::Scene*()>;
+
     // ======================================================================= screen
     static eng::Scene* scene();
+    // Selects a level (and a single puzzle to replay, or -1 for all in order), spends the
+    // life a level costs when one is left, and makes its game screen; null for a level
+    // that does not exist.
+    static eng::Scene* LaunchLevel(int category, int level, int puzzle);
+    // The screen shown on leaving a level (the level map); without one the current level
+    // starts again.
+    static void SetReturnSceneFactory(SceneFactory factory);
+    // Set once the new-player tutorial script is built; until then the first game is a
+    // regular one.
+    static bool s_bTutorialScript;
     static CSceneGame* create();
     // A layer holding only the board logic and tiles (no top bar, no effects): for tools,
     // tests and benchmarks. The level setup is that of the current globals.
@@ -90,7 +136,12 @@ public:
     bool init() override;
     bool InitBoardOnly();
     void onEnter() override;
+    void onExit() override;
     void update(float dt) override;
+    bool ccTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    void ccTouchEnded(eng::Touch* touch, eng::Event* event) override;
+    void ccTouchCancelled(eng::Touch* touch, eng::Event* event) override;
+    void keyBackClicked() override;
     // Runs one frame of the board's state handlers (the part of update that plays puzzles).
     void UpdateState(float dt);
     // Switches state; the entry handler runs on the next UpdateState.
@@ -187,7 +238,9 @@ public:
     void UpdateMoves();
     void UpdateScore();
     void UpdatePuzzles();
+    void UpdateCoins();
     void ClearPuzzleForReplay();
+    void ClearLevelForReplay();
     // Shows the first-time booster help; false when it cannot be shown (play continues).
     bool ShowBoosterHelpPopup();
     void EnableUI();
@@ -204,6 +257,52 @@ public:
     // A one-shot animation at a cell, not yet added to the layer; null when unavailable.
     eng::Node* CreateExplosion(const char* file, int column, int row, int framesPerSecond);
     void PlaySound(int index);
+
+    // ============================================================ layout and clouds
+    bool CreateLayout();
+    bool CreateHudMenu();
+    bool CreateTileBackgrounds();
+    // Frame piece (0 to 12) of an open cell from its open neighbours.
+    int GetBoardPiece(int column, int row) const;
+    void InitClouds();
+    bool CreateClouds();
+    void UpdateClouds();
+    void DestroyClouds();
+    // Seam for the menu rollout (its panel, shortcuts and coin balance).
+    bool CreateSettingScene();
+    void buttonMainMenuCallback(eng::Ref* sender);
+    static const char* GetBoosterKeyWord(int type);
+    // Design point (768 x 1024, y down) to window points.
+    static eng::Vec2 DesignToScreen(int x, int y);
+    eng::Node* AddPicture(const char* name, int x, int y, float anchorX, float anchorY, float scaleX, float scaleY,
+                          int z);
+
+    // ==================================================================== touches
+    // The cell under a window point, clamped to the board.
+    void GetCellFromTouch(const eng::Vec2& location, int& column, int& row) const;
+    bool IsTutorialCellAllowed(int column, int row) const;
+    bool IsTutorialPartner(int column, int row) const;
+    void CancelTutorialPrompt();
+    bool IsTutorialDue() const;
+
+    // ===================================================================== popups
+    bool CreateSolveAnotherPopup();
+    void DestroySolveAnotherPopup();
+    bool CreateBuyMovesPopup();
+    void DestroyBuyMovesPopup();
+    bool CreateLevelCompletePopup();
+    void DestroyLevelCompletePopup();
+    void ShowInGameHelpPopup(int kind);
+    void DestroyInGameHelpPopup();
+    bool CreateQuitPopup();
+    void DestroyQuitPopup();
+    void buttonNextPuzzleCallback(eng::Ref* sender);
+    void buttonPopupCallback(eng::Ref* sender);
+    void levelCompleteCallback(eng::Ref* sender);
+    void buttonInGameHelpCloseCallback(eng::Ref* sender);
+    // Centred position of a popup box.
+    static eng::Vec2 PopupCentre();
+    bool IsLevelSolved() const;
 
     // ============================================================ state handlers
     // Board states run by the state machine (numbers of the screen's state table).
@@ -233,6 +332,33 @@ public:
     void OnStateIdle(float dt);         // 5
     void OnStateHintEnter();            // 6
     void OnStateHint();                 // 7
+
+    // Flow states of the screen.
+    void OnStateGameEnter();            // 1
+    void OnStateInitBoardEnter();       // 2
+    void OnStateShowMenuEnter();        // 25
+    void OnStateShowMenu();             // 26
+    void OnStateHideMenuEnter();        // 27
+    void OnStateHideMenu();             // 28
+    void OnStateSolveAnotherEnter();    // 36
+    void OnStateSolveAnother();         // 37
+    void OnStateSolveAnotherExit();     // 38
+    void OnStateBuyMovesEnter();        // 39
+    void OnStateBuyMoves();             // 40
+    void OnStateBuyMovesExit();         // 41
+    void OnStateTriggerSpecial();       // 43
+    void OnStateAwardPointsEnter();     // 44
+    void OnStateAwardPoints(float dt);  // 45
+    void OnStateCheckCompleteEnter();   // 46
+    void OnStateLevelCompleteAnimEnter(); // 48
+    void OnStateLevelCompleteAnim();    // 49
+    void OnStateLevelCompleteCoinsEnter(); // 50
+    void OnStateLevelCompleteCoins(float dt); // 51
+    void OnStateLevelCompleteExit();    // 52
+    void OnStateReturnToMapEnter();     // 53
+    void OnStateCheckForExitEnter();    // 63
+    void OnStateCheckForExit();         // 64
+    void OnStateContinue();             // 65
 
     // =============================================================== board state
     int m_nColors = 0;
@@ -306,6 +432,19 @@ public:
     bool m_bBoardInput = true;
     int m_nStartStars[kMaxPuzzlesPerLevel] = {};
     bool m_bBoardOnly = false;   // made by createBoardOnly: no puzzle flow on entry
+    bool m_bQuitFromGame = false;
+    int m_nCoinsToAward = 0;
+    float m_fCoinTimer = 0.f;
+    bool m_bAwardDone = false;
+    bool m_bReplayAllowed = false;   // replay had a life when the level-complete popup was built
+    int m_nLastStars = 0;            // stars of the puzzle just finished
+    int m_nPopupResult = 0;
+    bool m_bBoosterChosen = false;   // the menu picked a booster to place when it closes
+    bool m_pCoinLoopPlaying = false;
+    // Last values written to the counters, shared by every game screen.
+    static int s_nLastPuzzleShown;
+    static int s_nLastMovesShown;
+    static int s_nLastScoreShown;
 
     // ====================================== layout and effect nodes (may be null)
     eng::Node* m_pBoosterWindow = nullptr;
@@ -331,6 +470,29 @@ public:
         eng::Node* pBuyBadge;
     };
     SBoosterButton m_sBoosterButtons[kNumBoosterTypes] = {};
+    eng::Node* m_pClouds[3] = {};
+    eng::Action* m_pCloudActions[3] = {};
+    eng::Action* m_pScorePop = nullptr;
+    float m_fScoreLabelScale = 1.f;
+    eng::Action* m_pMenuAction = nullptr;
+
+    // ===================================================== popups (may be null)
+    eng::Node* m_pPopupNode = nullptr;
+    eng::Node* m_pPopupShade = nullptr;
+    eng::Menu* m_pPopupMenu = nullptr;
+    eng::Action* m_pPopupAction = nullptr;
+    eng::Node* m_pDimSprite = nullptr;
+    eng::BitmapLabel* m_pAwardCoinLabel = nullptr;
+    eng::Node* m_pCoinSparkle = nullptr;
+    eng::Node* m_pLevelCompleteAnim = nullptr;
+    eng::Node* m_pHelpPopupNode = nullptr;
+    eng::Menu* m_pHelpPopupMenu = nullptr;
+    int m_eHelpPopup = 0;
+    bool m_bHelpPopupShown = false;
+    // The menu rollout's pieces (built with it).
+    eng::Menu* m_pSettingsMenu = nullptr;
+    eng::BitmapLabel* m_pSettingsCoinLabel = nullptr;
+    eng::BitmapLabel* m_pStoreCoinLabel = nullptr;
     eng::Node* m_pBombAnims[kNumBombAnims] = {};
     eng::Node* m_pExplosions[kMaxExplosions] = {};
     int m_nNumExplosions = 0;
@@ -361,4 +523,22 @@ private:
     // Whether the scratch board has a line of three or more through this cell.
     bool ScratchLineThrough(int cell) const;
     void RemoveNode(eng::Node*& node);
+    template <class T>
+    void RemoveNode(T*& node)
+    {
+        eng::Node* n = node;
+        RemoveNode(n);
+        node = nullptr;
+    }
+    bool CreatePopupBox(float startY, int shadeAlpha);
+    CKvButton* AddPopupButton(const char* stem, bool withDisabled, int tag, float x, float y, float anchorX,
+                              float anchorY, void (CSceneGame::*handler)(eng::Ref*));
+    void SlidePopupTo(const eng::Vec2& target, bool bounce, float seconds);
+    void ReleasePopupAction();
+    void ReleaseMenuAction();
+    void DestroyPopup();
+    void OpenPopup(bool (CSceneGame::*create)());
+    void StopMeterSparkle();
+    // Level setup shared by the full screen and the board-only layer.
+    bool SetupLevel(bool tutorialBoard);
 };

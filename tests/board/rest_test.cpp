@@ -93,7 +93,7 @@ TEST(AtRest, CascadesArePraised)
     }
 }
 
-TEST(AtRest, TheFirstFullMeterContinuesToIdleWithoutAPopup)
+TEST(AtRest, TheFirstFullMeterShowsTheBoosterNoticeOnceThenIdles)
 {
     BoardFixture fx;
     fx.Load(kOneMoveBoard);
@@ -104,5 +104,13 @@ TEST(AtRest, TheFirstFullMeterContinuesToIdleWithoutAPopup)
     fx.Frame();
     EXPECT_TRUE(g_bFirstTimeBoosterShown);
     EXPECT_EQ(fx.game->m_nPendingState, 4);
+    EXPECT_EQ(fx.game->GetState(), 69);
+    EXPECT_TRUE(fx.game->m_bHelpPopupShown);
+    EXPECT_FALSE(fx.game->m_bBoardInput) << "the board is frozen under the notice";
+    fx.game->buttonInGameHelpCloseCallback(nullptr);
     EXPECT_EQ(fx.game->GetState(), 4);
+    EXPECT_EQ(fx.game->m_nPendingState, 0);
+    EXPECT_FALSE(fx.game->m_bHelpPopupShown);
+    EXPECT_EQ(fx.game->m_pHelpPopupNode, nullptr);
+    EXPECT_TRUE(fx.game->m_bBoardInput);
 }

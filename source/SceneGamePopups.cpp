@@ -1,0 +1,594 @@
+// The popups that end or interrupt a puzzle: solve another, out of moves (buy moves or
+// retry), level complete (stars, coins counted up, replay, next, share), the first-booster
+// notice, and the quit question. Each is a box of nodes over a shade, with its own menu;
+// the states of SceneGameStates drive them.
+#include <cstdio>
+#include <string>
+
+#include "Categories.h"
+#include "Globals.h"
+#include "KvAnalytics.h"
+#include "KvBuildSettings.h"
+#include "KvButton.h"
+#include "KvScreen.h"
+#include "KvSocial.h"
+#include "KvSprite.h"
+#include "KvSpriteAnimation.h"
+#include "KvUtils.h"
+#include "Rules.h"
+#include "SceneGame.h"
+#include "VeRev.h"
+#include "engine/Action.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+
+namespace {
+
+const eng::Color3B kGold = {255, 199, 3};
+const eng::Color3B kBlack = {0, 0, 0};
+const eng::Color3B kNavy = {0, 46, 109};
+const int kBuyMovesPrice = 10;
+const int kBuyMovesCount = 5;
+const int kDailyChallengeCoins = 15;
+
+std::string ImagePath(const char* name)
+{
+    return std::string(VeRev::g_szAppImageResDir) + "/" + name;
+}
+
+std::string FontPath(const char* name)
+{
+    return std::string(VeRev::g_szAppFontDir) + "/" + name;
+}
+
+int Round(float v) { return static_cast<int>(v + (v < 0.f ? -0.5f : 0.5f)); }
+
+// Picture in box units; null when it cannot be loaded.
+eng::Node* BoxPicture(eng::Node* box, const char* name, float x, float y, float anchorX, float anchorY, int z)
+{
+    if (!box)
+        return nullptr;
+    CKvSprite* sprite = CKvSprite::create(ImagePath(name).c_str());
+    if (!sprite)
+        return nullptr;
+    sprite->setAnchorPoint(eng::Vec2(anchorX, anchorY));
+    sprite->setPosition(eng::Vec2(x, y));
+    box->addChild(sprite, z);
+    return sprite;
+}
+
+eng::BitmapLabel* BoxLabel(eng::Node* box, const char* text, const char* font, float x, float y, int z,
+                           const eng::Color3B* colour)
+{
+    if (!box)
+        return nullptr;
+    eng::BitmapLabel* label = eng::BitmapLabel::create(text, FontPath(font));
+    if (!label)
+        return nullptr;
+    label->setAlignment(eng::TextAlignment::Center);
+    label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    label->setPosition(eng::Vec2(x, y));
+    if (colour)
+        label->setColor(*colour);
+    box->addChild(label, z);
+    return label;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- shared pieces
+
+eng::Vec2 CSceneGame::PopupCentre()
+{
+    return eng::Vec2(0.f, static_cast<float>(Round(512.f * VeRev::g_fPosScaleY) - Round(512.f * VeRev::g_fPosScaleX)));
+}
+
+bool CSceneGame::CreatePopupBox(float startY, int shadeAlpha)
+{
+    DestroyPopup();
+    if (shadeAlpha > 0)
+        if (CKvSprite* shade = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, static_cast<unsigned char>(shadeAlpha), true)) {
+            addChild(shade, 699);
+            m_pPopupShade = shade;
+        }
+    eng::Node* box = eng::Node::create();
+    if (!box)
+        return false;
+    box->setAnchorPoint(eng::Vec2(0.f, 0.f));
+    box->setScale(VeRev::g_fContentScaleX);
+    box->setPosition(eng::Vec2(static_cast<float>(Round(0.f * VeRev::g_fPosScaleX)), startY));
+    addChild(box, 700);
+    m_pPopupNode = box;
+    eng::Menu* menu = eng::Menu::create();
+    if (!menu)
+        return false;
+    menu->setPosition(eng::Vec2(0.f, 0.f));
+    box->addChild(menu, 100);
+    m_pPopupMenu = menu;
+    return true;
+}
+
+CKvButton* CSceneGame::AddPopupButton(const char* stem, bool withDisabled, int tag, float x, float y, float anchorX,
+                                      float anchorY, void (CSceneGame::*handler)(eng::Ref*))
+{
+    if (!m_pPopupMenu)
+        return nullptr;
+    char up[160], down[160], disabled[160];
+    std::snprintf(up, sizeof(up), "buttons/%s_up.png", stem);
+    std::snprintf(down, sizeof(down), "buttons/%s_down.png", stem);
+    std::snprintf(disabled, sizeof(disabled), "buttons/%s_disabled.png", stem);
+    CKvButton* button = CKvButton::createWithFile(ImagePath(up).c_str(), ImagePath(down).c_str(),
+                                                  withDisabled ? ImagePath(disabled).c_str() : nullptr, this,
+                                                  static_cast<eng::SEL_MenuHandler>(handler));
+    if (!button)
+        return nullptr;
+    button->setTag(tag);
+    button->setAnchorPoint(eng::Vec2(anchorX, anchorY));
+    button->setPosition(eng::Vec2(x, y));
+    m_pPopupMenu->addChild(button);
+    return button;
+}
+
+void CSceneGame::SlidePopupTo(const eng::Vec2& target, bool bounce, float seconds)
+{
+    ReleasePopupAction();
+    if (!m_pPopupNode)
+        return;
+    eng::ActionInterval* move = eng::MoveTo::create(seconds, target);
+    eng::Action* action = bounce ? static_cast<eng::Action*>(eng::EaseBounceOut::create(move)) : move;
+    if (!action)
+        return;
+    action->retain();
+    m_pPopupAction = action;
+    m_pPopupNode->runAction(action);
+}
+
+void CSceneGame::ReleasePopupAction()
+{
+    if (!m_pPopupAction)
+        return;
+    m_pPopupAction->release();
+    m_pPopupAction = nullptr;
+}
+
+void CSceneGame::DestroyPopup()
+{
+    ReleasePopupAction();
+    RemoveNode(m_pPopupNode);
+    RemoveNode(m_pPopupShade);
+    m_pPopupMenu = nullptr;   // a child of the box
+    m_pAwardCoinLabel = nullptr;
+    m_pCoinSparkle = nullptr;
+}
+
+void CSceneGame::OpenPopup(bool (CSceneGame::*create)())
+{
+    if (m_pHudMenu)
+        m_pHudMenu->setEnabled(false);
+    (this->*create)();
+    PlaySound(kSoundSwoosh1);
+    SlidePopupTo(PopupCentre(), true, 0.8f);
+}
+
+// --------------------------------------------------------------- solve another
+
+bool CSceneGame::CreateSolveAnotherPopup()
+{
+    if (!CreatePopupBox(static_cast<float>(Round(1024.f * VeRev::g_fPosScaleY)), 160))
+        return false;
+    char name[64];
+    int left = m_nPuzzlesInLevel - m_nPuzzleIndex;
+    if (left < 1)
+        left = 1;
+    std::snprintf(name, sizeof(name), "window_great_job_%d.png", left);
+    if (!BoxPicture(m_pPopupNode, name, 384, 512, 0.5f, 0.5f, 0))
+        return false;
+    return AddPopupButton("btn_play_small", false, kTagNextPuzzle, 384, 338, 0.5f, 0.5f,
+                          &CSceneGame::buttonNextPuzzleCallback) != nullptr;
+}
+
+void CSceneGame::DestroySolveAnotherPopup() { DestroyPopup(); }
+
+void CSceneGame::OnStateSolveAnotherEnter()
+{
+    OpenPopup(&CSceneGame::CreateSolveAnotherPopup);
+    m_nState = 37;
+}
+
+void CSceneGame::OnStateSolveAnother()
+{
+    if (m_pPopupAction && m_pPopupAction->isDone())
+        ReleasePopupAction();
+}
+
+void CSceneGame::OnStateSolveAnotherExit()
+{
+    DestroySolveAnotherPopup();
+    if (m_pHudMenu)
+        m_pHudMenu->setEnabled(true);
+    m_nState = 2;
+}
+
+void CSceneGame::buttonNextPuzzleCallback(eng::Ref*)
+{
+    if (m_nState != 37)
+        return;
+    PlaySound(kSoundButton3);
+    m_nState = 38;
+}
+
+// ----------------------------------------------------------------- out of moves
+
+bool CSceneGame::CreateBuyMovesPopup()
+{
+    if (!CreatePopupBox(static_cast<float>(-Round(1024.f * VeRev::g_fPosScaleY)), 192))
+        return false;
+    eng::Node* box = m_pPopupNode;
+    if (!BoxPicture(box, "window_purple_large.png", 384, 512, 0.5f, 0.5f, 10))
+        return false;
+    if (!BoxPicture(box, "window_text_out_of_moves.png", 384, 760, 0.5f, 1.f, 20))
+        return false;
+    if (!BoxPicture(box, "window_owl_sad.png", 270, 1015, 0.f, 1.f, 30))
+        return false;
+    const char* message = g_nNumLives >= 1
+                              ? "Puzzle not solved. Use a life to\nretry or buy 5 moves and play on."
+                              : "Puzzle not solved and no lives left.\nBuy 5 moves and play on.";
+    if (!BoxLabel(box, message, "futura_condensed_bold_white_32_shadow_black_2.fnt", 384, 528, 40, nullptr))
+        return false;
+    if (!BoxPicture(box, "window_your_coins.png", 384, 404, 0.5f, 0.5f, 20))
+        return false;
+    char coins[16];
+    std::snprintf(coins, sizeof(coins), "%d", g_nNumCoins);
+    eng::BitmapLabel* balance =
+        BoxLabel(box, coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 405, 386, 40, &kGold);
+    if (!balance)
+        return false;
+    balance->setTag(kTagBuyMovesCoins);
+    if (!AddPopupButton("btn_buy_coins", false, kTagBuyMoves, 364, 332, 0.f, 1.f, &CSceneGame::buttonPopupCallback))
+        return false;
+    CKvButton* retry =
+        AddPopupButton("btn_restart", true, kTagRetry, 224, 276, 0.5f, 0.5f, &CSceneGame::buttonPopupCallback);
+    if (!retry)
+        return false;
+    retry->setEnabled(g_nNumLives > 0);
+    if (!AddPopupButton("btn_x", false, kTagBuyMovesClose, 593, 862, 0.f, 1.f, &CSceneGame::buttonPopupCallback))
+        return false;
+    return BoxLabel(box, "10", "futura_condensed_bold_white_72_shadow_black_4.fnt", 536, 274, 140, nullptr) != nullptr;
+}
+
+void CSceneGame::DestroyBuyMovesPopup() { DestroyPopup(); }
+
+void CSceneGame::OnStateBuyMovesEnter()
+{
+    OpenPopup(&CSceneGame::CreateBuyMovesPopup);
+    m_nState = 40;
+}
+
+void CSceneGame::OnStateBuyMoves()
+{
+    if (m_pPopupAction && m_pPopupAction->isDone())
+        ReleasePopupAction();
+}
+
+void CSceneGame::OnStateBuyMovesExit()
+{
+    DestroyBuyMovesPopup();
+    m_nState = 53;
+}
+
+void CSceneGame::buttonPopupCallback(eng::Ref* sender)
+{
+    eng::Node* node = dynamic_cast<eng::Node*>(sender);
+    if (!node)
+        return;
+    switch (node->getTag()) {
+    case kTagBuyMoves:
+        if (m_nState != 40 || g_nNumCoins < kBuyMovesPrice)
+            return;
+        g_nNumCoins -= kBuyMovesPrice;
+        m_nMoves += kBuyMovesCount;
+        DestroyBuyMovesPopup();
+        UpdateMoves();
+        UpdateCoins();
+        EnableUI();
+        m_nState = 4;
+        break;
+    case kTagRetry:
+        if (m_nState != 40 || g_nNumLives <= 0)
+            return;
+        DestroyBuyMovesPopup();
+        ClearPuzzleForReplay();
+        --g_nNumLives;
+        m_nState = 2;
+        break;
+    case kTagBuyMovesClose:
+        if (m_nState == 40)
+            m_nState = 41;
+        break;
+    case kTagQuitOkay:
+    case kTagQuitClose:
+        if (m_nState == 64) {
+            PlaySound(kSoundButton1);
+            m_nPopupResult = node->getTag();
+        }
+        break;
+    default: break;
+    }
+}
+
+// --------------------------------------------------------------- level complete
+
+bool CSceneGame::CreateLevelCompletePopup()
+{
+    const bool daily = g_nCurrentCategory == 0;
+    int average = 0;
+    m_nCoinsToAward = 0;
+    if (daily) {
+        m_nCoinsToAward = kDailyChallengeCoins;
+        g_dwLastChallengeTime = KvGetTimeInSeconds();
+    } else if (g_nCurrentCategory > 0 && g_nCurrentCategory < kNumCategorySlots && g_nCurrentLevel >= 0 &&
+               g_nCurrentLevel < kLevelSlotsPerCategory) {
+        const SLevelInfo& info = g_sLevelInfo[g_nCurrentCategory * kLevelSlotsPerCategory + g_nCurrentLevel];
+        for (int i = 0; i < m_nPuzzlesInLevel && i < kMaxPuzzlesPerLevel; ++i)
+            if (info.nStars[i] > m_nStartStars[i]) {
+                m_nCoinsToAward += info.nStars[i] - m_nStartStars[i];
+                m_nStartStars[i] = info.nStars[i];
+            }
+        average = info.GetAverageStars();
+    }
+    m_bReplayAllowed = g_nNumLives > 0;
+
+    const int offset = daily ? 0 : 64;
+    const float coinX = daily ? 512.f : 384.f, coinY = daily ? 340.f : 404.f;
+    const float shareX = daily ? 256.f : 384.f, shareY = daily ? 340.f : 276.f;
+
+    if (!CreatePopupBox(static_cast<float>(Round(-1024.f * VeRev::g_fPosScaleY)), 0))
+        return false;
+    eng::Node* box = m_pPopupNode;
+    bool ok = BoxPicture(box, daily ? "window_purple.png" : "window_purple_large.png", 384, 512, 0.5f, 0.5f, 0);
+    char name[64];
+    if (ok && !daily) {
+        if (average % 100 == 0)
+            std::snprintf(name, sizeof(name), "stars_%d.png", average / 100);
+        else
+            std::snprintf(name, sizeof(name), "stars_%d_%d.png", average / 100, average % 100);
+        ok = BoxPicture(box, name, 384, 836, 0.5f, 0.5f, 10);
+    }
+    if (ok) {
+        if (daily)
+            ok = BoxPicture(box, "window_text_daily_challenge.png", 384, 642, 0.5f, 0.5f, 10);
+        else {
+            std::snprintf(name, sizeof(name), "banners/level_text_%02d.png", g_nCurrentLevel + 1);
+            ok = BoxPicture(box, name, 384, 726, 0.5f, 0.5f, 10);
+        }
+    }
+    if (ok)
+        ok = BoxPicture(box, "window_your_coins.png", coinX, coinY, 0.5f, 0.5f, 10);
+    if (ok) {
+        char coins[16];
+        std::snprintf(coins, sizeof(coins), "%d", g_nNumCoins);
+        m_pAwardCoinLabel = BoxLabel(box, coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", coinX + 21,
+                                     coinY - 18, 40, &kGold);
+        ok = m_pAwardCoinLabel != nullptr;
+    }
+    if (ok) {
+        CKvSpriteAnimation* sparkle = CKvSpriteAnimation::create("fx_unlock.plist", true, false);
+        if (sparkle) {
+            sparkle->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+            sparkle->setPosition(eng::Vec2(coinX + 21, coinY - 18));
+            sparkle->setVisible(false);
+            box->addChild(sparkle, 41);
+            m_pCoinSparkle = sparkle;
+        }
+        ok = sparkle != nullptr;
+    }
+    if (ok && !daily) {
+        const char* category = CCategories::GetInstance()->GetCategoryName(g_nCurrentCategory);
+        ok = BoxLabel(box, category ? category : "", "futura_condensed_bold_white_36.fnt", 384, 608, 10, &kBlack) !=
+             nullptr;
+    }
+    if (ok) {
+        char message[96];
+        const int lastLevel = (g_nCurrentCategory >= 0 && g_nCurrentCategory < kNumCategories)
+                                  ? g_nMaxLevelPerCategory[g_nCurrentCategory] - 1
+                                  : 0;
+        if (m_nCoinsToAward > 0)
+            std::snprintf(message, sizeof(message), "Congratulations\nYou earned %d coins!", m_nCoinsToAward);
+        else if (g_nCurrentLevel >= lastLevel)
+            std::snprintf(message, sizeof(message), "You've solved the\nentire category!");
+        else
+            std::snprintf(message, sizeof(message), "Congratulations\nYou cleared the level!");
+        ok = BoxLabel(box, message, "futura_condensed_bold_white_36_shadow_black_4.fnt", 384,
+                      static_cast<float>(offset + 466), 10, nullptr) != nullptr;
+    }
+    if (ok)
+        ok = AddPopupButton("btn_share", true, kTagShare, shareX, shareY, 0.5f, 0.5f,
+                            &CSceneGame::levelCompleteCallback) != nullptr;
+    if (ok && daily)
+        ok = AddPopupButton("btn_x", false, kTagLevelClose, 626, static_cast<float>(offset + 757), 0.5f, 0.5f,
+                            &CSceneGame::levelCompleteCallback) != nullptr;
+    if (ok && !daily) {
+        CKvButton* replay = AddPopupButton("btn_restart", true, kTagReplay, 232, 276, 0.5f, 0.5f,
+                                           &CSceneGame::levelCompleteCallback);
+        if (replay)
+            replay->setEnabled(m_bReplayAllowed);
+        ok = replay && AddPopupButton("btn_play_small", true, kTagLevelNext, 536, 276, 0.5f, 0.5f,
+                                      &CSceneGame::levelCompleteCallback);
+    }
+    KvSetMenuEnabled(m_pPopupMenu, false);
+    return ok;
+}
+
+void CSceneGame::DestroyLevelCompletePopup()
+{
+    DestroyPopup();
+    RemoveNode(m_pDimSprite);
+}
+
+void CSceneGame::levelCompleteCallback(eng::Ref* sender)
+{
+    eng::Node* node = dynamic_cast<eng::Node*>(sender);
+    if (!node || m_nState != 51)
+        return;
+    const eng::Vec2 away(0.f, static_cast<float>(Round(1024.f * VeRev::g_fPosScaleY)));
+    switch (node->getTag()) {
+    case kTagReplay:
+        if (g_nNumLives <= 0)
+            return;
+        PlaySound(kSoundSwoosh2);
+        SlidePopupTo(away, false, 0.4f);
+        ClearLevelForReplay();
+        --g_nNumLives;
+        RemoveNode(m_pDimSprite);
+        m_nPendingState = 2;
+        m_nState = 52;
+        break;
+    case kTagShare: {
+        if (g_pAnalytics)
+            g_pAnalytics->logEvent("Share_Facebook");
+        const std::string server = KvSettingServerURL();
+        const std::string redirect = server + "redirect_store.php?GC=TQ&MC=google";
+        const std::string link = std::string("https://") +
+                                 (KvSettingStoreHost()[0] ? KvSettingStoreHost() : "play.google.com/") +
+                                 "store/apps/details?id=com.korvanesoftware.tilequill";
+        const std::string picture = server + "graphics/tq_facebook.png";
+        char query[1024];
+        std::snprintf(query, sizeof(query), "display=touch&app_id=%s&redirect_uri=%s&link=%s&picture=%s&name=%s&description=%s",
+                      KvSettingShareAppId(), redirect.c_str(), link.c_str(), picture.c_str(), "Tilequill",
+                      "I found Tilequill, a mix of match 3 and word puzzles. It's FREE to try, so download it today.");
+        CKvSocial social;
+        social.SendFacebook(query);
+        break;
+    }
+    case kTagLevelClose:
+    case kTagLevelNext:
+        if (g_nCurrentCategory >= 0 && g_nCurrentCategory < kNumCategories &&
+            g_nCurrentLevel < g_nMaxLevelPerCategory[g_nCurrentCategory] - 1)
+            ++g_nCurrentLevel;
+        PlaySound(kSoundSwoosh2);
+        SlidePopupTo(away, false, 0.4f);
+        m_nPendingState = 53;
+        m_nState = 52;
+        break;
+    default: break;
+    }
+}
+
+// --------------------------------------------------------- first-booster notice
+
+bool CSceneGame::ShowBoosterHelpPopup()
+{
+    ShowInGameHelpPopup(0);
+    return m_bHelpPopupShown;
+}
+
+void CSceneGame::ShowInGameHelpPopup(int kind)
+{
+    if (m_bHelpPopupShown)
+        DestroyInGameHelpPopup();
+    m_eHelpPopup = kind;
+    DisableUI();
+    eng::Node* node = eng::Node::create();
+    if (!node)
+        return;
+    addChild(node, 700);
+    m_pHelpPopupNode = node;
+    m_bHelpPopupShown = true;
+    if (CKvSprite* shade = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, 160, true))
+        node->addChild(shade);
+    const float csx = VeRev::g_fContentScaleX;
+    CKvSprite* window = CKvSprite::create(ImagePath("window_gold.png").c_str());
+    if (!window)
+        return;
+    KvSetNodePosAnchorScaleContentXX(window, 131, 189, 0.f, 1.f, 1.f);
+    node->addChild(window, 1);
+    CKvSprite* help = CKvSprite::create(ImagePath("helpscreen_6.png").c_str());
+    if (!help)
+        return;
+    KvSetNodePosAnchorScaleContentXX(help, 131, 189, 0.f, 1.f, 1.f);
+    node->addChild(help, 5);
+    if (m_pHudMenu)
+        reorderChild(m_pHudMenu, 730);
+    eng::Menu* menu = eng::Menu::create();
+    if (!menu)
+        return;
+    menu->setPosition(eng::Vec2(0.f, 0.f));
+    node->addChild(menu, 100);
+    m_pHelpPopupMenu = menu;
+    CKvButton* close = CKvButton::createWithFile(
+        ImagePath("buttons/btn_x_up.png").c_str(), ImagePath("buttons/btn_x_down.png").c_str(), nullptr, this,
+        static_cast<eng::SEL_MenuHandler>(&CSceneGame::buttonInGameHelpCloseCallback));
+    if (!close)
+        return;
+    KvSetNodePosAnchor(close, 593, 160, 0.f, 1.f);
+    close->setScale(csx);
+    close->setTag(kTagHelpClose);
+    menu->addChild(close);
+}
+
+void CSceneGame::DestroyInGameHelpPopup()
+{
+    const bool shown = m_pHelpPopupNode != nullptr;
+    RemoveNode(m_pHelpPopupNode);
+    m_pHelpPopupMenu = nullptr;
+    if (shown)
+        KvPurgeData(kKvPurgeTextures | kKvPurgeFonts);
+    m_bHelpPopupShown = false;
+}
+
+void CSceneGame::buttonInGameHelpCloseCallback(eng::Ref*)
+{
+    if (m_nState != 69)
+        return;
+    PlaySound(kSoundButton1);
+    DestroyInGameHelpPopup();
+    if (m_eHelpPopup == 0 && m_pHudMenu)
+        reorderChild(m_pHudMenu, 600);
+    EnableUI();
+    m_nState = m_nPendingState;
+    m_nPendingState = 0;
+}
+
+// ------------------------------------------------------------------ quit question
+
+bool CSceneGame::CreateQuitPopup()
+{
+    const float cx = m_bQuitFromGame ? 384.f : -296.f;
+    DestroyPopup();
+    eng::Node* box = eng::Node::create();
+    if (!box)
+        return false;
+    box->setAnchorPoint(eng::Vec2(0.f, 0.f));
+    box->setScale(VeRev::g_fContentScaleX);
+    box->setPosition(PopupCentre());
+    addChild(box, 5000);
+    m_pPopupNode = box;
+    if (!BoxPicture(box, "window_quit_puzzle.png", cx, 512, 0.5f, 0.5f, 0))
+        return false;
+    const char* question = g_nCurrentCategory == 0
+                               ? "Are you sure you want to\nreturn to the category list?"
+                               : "Are you sure you want to\nreturn to the level map?\nYou will lose a life.";
+    if (!BoxLabel(box, question, "futura_condensed_bold_white_48.fnt", cx, 512, 200, &kNavy))
+        return false;
+    eng::Menu* menu = eng::Menu::create();
+    if (!menu)
+        return false;
+    menu->setPosition(eng::Vec2(0.f, 0.f));
+    box->addChild(menu, 100);
+    m_pPopupMenu = menu;
+    CKvButton* okay = AddPopupButton("btn_okay", false, kTagQuitOkay, cx, 344, 0.5f, 0.5f, &CSceneGame::buttonPopupCallback);
+    if (!okay)
+        return false;
+    okay->setBounceNormalScale(1.f);
+    okay->setBounceScale(0.95f, 1.05f);
+    okay->setBouncing(true);
+    return AddPopupButton("btn_x", false, kTagQuitClose, cx + 248, 764, 0.5f, 0.5f, &CSceneGame::buttonPopupCallback) !=
+           nullptr;
+}
+
+void CSceneGame::DestroyQuitPopup()
+{
+    DestroyPopup();
+    EnableUI();
+    KvPurgeData(kKvPurgeTextures | kKvPurgeFonts);
+}

@@ -1,0 +1,104 @@
+// Touches on the game screen: a press picks the first tile (or aims a booster), the
+// release picks its neighbour in the direction of the swipe, however far the finger went.
+// Touches only change the state and the swap cells; the next frame acts on them.
+#include "Globals.h"
+#include "SceneGame.h"
+#include "VeRev.h"
+#include "engine/Touch.h"
+
+namespace {
+
+int Clamp8(int v) { return v < 0 ? 0 : (v > 8 ? 8 : v); }
+
+} // namespace
+
+void CSceneGame::GetCellFromTouch(const eng::Vec2& location, int& column, int& row) const
+{
+    // Screen pixels with y measured from the top.
+    const float x = location.x;
+    const float y = static_cast<float>(static_cast<int>(1024.f * VeRev::g_fPosScaleY + 0.5f)) - location.y;
+    const int tileW = g_nScaledTileWidth > 0 ? g_nScaledTileWidth : 1;
+    const int tileH = g_nScaledTileHeight > 0 ? g_nScaledTileHeight : 1;
+    const float boardTop = static_cast<float>(VeRev::g_nHeight - g_nBoardY - g_nBoardYOffset);
+    column = Clamp8(static_cast<int>((x - static_cast<float>(g_nBoardX + g_nBoardXOffset)) / static_cast<float>(tileW)));
+    row = Clamp8(static_cast<int>((y - boardTop) / static_cast<float>(tileH)));
+}
+
+bool CSceneGame::ccTouchBegan(eng::Touch* touch, eng::Event*)
+{
+    if (!touch)
+        return true;
+    const eng::Vec2 location = touch->getLocation();
+    CancelTutorialPrompt();
+    if (m_nState == 7) {
+        CancelHints();
+        OnStateIdleEnter();
+    } else if (m_nState == 9 || m_nState == 8) {
+        OnStateIdleEnter();
+    }
+
+    if (m_nState == 5 || m_nState == 30) {
+        if (m_nMoves <= 0 || !m_bBoardInput)
+            return true;
+        const float right = 768.f * VeRev::g_fPosScaleX, top = 1024.f * VeRev::g_fPosScaleY;
+        const float fromTop = static_cast<float>(static_cast<int>(top + 0.5f)) - location.y;
+        if (location.x < 0.f || location.x >= right || fromTop < 0.f || fromTop >= top)
+            return true;
+        int column = 0, row = 0;
+        GetCellFromTouch(location, column, row);
+        m_nSwapX1 = column;
+        m_nSwapY1 = row;
+        if (m_nTutorialMode && !IsTutorialCellAllowed(column, row)) {
+            m_nSwapX1 = m_nSwapY1 = -1;
+            return true;
+        }
+        if (m_nState == 30)
+            PlaceBoosterAt(column, row);
+        else
+            m_nState = 8;
+        return true;
+    }
+
+    if (m_nState == 55 && location.x >= 680.f * VeRev::g_fPosScaleX)
+        m_nState = 27;   // the strip of the board still in view closes the menu
+    return true;
+}
+
+void CSceneGame::ccTouchEnded(eng::Touch* touch, eng::Event*)
+{
+    // A press and a release in the same frame arrive before the selected state is entered.
+    if ((m_nState != 9 && m_nState != 8) || !touch)
+        return;
+    int column = 0, row = 0;
+    GetCellFromTouch(touch->getLocation(), column, row);
+    const int ax = m_nSwapX1, ay = m_nSwapY1;
+    if (ax < 0 || ay < 0 || (column == ax && row == ay) || (column != ax && row != ay)) {
+        m_nSwapX1 = m_nSwapY1 = m_nSwapX2 = m_nSwapY2 = -1;
+        m_nState = 4;
+        return;
+    }
+    if (row == ay) {
+        m_nSwapX2 = ax + (column > ax ? 1 : -1);
+        m_nSwapY2 = ay;
+    } else {
+        m_nSwapX2 = ax;
+        m_nSwapY2 = ay + (row > ay ? 1 : -1);
+    }
+    if (m_nTutorialMode && !IsTutorialPartner(m_nSwapX2, m_nSwapY2)) {
+        m_nSwapX2 = m_nSwapY2 = -1;
+        return;
+    }
+    m_nState = 10;
+}
+
+void CSceneGame::ccTouchCancelled(eng::Touch*, eng::Event*)
+{
+    if (m_nState == 8 || m_nState == 9)
+        m_nState = 4;
+}
+
+// The tutorial script decides which cells a scripted move may use; without it every cell
+// is open.
+bool CSceneGame::IsTutorialCellAllowed(int, int) const { return true; }
+bool CSceneGame::IsTutorialPartner(int, int) const { return true; }
+void CSceneGame::CancelTutorialPrompt() {}
