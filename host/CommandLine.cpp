@@ -131,12 +131,70 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
             }
             out.hasSeed = true;
             out.seed = n;
+        } else if (arg == "--level") {
+            const char* v = takeValue("--level");
+            if (!v)
+                return false;
+            const char* colon = std::strrchr(v, ':');
+            long n = 0;
+            std::string category = colon ? std::string(v, colon) : std::string();
+            bool okCategory = !category.empty() && category.size() <= 32;
+            for (char c : category)
+                if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '_'))
+                    okCategory = false;
+            if (!colon || !okCategory || !parseLong(colon + 1, 1, 60, n)) {
+                error = std::string("--level needs CATEGORY:LEVEL (a category number or name, a level from 1), not \"") +
+                        v + "\"";
+                return false;
+            }
+            out.levelCategory = category;
+            out.level = static_cast<int>(n);
+        } else if (arg == "--puzzle") {
+            const char* v = takeValue("--puzzle");
+            long n = 0;
+            if (!v)
+                return false;
+            if (!parseLong(v, 1, 5, n)) {
+                error = std::string("--puzzle needs a puzzle number from 1 to 5, not \"") + v + "\"";
+                return false;
+            }
+            out.puzzle = static_cast<int>(n);
+        } else if (arg == "--autoplay") {
+            const char* v = takeValue("--autoplay");
+            long n = 0;
+            if (!v)
+                return false;
+            if (!parseLong(v, 1, 1000000L, n)) {
+                error = std::string("--autoplay needs a number of puzzles, not \"") + v + "\"";
+                return false;
+            }
+            out.autoplay = static_cast<int>(n);
+        } else if (arg == "--screenshot-every") {
+            const char* v = takeValue("--screenshot-every");
+            long n = 0;
+            if (!v)
+                return false;
+            if (!parseLong(v, 1, 100000000L, n)) {
+                error = std::string("--screenshot-every needs a number of frames, not \"") + v + "\"";
+                return false;
+            }
+            out.screenshotEvery = static_cast<int>(n);
         } else {
             error = "unknown option \"" + std::string(argv[i]) + "\" (try --help)";
             return false;
         }
     }
-    if (!out.screenshot.empty() && out.frames < 0)
+    if (out.puzzle > 0 && out.levelCategory.empty()) {
+        error = "--puzzle needs --level to say which level";
+        return false;
+    }
+    if (out.screenshotEvery > 0 && out.autoplay == 0) {
+        error = "--screenshot-every works with --autoplay";
+        return false;
+    }
+    if (out.autoplay > 0)
+        out.headless = true;
+    if (!out.screenshot.empty() && out.frames < 0 && out.autoplay == 0)
         out.frames = 1; // a screenshot needs a last frame to be taken after
     return true;
 }
@@ -158,6 +216,12 @@ std::string HostUsage(const char* programName)
            "  --screenshot FILE     save a PNG of the last frame to FILE\n"
            "  --seed N              fixed random seed, for reproducible runs\n"
            "  --demo                show the framework showcase instead of the game\n"
+           "  --level CAT:LEVEL     open the game screen on a level (category number 0 to 13 or its\n"
+           "                        name, level from 1), with the saved game\n"
+           "  --puzzle N            with --level: replay only puzzle N of the level\n"
+           "  --autoplay PUZZLES    a bot plays this many puzzles headless and prints the results\n"
+           "                        (in a scratch data directory unless --data-dir is given)\n"
+           "  --screenshot-every N  with --autoplay: save tilequill_autoplay_FRAME.png every N frames\n"
            "  --help                show this help\n"
            "\n"
            "Keys: mouse = touch, Escape or Backspace = back, F11 = full screen.\n"

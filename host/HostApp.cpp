@@ -4,7 +4,10 @@
 #include "HostApp.h"
 
 #include "AppDelegate.h"
+#include "Autoplay.h"
 #include "DemoScene.h"
+#include "Globals.h"
+#include "SceneGame.h"
 #include "HostMethods.h"
 #include "KvFile.h"
 #include "KvScreen.h"
@@ -33,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -159,6 +163,23 @@ WindowPlan PlanWindow(int displayWidth, int displayHeight, const HostOptions& op
 
 bool HasGameScreens() { return TQ_FIRST_SCREEN_IS_LOGO != 0; }
 
+// Category number from its number or key word ("daily" for the daily challenge); -1 when unknown.
+static int ResolveCategory(const std::string& text)
+{
+    if (text.empty())
+        return -1;
+    if (text.find_first_not_of("0123456789") == std::string::npos) {
+        int n = text.size() <= 2 ? std::atoi(text.c_str()) : -1;
+        return (n >= 0 && n < kNumCategories) ? n : -1;
+    }
+    if (text == "daily")
+        return 0;
+    for (int i = 0; i < kNumCategories; ++i)
+        if (text == g_pMapImageFiles[i])
+            return i;
+    return -1;
+}
+
 std::string NoDisplayMessage()
 {
     return "tilequill: cannot open a window: no display is available.\n"
@@ -183,10 +204,28 @@ int RunHost(const HostOptions& options)
     eng::DirectorConfig config;
     config.title = "Tilequill";
     float dpiScale = 1.0f;
+    if (!options.levelCategory.empty() && ResolveCategory(options.levelCategory) < 0) {
+        std::fprintf(stderr, "tilequill: unknown category \"%s\" (0 to %d or a name such as movies)\n",
+                     options.levelCategory.c_str(), kNumCategories - 1);
+        return 64;
+    }
+    std::string scratchDir;
+    if (options.autoplay > 0 && options.dataDir.empty()) {
+        // The bot never plays on the player's own saved game unless told to.
+        char templ[] = "/tmp/tilequill-autoplay-XXXXXX";
+        if (!::mkdtemp(templ)) {
+            std::fprintf(stderr, "tilequill: cannot make a scratch data directory\n");
+            return 1;
+        }
+        scratchDir = templ;
+        eng::FileUtils::getInstance()->setWritablePath(scratchDir);
+        CKvFile::ResetPaths();
+    }
     if (options.headless) {
         // Scripted runs stay quiet: sound goes to the engine's silent device.
         eng::AudioEngine::getInstance()->setSilent(true);
-        config.backend = eng::Backend::Offscreen;
+        config.backend = (options.autoplay > 0 && options.screenshotEvery == 0) ? eng::Backend::Null
+                                                                                 : eng::Backend::Offscreen;
         config.width = options.windowWidth > 0 ? options.windowWidth : kMaxWidth;
         config.height = options.windowHeight > 0 ? options.windowHeight : kMaxHeight;
     } else {
@@ -278,7 +317,22 @@ int RunHost(const HostOptions& options)
     int exitCode = 0;
     {
         AppDelegate app;
-        if (options.demo || !HasGameScreens())
+        AutoplayBot bot(options.autoplay, stdout);
+        if (options.autoplay > 0) {
+            AppDelegate::SetFirstSceneFactory([&bot] { return bot.NextLevelScene(); });
+            CSceneGame::SetReturnSceneFactory([&bot] { return bot.NextLevelScene(); });
+        } else if (!options.levelCategory.empty()) {
+            const int category = ResolveCategory(options.levelCategory);
+            const int level = options.level - 1;
+            const int puzzle = options.puzzle - 1;
+            AppDelegate::SetFirstSceneFactory([category, level, puzzle] {
+                eng::Scene* scene = CSceneGame::LaunchLevel(category, level, puzzle);
+                if (!scene)
+                    std::fprintf(stderr, "tilequill: category %d has no level %d%s\n", category, level + 1,
+                                 puzzle >= 0 ? " with that puzzle" : "");
+                return scene;
+            });
+        } else if (options.demo || !HasGameScreens())
             AppDelegate::SetFirstSceneFactory([] { return CreateDemoScene(); });
 #if TQ_FIRST_SCREEN_IS_LOGO
         else
@@ -295,6 +349,15 @@ int RunHost(const HostOptions& options)
         while (!director->isEndRequested() && !s_stopRequested) {
             if (options.frames >= 0 && frame >= options.frames)
                 break;
+            if (options.autoplay > 0) {
+                if (!bot.Step())
+                    break;
+                if (options.screenshotEvery > 0 && frame % options.screenshotEvery == 0) {
+                    char name[64];
+                    std::snprintf(name, sizeof(name), "tilequill_autoplay_%07d.png", frame);
+                    saveScreenshot(name);
+                }
+            }
             auto frameStart = Clock::now();
             if (!director->pollEvents())
                 break; // the window was closed
@@ -336,7 +399,7 @@ int RunHost(const HostOptions& options)
                 eng::AutoreleasePool::getInstance()->clear();
             }
             // A run with a frame count goes as fast as it can; an open-ended one keeps time.
-            if (!options.headless || options.frames < 0) {
+            if (!options.headless || (options.frames < 0 && options.autoplay == 0)) {
                 double interval = director->isAnimating() ? director->getAnimationInterval() : 0.05;
                 std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
                                                                std::chrono::duration<double>(interval)));
@@ -351,6 +414,12 @@ int RunHost(const HostOptions& options)
                 exitCode = 1;
             }
         }
+        if (options.autoplay > 0) {
+            bot.PrintSummary();
+            if (bot.isStuck() || static_cast<int>(bot.results().size()) < options.autoplay)
+                exitCode = 1;
+            CSceneGame::SetReturnSceneFactory(nullptr);
+        }
         // Leaving: save like going to the background, then shut down, so nothing is lost.
         if (!app.isInBackground())
             app.applicationDidEnterBackground();
@@ -364,6 +433,12 @@ int RunHost(const HostOptions& options)
         SDL_DelEventWatch(mouseToPoints, &dpiScale);
     director->shutdown();
     KvClearRandomSeedOverride();
+    AppDelegate::SetFirstSceneFactory(nullptr);
+    if (!scratchDir.empty()) {
+        // The scratch directory holds only what this run wrote.
+        std::error_code ec;
+        std::filesystem::remove_all(scratchDir, ec);
+    }
     return exitCode;
 }
 

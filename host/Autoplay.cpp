@@ -1,0 +1,300 @@
+// The autoplay bot: level rounds, move choice, popup taps and the results.
+
+#include "Autoplay.h"
+
+#include "Globals.h"
+#include "SceneGame.h"
+
+#include "engine/Director.h"
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/Touch.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+// A state that lasts this long (game time at 60 frames a second) means the game is stuck.
+constexpr int kStuckFrames = 60 * 300;
+
+// Level bands of the summary, by level number from 1.
+struct SBand {
+    int first, last;
+};
+const SBand kBands[] = {{1, 10}, {11, 20}, {21, 30}, {31, 60}};
+
+bool LetterNeeded(const CSceneGame& game, char letter)
+{
+    if (!letter)
+        return false;
+    const char* lines[2] = {game.m_szGoalLine1, game.m_szGoalLine2};
+    for (int l = 0; l < 2; ++l)
+        for (int j = 0; lines[l][j] && j < kGoalLineSize; ++j)
+            if (lines[l][j] == letter && !game.m_bRevealed[l][j])
+                return true;
+    return false;
+}
+
+int ColourAt(const int* colours, int column, int row)
+{
+    if (column < 0 || column > 8 || row < 0 || row > 8)
+        return -1;
+    return colours[row * 9 + column];
+}
+
+} // namespace
+
+AutoplayBot::AutoplayBot(int puzzles, FILE* out) : m_target(puzzles), m_out(out ? out : stdout) {}
+
+eng::Scene* AutoplayBot::NextLevelScene()
+{
+    // Categories in turn (the daily challenge among them), levels spread over every band.
+    for (int attempt = 0; attempt < kNumCategories * 4; ++attempt) {
+        const int k = m_levelsStarted++;
+        const int category = (k + 1) % kNumCategories;
+        const int levels = g_nMaxLevelPerCategory[category];
+        if (levels <= 0)
+            continue;
+        const int level = (k / kNumCategories * 7 + k * 3) % levels;
+        g_nNumLives = kMaxLives;   // the bot measures puzzles, not the life economy
+        g_bSeenTutorial[4] = true;
+        if (eng::Scene* scene = CSceneGame::LaunchLevel(category, level, -1))
+            return scene;
+    }
+    return nullptr;
+}
+
+CSceneGame* AutoplayBot::FindGame() const
+{
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene)
+        return nullptr;
+    for (eng::Node* child : scene->getChildren())
+        if (CSceneGame* game = dynamic_cast<CSceneGame*>(child))
+            return game;
+    return nullptr;
+}
+
+int AutoplayBot::ChooseMove(const CSceneGame& game)
+{
+    int colours[kBoardCells];
+    for (int cell = 0; cell < kBoardCells; ++cell) {
+        const STileInfo& t = game.m_sTiles[cell];
+        colours[cell] = (g_nGameBoard[cell] == 1 && t.nKind >= 0 && !t.IsStripedBomb()) ? t.GetColorType() : -1;
+    }
+    int best = -1;
+    long bestValue = -1;
+    for (int i = 0; i < game.m_nNumValidMoves; ++i) {
+        const int* m = game.m_nValidMoves[i];
+        const int a = m[1] * 9 + m[0], b = m[3] * 9 + m[2];
+        if (a < 0 || a >= kBoardCells || b < 0 || b >= kBoardCells)
+            continue;
+        std::swap(colours[a], colours[b]);
+        bool matched[kBoardCells] = {};
+        int longest = 0;
+        for (int cell : {a, b}) {
+            const int c = colours[cell];
+            if (c < 0)
+                continue;
+            const int x = cell % 9, y = cell / 9;
+            int l = x, r = x, u = y, d = y;
+            while (ColourAt(colours, l - 1, y) == c) --l;
+            while (ColourAt(colours, r + 1, y) == c) ++r;
+            while (ColourAt(colours, x, u - 1) == c) --u;
+            while (ColourAt(colours, x, d + 1) == c) ++d;
+            if (r - l + 1 >= 3) {
+                longest = std::max(longest, r - l + 1);
+                for (int k = l; k <= r; ++k) matched[y * 9 + k] = true;
+            }
+            if (d - u + 1 >= 3) {
+                longest = std::max(longest, d - u + 1);
+                for (int k = u; k <= d; ++k) matched[k * 9 + x] = true;
+            }
+        }
+        std::swap(colours[a], colours[b]);
+        int reveals = 0, count = 0;
+        char seen[27] = {};
+        for (int cell = 0; cell < kBoardCells; ++cell) {
+            if (!matched[cell])
+                continue;
+            ++count;
+            // The tiles trade places, so a matched cell's letter is the one that moved in.
+            const int from = (cell == a) ? b : (cell == b) ? a : cell;
+            const char letter = game.m_sTiles[from].cLetter;
+            if (LetterNeeded(game, letter) && !std::strchr(seen, letter)) {
+                seen[reveals++] = letter;
+            }
+        }
+        // Swaps with a special effect (striped bombs) make no line here but still count.
+        const long value = reveals * 10000L + longest * 100L + count;
+        if (value > bestValue) {
+            bestValue = value;
+            best = i;
+        }
+    }
+    return best;
+}
+
+void AutoplayBot::TapNode(eng::Node* node)
+{
+    if (!node)
+        return;
+    const eng::Size size = node->getContentSize();
+    const eng::Vec2 p = node->convertToWorldSpace(eng::Vec2(size.width * 0.5f, size.height * 0.5f));
+    eng::TouchDispatcher::getInstance()->touchBegan(p);
+    m_releasePending = true;
+    m_releaseX = p.x;
+    m_releaseY = p.y;
+}
+
+void AutoplayBot::Swipe(CSceneGame& game, int index)
+{
+    const int* m = game.m_nValidMoves[index];
+    const eng::Vec2 from = GetPositionFromTilePos(m[0], m[1]);
+    const eng::Vec2 to = GetPositionFromTilePos(m[2], m[3]);
+    eng::TouchDispatcher::getInstance()->touchBegan(from);
+    m_releasePending = true;
+    m_releaseX = to.x;
+    m_releaseY = to.y;
+}
+
+void AutoplayBot::Finish(CSceneGame& game, bool solved)
+{
+    m_current.solved = solved;
+    m_current.score = game.m_nScore;
+    m_current.stars = solved ? game.m_nLastStars : 0;
+    m_results.push_back(m_current);
+    static const char* const kNames[kNumCategories] = {"daily",     "actors",    "athletes",    "books",
+                                                       "events",    "foods",     "historic",    "locations",
+                                                       "movies",    "musicians", "occupations", "phrases",
+                                                       "tv",        "technology"};
+    const Result& r = m_current;
+    std::fprintf(m_out, "puzzle %4zu  category %2d %-11s level %2d puzzle %d  %-12s moves %2d  score %6d  stars %d  frames %6d\n",
+                 m_results.size(), r.category, kNames[r.category % kNumCategories], r.level + 1, r.puzzle + 1,
+                 solved ? "solved" : "out of moves", r.movesUsed, r.score, r.stars, r.frames);
+    std::fflush(m_out);
+    m_open = false;
+}
+
+bool AutoplayBot::Step()
+{
+    if (m_stuck || static_cast<int>(m_results.size()) >= m_target)
+        return false;
+    if (m_releasePending) {
+        eng::TouchDispatcher::getInstance()->touchEnded(eng::Vec2(m_releaseX, m_releaseY));
+        m_releasePending = false;
+        return true;
+    }
+    CSceneGame* game = FindGame();
+    if (!game)
+        return true;
+    if (game != m_game) {
+        m_game = game;
+        m_open = false;
+        m_lastState = -1;
+    }
+    const int state = game->GetState();
+    if (state != m_lastState) {
+        m_lastState = state;
+        m_framesInState = 0;
+    } else if (++m_framesInState > kStuckFrames) {
+        std::fprintf(m_out, "autoplay: stuck in state %d of category %d level %d\n", state, g_nCurrentCategory,
+                     g_nCurrentLevel + 1);
+        m_stuck = true;
+        return false;
+    }
+    if (m_open)
+        ++m_current.frames;
+
+    if (state == 5 && !m_open) {
+        m_open = true;
+        m_solved = false;
+        m_current = Result();
+        m_current.category = g_nCurrentCategory;
+        m_current.level = g_nCurrentLevel;
+        m_current.puzzle = game->m_nPuzzleIndex;
+        m_startMoves = game->m_nMoves;
+    }
+    if (m_open && !m_solved && state == 42) {
+        m_solved = true;
+        m_current.movesLeft = game->m_nMoves;
+        m_current.movesUsed = m_startMoves - game->m_nMoves;
+    }
+    if (m_open && m_solved && (state == 36 || state == 48 || state == 53)) {
+        Finish(*game, true);
+        return static_cast<int>(m_results.size()) < m_target;
+    }
+    if (m_open && state == 39) {
+        m_current.movesUsed = m_startMoves;
+        Finish(*game, false);
+        return static_cast<int>(m_results.size()) < m_target;
+    }
+
+    switch (state) {
+    case 5:
+        if (game->m_bBoardInput && game->m_nMoves > 0) {
+            const int move = ChooseMove(*game);
+            if (move >= 0)
+                Swipe(*game, move);
+        }
+        break;
+    case 37:
+        if (!game->m_pPopupAction && game->m_pPopupMenu)
+            TapNode(game->m_pPopupMenu->getChildByTag(kTagNextPuzzle));
+        break;
+    case 40:
+        if (!game->m_pPopupAction && game->m_pPopupMenu)
+            TapNode(game->m_pPopupMenu->getChildByTag(kTagBuyMovesClose));
+        break;
+    case 51:
+        if (game->m_bAwardDone && game->m_pPopupMenu) {
+            eng::Node* next = game->m_pPopupMenu->getChildByTag(kTagLevelNext);
+            TapNode(next ? next : game->m_pPopupMenu->getChildByTag(kTagLevelClose));
+        }
+        break;
+    case 69:
+        if (game->m_pHelpPopupMenu)
+            TapNode(game->m_pHelpPopupMenu->getChildByTag(kTagHelpClose));
+        break;
+    default: break;
+    }
+    return true;
+}
+
+void AutoplayBot::PrintSummary() const
+{
+    int solved = 0;
+    long movesLeft = 0, frames = 0;
+    for (const Result& r : m_results) {
+        frames += r.frames;
+        if (r.solved) {
+            ++solved;
+            movesLeft += r.movesLeft;
+        }
+    }
+    const int n = static_cast<int>(m_results.size());
+    std::fprintf(m_out, "\nautoplay summary: %d puzzles, %d solved (%.1f %%), average moves left %.2f, average frames %.0f\n",
+                 n, solved, n ? 100.0 * solved / n : 0.0, solved ? static_cast<double>(movesLeft) / solved : 0.0,
+                 n ? static_cast<double>(frames) / n : 0.0);
+    for (const SBand& band : kBands) {
+        int played = 0, won = 0;
+        long left = 0;
+        for (const Result& r : m_results)
+            if (r.level + 1 >= band.first && r.level + 1 <= band.last) {
+                ++played;
+                if (r.solved) {
+                    ++won;
+                    left += r.movesLeft;
+                }
+            }
+        if (played)
+            std::fprintf(m_out, "  levels %2d-%2d: %3d puzzles, %5.1f %% solved, average moves left %.2f\n", band.first,
+                         band.last, played, 100.0 * won / played, won ? static_cast<double>(left) / won : 0.0);
+    }
+    std::fflush(m_out);
+}
+
+} // namespace host
