@@ -24,7 +24,7 @@ constexpr int kStuckFrames = 60 * 300;
 struct SBand {
     int first, last;
 };
-const SBand kBands[] = {{1, 10}, {11, 20}, {21, 30}, {31, 60}};
+const SBand kBands[] = {{1, 10}, {11, 20}, {21, 30}, {31, 60}, {61, 200}};
 
 bool LetterNeeded(const CSceneGame& game, char letter)
 {
@@ -291,7 +291,7 @@ void AutoplayBot::PrintSummary() const
                 }
             }
         if (played)
-            std::fprintf(m_out, "  levels %2d-%2d: %3d puzzles, %5.1f %% solved, average moves left %.2f\n", band.first,
+            std::fprintf(m_out, "  levels %3d-%3d: %3d puzzles, %5.1f %% solved, average moves left %.2f\n", band.first,
                          band.last, played, 100.0 * won / played, won ? static_cast<double>(left) / won : 0.0);
     }
     std::fflush(m_out);

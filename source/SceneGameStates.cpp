@@ -58,12 +58,15 @@ eng::Scene* CSceneGame::LaunchLevel(int category, int level, int puzzle)
     g_nCurrentLevel = level;
     g_nCurrentPuzzle = puzzle < 0 ? -1 : puzzle;
     g_nCurrentBooster = -1;
-    // Starting a level costs a life, as on the map; the level's completion gives it back.
-    UpdateLives(KvGetTimeInSeconds());
-    if (g_nNumLives > 0) {
-        if (g_nNumLives == kMaxLives)
-            g_dwNextLifeTime = KvGetTimeInSeconds() + 900;
-        --g_nNumLives;
+    // A level of a category costs a life, as on the map (its completion gives it back);
+    // the daily challenge is free.
+    if (category != 0) {
+        UpdateLives(KvGetTimeInSeconds());
+        if (g_nNumLives > 0) {
+            if (g_nNumLives >= kMaxLives)
+                g_dwNextLifeTime = KvGetTimeInSeconds();   // the countdown to a new life starts now
+            --g_nNumLives;
+        }
     }
     return scene();
 }

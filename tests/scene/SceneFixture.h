@@ -1,0 +1,232 @@
+// A whole game screen on a headless engine, driven like a player: touches at window
+// points, frames of a fixed dt, the library clock fixed, a private documents directory.
+// Boards are laid out with the board language of BoardFixture.h once the screen is idle.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+#include "BoardFixture.h"
+#include "Globals.h"
+#include "KvFile.h"
+#include "KvScreen.h"
+#include "KvUtils.h"
+#include "Rules.h"
+#include "SceneGame.h"
+#include "VeRev.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/TestHarness.h"
+
+namespace scenefx {
+
+constexpr float kDt = 1.f / 60.f;
+constexpr uint32_t kNow = 1700000000u;
+
+inline eng::TestHarness::Options HarnessOptions(eng::Backend backend)
+{
+    eng::TestHarness::Options o;
+    o.backend = backend;
+    o.dt = kDt;
+    return o;
+}
+
+inline bool HavePictures()
+{
+    struct stat st;
+    return stat((std::string(TQ_BINARY_DIR) + "/assets/images/hi/game_background_back.png").c_str(), &st) == 0;
+}
+
+class SceneFixture {
+public:
+    explicit SceneFixture(int category = 1, int level = 0, eng::Backend backend = eng::Backend::Null, long seed = 99)
+        : m_harness(HarnessOptions(backend))
+    {
+        CKvFile::ResetPaths();   // the saved game goes to the harness's documents directory
+        KvSetTimeInSeconds(kNow);
+        KvSetRandomSeedOverride(seed);
+        VeRevInit(768, 1024);
+        InitGlobals();
+        srand48(seed);
+        g_nNumLives = kMaxLives;
+        g_nNumCoins = 100;
+        g_bFirstTimeBoosterShown = true;
+        m_category = category;
+        m_level = level;
+    }
+
+    ~SceneFixture()
+    {
+        CSceneGame::SetReturnSceneFactory(nullptr);
+        UnloadGlobals();
+        VeRevShutdown();
+        KvClearRandomSeedOverride();
+    }
+
+    // Launches the level (one life spent) and plays frames until the first board is idle.
+    bool Start(int puzzle = -1)
+    {
+        eng::Scene* scene = CSceneGame::LaunchLevel(m_category, m_level, puzzle);
+        if (!scene)
+            return false;
+        m_harness.run(scene);
+        game = Game();
+        return game && RunUntil(5);
+    }
+
+    CSceneGame* Game() const
+    {
+        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+        if (!scene)
+            return nullptr;
+        for (eng::Node* child : scene->getChildren())
+            if (CSceneGame* g = dynamic_cast<CSceneGame*>(child))
+                return g;
+        return nullptr;
+    }
+
+    void Frames(int n = 1) { m_harness.step(n, kDt); }
+    void Seconds(float s) { m_harness.stepSeconds(s, kDt); }
+
+    bool RunUntil(int state, int maxFrames = 3000)
+    {
+        for (int i = 0; i < maxFrames; ++i) {
+            CSceneGame* g = Game();
+            if (g && g->GetState() == state)
+                return true;
+            Frames();
+        }
+        CSceneGame* g = Game();
+        return g && g->GetState() == state;
+    }
+
+    // A swipe from one cell to another: press, a frame, release, a frame.
+    void Swipe(int c1, int r1, int c2, int r2)
+    {
+        const eng::Vec2 a = GetPositionFromTilePos(c1, r1);
+        const eng::Vec2 b = GetPositionFromTilePos(c2, r2);
+        m_harness.touchDown(a.x, a.y);
+        Frames();
+        m_harness.touchUp(b.x, b.y);
+        Frames();
+    }
+
+    // A tap on the centre of a node (a button in a popup).
+    bool Tap(eng::Node* node)
+    {
+        if (!node)
+            return false;
+        const eng::Size size = node->getContentSize();
+        const eng::Vec2 p = node->convertToWorldSpace(eng::Vec2(size.width * 0.5f, size.height * 0.5f));
+        m_harness.tap(p.x, p.y);
+        Frames();
+        return true;
+    }
+
+    eng::Node* PopupButton(int tag) const
+    {
+        return game && game->m_pPopupMenu ? game->m_pPopupMenu->getChildByTag(tag) : nullptr;
+    }
+
+    // Replaces the board of the idle screen (rows in the board language; missing rows are
+    // filler rows that make no line).
+    void Load(std::initializer_list<const char*> rows) { Load(std::vector<std::string>(rows.begin(), rows.end())); }
+    void Load(std::vector<std::string> all)
+    {
+        for (int r = static_cast<int>(all.size()); r < 9; ++r)
+            all.push_back(boardfx::FillerRow(r));
+        game->ClearBoard();
+        int playable = 0;
+        for (int r = 0; r < 9; ++r) {
+            std::vector<std::string> tokens = boardfx::Tokens(all[r]);
+            for (int c = 0; c < 9; ++c) {
+                int kind = -2;
+                char letter = 0;
+                if (c < static_cast<int>(tokens.size()))
+                    boardfx::ParseToken(tokens[c], kind, letter);
+                const int cell = r * 9 + c;
+                g_nGameBoard[cell] = (kind == -2) ? 0 : 1;
+                STileInfo& t = game->m_sTiles[cell];
+                t.Init();
+                t.nX = c;
+                t.nY = r;
+                t.nKind = kind < 0 ? -1 : kind;
+                t.cLetter = letter;
+                if (kind != -2)
+                    ++playable;
+            }
+        }
+        game->m_nPlayableCells = playable;
+        for (int cell = 0; cell < kBoardCells; ++cell) {
+            STileInfo& t = game->m_sTiles[cell];
+            if (g_nGameBoard[cell] == 1 && t.nKind >= 0)
+                game->CreateTile(t.nKind, cell % 9, cell / 9, cell % 9, cell / 9);
+        }
+        game->BuildValidMoveList();
+    }
+
+    // Sets the hidden phrase and redraws its slots.
+    void SetPhrase(const char* line1, const char* line2 = "")
+    {
+        std::snprintf(game->m_szGoalLine1, sizeof(game->m_szGoalLine1), "%s", line1);
+        std::snprintf(game->m_szGoalLine2, sizeof(game->m_szGoalLine2), "%s", line2);
+        for (auto& line : game->m_bRevealed)
+            for (bool& b : line)
+                b = false;
+        game->m_nSlotsLeft = 0;
+        for (const char* p : {line1, line2})
+            for (; *p; ++p)
+                if (*p != ' ')
+                    ++game->m_nSlotsLeft;
+        if (game->m_pGoalNode)
+            game->m_pGoalNode->removeAllChildren();
+        game->DisplayGoalWords();
+    }
+
+    std::string Kinds() const
+    {
+        std::string s;
+        for (int r = 0; r < 9; ++r) {
+            for (int c = 0; c < 9; ++c) {
+                if (c)
+                    s += ' ';
+                const int cell = r * 9 + c;
+                s += g_nGameBoard[cell] == 1 ? boardfx::KindToken(game->m_sTiles[cell].nKind) : ".";
+            }
+            if (r < 8)
+                s += '\n';
+        }
+        return s;
+    }
+
+    std::string RowOf(int r) const
+    {
+        const std::string all = Kinds();
+        size_t start = 0;
+        for (int i = 0; i < r; ++i)
+            start = all.find('\n', start) + 1;
+        const size_t end = all.find('\n', start);
+        return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+
+    bool Screenshot(const char* name)
+    {
+        mkdir((std::string(TQ_BINARY_DIR) + "/test-output").c_str(), 0755);
+        return m_harness.saveScreenshot(std::string(TQ_BINARY_DIR) + "/test-output/" + name);
+    }
+
+    eng::TestHarness& harness() { return m_harness; }
+    CSceneGame* game = nullptr;
+
+private:
+    eng::TestHarness m_harness;
+    int m_category;
+    int m_level;
+};
+
+} // namespace scenefx

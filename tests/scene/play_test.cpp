@@ -1,0 +1,128 @@
+// The game screen played through touches: swaps that match and those that do not, swipes
+// that select nothing, far swipes, and the quit question of the back key.
+#include "SceneFixture.h"
+
+using scenefx::SceneFixture;
+
+namespace {
+
+// Swapping (2,0) with (3,0) lines up three tiles of colour 0 in row 0.
+const char* const kMatchRow = "0 0 1 0 2 3 4 2 3";
+
+} // namespace
+
+TEST(Play, AMatchingSwapUsesAMoveAndScores)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    fx.Load({kMatchRow});
+    fx.game->m_nMoves = 20;
+    const int score = fx.game->m_nScore;
+    fx.Swipe(2, 0, 3, 0);
+    EXPECT_EQ(fx.game->GetState(), 11) << "the two tiles slide";
+    ASSERT_TRUE(fx.RunUntil(5));
+    EXPECT_EQ(fx.game->m_nMoves, 19);
+    EXPECT_GT(fx.game->m_nScore, score);
+    EXPECT_EQ(fx.game->m_pMovesLabel->getString(), "19");
+}
+
+TEST(Play, ASwapWithoutALineIsSwappedBackForFree)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    fx.Load({});
+    fx.game->m_nMoves = 20;
+    const std::string before = fx.Kinds();
+    fx.Swipe(0, 0, 1, 0);
+    bool restored = false;
+    for (int i = 0; i < 200 && fx.game->GetState() != 5; ++i) {
+        restored = restored || fx.game->GetState() == 13;
+        fx.Frames();
+    }
+    EXPECT_TRUE(restored) << "the tiles slide back";
+    EXPECT_EQ(fx.game->GetState(), 5);
+    EXPECT_EQ(fx.Kinds(), before);
+    EXPECT_EQ(fx.game->m_nMoves, 20);
+    EXPECT_EQ(fx.game->m_nScore, 0);
+}
+
+TEST(Play, SwipesThatEndOnTheSameCellOrDiagonallySwapNothing)
+{
+    struct Case {
+        int c1, r1, c2, r2;
+    } cases[] = {{2, 0, 2, 0}, {2, 0, 3, 1}, {4, 4, 2, 6}, {0, 8, 1, 7}};
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    fx.Load({kMatchRow});
+    fx.game->m_nMoves = 20;
+    const std::string before = fx.Kinds();
+    for (const Case& c : cases) {
+        fx.Swipe(c.c1, c.r1, c.c2, c.r2);
+        EXPECT_EQ(fx.game->m_nSwapX1, -1) << c.c1 << "," << c.r1 << " -> " << c.c2 << "," << c.r2;
+        EXPECT_EQ(fx.game->m_nSwapX2, -1);
+        ASSERT_TRUE(fx.RunUntil(5, 5));
+        EXPECT_EQ(fx.Kinds(), before);
+        EXPECT_EQ(fx.game->m_nMoves, 20);
+    }
+}
+
+TEST(Play, AFarSwipeSwapsWithTheNeighbourInItsDirection)
+{
+    struct Case {
+        int c1, r1, c2, r2;   // press and release cells
+        int nx, ny;           // the partner the swap must take
+    } cases[] = {{2, 0, 6, 0, 3, 0}, {3, 0, 0, 0, 2, 0}, {4, 1, 4, 8, 4, 2}, {4, 7, 4, 0, 4, 6}};
+    for (const Case& c : cases) {
+        SceneFixture fx;
+        ASSERT_TRUE(fx.Start());
+        fx.Load({kMatchRow});
+        const eng::Vec2 a = GetPositionFromTilePos(c.c1, c.r1);
+        const eng::Vec2 b = GetPositionFromTilePos(c.c2, c.r2);
+        fx.harness().drag(a, b, 6);
+        EXPECT_EQ(fx.game->m_nSwapX1, c.c1);
+        EXPECT_EQ(fx.game->m_nSwapY1, c.r1);
+        EXPECT_EQ(fx.game->m_nSwapX2, c.nx) << c.c1 << "," << c.r1 << " -> " << c.c2 << "," << c.r2;
+        EXPECT_EQ(fx.game->m_nSwapY2, c.ny);
+        EXPECT_EQ(fx.game->GetState(), 10);
+    }
+}
+
+TEST(Play, TouchesAreIgnoredWithoutMovesOrWhileTheBoardIsFrozen)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    fx.Load({kMatchRow});
+    fx.game->m_nMoves = 0;
+    fx.Swipe(2, 0, 3, 0);
+    EXPECT_EQ(fx.game->GetState(), 5);
+    fx.game->m_nMoves = 5;
+    fx.game->DisableUI();
+    fx.Swipe(2, 0, 3, 0);
+    EXPECT_EQ(fx.game->GetState(), 5);
+    fx.game->EnableUI();
+    fx.Swipe(2, 0, 3, 0);
+    EXPECT_NE(fx.game->GetState(), 5);
+}
+
+TEST(Play, TheBackKeyAsksBeforeLeavingAndNoReturnsToPlay)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    fx.harness().pressBack();
+    fx.Frames(2);
+    EXPECT_EQ(fx.game->GetState(), 64);
+    ASSERT_NE(fx.game->m_pPopupNode, nullptr);
+    EXPECT_FALSE(fx.game->m_bBoardInput);
+    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitClose)));
+    ASSERT_TRUE(fx.RunUntil(5, 5));
+    EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
+    EXPECT_TRUE(fx.game->m_bBoardInput);
+
+    // Okay leaves for the map (here: the level again), saving first.
+    fx.harness().pressBack();
+    fx.Frames(2);
+    CSceneGame* first = fx.game;
+    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitOkay)));
+    fx.Frames(3);
+    EXPECT_NE(fx.Game(), first) << "a new game screen replaced the old one";
+}

@@ -1,0 +1,288 @@
+// How a puzzle ends: out of moves (buy moves, retry, close), a solved phrase (bombs, move
+// bonus, stars, the solve-another popup), a completed level (life back, unlock, coins
+// counted up, save) and the daily challenge.
+#include <fstream>
+
+#include "SceneFixture.h"
+
+using scenefx::SceneFixture;
+
+namespace {
+
+// Swapping (2,0) with (3,0) lines up three tiles of colour 0 in row 0; the middle one
+// carries the letter A.
+const char* const kMatchRow = "0 0a 1 0 2 3 4 2 3";
+// The same with a regular bomb in row 8 that the finale must set off.
+const char* const kBombRow = "4 3 4 3 !4 3 4 3 4";
+
+// Plays the matching move with a phrase that the move does not solve and no moves after it.
+void RunOutOfMoves(SceneFixture& fx)
+{
+    fx.Load({kMatchRow});
+    fx.SetPhrase("QQQQQ QQQQ");
+    fx.game->m_nMoves = 1;
+    fx.Swipe(2, 0, 3, 0);
+}
+
+bool WaitForPopup(SceneFixture& fx, int state)
+{
+    if (!fx.RunUntil(state))
+        return false;
+    for (int i = 0; i < 200 && fx.game->m_pPopupAction; ++i)
+        fx.Frames();
+    return fx.game->m_pPopupAction == nullptr;
+}
+
+bool FileExists(const std::string& path)
+{
+    std::ifstream in(path);
+    return in.good();
+}
+
+} // namespace
+
+TEST(OutOfMoves, TheLastMoveWithLettersMissingOpensThePopup)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    RunOutOfMoves(fx);
+    ASSERT_TRUE(WaitForPopup(fx, 40));
+    ASSERT_NE(fx.game->m_pPopupNode, nullptr);
+    EXPECT_EQ(fx.game->m_pPopupNode->getPosition().y, CSceneGame::PopupCentre().y) << "slid into the middle";
+    EXPECT_FALSE(fx.game->m_pHudMenu->isEnabled());
+    ASSERT_NE(fx.PopupButton(kTagBuyMoves), nullptr);
+    ASSERT_NE(fx.PopupButton(kTagRetry), nullptr);
+    ASSERT_NE(fx.PopupButton(kTagBuyMovesClose), nullptr);
+}
+
+TEST(OutOfMoves, FiveMovesCostTenCoinsAndNineCoinsBuyNothing)
+{
+    struct Case {
+        int coins;
+        bool bought;
+    } cases[] = {{10, true}, {9, false}, {250, true}};
+    for (const Case& c : cases) {
+        SceneFixture fx;
+        ASSERT_TRUE(fx.Start());
+        RunOutOfMoves(fx);
+        ASSERT_TRUE(WaitForPopup(fx, 40));
+        g_nNumCoins = c.coins;
+        ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagBuyMoves)));
+        fx.Frames(2);
+        if (c.bought) {
+            EXPECT_EQ(g_nNumCoins, c.coins - 10);
+            EXPECT_EQ(fx.game->m_nMoves, 5);
+            EXPECT_EQ(fx.game->GetState(), 5) << "play goes on with the same board";
+            EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
+            EXPECT_TRUE(fx.game->m_bBoardInput);
+            EXPECT_EQ(fx.game->m_pMovesLabel->getString(), "5");
+        } else {
+            EXPECT_EQ(g_nNumCoins, c.coins);
+            EXPECT_EQ(fx.game->m_nMoves, 0);
+            EXPECT_EQ(fx.game->GetState(), 40);
+            EXPECT_NE(fx.game->m_pPopupNode, nullptr);
+        }
+    }
+}
+
+TEST(OutOfMoves, RetryCostsALifeAndIsOffWithoutOne)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    RunOutOfMoves(fx);
+    ASSERT_TRUE(WaitForPopup(fx, 40));
+    const int lives = g_nNumLives;
+    ASSERT_GT(lives, 0);
+    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagRetry)));
+    EXPECT_EQ(g_nNumLives, lives - 1);
+    ASSERT_TRUE(fx.RunUntil(5));
+    EXPECT_GT(fx.game->m_nMoves, 0) << "a fresh puzzle";
+    EXPECT_EQ(fx.game->m_nScore, 0);
+    EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
+
+    // No life left: the retry button is disabled and a tap takes nothing.
+    g_nNumLives = 0;
+    RunOutOfMoves(fx);
+    ASSERT_TRUE(WaitForPopup(fx, 40));
+    eng::MenuItem* retry = dynamic_cast<eng::MenuItem*>(fx.PopupButton(kTagRetry));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_FALSE(retry->isEnabled());
+    fx.Tap(retry);
+    EXPECT_EQ(g_nNumLives, 0);
+    EXPECT_EQ(fx.game->GetState(), 40);
+}
+
+TEST(OutOfMoves, CloseLeavesForTheMapWithoutGivingTheLifeBack)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    int returns = 0;
+    CSceneGame::SetReturnSceneFactory([&returns] {
+        ++returns;
+        return eng::Scene::create();
+    });
+    RunOutOfMoves(fx);
+    ASSERT_TRUE(WaitForPopup(fx, 40));
+    const int lives = g_nNumLives;
+    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagBuyMovesClose)));
+    fx.Frames(4);
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(g_nNumLives, lives);
+    EXPECT_EQ(fx.Game(), nullptr);
+}
+
+// The matching move solves the one-letter phrase "A".
+void SolveWithMovesLeft(SceneFixture& fx, int movesAfter, bool withBomb)
+{
+    std::vector<std::string> rows = {kMatchRow};
+    for (int r = 1; r < 8; ++r)
+        rows.push_back(boardfx::FillerRow(r));
+    rows.push_back(withBomb ? kBombRow : boardfx::FillerRow(8));
+    fx.Load(rows);
+    fx.SetPhrase("A");
+    fx.game->m_nMoves = movesAfter + 1;
+    fx.Swipe(2, 0, 3, 0);
+}
+
+TEST(Solved, BombsGoOffThenEachMoveLeftPays125EveryFifteenHundredths)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    SolveWithMovesLeft(fx, 7, true);
+    ASSERT_TRUE(fx.RunUntil(42));
+    EXPECT_EQ(fx.game->m_nSlotsLeft, 0);
+    ASSERT_TRUE(fx.RunUntil(45));
+    for (int cell = 0; cell < kBoardCells; ++cell)
+        EXPECT_FALSE(fx.game->m_sTiles[cell].IsRegularBomb()) << "bomb left at cell " << cell;
+    EXPECT_EQ(fx.game->m_nMoves, 7);
+    EXPECT_FALSE(fx.game->m_bBoardInput);
+    const int score = fx.game->m_nScore;
+    fx.Frames(8);   // 0.133 s: no move paid yet
+    EXPECT_EQ(fx.game->m_nMoves, 7);
+    int frames = 8;
+    while (fx.game->GetState() == 45 && frames < 200) {
+        fx.Frames();
+        ++frames;
+    }
+    EXPECT_EQ(fx.game->GetState(), 46);
+    EXPECT_EQ(fx.game->m_nMoves, 0);
+    EXPECT_EQ(fx.game->m_nScore, score + 7 * 125);
+    EXPECT_GE(frames, 7 * 9);
+    EXPECT_LE(frames, 7 * 10 + 1) << "one move every 0.15 s";
+}
+
+TEST(Solved, StarsAreStoredAndTheSolveAnotherPopupLeadsToTheNextPuzzle)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    SolveWithMovesLeft(fx, 3, false);
+    ASSERT_TRUE(WaitForPopup(fx, 37));
+    const int stars = fx.game->m_nLastStars;
+    EXPECT_GE(stars, 1);
+    EXPECT_LE(stars, 3);
+    const SLevelInfo& info = g_sLevelInfo[1 * kLevelSlotsPerCategory + 0];
+    EXPECT_EQ(info.nStars[0], stars);
+    EXPECT_EQ(info.nScores[0], fx.game->m_nScore);
+    EXPECT_EQ(fx.game->m_nPuzzleIndex, 1);
+    EXPECT_FALSE(fx.game->m_pHudMenu->isEnabled());
+    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagNextPuzzle)));
+    ASSERT_TRUE(fx.RunUntil(5));
+    EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
+    EXPECT_EQ(fx.game->m_nScore, 0);
+    EXPECT_EQ(fx.game->m_pPuzzlesLabel->getString(), "2/3");
+    EXPECT_TRUE(fx.game->m_pHudMenu->isEnabled());
+}
+
+TEST(LevelComplete, GivesTheLifeBackUnlocksCountsCoinsAndSaves)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    EXPECT_EQ(g_nNumLives, kMaxLives - 1) << "starting the level took a life";
+    const SLevelInfo& next = g_sLevelInfo[1 * kLevelSlotsPerCategory + 1];
+    EXPECT_FALSE(next.bUnlocked);
+    int returns = 0;
+    CSceneGame::SetReturnSceneFactory([&returns] {
+        ++returns;
+        return eng::Scene::create();
+    });
+    fx.game->m_nPuzzleIndex = fx.game->m_nPuzzlesInLevel - 1;
+    SolveWithMovesLeft(fx, 0, false);
+    ASSERT_TRUE(fx.RunUntil(49));
+    EXPECT_NE(fx.game->m_pDimSprite, nullptr);
+    EXPECT_NE(fx.game->m_pLevelCompleteAnim, nullptr);
+    ASSERT_TRUE(fx.RunUntil(51));
+    EXPECT_EQ(g_nNumLives, kMaxLives);
+    EXPECT_TRUE(next.bUnlocked);
+    const int stars = fx.game->m_nLastStars;
+    ASSERT_EQ(fx.game->m_nCoinsToAward, stars) << "one coin per star improved";
+    EXPECT_EQ(fx.game->m_pAwardCoinLabel->getString(), std::to_string(g_nNumCoins));
+
+    // One coin every 0.4 s; the buttons wake after the last.
+    const int coins = g_nNumCoins;
+    eng::MenuItem* nextButton = dynamic_cast<eng::MenuItem*>(fx.PopupButton(kTagLevelNext));
+    ASSERT_NE(nextButton, nullptr);
+    for (int i = 1; i <= stars; ++i) {
+        EXPECT_FALSE(nextButton->isEnabled());
+        fx.Seconds(0.38f);
+        EXPECT_EQ(g_nNumCoins, coins + i - 1);
+        fx.Seconds(0.04f);
+        EXPECT_EQ(g_nNumCoins, coins + i);
+    }
+    fx.Frames();
+    EXPECT_TRUE(nextButton->isEnabled());
+    EXPECT_EQ(fx.game->m_pAwardCoinLabel->getString(), std::to_string(coins + stars));
+
+    const std::string save = fx.harness().documentsDir() + kSaveFileName;
+    std::remove(save.c_str());
+    ASSERT_TRUE(fx.Tap(nextButton));
+    EXPECT_EQ(g_nCurrentLevel, 1);
+    ASSERT_TRUE(fx.RunUntil(65, 200));
+    EXPECT_TRUE(FileExists(save)) << "saved on leaving the popup";
+    EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
+    fx.Frames(4);
+    EXPECT_EQ(returns, 1) << "then back to the map";
+}
+
+TEST(LevelComplete, ReplayWithNoStarImprovedAwardsNothingAndCostsALife)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    // Every puzzle already holds three stars.
+    for (int i = 0; i < kMaxPuzzlesPerLevel; ++i)
+        fx.game->m_nStartStars[i] = 3;
+    fx.game->m_nPuzzleIndex = fx.game->m_nPuzzlesInLevel - 1;
+    SolveWithMovesLeft(fx, 0, false);
+    ASSERT_TRUE(fx.RunUntil(51));
+    EXPECT_EQ(fx.game->m_nCoinsToAward, 0);
+    fx.Frames();
+    EXPECT_TRUE(fx.game->m_bAwardDone) << "buttons awake on the first frame";
+    const int lives = g_nNumLives;
+    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagReplay)));
+    EXPECT_EQ(g_nNumLives, lives - 1);
+    ASSERT_TRUE(fx.RunUntil(5, 400));
+    EXPECT_EQ(fx.game->m_nPuzzleIndex, 0) << "the level starts again";
+    EXPECT_EQ(fx.game->m_pPuzzlesLabel->getString(), "1/3");
+}
+
+TEST(DailyChallenge, AdvancesItsCounterAndPaysFifteenCoinsWithoutALife)
+{
+    SceneFixture fx(0, 3);
+    g_nDailyChallengeSolved = 3;
+    ASSERT_TRUE(fx.Start());
+    EXPECT_EQ(g_nNumLives, kMaxLives) << "the daily challenge costs no life";
+    CSceneGame::SetReturnSceneFactory([] { return eng::Scene::create(); });
+    fx.game->m_nPuzzleIndex = fx.game->m_nPuzzlesInLevel - 1;
+    SolveWithMovesLeft(fx, 0, false);
+    ASSERT_TRUE(fx.RunUntil(51));
+    EXPECT_EQ(g_nNumLives, kMaxLives);
+    EXPECT_EQ(g_nDailyChallengeSolved, 4);
+    EXPECT_EQ(g_dwLastChallengeTime, scenefx::kNow);
+    EXPECT_EQ(fx.game->m_nCoinsToAward, 15);
+    EXPECT_NE(fx.PopupButton(kTagLevelClose), nullptr);
+    EXPECT_EQ(fx.PopupButton(kTagReplay), nullptr);
+    EXPECT_EQ(fx.PopupButton(kTagLevelNext), nullptr);
+    const int coins = g_nNumCoins;
+    fx.Seconds(15 * 0.4f + 0.1f);
+    EXPECT_EQ(g_nNumCoins, coins + 15);
+    EXPECT_TRUE(fx.game->m_bAwardDone);
+}
