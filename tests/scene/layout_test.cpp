@@ -1,0 +1,189 @@
+// The game screen's layout: the board frame's pieces, the top bar for each star row, the
+// buttons of each situation, and pictures of the screen in each phase (written to
+// test-output/ for a look).
+#include "SceneFixture.h"
+
+#include "KvSpriteAnimation.h"
+#include "engine/Sprite.h"
+
+using scenefx::SceneFixture;
+
+namespace {
+
+// Board layouts ('#' open, '.' closed) and the piece expected at chosen cells.
+struct PieceCase {
+    const char* name;
+    const char* rows[9];
+    int column, row, piece;
+};
+
+const PieceCase kPieceCases[] = {
+    {"full board, top-left corner", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 0, 0, 1},
+    {"full board, top-right corner", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 8, 0, 2},
+    {"full board, bottom-left corner", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 0, 8, 3},
+    {"full board, bottom-right corner", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 8, 8, 4},
+    {"full board, bottom edge", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 4, 8, 5},
+    {"full board, left edge", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 0, 4, 6},
+    {"full board, right edge", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 8, 4, 7},
+    {"full board, top edge", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 4, 0, 8},
+    {"full board, inside", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 4, 4, 0},
+    {"hole up-left: inner top-left", {"#########", "#########", "#########", "###.#####", "#########", "#########", "#########", "#########", "#########"}, 4, 4, 9},
+    {"hole up-right: inner top-right", {"#########", "#########", "#########", "#####.###", "#########", "#########", "#########", "#########", "#########"}, 4, 4, 10},
+    {"hole down-left: inner bottom-left", {"#########", "#########", "#########", "#########", "#########", "###.#####", "#########", "#########", "#########"}, 4, 4, 11},
+    {"hole down-right: inner bottom-right", {"#########", "#########", "#########", "#########", "#########", "#####.###", "#########", "#########", "#########"}, 4, 4, 12},
+    {"two holes: upper-left wins", {"#########", "#########", "#########", "###.#.###", "#########", "#########", "#########", "#########", "#########"}, 4, 4, 9},
+    {"one-cell-wide column: plain", {"....#....", "....#....", "....#....", "....#....", "....#....", "....#....", "....#....", "....#....", "....#...."}, 4, 4, 0},
+    {"lone cell: plain", {".........", ".........", ".........", ".........", "....#....", ".........", ".........", ".........", "........."}, 4, 4, 0},
+};
+
+} // namespace
+
+TEST(Layout, TheBoardFrameFollowsTheOpenCells)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    for (const PieceCase& c : kPieceCases) {
+        for (int r = 0; r < 9; ++r)
+            for (int col = 0; col < 9; ++col)
+                g_nGameBoard[r * 9 + col] = c.rows[r][col] == '#' ? 1 : 0;
+        EXPECT_EQ(fx.game->GetBoardPiece(c.column, c.row), c.piece) << c.name;
+    }
+}
+
+TEST(Layout, StarMarksAndTheScoreSitWhereTheLevelsRowPutsThem)
+{
+    struct Case {
+        int level;
+        int stars[3];
+        int score;
+    } cases[] = {{0, {383, 487, 653}, 570}, {9, {383, 487, 653}, 570}, {10, {418, 522, 653}, 587},
+                 {19, {418, 522, 653}, 587}, {20, {452, 556, 653}, 383}, {35, {452, 556, 653}, 383}};
+    for (const Case& c : cases) {
+        SceneFixture fx(1, c.level);
+        ASSERT_TRUE(fx.Start());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(fx.game->m_pStarDark[i]->getPositionX(), CSceneGame::DesignToScreen(c.stars[i], 0).x)
+                << "level " << c.level << " star " << i;
+            EXPECT_EQ(fx.game->m_pStarLight[i]->getPositionX(), fx.game->m_pStarDark[i]->getPositionX());
+        }
+        EXPECT_EQ(fx.game->m_pScoreLabel->getPositionX(), CSceneGame::DesignToScreen(c.score, 0).x) << c.level;
+    }
+}
+
+TEST(Layout, TheTopBarShowsTheButtonsOfTheSituation)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    auto item = [&](int tag) { return dynamic_cast<eng::MenuItem*>(fx.game->m_pHudMenu->getChildByTag(tag)); };
+    for (int tag : {kTagHudMenu, kTagHudCancel, kTagHudActivate, kTagHudFreeBooster})
+        ASSERT_NE(item(tag), nullptr) << tag;
+    // Playing, meter below full: the menu button only.
+    fx.game->m_nMeterPercent = 40;
+    fx.game->EnableUI();
+    EXPECT_TRUE(item(kTagHudMenu)->isVisible());
+    EXPECT_FALSE(item(kTagHudCancel)->isVisible());
+    EXPECT_FALSE(item(kTagHudActivate)->isVisible());
+    EXPECT_FALSE(item(kTagHudFreeBooster)->isVisible());
+    // Under a popup the meter button shows, disabled, whatever the meter.
+    fx.game->DisableUI();
+    EXPECT_TRUE(item(kTagHudFreeBooster)->isVisible());
+    EXPECT_FALSE(item(kTagHudFreeBooster)->isEnabled());
+    EXPECT_FALSE(item(kTagHudMenu)->isEnabled());
+    fx.game->EnableUI();
+    EXPECT_FALSE(item(kTagHudFreeBooster)->isVisible());
+    // A full meter offers the free booster.
+    fx.game->m_nMeterPercent = 100;
+    fx.game->EnableUI();
+    EXPECT_TRUE(item(kTagHudFreeBooster)->isVisible());
+    EXPECT_TRUE(item(kTagHudFreeBooster)->isEnabled());
+    // Placing a booster: cancel at the left, activate at the right.
+    g_nCurrentBooster = 3;
+    fx.game->EnableUI();
+    EXPECT_FALSE(item(kTagHudMenu)->isVisible());
+    EXPECT_TRUE(item(kTagHudCancel)->isVisible());
+    EXPECT_TRUE(item(kTagHudActivate)->isVisible());
+    g_nCurrentBooster = -1;
+}
+
+TEST(Layout, CloudsDriftAndStartOverFromTheLeft)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    eng::Node* cloud = fx.game->m_pClouds[0];
+    ASSERT_NE(cloud, nullptr);
+    const float y = cloud->getPositionY();
+    fx.Seconds(27.9f);
+    EXPECT_LT(cloud->getPositionX(), CSceneGame::DesignToScreen(963, 0).x);
+    fx.Seconds(0.2f);
+    EXPECT_LT(cloud->getPositionX(), CSceneGame::DesignToScreen(0, 0).x) << "back at the restart point";
+    EXPECT_EQ(cloud->getPositionY(), y);
+}
+
+// Pictures of each phase, written for a look; each must show the layout's pictures.
+TEST(Layout, PicturesOfEachPhase)
+{
+    if (!scenefx::HavePictures())
+        GTEST_SKIP() << "generated pictures are not built";
+    SceneFixture fx(1, 0, eng::Backend::Offscreen);
+    ASSERT_TRUE(fx.Start());
+    fx.Frames(30);
+    EXPECT_TRUE(fx.Screenshot("scene_start.png"));
+    // The board frame and the phrase box are drawn, not the black of an empty screen.
+    const eng::Vec2 centre = GetPositionFromTilePos(4, 4);
+    const eng::Color4B board = fx.harness().pixelAt(static_cast<int>(centre.x) + 40, static_cast<int>(centre.y) + 40);
+    EXPECT_GT(board.r + board.g + board.b, 60);
+
+    // A cascade: a matching move, a few frames in.
+    fx.Load({"0 0 1 0 2 3 4 2 3", "3 4 0 4 3 4 3 4 3", "1 2 0 1 2 0 1 2 0"});
+    fx.game->m_nMoves = 1;
+    fx.SetPhrase("QQQQQ QQQQ");
+    fx.Swipe(2, 0, 3, 0);
+    fx.Frames(14);
+    EXPECT_TRUE(fx.Screenshot("scene_cascade.png"));
+
+    ASSERT_TRUE(fx.RunUntil(40));
+    fx.Seconds(0.85f);
+    EXPECT_TRUE(fx.Screenshot("scene_out_of_moves.png"));
+    g_nNumCoins = 50;
+    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagBuyMoves)));
+    ASSERT_TRUE(fx.RunUntil(5));
+
+    fx.Load({"0 0a 1 0 2 3 4 2 3"});
+    fx.SetPhrase("A");
+    fx.game->m_nMoves = 4;
+    fx.Swipe(2, 0, 3, 0);
+    ASSERT_TRUE(fx.RunUntil(37));
+    fx.Seconds(0.85f);
+    EXPECT_TRUE(fx.Screenshot("scene_solve_another.png"));
+    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagNextPuzzle)));
+    ASSERT_TRUE(fx.RunUntil(5));
+
+    fx.game->m_nPuzzleIndex = fx.game->m_nPuzzlesInLevel - 1;
+    fx.Load({"0 0a 1 0 2 3 4 2 3"});
+    fx.SetPhrase("A");
+    fx.game->m_nMoves = 2;
+    fx.Swipe(2, 0, 3, 0);
+    ASSERT_TRUE(fx.RunUntil(49));
+    fx.Seconds(0.5f);
+    EXPECT_TRUE(fx.Screenshot("scene_level_complete_anim.png"));
+    // Cut the celebration short: the popup follows once the animation stops.
+    if (CKvSpriteAnimation* anim = dynamic_cast<CKvSpriteAnimation*>(fx.game->m_pLevelCompleteAnim))
+        anim->stop();
+    ASSERT_TRUE(fx.RunUntil(51, 4000));
+    fx.Seconds(0.9f);
+    EXPECT_TRUE(fx.Screenshot("scene_level_complete.png"));
+
+    fx.game->SetState(5);
+    fx.game->DestroyLevelCompletePopup();
+    fx.game->m_nPendingState = 4;
+    fx.game->ShowInGameHelpPopup(0);
+    fx.game->SetState(69);
+    fx.Frames(2);
+    EXPECT_TRUE(fx.Screenshot("scene_booster_notice.png"));
+    ASSERT_TRUE(fx.Tap(fx.game->m_pHelpPopupMenu->getChildByTag(kTagHelpClose)));
+    ASSERT_TRUE(fx.RunUntil(5));
+
+    fx.harness().pressBack();
+    fx.Frames(2);
+    EXPECT_TRUE(fx.Screenshot("scene_quit.png"));
+}
