@@ -286,3 +286,37 @@ TEST(DailyChallenge, AdvancesItsCounterAndPaysFifteenCoinsWithoutALife)
     EXPECT_EQ(g_nNumCoins, coins + 15);
     EXPECT_TRUE(fx.game->m_bAwardDone);
 }
+
+TEST(ReplayOnePuzzle, EndsOnTheLevelCompletePopupOnlyWhenTheLevelIsThenSolved)
+{
+    struct Case {
+        bool othersSolved;
+        int next;
+    } cases[] = {{true, 48}, {false, 53}};
+    for (const Case& c : cases) {
+        SceneFixture fx;
+        SLevelInfo& info = g_sLevelInfo[1 * kLevelSlotsPerCategory + 0];
+        for (int i = 0; i < kMaxPuzzlesPerLevel; ++i)
+            info.nStars[i] = 0;
+        if (c.othersSolved)
+            info.nStars[0] = info.nStars[2] = 2;
+        int returns = 0;
+        CSceneGame::SetReturnSceneFactory([&returns] {
+            ++returns;
+            return eng::Scene::create();
+        });
+        ASSERT_TRUE(fx.Start(1));
+        EXPECT_EQ(g_nCurrentPuzzle, 1);
+        EXPECT_EQ(fx.game->m_nPuzzleIndex, 1);
+        EXPECT_EQ(fx.game->m_pPuzzlesLabel->getString(), "2/3");
+        SolveWithMovesLeft(fx, 0, false);
+        bool reached = false;
+        for (int i = 0; i < 2000 && !reached && fx.Game(); ++i) {
+            reached = fx.game->GetState() == c.next;
+            if (!reached)
+                fx.Frames();
+        }
+        EXPECT_TRUE(reached) << "others solved: " << c.othersSolved;
+        EXPECT_GE(info.nStars[1], 1);
+    }
+}
