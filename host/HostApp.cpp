@@ -7,6 +7,7 @@
 #include "Autoplay.h"
 #include "DemoScene.h"
 #include "Globals.h"
+#include "Rules.h"
 #include "SceneGame.h"
 #include "HostMethods.h"
 #include "KvFile.h"
@@ -208,6 +209,20 @@ int RunHost(const HostOptions& options)
         std::fprintf(stderr, "tilequill: unknown category \"%s\" (0 to %d or a name such as movies)\n",
                      options.levelCategory.c_str(), kNumCategories - 1);
         return 64;
+    }
+    if (!options.levelCategory.empty()) {
+        const int category = ResolveCategory(options.levelCategory);
+        const int levels = g_nMaxLevelPerCategory[category];
+        if (options.level > levels) {
+            std::fprintf(stderr, "tilequill: category %d has levels 1 to %d, not %d\n", category, levels, options.level);
+            return 64;
+        }
+        const int puzzles = GetNumPuzzlesForLevel(category, options.level - 1);
+        if (options.puzzle > puzzles) {
+            std::fprintf(stderr, "tilequill: level %d has puzzles 1 to %d, not %d\n", options.level, puzzles,
+                         options.puzzle);
+            return 64;
+        }
     }
     std::string scratchDir;
     if (options.autoplay > 0 && options.dataDir.empty()) {
