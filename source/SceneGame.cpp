@@ -178,8 +178,9 @@ void CSceneGame::UpdateScore()
             m_pScorePop->release();
             m_pScorePop = nullptr;
         }
-        m_pScoreLabel->setScale(1.2f * m_fScoreLabelScale);
-        m_pScorePop = eng::ScaleTo::create(0.2f, m_fScoreLabelScale);
+        m_pScoreLabel->setScaleX(1.2f * m_fScoreLabelScale);
+        m_pScoreLabel->setScaleY(1.2f * m_fScoreLabelScaleY);
+        m_pScorePop = eng::ScaleTo::create(0.2f, m_fScoreLabelScale, m_fScoreLabelScaleY);
         if (m_pScorePop) {
             m_pScorePop->retain();
             m_pScoreLabel->runAction(m_pScorePop);

@@ -473,7 +473,8 @@ public:
     eng::Node* m_pClouds[3] = {};
     eng::Action* m_pCloudActions[3] = {};
     eng::Action* m_pScorePop = nullptr;
-    float m_fScoreLabelScale = 1.f;
+    float m_fScoreLabelScale = 1.f;     // the score counter's resting scale, x and y
+    float m_fScoreLabelScaleY = 1.f;
     eng::Action* m_pMenuAction = nullptr;
 
     // ===================================================== popups (may be null)

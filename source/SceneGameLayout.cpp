@@ -179,6 +179,7 @@ bool CSceneGame::CreateLayout()
         *labels[i] = label;
     }
     m_fScoreLabelScale = m_pScoreLabel->getScaleX();
+    m_fScoreLabelScaleY = m_pScoreLabel->getScaleY();
 
     m_pShuffleNotice = CKvSprite::create(ImagePath("window_no_moves.png").c_str());
     if (!m_pShuffleNotice)
