@@ -52,6 +52,15 @@ void GetBackupFileName(char* dst, unsigned dstSize, const char* name)
     std::snprintf(dst, dstSize, "%s%s", kBackupPrefix, name);
 }
 
+// Documents-directory paths of a saved game and of its backup copy.
+static void GetSavePaths(const char* name, char* mainPath, char* backupPath)
+{
+    char backupName[CKvFile::kPathSize];
+    CKvFile::GetFileWithDocPath(mainPath, name);
+    GetBackupFileName(backupName, sizeof(backupName), name);
+    CKvFile::GetFileWithDocPath(backupPath, backupName);
+}
+
 const unsigned char* CSettings::GetDataBuffer()
 {
     return s_dataBuffer;
@@ -215,15 +224,17 @@ bool CSettings::SaveBackup(const char* name)
     if (!name)
         return false;
     char mainPath[CKvFile::kPathSize];
-    char backupName[CKvFile::kPathSize];
     char backupPath[CKvFile::kPathSize];
-    CKvFile::GetFileWithDocPath(mainPath, name);
-    GetBackupFileName(backupName, sizeof(backupName), name);
-    CKvFile::GetFileWithDocPath(backupPath, backupName);
+    char tempPath[CKvFile::kPathSize + 8];
+    GetSavePaths(name, mainPath, backupPath);
     if (!FileExists(mainPath))
         return false;
-    std::remove(backupPath);
-    CKvFile::copyFile(mainPath, backupPath);
+    // The copy goes to a side file first, so the previous backup stays whole until the new
+    // one is complete. The copy's result is not reported: the main file is already good.
+    std::snprintf(tempPath, sizeof(tempPath), "%s%s", backupPath, kTempSuffix);
+    if (CKvFile::copyFile(mainPath, tempPath) && std::rename(tempPath, backupPath) == 0)
+        return true;
+    std::remove(tempPath);
     return true;
 }
 
@@ -279,11 +290,8 @@ bool CSettings::LoadBackup(const char* name)
     if (!name)
         return false;
     char mainPath[CKvFile::kPathSize];
-    char backupName[CKvFile::kPathSize];
     char backupPath[CKvFile::kPathSize];
-    CKvFile::GetFileWithDocPath(mainPath, name);
-    GetBackupFileName(backupName, sizeof(backupName), name);
-    CKvFile::GetFileWithDocPath(backupPath, backupName);
+    GetSavePaths(name, mainPath, backupPath);
     if (!FileExists(backupPath))
         return false;
     std::remove(mainPath);
@@ -291,6 +299,8 @@ bool CSettings::LoadBackup(const char* name)
         return LoadBinary(name);
     // The copy failed (a full disk): read the backup where it is rather than lose it to a
     // reset, which would then overwrite it with a fresh game.
+    char backupName[CKvFile::kPathSize];
+    GetBackupFileName(backupName, sizeof(backupName), name);
     return LoadBinary(backupName);
 }
 

@@ -512,6 +512,27 @@ TEST_F(Settings, FailedSaveKeepsTheLastGoodFileAndBackup)
     ::rmdir(DocPath(kSaveFileName).c_str());
 }
 
+TEST_F(Settings, BackupRefreshThatCannotCompleteKeepsThePreviousBackup)
+{
+    g_nNumCoins = 111;
+    ASSERT_TRUE(SaveGame());
+    const std::string previous = tqtest::ReadFile(DocPath("backup_tquill1.dat"));
+
+    // The side file the new backup is copied to cannot be created: the old backup stays whole.
+    ASSERT_EQ(::mkdir(DocPath("backup_tquill1.dat.new").c_str(), 0755), 0);
+    g_nNumCoins = 222;
+    CSettings s;
+    ASSERT_TRUE(s.SaveBinary(kSaveFileName));
+    s.SaveBackup(kSaveFileName);
+    EXPECT_EQ(tqtest::ReadFile(DocPath("backup_tquill1.dat")), previous);
+    ::rmdir(DocPath("backup_tquill1.dat.new").c_str());
+
+    // Next time it can: the backup becomes a copy of the new file and no side file is left.
+    ASSERT_TRUE(s.SaveBackup(kSaveFileName));
+    EXPECT_EQ(tqtest::ReadFile(DocPath("backup_tquill1.dat")), tqtest::ReadFile(DocPath(kSaveFileName)));
+    EXPECT_FALSE(tqtest::FileExists(DocPath("backup_tquill1.dat.new")));
+}
+
 TEST_F(Settings, CloudRestoreHook)
 {
     g_pGameNetwork = nullptr;
