@@ -28,10 +28,12 @@ namespace scenefx {
 constexpr float kDt = 1.f / 60.f;
 constexpr uint32_t kNow = 1700000000u;
 
-inline eng::TestHarness::Options HarnessOptions(eng::Backend backend)
+inline eng::TestHarness::Options HarnessOptions(eng::Backend backend, int width = 768, int height = 1024)
 {
     eng::TestHarness::Options o;
     o.backend = backend;
+    o.width = width;
+    o.height = height;
     o.dt = kDt;
     return o;
 }
@@ -44,12 +46,18 @@ inline bool HavePictures()
 
 class SceneFixture {
 public:
-    explicit SceneFixture(int category = 1, int level = 0, eng::Backend backend = eng::Backend::Null, long seed = 99)
-        : m_harness(HarnessOptions(backend))
+    explicit SceneFixture(int category = 1, int level = 0, eng::Backend backend = eng::Backend::Null, long seed = 99,
+                          int width = 768, int height = 1024)
+        : m_harness(HarnessOptions(backend, width, height))
     {
         CKvFile::ResetPaths();   // the saved game goes to the harness's documents directory
         KvSetTimeInSeconds(kNow);
         KvSetRandomSeedOverride(seed);
+        // The library starts once per process in the game; put back what a start changes
+        // so each screen here starts like the first.
+        VeRev::g_fPosScaleX = VeRev::g_fPosScaleY = 1.f;
+        VeRev::g_nWidthLowRes = 480;
+        VeRev::g_nHeightLowRes = 320;
         VeRevInit(768, 1024);
         InitGlobals();
         srand48(seed);

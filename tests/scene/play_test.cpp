@@ -126,3 +126,33 @@ TEST(Play, TheBackKeyAsksBeforeLeavingAndNoReturnsToPlay)
     fx.Frames(3);
     EXPECT_NE(fx.Game(), first) << "a new game screen replaced the old one";
 }
+
+TEST(Play, TouchesFindTheCellUnderTheFingerAtAnyWindowSize)
+{
+    struct Size {
+        int w, h;
+    } sizes[] = {{768, 1024}, {480, 640}, {1536, 2048}};
+    for (const Size& size : sizes) {
+        SceneFixture fx(1, 0, eng::Backend::Null, 99, size.w, size.h);
+        ASSERT_TRUE(fx.Start());
+        const float reach = 0.4f * static_cast<float>(g_nScaledTileWidth);
+        for (int r = 0; r < 9; ++r)
+            for (int c = 0; c < 9; ++c) {
+                const eng::Vec2 centre = GetPositionFromTilePos(c, r);
+                for (const eng::Vec2& d : {eng::Vec2(0, 0), eng::Vec2(-reach, reach), eng::Vec2(reach, -reach)}) {
+                    int column = -1, row = -1;
+                    fx.game->GetCellFromTouch(centre + d, column, row);
+                    ASSERT_EQ(column, c) << size.w << "x" << size.h << " cell " << c << "," << r;
+                    ASSERT_EQ(row, r) << size.w << "x" << size.h << " cell " << c << "," << r;
+                }
+            }
+        // Off the board the nearest edge cell is taken.
+        int column = -1, row = -1;
+        fx.game->GetCellFromTouch(eng::Vec2(1.f, static_cast<float>(size.h - 2)), column, row);
+        EXPECT_EQ(column, 0);
+        EXPECT_EQ(row, 0);
+        fx.game->GetCellFromTouch(eng::Vec2(static_cast<float>(size.w - 1), 1.f), column, row);
+        EXPECT_EQ(column, 8);
+        EXPECT_EQ(row, 8);
+    }
+}
