@@ -253,8 +253,17 @@ static void SetHudItem(eng::Node* item, bool visible, bool enabled)
         menuItem->setEnabled(enabled);
 }
 
+void CSceneGame::UpdateDashBooster()
+{
+    // The booster window shows the booster being placed, if any.
+    for (int i = 0; i < kNumBoosterTypes; ++i)
+        if (eng::Node* picture = getChildByTag(kTagDashBooster + i))
+            picture->setVisible(i == g_nCurrentBooster);
+}
+
 void CSceneGame::DisableUI()
 {
+    UpdateDashBooster();
     if (m_pHudMenu) {
         const bool placing = g_nCurrentBooster != -1;
         for (eng::Node* item : m_pHudMenu->getChildren()) {
@@ -274,6 +283,7 @@ void CSceneGame::DisableUI()
 
 void CSceneGame::EnableUI()
 {
+    UpdateDashBooster();
     if (m_pHudMenu) {
         m_pHudMenu->setEnabled(true);
         const bool placing = g_nCurrentBooster != -1;

@@ -245,6 +245,7 @@ public:
     bool ShowBoosterHelpPopup();
     void EnableUI();
     void DisableUI();
+    void UpdateDashBooster();
     bool CreateTextBalloons();
     void StartSmallBalloon(int points, int column, int row, int colourIndex);
     void UpdateTextBalloons();

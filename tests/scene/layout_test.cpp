@@ -102,7 +102,11 @@ TEST(Layout, TheTopBarShowsTheButtonsOfTheSituation)
     EXPECT_FALSE(item(kTagHudMenu)->isVisible());
     EXPECT_TRUE(item(kTagHudCancel)->isVisible());
     EXPECT_TRUE(item(kTagHudActivate)->isVisible());
+    for (int i = 0; i < kNumBoosterTypes; ++i)
+        EXPECT_EQ(fx.game->getChildByTag(kTagDashBooster + i)->isVisible(), i == 3) << "booster window picture " << i;
     g_nCurrentBooster = -1;
+    fx.game->EnableUI();
+    EXPECT_FALSE(fx.game->getChildByTag(kTagDashBooster + 3)->isVisible());
 }
 
 TEST(Layout, CloudsDriftAndStartOverFromTheLeft)
