@@ -156,3 +156,32 @@ TEST(Play, TouchesFindTheCellUnderTheFingerAtAnyWindowSize)
         EXPECT_EQ(row, 8);
     }
 }
+
+TEST(Play, TheFullMeterButtonPlacesTheFreeBoosterByTouch)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    const int counts = g_nBoosterCounts[fx.game->m_nEarnedType];
+    fx.game->m_nMoves = 10;
+    fx.game->m_nMeterPercent = 100;
+    fx.game->EnableUI();
+    eng::Node* button = fx.game->m_pHudMenu->getChildByTag(kTagHudFreeBooster);
+    ASSERT_TRUE(button && button->isVisible());
+    ASSERT_TRUE(fx.Tap(button));
+    fx.Frames(2);
+    EXPECT_EQ(fx.game->GetState(), 30);
+    EXPECT_EQ(g_nCurrentBooster, fx.game->m_nEarnedType);
+    EXPECT_TRUE(fx.game->m_bFreeBooster);
+    // A tap elsewhere aims; a tap on the aimed cell sets the booster off.
+    const eng::Vec2 aim = GetPositionFromTilePos(2, 6);
+    fx.harness().tap(aim.x, aim.y);
+    EXPECT_EQ(fx.game->m_nTargetX, 2);
+    EXPECT_EQ(fx.game->m_nTargetY, 6);
+    EXPECT_EQ(fx.game->GetState(), 30);
+    fx.harness().tap(aim.x, aim.y);
+    EXPECT_TRUE(fx.game->GetState() == 32 || fx.game->GetState() == 33) << fx.game->GetState();
+    ASSERT_TRUE(fx.RunUntil(5));
+    EXPECT_EQ(g_nCurrentBooster, -1);
+    EXPECT_EQ(g_nBoosterCounts[fx.game->m_nEarnedType], counts) << "the free booster costs none of the stock";
+    EXPECT_EQ(fx.game->m_nMoves, 9) << "using a booster takes a move";
+}
