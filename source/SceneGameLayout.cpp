@@ -258,10 +258,15 @@ void CSceneGame::buttonMainMenuCallback(eng::Ref* sender)
         return;
     switch (node->getTag()) {
     case kTagHudMenu:
-        // The menu rollout slides the layer aside; it waits for its panel to exist.
-        if (m_nState == 5 && m_pSettingsMenu) {
-            PlaySound(kSoundButton1);
-            m_nState = 25;
+        if (m_nState != 5)
+            break;
+        PlaySound(kSoundButton1);
+        if (m_pSettingsMenu) {
+            m_nState = 25;   // the menu rollout slides the layer aside
+        } else {
+            // Without the rollout the button offers the way out, as the back key does.
+            m_bQuitFromGame = true;
+            m_nState = 63;
         }
         break;
     case kTagHudCancel:

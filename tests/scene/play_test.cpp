@@ -1,5 +1,8 @@
 // The game screen played through touches: swaps that match and those that do not, swipes
 // that select nothing, far swipes, and the quit question of the back key.
+#include <cstdio>
+#include <fstream>
+
 #include "SceneFixture.h"
 
 using scenefx::SceneFixture;
@@ -118,12 +121,22 @@ TEST(Play, TheBackKeyAsksBeforeLeavingAndNoReturnsToPlay)
     EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
     EXPECT_TRUE(fx.game->m_bBoardInput);
 
+    // The menu button asks the same while the menu panel is not there.
+    ASSERT_TRUE(fx.Tap(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu)));
+    fx.Frames();
+    EXPECT_EQ(fx.game->GetState(), 64);
+    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitClose)));
+    ASSERT_TRUE(fx.RunUntil(5, 5));
+
     // Okay leaves for the map (here: the level again), saving first.
     fx.harness().pressBack();
     fx.Frames(2);
     CSceneGame* first = fx.game;
+    const std::string save = fx.harness().documentsDir() + kSaveFileName;
+    std::remove(save.c_str());
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitOkay)));
     fx.Frames(3);
+    EXPECT_TRUE(std::ifstream(save).good()) << "saved on leaving";
     EXPECT_NE(fx.Game(), first) << "a new game screen replaced the old one";
 }
 
