@@ -555,6 +555,12 @@ bool CSceneGame::CreateQuitPopup()
 {
     const float cx = m_bQuitFromGame ? 384.f : -296.f;
     DestroyPopup();
+    if (CKvSprite* shade = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, 160, true)) {
+        shade->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        shade->setPosition(DesignToScreen(static_cast<int>(cx), 512));
+        addChild(shade, 4999);
+        m_pPopupShade = shade;
+    }
     eng::Node* box = eng::Node::create();
     if (!box)
         return false;
