@@ -49,7 +49,7 @@ CSceneGame::~CSceneGame()
             action->release();
             action = nullptr;
         }
-    for (eng::Action** action : {&m_pScorePop, &m_pPopupAction, &m_pMenuAction})
+    for (eng::Action** action : {&m_pScorePop, &m_pPopupAction, &m_pMenuAction, &m_pTutorialPointerAction})
         if (*action) {
             (*action)->release();
             *action = nullptr;
@@ -131,12 +131,6 @@ bool CSceneGame::init()
     if (!CreateLayout())
         return false;
     return CreateClouds() && CreateTextBalloons() && CreateBombAnims() && CreateSettingScene();
-}
-
-bool CSceneGame::CreateSettingScene()
-{
-    // The menu rollout is built here once it exists; the top bar's menu button waits for it.
-    return true;
 }
 
 // ------------------------------------------------------------------------ counters

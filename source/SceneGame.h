@@ -23,6 +23,7 @@ class Event;
 class Ref;
 class Touch;
 class Menu;
+class MenuItem;
 class Node;
 class Scene;
 class Sprite;
@@ -110,6 +111,31 @@ struct SLightningTile {
 
 // Screen position of a cell centre; one shared point, valid until the next call.
 const eng::Vec2& GetPositionFromTilePos(int column, int row);
+
+// First-time tip pictures: 0 the level map, 1 the level popup, 2 the level-complete popup.
+// A new sprite for the caller to place and add; null for another index or a missing picture.
+eng::Node* CreateTutorial(int index);
+// A speech bubble with centred text: the plain bubble, or with shaped set the bubble of
+// shape 1 to 4 (its tail's corner). Null when the picture is missing.
+eng::Node* CreateTextTutorial(const char* text, int shape, bool shaped);
+
+// Tags of the menu rollout and the booster store.
+constexpr int kTagSoundOn = 1;
+constexpr int kTagSoundOff = 2;
+constexpr int kTagMusicOn = 3;
+constexpr int kTagMusicOff = 4;
+constexpr int kTagMenuBooster = 0x1000;        // + booster type
+constexpr int kTagMenuBoosterBadge = 0x1010;   // + booster type
+constexpr int kTagMenuBoosterCount = 0x1020;   // + booster type
+constexpr int kTagMenuBoosterPlus = 0x1030;    // + booster type
+constexpr int kTagStorePack = 0x1500;          // + pack
+constexpr int kTagStoreClose = 0x1510;
+constexpr int kTagStoreCoins = 0x1511;
+// Tags of the new-player tutorial.
+constexpr int kTagTutorialSkip = 700;
+constexpr int kTagTutorialOkay = 701;
+constexpr int kTagTutorialMask = 100;          // + row * 9 + column
+constexpr int kTutorialDoneStep = 28;
 
 class CKvButton;
 
@@ -272,6 +298,29 @@ public:
     // Seam for the menu rollout (its panel, shortcuts and coin balance).
     bool CreateSettingScene();
     void buttonMainMenuCallback(eng::Ref* sender);
+
+    // ============================================ menu rollout and booster store
+    void ShowSettingsPopup();
+    void HideSettingsPopup();
+    void EnablePopupUI();
+    void DisablePopupUI();
+    bool CreateBoosterStore();
+    void DestroyBoosterStore();
+    void buttonHomeCallback(eng::Ref* sender);
+    void buttonHelpCallback(eng::Ref* sender);
+    void buttonMuteMusicCallback(eng::Ref* sender);
+    void buttonMuteSoundCallback(eng::Ref* sender);
+    void buttonMenuBoosterCallback(eng::Ref* sender);
+    void buttonBoosterStoreCallback(eng::Ref* sender);
+    // Booster type whose store is open (or was last opened).
+    static int GetStoreBooster();
+
+    // ================================================== new-player tutorials
+    // One step of the scripted first-game tutorial; nothing when none runs.
+    void UpdateNewPlayerTutorials();
+    void tutorialCallback(eng::Ref* sender);
+    // Removes the level-complete tip, if shown.
+    void CancelTutorial();
     static const char* GetBoosterKeyWord(int type);
     // Design point (768 x 1024, y down) to window points.
     static eng::Vec2 DesignToScreen(int x, int y);
@@ -357,6 +406,8 @@ public:
     void OnStateLevelCompleteCoins(float dt); // 51
     void OnStateLevelCompleteExit();    // 52
     void OnStateReturnToMapEnter();     // 53
+    void OnStateShowHelp();             // 56
+    void OnStateShowBoosterStoreEnter(); // 59
     void OnStateCheckForExitEnter();    // 63
     void OnStateCheckForExit();         // 64
     void OnStateContinue();             // 65
@@ -372,6 +423,17 @@ public:
     int m_nSwapX2 = -1, m_nSwapY2 = -1;   // swap cell B (its partner)
     bool m_bSwapFlag = false;
     int m_nTutorialMode = 0;
+    int m_nTutorialStep = 0;              // 0: no scripted tutorial, else its step
+    int m_nTutorialCells[2][2] = {{-1, -1}, {-1, -1}};   // the only swap accepted
+    eng::Node* m_pTutorialMask = nullptr;     // dark squares over the board
+    eng::Node* m_pTutorialLayer = nullptr;    // bubble, pointer and buttons
+    eng::Menu* m_pTutorialMenu = nullptr;
+    eng::Node* m_pTutorialBubble = nullptr;
+    eng::Node* m_pTutorialPointer = nullptr;
+    eng::Action* m_pTutorialPointerAction = nullptr;
+    bool m_bTutorialPaused = false;           // the quit question is over the lesson
+    eng::Node* m_pTipNode = nullptr;          // the level-complete tip
+    eng::Node* m_pTipParent = nullptr;
 
     // =========================================================== match and score
     int m_nMultiplier = 1;
@@ -495,6 +557,9 @@ public:
     eng::Menu* m_pSettingsMenu = nullptr;
     eng::BitmapLabel* m_pSettingsCoinLabel = nullptr;
     eng::BitmapLabel* m_pStoreCoinLabel = nullptr;
+    eng::Node* m_pBoosterStoreNode = nullptr;
+    eng::Menu* m_pBoosterStoreMenu = nullptr;
+    eng::Scene* m_pHelpScene = nullptr;
     eng::Node* m_pBombAnims[kNumBombAnims] = {};
     eng::Node* m_pExplosions[kMaxExplosions] = {};
     int m_nNumExplosions = 0;
@@ -540,6 +605,16 @@ private:
     void ReleaseMenuAction();
     void DestroyPopup();
     void OpenPopup(bool (CSceneGame::*create)());
+    // Rollout picture in design units at negative x; null when it cannot be loaded.
+    eng::Node* AddRolloutPicture(const char* name, int x, int y, float anchorX, float anchorY, float scaleX,
+                                 float scaleY, int z);
+    eng::MenuItem* AddRolloutButton(const char* stem, int tag, int x, int y, void (CSceneGame::*handler)(eng::Ref*));
+    void ShowMuteButtons();
+    // The lesson of the scripted tutorial that starts at this step.
+    void RunTutorialLesson(int step);
+    bool BuildTutorialNodes();
+    void StopTutorialPointer();
+    void EndTutorial();
     void StopMeterSparkle();
     // Level setup shared by the full screen and the board-only layer.
     bool SetupLevel(bool tutorialBoard);

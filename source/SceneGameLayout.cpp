@@ -258,11 +258,13 @@ void CSceneGame::buttonMainMenuCallback(eng::Ref* sender)
         return;
     switch (node->getTag()) {
     case kTagHudMenu:
-        if (m_nState != 5)
+        if (m_nState != 5 && m_nState != 55)
             break;
         PlaySound(kSoundButton1);
-        if (m_pSettingsMenu) {
-            m_nState = 25;   // the menu rollout slides the layer aside
+        if (m_nState == 55) {
+            HideSettingsPopup();
+        } else if (m_pSettingsMenu) {
+            ShowSettingsPopup();   // the menu rollout slides the layer aside
         } else {
             // Without the rollout the button offers the way out, as the back key does.
             m_bQuitFromGame = true;

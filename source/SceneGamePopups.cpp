@@ -430,6 +430,7 @@ void CSceneGame::levelCompleteCallback(eng::Ref* sender)
     eng::Node* node = dynamic_cast<eng::Node*>(sender);
     if (!node || m_nState != 51)
         return;
+    CancelTutorial();
     const eng::Vec2 away(0.f, static_cast<float>(Round(1024.f * VeRev::g_fPosScaleY)));
     switch (node->getTag()) {
     case kTagReplay:

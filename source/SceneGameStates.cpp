@@ -41,7 +41,7 @@ int ClampRow(int row) { return row < 0 ? 0 : (row > 2 ? 2 : row); }
 int CSceneGame::s_nLastPuzzleShown = -1;
 int CSceneGame::s_nLastMovesShown = -1;
 int CSceneGame::s_nLastScoreShown = 0;
-bool CSceneGame::s_bTutorialScript = false;
+bool CSceneGame::s_bTutorialScript = true;
 
 void CSceneGame::SetReturnSceneFactory(SceneFactory factory) { ReturnSceneFactory() = std::move(factory); }
 
@@ -107,6 +107,7 @@ void CSceneGame::update(float dt)
     UpdateClouds();
     UpdateTextBalloons();
     UpdateBombAnims();
+    UpdateNewPlayerTutorials();
     UpdateState(dt);
 }
 
@@ -168,9 +169,9 @@ void CSceneGame::UpdateState(float dt)
     case 53: OnStateReturnToMapEnter(); break;
     case 54: break;   // the scene is being replaced
     case 55: break;   // the menu rollout waits for its buttons
-    case 56: break;   // the help screen is up
-    case 59:
-    case 60: break;   // the booster store
+    case 56: OnStateShowHelp(); break;
+    case 59: OnStateShowBoosterStoreEnter(); break;
+    case 60: break;   // the booster store waits for its buttons
     case 63: OnStateCheckForExitEnter(); break;
     case 64: OnStateCheckForExit(); break;
     case 65: OnStateContinue(); break;
@@ -184,6 +185,7 @@ void CSceneGame::UpdateState(float dt)
 void CSceneGame::OnStateGameEnter()
 {
     m_nTutorialMode = IsTutorialDue() ? 1 : 0;
+    m_nTutorialStep = m_nTutorialMode ? 1 : 0;
     m_nState = 2;
 }
 
@@ -342,7 +344,22 @@ void CSceneGame::OnStateLevelCompleteAnim()
 
 void CSceneGame::OnStateLevelCompleteCoinsEnter()
 {
-    // The level-complete tutorial of a first finished level slots in here.
+    // The first level completed outside the daily challenge explains the popup once.
+    if (g_nCurrentCategory != 0 && !g_bSeenTutorial[2]) {
+        CancelTutorial();
+        if (eng::Node* tip = CreateTutorial(2)) {
+            tip->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+            tip->setScale(VeRev::g_fContentScaleX);
+            const int x = static_cast<int>(150.f * VeRev::g_fPosScaleX + 0.5f);
+            const int y = static_cast<int>(512.f * VeRev::g_fPosScaleY + 0.5f) -
+                          static_cast<int>(44.f * VeRev::g_fPosScaleX + 0.5f);
+            tip->setPosition(eng::Vec2(static_cast<float>(x), static_cast<float>(y)));
+            addChild(tip, 701);
+            m_pTipNode = tip;
+            m_pTipParent = this;
+        }
+        g_bSeenTutorial[2] = true;
+    }
     m_fCoinTimer = kCoinInterval;
     m_bAwardDone = false;
     m_nState = 51;
@@ -423,7 +440,6 @@ void CSceneGame::OnStateReturnToMapEnter()
 void CSceneGame::OnStateShowMenuEnter()
 {
     PlaySound(kSoundSwoosh2);
-    DisableUI();
     ReleaseMenuAction();
     const float x = static_cast<float>(static_cast<int>(680.f * VeRev::g_fPosScaleX + 0.5f));
     m_pMenuAction = eng::MoveTo::create(kMenuSlideSeconds, eng::Vec2(x, getPositionY()));
@@ -460,7 +476,7 @@ void CSceneGame::OnStateHideMenu()
         return;
     ReleaseMenuAction();
     EnableUI();
-    m_nState = m_bBoosterChosen ? 29 : 4;
+    m_nState = (m_bBoosterChosen || g_nCurrentBooster != -1) ? 29 : 4;
     m_bBoosterChosen = false;
 }
 
@@ -477,7 +493,7 @@ void CSceneGame::ReleaseMenuAction()
 
 void CSceneGame::OnStateCheckForExitEnter()
 {
-    KvSetMenuEnabled(m_pSettingsMenu, false);
+    DisablePopupUI();
     DisableUI();
     CreateQuitPopup();
     m_nPopupResult = 0;
@@ -492,30 +508,21 @@ void CSceneGame::OnStateCheckForExit()
     m_nPopupResult = 0;
     DestroyQuitPopup();
     if (result == kTagQuitOkay) {
+        // Straight to the map, without the slide back.
+        ReleaseMenuAction();
+        EnableUI();
         setPositionX(0.f);
         m_bQuitFromGame = false;
         m_nState = 53;
         return;
     }
-    KvSetMenuEnabled(m_pSettingsMenu, true);
+    EnablePopupUI();
     if (m_bQuitFromGame || !m_pSettingsMenu) {
         m_bQuitFromGame = false;
         m_nState = 4;
     } else {
+        ShowSettingsPopup();   // the rollout's frozen top bar, as when it opened
         m_nState = 55;
-    }
-}
-
-void CSceneGame::keyBackClicked()
-{
-    switch (m_nState) {
-    case 5:
-        m_bQuitFromGame = true;
-        PlaySound(kSoundButton1);
-        m_nState = 63;
-        break;
-    case 55: m_nState = 27; break;
-    default: break;
     }
 }
 

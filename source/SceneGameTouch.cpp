@@ -60,7 +60,7 @@ bool CSceneGame::ccTouchBegan(eng::Touch* touch, eng::Event*)
     }
 
     if (m_nState == 55 && location.x >= 680.f * VeRev::g_fPosScaleX)
-        m_nState = 27;   // the strip of the board still in view closes the menu
+        HideSettingsPopup();   // the strip of the board still in view closes the menu
     return true;
 }
 
@@ -85,8 +85,14 @@ void CSceneGame::ccTouchEnded(eng::Touch* touch, eng::Event*)
         m_nSwapY2 = ay + (row > ay ? 1 : -1);
     }
     if (m_nTutorialMode && !IsTutorialPartner(m_nSwapX2, m_nSwapY2)) {
-        m_nSwapX2 = m_nSwapY2 = -1;
+        m_nSwapX2 = m_nSwapY2 = -1;   // the first selection stays
         return;
+    }
+    if (m_nTutorialMode && m_nTutorialStep > 0) {
+        // The lesson's swap is made once; the next lesson opens the next one.
+        ++m_nTutorialStep;
+        for (auto& cell : m_nTutorialCells)
+            cell[0] = cell[1] = -1;
     }
     m_nState = 10;
 }
@@ -97,8 +103,3 @@ void CSceneGame::ccTouchCancelled(eng::Touch*, eng::Event*)
         m_nState = 4;
 }
 
-// The tutorial script decides which cells a scripted move may use; without it every cell
-// is open.
-bool CSceneGame::IsTutorialCellAllowed(int, int) const { return true; }
-bool CSceneGame::IsTutorialPartner(int, int) const { return true; }
-void CSceneGame::CancelTutorialPrompt() {}

@@ -64,6 +64,7 @@ public:
         g_nNumLives = kMaxLives;
         g_nNumCoins = 100;
         g_bFirstTimeBoosterShown = true;
+        g_bSeenTutorial[4] = true;   // tutorial tests clear it to get the first game ever
         m_category = category;
         m_level = level;
     }

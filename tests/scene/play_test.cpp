@@ -121,12 +121,11 @@ TEST(Play, TheBackKeyAsksBeforeLeavingAndNoReturnsToPlay)
     EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
     EXPECT_TRUE(fx.game->m_bBoardInput);
 
-    // The menu button asks the same while the menu panel is not there.
+    // The menu button opens the menu rollout instead; the back key closes it again.
     ASSERT_TRUE(fx.Tap(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu)));
-    fx.Frames();
-    EXPECT_EQ(fx.game->GetState(), 64);
-    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitClose)));
-    ASSERT_TRUE(fx.RunUntil(5, 5));
+    ASSERT_TRUE(fx.RunUntil(55, 60));
+    fx.harness().pressBack();
+    ASSERT_TRUE(fx.RunUntil(5, 60));
 
     // Okay leaves for the map (here: the level again), saving first.
     fx.harness().pressBack();

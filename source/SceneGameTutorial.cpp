@@ -1,0 +1,492 @@
+// The new-player tutorials: the scripted lessons of the first game ever (a dark mask over
+// the board with a few cells open, a speech bubble, a hand sliding between the two cells of
+// the only swap accepted, skip and okay buttons), the tip on the first level-complete popup,
+// and the bubble factories the map and category screens use for their first-time tips.
+#include <cstdio>
+#include <string>
+
+#include "Globals.h"
+#include "KvButton.h"
+#include "KvScreen.h"
+#include "KvSprite.h"
+#include "Rules.h"
+#include "SceneGame.h"
+#include "VeRev.h"
+#include "engine/Action.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+
+namespace {
+
+const eng::Color3B kBubbleText = {0, 11, 77};
+const float kPointerSlideSeconds = 0.8f;
+const int kTipLevelComplete = 2;
+const int kSeenGameTutorial = 4;
+const int kLastLessonStep = 25;
+
+std::string TutorialImage(const char* name)
+{
+    return std::string(VeRev::g_szAppImageResDir) + "/tutorials/" + name;
+}
+
+int Round(float v) { return static_cast<int>(v + 0.5f); }
+
+struct SCell {
+    int c, r;
+};
+
+// One lesson: the bubble at a cell (plus offsets of o = 40 design units), where the skip
+// button goes, the cells left open, the hand's two points and the swap it teaches.
+struct SLesson {
+    int nStep;
+    const char* szText;
+    int nShape;
+    SCell sPoint;
+    int nPointDx, nPointDy;   // in o
+    bool bSkipUp;
+    int nOpen;
+    SCell sOpen[6];
+    SCell sPointerA, sPointerB;
+    int nPointerDx, nPointerDy;   // in o
+    float fRotation;
+    SCell sAllowed[2];
+};
+
+const SLesson kLessons[] = {
+    {1, "Match three tiles to\nremove them.\nIf a tile has a\nletter in the puzzle\nit will help solve it.", 4,
+     {4, 4}, 0, 0, false, 4, {{0, 2}, {1, 2}, {2, 2}, {1, 3}}, {2, 2}, {2, 3}, 0, 1, 0.f, {{1, 2}, {1, 3}}},
+    {4, "If a letter isn't in\nthe puzzle it turns\ninto a black tile.\nBlack bombs remove\nall black tiles.", 1,
+     {2, 6}, 0, 0, true, 4, {{4, 1}, {5, 1}, {6, 1}, {5, 2}}, {4, 2}, {4, 3}, 0, 1, 180.f, {{5, 1}, {5, 2}}},
+    {7, "Match four tiles to\ncreate a bomb.\nMove another letter\nto the solution\nboard below.", 4, {4, 5}, 0, 1,
+     false, 5, {{2, 1}, {2, 2}, {1, 3}, {2, 3}, {2, 4}}, {1, 4}, {2, 4}, 1, 0, 90.f, {{1, 3}, {2, 3}}},
+    {10, "This tile will\nblow up a line\nif you match it!", 4, {6, 5}, 1, 1, false, 4,
+     {{2, 4}, {2, 5}, {3, 5}, {4, 5}}, {1, 5}, {1, 6}, 0, 1, 180.f, {{2, 4}, {2, 5}}},
+    {13, "Make an L-shaped\ncombination of\ntiles to create a\nblack bomb.", 1, {4, 5}, 1, 1, true, 6,
+     {{8, 4}, {8, 5}, {6, 6}, {7, 6}, {8, 6}, {8, 7}}, {8, 7}, {8, 8}, 1, 0, 90.f, {{8, 6}, {8, 7}}},
+    {16, "Black bombs blow\nup all black tiles\nif you match it!", 1, {5, 4}, 1, 1, true, 4,
+     {{8, 3}, {8, 4}, {8, 5}, {8, 6}}, {7, 6}, {7, 7}, 1, 0, 135.f, {{8, 5}, {8, 6}}},
+    {19, "Match five tiles\nto create a\nstriped bomb.", 4, {6, 5}, 1, 1, false, 6,
+     {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {3, 4}}, {3, 4}, {3, 5}, 1, 0, 90.f, {{3, 3}, {3, 4}}},
+    {22, "Striped bombs blow\nup whatever color\ntiles you match it\nwith.", 1, {5, 5}, 1, 1, true, 2,
+     {{3, 3}, {3, 4}}, {2, 3}, {2, 4}, 0, -1, 180.f, {{3, 3}, {3, 4}}},
+};
+
+// The second prepared board, played from the lesson on line bombs' aftermath on.
+const int kSecondBoard[kBoardCells] = {
+    2, 0, 1, 3, 1, 4, 3, 1, 6,
+    0, 2, 1, 3, 2, 4, 2, 0, 6,
+    0, 1, 4, 2, 3, 2, 3, 2, 4,
+    2, 0, 0, 3, 0, 0, 2, 3, 1,
+    0, 3, 1, 0, 4, 2, 4, 0, 1,
+    2, 0, 4, 1, 1, 4, 0, 3, 2,
+    0, 1, 0, 2, 3, 0, 1, 1, 4,
+    2, 0, 1, 3, 3, 4, 2, 4, 1,
+    0, 1, 0, 2, 2, 3, 1, 0, 2,
+};
+
+eng::Vec2 CellPoint(const SCell& cell, int dx, int dy)
+{
+    const int o = Round(40.f * VeRev::g_fPosScaleX);
+    const eng::Vec2 p = GetPositionFromTilePos(cell.c, cell.r);
+    return eng::Vec2(p.x + static_cast<float>(dx * o), p.y + static_cast<float>(dy * o));
+}
+
+eng::MenuItem* ItemOf(eng::Menu* menu, int tag)
+{
+    return menu ? dynamic_cast<eng::MenuItem*>(menu->getChildByTag(tag)) : nullptr;
+}
+
+void ShowItem(eng::Menu* menu, int tag, bool on)
+{
+    if (eng::MenuItem* item = ItemOf(menu, tag)) {
+        item->setVisible(on);
+        item->setEnabled(on);
+    }
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ bubble factories
+
+eng::Node* CreateTutorial(int index)
+{
+    static const char* const kTips[] = {"tutorial_first_level_select.png", "tutorial_first_level.png",
+                                        "tutorial_first_level_complete.png"};
+    if (index < 0 || index > 2)
+        return nullptr;
+    return CKvSprite::create(TutorialImage(kTips[index]).c_str());
+}
+
+eng::Node* CreateTextTutorial(const char* text, int shape, bool shaped)
+{
+    char name[64];
+    eng::Vec2 at(150.f, 154.f);
+    if (shaped) {
+        if (shape < 1)
+            shape = 1;
+        std::snprintf(name, sizeof(name), "tutorial_blank_%d.png", shape);
+        at = (shape == 3 || shape == 4) ? eng::Vec2(150.f, 148.f) : eng::Vec2(150.f, 372.f);
+    } else {
+        std::snprintf(name, sizeof(name), "tutorial_bubble_blank.png");
+    }
+    CKvSprite* bubble = CKvSprite::create(TutorialImage(name).c_str());
+    if (!bubble)
+        return nullptr;
+    eng::BitmapLabel* label = eng::BitmapLabel::create(
+        text ? text : "", std::string(VeRev::g_szAppFontDir) + "/futura_condensed_bold_white_36.fnt");
+    if (label) {
+        label->setAlignment(eng::TextAlignment::Center);
+        label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        label->setColor(kBubbleText);
+        label->setPosition(at);
+        bubble->addChild(label);
+    }
+    return bubble;
+}
+
+// ------------------------------------------------------------------ scripted lessons
+
+bool CSceneGame::BuildTutorialNodes()
+{
+    const float csx = VeRev::g_fContentScaleX;
+    eng::Node* mask = eng::Node::create();
+    if (!mask)
+        return false;
+    mask->setPosition(eng::Vec2(0.f, 0.f));
+    mask->setScale(csx);
+    addChild(mask, 10000);
+    m_pTutorialMask = mask;
+    const int left = static_cast<int>(static_cast<float>(g_nBoardX + g_nBoardXOffset) / csx);
+    const int top = static_cast<int>(static_cast<float>(g_nBoardY + g_nBoardYOffset) / csx);
+    for (int row = 0; row < 9; ++row)
+        for (int column = 0; column < 9; ++column) {
+            const bool corner = (row == 0 || row == 8) && (column == 0 || column == 8);
+            CKvSprite* square = corner ? CKvSprite::create(TutorialImage("tile_corner.png").c_str())
+                                       : CKvSprite::create(0, 0, 84, 84, 0, 0, 0, 192, false);
+            if (!square)
+                continue;
+            if (corner) {
+                square->setOpacity(192);
+                square->setRotation(row == 0 ? (column == 0 ? 0.f : 90.f) : (column == 0 ? 270.f : 180.f));
+            }
+            square->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+            square->setPosition(eng::Vec2(static_cast<float>(left + 44 + 84 * column),
+                                          static_cast<float>(top - 44 - 84 * row)));
+            square->setTag(kTagTutorialMask + 9 * row + column);
+            mask->addChild(square, 100);
+        }
+
+    eng::Node* layer = eng::Node::create();
+    if (!layer)
+        return false;
+    layer->setPosition(eng::Vec2(0.f, 0.f));
+    addChild(layer, 10001);
+    m_pTutorialLayer = layer;
+
+    eng::Menu* menu = eng::Menu::create();
+    if (menu) {
+        menu->setPosition(eng::Vec2(0.f, 0.f));
+        layer->addChild(menu, 1000);
+        m_pTutorialMenu = menu;
+        const struct {
+            const char* up;
+            const char* down;
+            int tag;
+        } buttons[] = {{"buttons/btn_skip_up.png", "buttons/btn_skip_down.png", kTagTutorialSkip},
+                       {"buttons/btn_okay_up.png", "buttons/btn_okay_down.png", kTagTutorialOkay}};
+        for (const auto& b : buttons) {
+            const std::string up = std::string(VeRev::g_szAppImageResDir) + "/" + b.up;
+            const std::string down = std::string(VeRev::g_szAppImageResDir) + "/" + b.down;
+            CKvButton* button = CKvButton::createWithFile(up.c_str(), down.c_str(), this,
+                                                          static_cast<eng::SEL_MenuHandler>(&CSceneGame::tutorialCallback));
+            if (!button)
+                continue;
+            button->setTag(b.tag);
+            button->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+            button->setScale(csx);
+            button->setBounceNormalScale(csx);
+            button->setVisible(false);
+            button->setEnabled(false);
+            menu->addChild(button);
+        }
+    }
+
+    if (CKvSprite* pointer = CKvSprite::create(TutorialImage("tutorial_pointer.png").c_str())) {
+        pointer->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        pointer->setScale(VeRev::g_fCommonScaleX);
+        layer->addChild(pointer, 250);
+        m_pTutorialPointer = pointer;
+    }
+    return true;
+}
+
+void CSceneGame::StopTutorialPointer()
+{
+    if (m_pTutorialPointerAction) {
+        if (m_pTutorialPointer)
+            m_pTutorialPointer->stopAction(m_pTutorialPointerAction);
+        m_pTutorialPointerAction->release();
+        m_pTutorialPointerAction = nullptr;
+    }
+    if (m_pTutorialPointer)
+        m_pTutorialPointer->stopAllActions();
+}
+
+// Shows the mask, bubble, hand and skip button of a lesson and opens its swap.
+void CSceneGame::RunTutorialLesson(int step)
+{
+    const SLesson* lesson = nullptr;
+    for (const SLesson& l : kLessons)
+        if (l.nStep == step)
+            lesson = &l;
+    if (!lesson)
+        return;
+    const int lift = Round(288.f * VeRev::g_fPosScaleX);
+    const eng::Vec2 p = CellPoint(lesson->sPoint, lesson->nPointDx, lesson->nPointDy);
+
+    DisableUI();
+    m_bBoardInput = true;
+    if (m_pTutorialMask)
+        m_pTutorialMask->setVisible(true);
+    if (m_pTutorialLayer)
+        m_pTutorialLayer->setVisible(true);
+    if (m_pTutorialMenu)
+        m_pTutorialMenu->setEnabled(true);
+    ShowItem(m_pTutorialMenu, kTagTutorialOkay, false);
+    if (eng::MenuItem* skip = ItemOf(m_pTutorialMenu, kTagTutorialSkip)) {
+        skip->setPosition(eng::Vec2(p.x, p.y + static_cast<float>(lesson->bSkipUp ? lift : -lift)));
+        ShowItem(m_pTutorialMenu, kTagTutorialSkip, true);
+    }
+
+    if (m_pTutorialMask) {
+        for (eng::Node* square : m_pTutorialMask->getChildren())
+            square->setVisible(true);
+        for (int i = 0; i < lesson->nOpen; ++i)
+            if (eng::Node* square =
+                    m_pTutorialMask->getChildByTag(kTagTutorialMask + 9 * lesson->sOpen[i].r + lesson->sOpen[i].c))
+                square->setVisible(false);
+    }
+
+    if (m_pTutorialBubble)
+        m_pTutorialBubble->removeFromParentAndCleanup(true);
+    m_pTutorialBubble = nullptr;
+    if (m_pTutorialLayer)
+        if (eng::Node* bubble = CreateTextTutorial(lesson->szText, lesson->nShape, true)) {
+            bubble->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+            bubble->setScale(VeRev::g_fCommonScaleX);
+            bubble->setPosition(p);
+            m_pTutorialLayer->addChild(bubble, 200);
+            m_pTutorialBubble = bubble;
+        }
+
+    StopTutorialPointer();
+    if (m_pTutorialPointer) {
+        const eng::Vec2 a = CellPoint(lesson->sPointerA, lesson->nPointerDx, lesson->nPointerDy);
+        const eng::Vec2 b = CellPoint(lesson->sPointerB, lesson->nPointerDx, lesson->nPointerDy);
+        m_pTutorialPointer->setVisible(true);
+        m_pTutorialPointer->setRotation(lesson->fRotation);
+        m_pTutorialPointer->setPosition(a);
+        eng::Sequence* slide = eng::Sequence::create(eng::MoveTo::create(kPointerSlideSeconds, b),
+                                                     eng::MoveTo::create(kPointerSlideSeconds, a));
+        m_pTutorialPointerAction = slide ? eng::RepeatForever::create(slide) : nullptr;
+        if (m_pTutorialPointerAction) {
+            m_pTutorialPointerAction->retain();
+            m_pTutorialPointer->runAction(m_pTutorialPointerAction);
+        }
+    }
+
+    for (int i = 0; i < 2; ++i) {
+        m_nTutorialCells[i][0] = lesson->sAllowed[i].c;
+        m_nTutorialCells[i][1] = lesson->sAllowed[i].r;
+    }
+    m_nTutorialStep = step + 1;
+}
+
+void CSceneGame::UpdateNewPlayerTutorials()
+{
+    if (m_nTutorialStep == 0)
+        return;
+    const bool idle = m_nState == 5;
+    auto hideAll = [this]() {
+        if (m_pTutorialMask)
+            m_pTutorialMask->setVisible(false);
+        if (m_pTutorialLayer)
+            m_pTutorialLayer->setVisible(false);
+    };
+    // The back key's quit question goes over the lesson: the lesson steps aside meanwhile
+    // and takes the controls back (the popup's closing re-enables the top bar) after it.
+    const bool question = m_nState == 63 || m_nState == 64;
+    if (question != m_bTutorialPaused && m_nTutorialStep != kTutorialDoneStep && (m_nTutorialStep % 3 == 2)) {
+        m_bTutorialPaused = question;
+        if (m_pTutorialMask)
+            m_pTutorialMask->setVisible(!question);
+        if (m_pTutorialLayer)
+            m_pTutorialLayer->setVisible(!question);
+        if (m_pTutorialMenu)
+            m_pTutorialMenu->setEnabled(!question);
+        if (!question) {
+            DisableUI();
+            m_bBoardInput = true;
+        }
+        return;
+    }
+    switch (m_nTutorialStep) {
+    case 1:
+        if (!m_pTutorialLayer && !BuildTutorialNodes()) {
+            // Without its nodes the lessons cannot be shown: play the real puzzle.
+            m_nTutorialStep = kTutorialDoneStep;
+            return;
+        }
+        RunTutorialLesson(1);
+        break;
+    case 4:
+    case 7:
+    case 10:
+    case 13:
+    case 16:
+    case 19:
+    case 22: RunTutorialLesson(m_nTutorialStep); break;
+    case 3:
+    case 6:
+    case 9:
+    case 12:
+    case 15:
+    case 21:
+        hideAll();
+        if (!idle) {
+            if (m_pTutorialMenu)
+                m_pTutorialMenu->setEnabled(false);
+            return;
+        }
+        ++m_nTutorialStep;
+        break;
+    case 18:
+        hideAll();
+        if (!idle)
+            return;
+        ClearBoard();
+        for (int cell = 0; cell < kBoardCells; ++cell) {
+            STileInfo& tile = m_sTiles[cell];
+            tile.Init();
+            tile.nX = cell % 9;
+            tile.nY = cell / 9;
+            tile.nKind = kSecondBoard[cell];
+            tile.nNextKind = -1;
+            tile.cLetter = 0;
+            FixTilePos(cell);
+        }
+        BuildValidMoveList();
+        CreateBoardTiles();
+        ++m_nTutorialStep;
+        break;
+    case 24:
+        hideAll();
+        if (!idle)
+            return;
+        m_nState = 2;   // the first prepared board again for the last words
+        ++m_nTutorialStep;
+        break;
+    case kLastLessonStep: {
+        const eng::Vec2 p = GetPositionFromTilePos(4, 3);
+        DisableUI();
+        m_bBoardInput = true;
+        if (m_pTutorialMask) {
+            m_pTutorialMask->setVisible(true);
+            for (eng::Node* square : m_pTutorialMask->getChildren())
+                square->setVisible(true);
+        }
+        if (m_pTutorialLayer)
+            m_pTutorialLayer->setVisible(true);
+        if (m_pTutorialMenu)
+            m_pTutorialMenu->setEnabled(true);
+        ShowItem(m_pTutorialMenu, kTagTutorialSkip, false);
+        if (eng::MenuItem* okay = ItemOf(m_pTutorialMenu, kTagTutorialOkay)) {
+            okay->setPosition(eng::Vec2(p.x, p.y - static_cast<float>(Round(320.f * VeRev::g_fPosScaleX))));
+            ShowItem(m_pTutorialMenu, kTagTutorialOkay, true);
+        }
+        if (m_pTutorialBubble)
+            m_pTutorialBubble->removeFromParentAndCleanup(true);
+        m_pTutorialBubble = nullptr;
+        if (m_pTutorialLayer)
+            if (eng::Node* bubble = CreateTextTutorial("You are ready to\nplay the game.\n\nGood Luck!", 4, true)) {
+                bubble->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+                bubble->setScale(VeRev::g_fCommonScaleX);
+                bubble->setPosition(p);
+                m_pTutorialLayer->addChild(bubble, 200);
+                m_pTutorialBubble = bubble;
+            }
+        StopTutorialPointer();
+        if (m_pTutorialPointer)
+            m_pTutorialPointer->setVisible(false);
+        m_nTutorialCells[0][0] = m_nTutorialCells[0][1] = -2;
+        m_nTutorialCells[1][0] = m_nTutorialCells[1][1] = -2;
+        ++m_nTutorialStep;
+        break;
+    }
+    case kTutorialDoneStep:
+        if (idle)
+            EndTutorial();
+        break;
+    default: break;   // the player makes the swap shown, or presses okay
+    }
+}
+
+void CSceneGame::EndTutorial()
+{
+    StopTutorialPointer();
+    RemoveNode(m_pTutorialLayer);
+    RemoveNode(m_pTutorialMask);
+    m_pTutorialMenu = nullptr;
+    m_pTutorialBubble = nullptr;
+    m_pTutorialPointer = nullptr;
+    m_nTutorialCells[0][0] = m_nTutorialCells[0][1] = -1;
+    m_nTutorialCells[1][0] = m_nTutorialCells[1][1] = -1;
+    g_bSeenTutorial[kSeenGameTutorial] = true;
+    m_nTutorialStep = 0;
+    m_nTutorialMode = 0;
+    SaveGame();   // a finished tutorial is not shown again, even if the game stops here
+    m_nState = 2;
+}
+
+void CSceneGame::tutorialCallback(eng::Ref* sender)
+{
+    eng::Node* node = dynamic_cast<eng::Node*>(sender);
+    if (!node || m_nTutorialStep == 0)
+        return;
+    if (node->getTag() == kTagTutorialSkip || node->getTag() == kTagTutorialOkay) {
+        PlaySound(kSoundButton1);
+        m_nTutorialStep = kTutorialDoneStep;
+        m_nTutorialCells[0][0] = m_nTutorialCells[0][1] = -2;   // no more swaps
+        m_nTutorialCells[1][0] = m_nTutorialCells[1][1] = -2;
+        if (m_pTutorialMenu)
+            m_pTutorialMenu->setEnabled(false);
+    }
+}
+
+// ------------------------------------------------------------ first-time tips
+
+void CSceneGame::CancelTutorial()
+{
+    if (!m_pTipNode || !m_pTipParent)
+        return;
+    m_pTipParent->removeChild(m_pTipNode, true);
+    m_pTipNode = nullptr;
+    m_pTipParent = nullptr;
+}
+
+bool CSceneGame::IsTutorialCellAllowed(int column, int row) const
+{
+    if (m_nTutorialStep <= 0 || m_nTutorialStep >= kLastLessonStep)
+        return false;
+    for (const auto& cell : m_nTutorialCells)
+        if (cell[0] == column && cell[1] == row)
+            return true;
+    return false;
+}
+
+bool CSceneGame::IsTutorialPartner(int column, int row) const
+{
+    return IsTutorialCellAllowed(column, row) && !(column == m_nSwapX1 && row == m_nSwapY1);
+}
+
+void CSceneGame::CancelTutorialPrompt() { CancelTutorial(); }

@@ -1,0 +1,280 @@
+// The in-game menu through touches and the back key: the rollout sliding the layer in and
+// out, the music and sound toggles, the booster shortcuts and the store, and the quit
+// question from the home button and from the back key.
+#include <cmath>
+
+#include "KvSoundManager.h"
+#include "Settings.h"
+#include "SceneFixture.h"
+
+using scenefx::SceneFixture;
+
+namespace {
+
+int SlideX() { return static_cast<int>(680.f * VeRev::g_fPosScaleX + 0.5f); }
+
+eng::Node* RolloutItem(CSceneGame* game, int tag) { return game->m_pSettingsMenu->getChildByTag(tag); }
+
+// Home and help carry no tag: they are the rollout menu's first two buttons.
+eng::Node* HomeButton(CSceneGame* game) { return game->m_pSettingsMenu->getChildren().at(0); }
+eng::Node* HelpButton(CSceneGame* game) { return game->m_pSettingsMenu->getChildren().at(1); }
+
+eng::Node* StoreButton(CSceneGame* game, int tag)
+{
+    return game->m_pBoosterStoreMenu ? game->m_pBoosterStoreMenu->getChildByTag(tag) : nullptr;
+}
+
+// Opens the rollout with the top bar's menu button and waits for the slide to end.
+bool OpenRollout(SceneFixture& fx)
+{
+    return fx.Tap(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu)) && fx.RunUntil(55, 60);
+}
+
+// The text of the store's label in a pack row at box x.
+std::string StoreLabelAt(CSceneGame* game, float x, float y)
+{
+    for (eng::Node* child : game->m_pBoosterStoreNode->getChildren())
+        if (eng::BitmapLabel* label = dynamic_cast<eng::BitmapLabel*>(child))
+            if (label->getPositionX() == x && label->getPositionY() == y)
+                return label->getString();
+    return "<none>";
+}
+
+} // namespace
+
+TEST(Menu, TheRolloutSlidesInWithTheLayerAndEachWayOutSlidesItBack)
+{
+    enum Way { MenuButton, BackKey, BoardStrip };
+    for (Way way : {MenuButton, BackKey, BoardStrip}) {
+        SceneFixture fx;
+        ASSERT_TRUE(fx.Start());
+        // Built once, left of the screen: nothing of it shows during play.
+        ASSERT_NE(fx.game->m_pSettingsMenu, nullptr);
+        EXPECT_LT(RolloutItem(fx.game, kTagMusicOn)->convertToWorldSpace(eng::Vec2(0, 0)).x, 0.f);
+        EXPECT_EQ(fx.game->getPositionX(), 0.f);
+
+        ASSERT_TRUE(fx.Tap(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu)));
+        EXPECT_EQ(fx.game->GetState(), 26) << "sliding";
+        EXPECT_FALSE(fx.game->m_bBoardInput);
+        ASSERT_TRUE(fx.RunUntil(55, 60)) << "the slide takes half a second";
+        EXPECT_EQ(static_cast<int>(fx.game->getPositionX()), SlideX());
+        const eng::Vec2 home = HomeButton(fx.game)->convertToWorldSpace(eng::Vec2(0, 0));
+        EXPECT_GE(home.x, 0.f) << "the rollout is in view";
+        eng::MenuItem* menuButton = dynamic_cast<eng::MenuItem*>(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu));
+        EXPECT_TRUE(menuButton->isEnabled()) << "the menu button closes the rollout again";
+
+        switch (way) {
+        case MenuButton: ASSERT_TRUE(fx.Tap(menuButton)); break;
+        case BackKey: fx.harness().pressBack(); break;
+        case BoardStrip: fx.harness().tap(740.f, 500.f); break;
+        }
+        fx.Frames();
+        EXPECT_TRUE(fx.game->GetState() == 27 || fx.game->GetState() == 28) << way;
+        ASSERT_TRUE(fx.RunUntil(5, 60)) << way;
+        EXPECT_EQ(fx.game->getPositionX(), 0.f);
+        EXPECT_TRUE(fx.game->m_bBoardInput);
+    }
+}
+
+TEST(Menu, MusicAndSoundTogglesSetTheMixerTheFlagsAndTheSavedGame)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    CKvSoundManager* mixer = CKvSoundManager::SharedSoundManager();
+    ASSERT_TRUE(OpenRollout(fx));
+    struct Toggle {
+        int onTag, offTag;
+        bool* flag;
+        eMixerType channel;
+        float volume;
+    } toggles[] = {{kTagMusicOn, kTagMusicOff, &g_bMuteMusic, kMixerMusic, 0.6f},
+                   {kTagSoundOn, kTagSoundOff, &g_bMuteAudio, kMixerEffects, 1.0f}};
+    for (const Toggle& t : toggles) {
+        EXPECT_TRUE(RolloutItem(fx.game, t.onTag)->isVisible());
+        EXPECT_FALSE(RolloutItem(fx.game, t.offTag)->isVisible());
+        ASSERT_TRUE(fx.Tap(RolloutItem(fx.game, t.onTag)));
+        EXPECT_TRUE(*t.flag);
+        EXPECT_FLOAT_EQ(mixer->GetMixerVolume(t.channel), 0.f);
+        EXPECT_FALSE(RolloutItem(fx.game, t.onTag)->isVisible());
+        EXPECT_TRUE(RolloutItem(fx.game, t.offTag)->isVisible());
+    }
+    // Saved muted, then back on.
+    ASSERT_TRUE(SaveGame());
+    g_bMuteMusic = g_bMuteAudio = false;
+    ASSERT_TRUE(CSettings().LoadBinary(kSaveFileName));
+    EXPECT_TRUE(g_bMuteMusic);
+    EXPECT_TRUE(g_bMuteAudio);
+    for (const Toggle& t : toggles) {
+        ASSERT_TRUE(fx.Tap(RolloutItem(fx.game, t.offTag)));
+        EXPECT_FALSE(*t.flag);
+        EXPECT_FLOAT_EQ(mixer->GetMixerVolume(t.channel), t.volume);
+        EXPECT_TRUE(RolloutItem(fx.game, t.onTag)->isVisible());
+        EXPECT_FALSE(RolloutItem(fx.game, t.offTag)->isVisible());
+    }
+}
+
+TEST(Menu, AShortcutWithBoostersLeftPlacesOneAndCancellingGivesItBack)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    g_nBoosterCounts[3] = 2;   // hammers
+    fx.game->UpdateBoosterButton(3);
+    ASSERT_TRUE(OpenRollout(fx));
+    eng::Node* shortcut = RolloutItem(fx.game, kTagMenuBooster + 3);
+    EXPECT_TRUE(shortcut->getChildByTag(kTagMenuBoosterBadge + 3)->isVisible());
+    EXPECT_FALSE(shortcut->getChildByTag(kTagMenuBoosterPlus + 3)->isVisible());
+    EXPECT_EQ(static_cast<eng::BitmapLabel*>(shortcut->getChildByTag(kTagMenuBoosterCount + 3))->getString(), "2");
+    ASSERT_TRUE(fx.Tap(shortcut));
+    EXPECT_EQ(g_nBoosterCounts[3], 1);
+    EXPECT_EQ(g_nCurrentBooster, 3);
+    EXPECT_EQ(static_cast<eng::BitmapLabel*>(shortcut->getChildByTag(kTagMenuBoosterCount + 3))->getString(), "1");
+    ASSERT_TRUE(fx.RunUntil(30, 60)) << "the rollout slides away and the hammer is aimed";
+    EXPECT_EQ(fx.game->getPositionX(), 0.f);
+    ASSERT_TRUE(fx.Tap(fx.game->m_pHudMenu->getChildByTag(kTagHudCancel)));
+    ASSERT_TRUE(fx.RunUntil(5, 10));
+    EXPECT_EQ(g_nBoosterCounts[3], 2) << "taken from the stock, so given back";
+    EXPECT_EQ(g_nCurrentBooster, -1);
+}
+
+TEST(Menu, AnEmptyShortcutOpensItsStoreWhichSellsAtTheListedPrices)
+{
+    for (int type = 0; type < kNumBoosterTypes; ++type) {
+        SceneFixture fx;
+        ASSERT_TRUE(fx.Start());
+        for (int& n : g_nBoosterCounts)
+            n = 0;
+        for (int t = 0; t < kNumBoosterTypes; ++t)
+            fx.game->UpdateBoosterButton(t);
+        ASSERT_TRUE(OpenRollout(fx));
+        eng::Node* shortcut = RolloutItem(fx.game, kTagMenuBooster + type);
+        EXPECT_TRUE(shortcut->getChildByTag(kTagMenuBoosterPlus + type)->isVisible());
+        EXPECT_FALSE(shortcut->getChildByTag(kTagMenuBoosterCount + type)->isVisible());
+        ASSERT_TRUE(fx.Tap(shortcut));
+        fx.Frames();
+        ASSERT_EQ(fx.game->GetState(), 60);
+        EXPECT_EQ(CSceneGame::GetStoreBooster(), type);
+        ASSERT_NE(fx.game->m_pBoosterStoreNode, nullptr);
+        ASSERT_NE(fx.game->m_pDimSprite, nullptr);
+        EXPECT_FALSE(fx.game->m_pSettingsMenu->isEnabled()) << "the rollout waits under the store";
+        const int sizes[] = {1, 3, 6, 12};
+        for (int p = 0; p < kNumBoosterPacks; ++p) {
+            const float y = static_cast<float>(490 - 120 * p);
+            EXPECT_EQ(StoreLabelAt(fx.game, 532, y), std::to_string(g_nBoosterCoinCost[type][p])) << type << "/" << p;
+            EXPECT_EQ(StoreLabelAt(fx.game, 300, y), "x" + std::to_string(sizes[p]));
+        }
+
+        // The 3-pack costs exactly the balance: bought, 0 left, the store stays open.
+        g_nNumCoins = g_nBoosterCoinCost[type][1];
+        ASSERT_TRUE(fx.Tap(StoreButton(fx.game, kTagStorePack + 1)));
+        EXPECT_EQ(g_nNumCoins, 0);
+        EXPECT_EQ(g_nBoosterCounts[type], 3);
+        EXPECT_EQ(fx.game->GetState(), 60);
+        ASSERT_NE(fx.game->m_pStoreCoinLabel, nullptr);
+        EXPECT_EQ(fx.game->m_pStoreCoinLabel->getString(), "0");
+        EXPECT_EQ(fx.game->m_pSettingsCoinLabel->getString(), "0");
+        EXPECT_TRUE(shortcut->getChildByTag(kTagMenuBoosterCount + type)->isVisible());
+        EXPECT_FALSE(shortcut->getChildByTag(kTagMenuBoosterPlus + type)->isVisible());
+        EXPECT_EQ(static_cast<eng::BitmapLabel*>(shortcut->getChildByTag(kTagMenuBoosterCount + type))->getString(),
+                  "3");
+
+        // A pack the player cannot afford buys nothing and closes the store.
+        ASSERT_TRUE(fx.Tap(StoreButton(fx.game, kTagStorePack + 0)));
+        EXPECT_EQ(g_nBoosterCounts[type], 3);
+        EXPECT_EQ(g_nNumCoins, 0);
+        EXPECT_EQ(fx.game->GetState(), 55);
+        EXPECT_EQ(fx.game->m_pBoosterStoreNode, nullptr);
+        EXPECT_EQ(fx.game->m_pDimSprite, nullptr);
+        EXPECT_TRUE(fx.game->m_pSettingsMenu->isEnabled());
+    }
+}
+
+TEST(Menu, TheStoreClosesByItsButtonAndByTheBackKey)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    g_nBoosterCounts[0] = 0;
+    fx.game->UpdateBoosterButton(0);
+    ASSERT_TRUE(OpenRollout(fx));
+    for (bool backKey : {false, true}) {
+        ASSERT_TRUE(fx.Tap(RolloutItem(fx.game, kTagMenuBooster + 0)));
+        ASSERT_TRUE(fx.RunUntil(60, 3));
+        if (backKey)
+            fx.harness().pressBack();
+        else
+            ASSERT_TRUE(fx.Tap(StoreButton(fx.game, kTagStoreClose)));
+        fx.Frames();
+        EXPECT_EQ(fx.game->GetState(), 55) << backKey;
+        EXPECT_EQ(fx.game->m_pBoosterStoreNode, nullptr);
+        EXPECT_EQ(g_nNumCoins, 100) << "closing buys nothing";
+    }
+    // Help has nothing to show yet and leaves the rollout as it is.
+    ASSERT_TRUE(fx.Tap(HelpButton(fx.game)));
+    fx.Frames(2);
+    EXPECT_EQ(fx.game->GetState(), 55);
+    EXPECT_EQ(fx.game->m_pHelpScene, nullptr);
+}
+
+TEST(Menu, TheQuitQuestionFromHomeOrTheBackKeyLeavesWithoutTheLifeOrReturns)
+{
+    struct Case {
+        int category;
+        bool fromBackKey;
+        const char* text;
+    } cases[] = {
+        {1, false, "Are you sure you want to\nreturn to the level map?\nYou will lose a life."},
+        {1, true, "Are you sure you want to\nreturn to the level map?\nYou will lose a life."},
+        {0, true, "Are you sure you want to\nreturn to the category list?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "category " << c.category << (c.fromBackKey ? " back key" : " home"));
+        SceneFixture fx(c.category);
+        ASSERT_TRUE(fx.Start());
+        const int lives = g_nNumLives;
+        bool left = false;
+        CSceneGame::SetReturnSceneFactory([&left]() {
+            left = true;
+            return eng::Scene::create();
+        });
+
+        auto ask = [&]() {
+            if (c.fromBackKey) {
+                fx.harness().pressBack();
+            } else {
+                ASSERT_TRUE(OpenRollout(fx));
+                ASSERT_TRUE(fx.Tap(HomeButton(fx.game)));
+            }
+            ASSERT_TRUE(fx.RunUntil(64, 3));
+        };
+        ask();
+        ASSERT_NE(fx.game->m_pPopupNode, nullptr);
+        EXPECT_FALSE(fx.game->m_pSettingsMenu->isEnabled());
+        // The window is centred on the visible screen, whichever way it was opened.
+        eng::Node* window = fx.game->m_pPopupNode->getChildren().at(0);
+        const eng::Vec2 centre = window->convertToWorldSpace(
+            eng::Vec2(window->getContentSize().width / 2, window->getContentSize().height / 2));
+        EXPECT_NEAR(centre.x, 384.f * VeRev::g_fPosScaleX, 1.f);
+        bool found = false;
+        for (eng::Node* child : fx.game->m_pPopupNode->getChildren())
+            if (eng::BitmapLabel* label = dynamic_cast<eng::BitmapLabel*>(child))
+                found = found || label->getString() == c.text;
+        EXPECT_TRUE(found);
+
+        // Close returns to where the question came from.
+        ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitClose)));
+        ASSERT_TRUE(fx.RunUntil(c.fromBackKey ? 5 : 55, 3));
+        EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
+        EXPECT_EQ(fx.game->m_bBoardInput, c.fromBackKey);
+        if (!c.fromBackKey) {
+            EXPECT_TRUE(fx.game->m_pSettingsMenu->isEnabled());
+            fx.harness().pressBack();
+            ASSERT_TRUE(fx.RunUntil(5, 60));
+        }
+
+        // Okay leaves the level; the life spent on it stays spent.
+        ask();
+        ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitOkay)));
+        fx.Frames(2);
+        EXPECT_TRUE(left);
+        EXPECT_EQ(g_nNumLives, lives);
+    }
+}
