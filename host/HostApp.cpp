@@ -347,12 +347,23 @@ int RunHost(const HostOptions& options)
                                  puzzle >= 0 ? " with that puzzle" : "");
                 return scene;
             });
-        } else if (options.demo || !HasGameScreens())
+        } else if (options.demo) {
             AppDelegate::SetFirstSceneFactory([] { return CreateDemoScene(); });
+        } else {
 #if TQ_FIRST_SCREEN_IS_LOGO
-        else
             AppDelegate::SetFirstSceneFactory([] { return CSceneLogo::scene(); });
+#else
+            // Until the title and map screens exist, a plain start goes straight to the
+            // player's next level of the first category.
+            AppDelegate::SetFirstSceneFactory([] {
+                const int category = 1;
+                int level = GetHighestLevelCompleted(category) + 1;
+                if (level >= g_nMaxLevelPerCategory[category])
+                    level = g_nMaxLevelPerCategory[category] - 1;
+                return CSceneGame::LaunchLevel(category, level, -1);
+            });
 #endif
+        }
         app.applicationDidFinishLaunching();
 
         const float fixedDt = 1.0f / 60.0f;

@@ -4,6 +4,8 @@
 #include "HostApp.h"
 #include "HostTempDir.h"
 
+#include "Globals.h"
+
 #include "KvFile.h"
 #include "KvHostBridge.h"
 
@@ -88,6 +90,20 @@ TEST_F(HostRunTest, HeadlessRunDrawsAndSavesTheGame)
     for (size_t i = 4; i < rgba.size() && !varied; i += 4 * 97)
         varied = rgba[i] != rgba[0] || rgba[i + 1] != rgba[1] || rgba[i + 2] != rgba[2];
     EXPECT_TRUE(varied);
+}
+
+TEST_F(HostRunTest, PlainStartOpensThePlayersNextLevel)
+{
+    HostOptions options;
+    options.headless = true;
+    options.frames = 10;
+    options.hasSeed = true;
+    options.seed = 3;
+    options.dataDir = m_dir.path() + "/plain";
+    ASSERT_EQ(host::RunHost(options), 0);
+    // A fresh game: the first level of the first category is on screen.
+    EXPECT_EQ(g_nCurrentCategory, 1);
+    EXPECT_EQ(g_nCurrentLevel, 0);
 }
 
 TEST_F(HostRunTest, SameSeedRepeatsTheSamePicture)
