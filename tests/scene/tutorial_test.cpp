@@ -1,0 +1,262 @@
+// The new-player tutorials: the scripted first game walked through by the swaps it asks
+// for, the touches it refuses, skip during a cascade, quitting midway, the bubble
+// factories and the level-complete tip.
+#include <cstring>
+
+#include "SceneFixture.h"
+
+using scenefx::SceneFixture;
+
+namespace {
+
+const int kSwapSteps[] = {2, 5, 8, 11, 14, 17, 20, 23};
+
+// A fixture whose player has never played.
+struct NewPlayer : SceneFixture {
+    NewPlayer() { g_bSeenTutorial[4] = false; }
+};
+
+bool IsSwapStep(int step)
+{
+    for (int s : kSwapSteps)
+        if (s == step)
+            return true;
+    return step == 26;
+}
+
+// Frames until the tutorial waits for the player (a swap or okay).
+bool RunUntilLesson(SceneFixture& fx, int maxFrames = 3000)
+{
+    for (int i = 0; i < maxFrames; ++i) {
+        if (fx.game->GetState() == 5 && IsSwapStep(fx.game->m_nTutorialStep))
+            return true;
+        fx.Frames();
+    }
+    return false;
+}
+
+bool MaskOpen(CSceneGame* game, int column, int row)
+{
+    eng::Node* square = game->m_pTutorialMask->getChildByTag(kTagTutorialMask + row * 9 + column);
+    return square && !square->isVisible();
+}
+
+eng::Node* TutorialButton(CSceneGame* game, int tag) { return game->m_pTutorialMenu->getChildByTag(tag); }
+
+std::string BubbleText(eng::Node* bubble)
+{
+    for (eng::Node* child : bubble->getChildren())
+        if (eng::BitmapLabel* label = dynamic_cast<eng::BitmapLabel*>(child))
+            return label->getString();
+    return "<none>";
+}
+
+// After the tutorial: the level's own puzzle, controls live.
+void ExpectRealPuzzle(SceneFixture& fx)
+{
+    for (int i = 0; i < 600 && fx.game->m_nTutorialStep != 0; ++i)
+        fx.Frames();
+    ASSERT_TRUE(fx.RunUntil(5));
+    EXPECT_EQ(fx.game->m_nTutorialStep, 0);
+    EXPECT_EQ(fx.game->m_nTutorialMode, 0);
+    EXPECT_TRUE(g_bSeenTutorial[4]);
+    EXPECT_EQ(fx.game->m_pTutorialMask, nullptr);
+    EXPECT_EQ(fx.game->m_pTutorialLayer, nullptr);
+    EXPECT_STRNE(fx.game->m_szGoalLine1, "EASY PUZZLE");
+    EXPECT_TRUE(fx.game->m_bBoardInput);
+}
+
+} // namespace
+
+TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
+{
+    NewPlayer fx;
+    ASSERT_TRUE(fx.Start());
+    EXPECT_EQ(fx.game->m_nTutorialMode, 1);
+    EXPECT_STREQ(fx.game->m_szGoalLine1, "EASY PUZZLE");
+    ASSERT_TRUE(RunUntilLesson(fx));
+    ASSERT_EQ(fx.game->m_nTutorialStep, 2);
+
+    // Lesson 1: four cells open (two corner pieces among the dark squares), its bubble at
+    // the middle cell, the hand sliding, the top bar frozen.
+    const eng::Vec2 middle = GetPositionFromTilePos(4, 4);
+    ASSERT_NE(fx.game->m_pTutorialBubble, nullptr);
+    EXPECT_EQ(fx.game->m_pTutorialBubble->getPosition(), middle);
+    EXPECT_EQ(BubbleText(fx.game->m_pTutorialBubble).rfind("Match three tiles to", 0), 0u);
+    for (int cell = 0; cell < kBoardCells; ++cell) {
+        const int c = cell % 9, r = cell / 9;
+        const bool open = (r == 2 && c <= 2) || (c == 1 && r == 3);
+        EXPECT_EQ(MaskOpen(fx.game, c, r), open) << c << "," << r;
+    }
+    EXPECT_TRUE(TutorialButton(fx.game, kTagTutorialSkip)->isVisible());
+    EXPECT_FALSE(TutorialButton(fx.game, kTagTutorialOkay)->isVisible());
+    EXPECT_FALSE(dynamic_cast<eng::MenuItem*>(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu))->isEnabled());
+    const eng::Vec2 before = fx.game->m_pTutorialPointer->getPosition();
+    fx.Seconds(0.4f);
+    EXPECT_NE(fx.game->m_pTutorialPointer->getPosition(), before) << "the hand slides";
+
+    const char* firstWords[] = {"Match three", "If a letter", "Match four", "This tile",
+                                "Make an L", "Black bombs", "Match five", "Striped bombs"};
+    int lesson = 0;
+    while (fx.game->m_nTutorialStep != 26) {
+        ASSERT_LT(lesson, 8) << "step " << fx.game->m_nTutorialStep;
+        const int step = fx.game->m_nTutorialStep;
+        EXPECT_EQ(step, kSwapSteps[lesson]);
+        EXPECT_EQ(BubbleText(fx.game->m_pTutorialBubble).rfind(firstWords[lesson], 0), 0u) << step;
+        const int (&cells)[2][2] = fx.game->m_nTutorialCells;
+        EXPECT_TRUE(MaskOpen(fx.game, cells[0][0], cells[0][1]));
+        EXPECT_TRUE(MaskOpen(fx.game, cells[1][0], cells[1][1]));
+        if (step == 20) {
+            // The lesson on striped bombs plays on the second prepared board.
+            EXPECT_EQ(fx.RowOf(3).substr(0, 11), "2 0 0 3 0 0") << fx.Kinds();
+        }
+        const int moves = fx.game->m_nMoves;
+        fx.Swipe(cells[0][0], cells[0][1], cells[1][0], cells[1][1]);
+        EXPECT_EQ(fx.game->m_nTutorialStep, step + 1);
+        EXPECT_EQ(fx.game->GetState(), 11) << "the swap starts";
+        ASSERT_TRUE(RunUntilLesson(fx)) << "after the swap of step " << step;
+        if (step != 23) {   // after the last swap the first board is built afresh
+            EXPECT_EQ(fx.game->m_nMoves, moves - 1) << "the lesson's swap matched, step " << step;
+        }
+        ++lesson;
+    }
+    EXPECT_EQ(lesson, 8);
+
+    // The last words: no swap accepted, okay the only way on.
+    EXPECT_EQ(BubbleText(fx.game->m_pTutorialBubble), "You are ready to\nplay the game.\n\nGood Luck!");
+    EXPECT_FALSE(TutorialButton(fx.game, kTagTutorialSkip)->isVisible());
+    EXPECT_TRUE(TutorialButton(fx.game, kTagTutorialOkay)->isVisible());
+    EXPECT_FALSE(fx.game->m_pTutorialPointer->isVisible());
+    const std::string board = fx.Kinds();
+    fx.Swipe(1, 2, 1, 3);
+    fx.Frames(5);
+    EXPECT_EQ(fx.game->GetState(), 5);
+    EXPECT_EQ(fx.Kinds(), board);
+    ASSERT_TRUE(fx.Tap(TutorialButton(fx.game, kTagTutorialOkay)));
+    ExpectRealPuzzle(fx);
+
+    // The next game is a regular one.
+    fx.harness().pressBack();
+    ASSERT_TRUE(fx.RunUntil(64, 3));
+    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitOkay)));
+    ASSERT_TRUE(fx.RunUntil(5));
+    fx.game = fx.Game();
+    EXPECT_EQ(fx.game->m_nTutorialStep, 0);
+    EXPECT_EQ(fx.game->m_pTutorialMask, nullptr);
+}
+
+TEST(Tutorial, TouchesOutsideTheLessonsSwapDoNothing)
+{
+    NewPlayer fx;
+    ASSERT_TRUE(fx.Start());
+    ASSERT_TRUE(RunUntilLesson(fx));
+    const std::string board = fx.Kinds();
+    struct Case {
+        int c1, r1, c2, r2;
+        bool keepsFirst;   // the press was on an allowed cell
+    } cases[] = {
+        {0, 0, 1, 0, false},   // far from the lesson
+        {0, 2, 1, 2, false},   // an open cell that is not part of the swap
+        {2, 3, 1, 3, false},   // into the allowed cell from outside
+        {1, 2, 0, 2, true},    // allowed cell, wrong direction
+        {1, 3, 2, 3, true},
+    };
+    for (const Case& c : cases) {
+        fx.Swipe(c.c1, c.r1, c.c2, c.r2);
+        EXPECT_EQ(fx.game->m_nTutorialStep, 2) << c.c1 << "," << c.r1;
+        EXPECT_EQ(fx.game->m_nSwapX2, -1);
+        if (c.keepsFirst) {
+            EXPECT_EQ(fx.game->m_nSwapX1, c.c1) << "the first selection stays";
+            EXPECT_EQ(fx.game->GetState(), 9);
+        } else {
+            EXPECT_EQ(fx.game->GetState(), 5);
+        }
+        fx.Frames(3);
+        EXPECT_EQ(fx.Kinds(), board);
+    }
+}
+
+TEST(Tutorial, SkipDuringACascadeEndsItOnlyOnceTheBoardHasSettled)
+{
+    NewPlayer fx;
+    ASSERT_TRUE(fx.Start());
+    ASSERT_TRUE(RunUntilLesson(fx));
+    const int(&cells)[2][2] = fx.game->m_nTutorialCells;
+    const eng::Vec2 a = GetPositionFromTilePos(cells[0][0], cells[0][1]);
+    const eng::Vec2 b = GetPositionFromTilePos(cells[1][0], cells[1][1]);
+    eng::Node* skip = TutorialButton(fx.game, kTagTutorialSkip);
+    const eng::Vec2 s = skip->convertToWorldSpace(
+        eng::Vec2(skip->getContentSize().width / 2, skip->getContentSize().height / 2));
+    // The swap, and skip pressed before the next frame: the tiles are on the move.
+    fx.harness().touchDown(a.x, a.y);
+    fx.Frames();
+    fx.harness().touchUp(b.x, b.y);
+    fx.harness().touchDown(s.x, s.y);
+    fx.harness().touchUp(s.x, s.y);
+    EXPECT_EQ(fx.game->m_nTutorialStep, kTutorialDoneStep);
+    int busyFrames = 0;
+    while (fx.game->GetState() != 5 && busyFrames < 600) {
+        fx.Frames();
+        ++busyFrames;
+        if (fx.game->GetState() != 5 && fx.game->GetState() != 2) {
+            EXPECT_EQ(fx.game->m_nTutorialStep, kTutorialDoneStep);
+            EXPECT_FALSE(g_bSeenTutorial[4]) << "not before the board settles";
+        }
+    }
+    EXPECT_GT(busyFrames, 10) << "the cascade ran";
+    ExpectRealPuzzle(fx);
+}
+
+TEST(Tutorial, APlayerWhoQuitsMidwaySeesItAgainNextTime)
+{
+    NewPlayer fx;
+    ASSERT_TRUE(fx.Start());
+    ASSERT_TRUE(RunUntilLesson(fx));
+    fx.harness().pressBack();
+    ASSERT_TRUE(fx.RunUntil(64, 3));
+    EXPECT_FALSE(fx.game->m_pTutorialMask->isVisible()) << "the question is not hidden under the lesson";
+    // No keeps the lesson going, with the top bar still frozen.
+    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitClose)));
+    ASSERT_TRUE(RunUntilLesson(fx, 5));
+    fx.Frames();
+    EXPECT_TRUE(fx.game->m_pTutorialMask->isVisible());
+    EXPECT_FALSE(dynamic_cast<eng::MenuItem*>(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu))->isEnabled());
+    EXPECT_EQ(fx.game->m_nTutorialStep, 2);
+
+    fx.harness().pressBack();
+    ASSERT_TRUE(fx.RunUntil(64, 3));
+    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitOkay)));
+    fx.Frames(2);
+    EXPECT_FALSE(g_bSeenTutorial[4]);
+    // The next game (the level again here) starts the lessons from the beginning.
+    fx.game = fx.Game();
+    ASSERT_TRUE(RunUntilLesson(fx));
+    EXPECT_EQ(fx.game->m_nTutorialStep, 2);
+    EXPECT_STREQ(fx.game->m_szGoalLine1, "EASY PUZZLE");
+}
+
+TEST(Tutorial, BubbleFactoriesPickTheirPictureAndPlaceTheText)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    for (int index = -1; index <= 3; ++index)
+        EXPECT_EQ(CreateTutorial(index) != nullptr, index >= 0 && index <= 2) << index;
+    struct Case {
+        int shape;
+        bool shaped;
+        float textY;
+        float height;   // of the bubble picture
+    } cases[] = {{0, false, 154, 290}, {0, true, 372, 520}, {1, true, 372, 520}, {2, true, 372, 520},
+                 {3, true, 148, 420},  {4, true, 148, 420}, {7, false, 154, 290}};
+    for (const Case& c : cases) {
+        eng::Node* bubble = CreateTextTutorial("Hello", c.shape, c.shaped);
+        ASSERT_NE(bubble, nullptr) << c.shape << c.shaped;
+        EXPECT_FLOAT_EQ(bubble->getContentSize().height, c.height) << c.shape << c.shaped;
+        eng::BitmapLabel* label = dynamic_cast<eng::BitmapLabel*>(bubble->getChildren().at(0));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getString(), "Hello");
+        EXPECT_EQ(label->getPosition(), eng::Vec2(150.f, c.textY)) << c.shape << c.shaped;
+        EXPECT_EQ(label->getColor(), (eng::Color3B{0, 11, 77}));
+    }
+    EXPECT_EQ(CreateTextTutorial("No such bubble", 9, true), nullptr);
+}
