@@ -23,6 +23,11 @@ const float kPointerSlideSeconds = 0.8f;
 const int kTipLevelComplete = 2;
 const int kSeenGameTutorial = 4;
 const int kLastLessonStep = 25;
+// Fingertip of the hand picture, as a fraction of its size from the bottom-left.
+const float kFingertipX = 0.47f;
+const float kFingertipY = 0.96f;
+// Room kept free at each side of a bubble's text.
+const float kBubbleMargin = 14.f;
 
 std::string TutorialImage(const char* name)
 {
@@ -139,6 +144,11 @@ eng::Node* CreateTextTutorial(const char* text, int shape, bool shaped)
         label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         label->setColor(kBubbleText);
         label->setPosition(at);
+        // A long line is narrowed to stay inside the bubble.
+        const float room = bubble->getContentSize().width - 2.f * kBubbleMargin;
+        const float width = label->getContentSize().width;
+        if (room > 0.f && width > room)
+            label->setScale(room / width);
         bubble->addChild(label);
     }
     return bubble;
@@ -212,7 +222,16 @@ bool CSceneGame::BuildTutorialNodes()
     }
 
     if (CKvSprite* pointer = CKvSprite::create(TutorialImage("tutorial_pointer.png").c_str())) {
-        pointer->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        // The lessons' hand points are those of a hand centred one cell right of and o
+        // above the cell it shows (turned with the hand); this hand's fingertip is at the
+        // top of its picture, so it hangs from the spot that puts the fingertip on the cell.
+        const float scale = VeRev::g_fCommonScaleX > 0.f ? VeRev::g_fCommonScaleX : 1.f;
+        const eng::Size size = pointer->getContentSize();
+        const float reachX = static_cast<float>(g_nScaledTileWidth) / scale;
+        const float reachY = static_cast<float>(Round(40.f * VeRev::g_fPosScaleX)) / scale;
+        if (size.width > 0.f && size.height > 0.f)
+            pointer->setAnchorPoint(eng::Vec2((kFingertipX * size.width + reachX) / size.width,
+                                              (kFingertipY * size.height + reachY) / size.height));
         pointer->setScale(VeRev::g_fCommonScaleX);
         layer->addChild(pointer, 250);
         m_pTutorialPointer = pointer;

@@ -278,3 +278,31 @@ TEST(Menu, TheQuitQuestionFromHomeOrTheBackKeyLeavesWithoutTheLifeOrReturns)
         EXPECT_EQ(g_nNumLives, lives);
     }
 }
+
+TEST(Menu, PicturesOfTheRolloutTheStoreAndTheQuitQuestion)
+{
+    if (!scenefx::HavePictures())
+        GTEST_SKIP() << "generated pictures missing";
+    SceneFixture fx(1, 0, eng::Backend::Offscreen);
+    ASSERT_TRUE(fx.Start());
+    g_nBoosterCounts[0] = 0;
+    g_nBoosterCounts[3] = 4;
+    for (int t = 0; t < kNumBoosterTypes; ++t)
+        fx.game->UpdateBoosterButton(t);
+    ASSERT_TRUE(OpenRollout(fx));
+    EXPECT_TRUE(fx.Screenshot("menu_rollout.png"));
+    ASSERT_TRUE(fx.Tap(RolloutItem(fx.game, kTagMenuBooster + 0)));
+    ASSERT_TRUE(fx.RunUntil(60, 3));
+    EXPECT_TRUE(fx.Screenshot("menu_booster_store.png"));
+    fx.harness().pressBack();
+    ASSERT_TRUE(fx.RunUntil(55, 3));
+    ASSERT_TRUE(fx.Tap(HomeButton(fx.game)));
+    ASSERT_TRUE(fx.RunUntil(64, 3));
+    EXPECT_TRUE(fx.Screenshot("menu_quit_from_rollout.png"));
+    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitClose)));
+    fx.harness().pressBack();
+    ASSERT_TRUE(fx.RunUntil(5, 60));
+    fx.harness().pressBack();
+    ASSERT_TRUE(fx.RunUntil(64, 3));
+    EXPECT_TRUE(fx.Screenshot("menu_quit_from_play.png"));
+}

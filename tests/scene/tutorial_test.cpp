@@ -13,7 +13,10 @@ const int kSwapSteps[] = {2, 5, 8, 11, 14, 17, 20, 23};
 
 // A fixture whose player has never played.
 struct NewPlayer : SceneFixture {
-    NewPlayer() { g_bSeenTutorial[4] = false; }
+    explicit NewPlayer(eng::Backend backend = eng::Backend::Null) : SceneFixture(1, 0, backend)
+    {
+        g_bSeenTutorial[4] = false;
+    }
 };
 
 bool IsSwapStep(int step)
@@ -259,4 +262,28 @@ TEST(Tutorial, BubbleFactoriesPickTheirPictureAndPlaceTheText)
         EXPECT_EQ(label->getColor(), (eng::Color3B{0, 11, 77}));
     }
     EXPECT_EQ(CreateTextTutorial("No such bubble", 9, true), nullptr);
+}
+
+TEST(Tutorial, PicturesOfThreeLessonsAndTheLastWords)
+{
+    if (!scenefx::HavePictures())
+        GTEST_SKIP() << "generated pictures missing";
+    NewPlayer fx(eng::Backend::Offscreen);
+    ASSERT_TRUE(fx.Start());
+    const std::pair<int, const char*> shots[] = {
+        {2, "tutorial_lesson_1.png"}, {14, "tutorial_lesson_13.png"}, {20, "tutorial_lesson_19.png"},
+        {26, "tutorial_last_words.png"}};
+    for (const auto& shot : shots) {
+        while (fx.game->m_nTutorialStep < shot.first) {
+            ASSERT_TRUE(RunUntilLesson(fx));
+            if (fx.game->m_nTutorialStep >= shot.first)
+                break;
+            const int(&cells)[2][2] = fx.game->m_nTutorialCells;
+            fx.Swipe(cells[0][0], cells[0][1], cells[1][0], cells[1][1]);
+            ASSERT_TRUE(RunUntilLesson(fx));
+        }
+        ASSERT_EQ(fx.game->m_nTutorialStep, shot.first);
+        fx.Seconds(0.3f);   // the hand part way
+        EXPECT_TRUE(fx.Screenshot(shot.second));
+    }
 }
