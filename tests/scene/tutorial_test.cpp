@@ -287,3 +287,36 @@ TEST(Tutorial, PicturesOfThreeLessonsAndTheLastWords)
         EXPECT_TRUE(fx.Screenshot(shot.second));
     }
 }
+
+TEST(Tutorial, TheLevelCompleteTipIsShownOnceOutsideTheDailyChallengeUntilTheNextTouch)
+{
+    struct Case {
+        int category, level;
+        bool seenBefore;
+        bool shown;
+    } cases[] = {{1, 0, false, true}, {1, 0, true, false}, {0, 3, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "category " << c.category << " seen " << c.seenBefore);
+        SceneFixture fx(c.category, c.level);
+        g_bSeenTutorial[2] = c.seenBefore;
+        g_nDailyChallengeSolved = c.level;
+        ASSERT_TRUE(fx.Start());
+        CSceneGame::SetReturnSceneFactory([] { return eng::Scene::create(); });
+        // The last puzzle of the level solved by one matching swap.
+        fx.game->m_nPuzzleIndex = fx.game->m_nPuzzlesInLevel - 1;
+        fx.Load({"0 0a 1 0 2 3 4 2 3"});
+        fx.SetPhrase("A");
+        fx.game->m_nMoves = 1;
+        fx.Swipe(2, 0, 3, 0);
+        ASSERT_TRUE(fx.RunUntil(51));
+        EXPECT_EQ(fx.game->m_pTipNode != nullptr, c.shown);
+        EXPECT_EQ(g_bSeenTutorial[2], c.shown || c.seenBefore) << "the daily challenge leaves it for later";
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(fx.game->m_pTipNode->getParent(), fx.game);
+        fx.harness().tap(600.f, 100.f);   // anywhere
+        fx.Frames();
+        EXPECT_EQ(fx.game->m_pTipNode, nullptr);
+        EXPECT_EQ(fx.game->m_pTipParent, nullptr);
+    }
+}
