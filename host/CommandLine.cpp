@@ -84,6 +84,10 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
             if (!noValue("--demo"))
                 return false;
             out.demo = true;
+        } else if (arg == "--tutorial") {
+            if (!noValue("--tutorial"))
+                return false;
+            out.tutorial = true;
         } else if (arg == "--data-dir") {
             const char* v = takeValue("--data-dir");
             if (!v)
@@ -219,6 +223,7 @@ std::string HostUsage(const char* programName)
            "  --level CAT:LEVEL     open the game screen on a level (category number 0 to 13 or its\n"
            "                        name, level from 1), with the saved game\n"
            "  --puzzle N            with --level: replay only puzzle N of the level\n"
+           "  --tutorial            play the first game's lessons again (as on the very first game)\n"
            "  --autoplay PUZZLES    a bot plays this many puzzles headless and prints the results\n"
            "                        (in a scratch data directory unless --data-dir is given)\n"
            "  --screenshot-every N  with --autoplay: save tilequill_autoplay_FRAME.png every N frames\n"

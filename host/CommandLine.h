@@ -15,6 +15,7 @@ struct HostOptions {
     bool hasSeed = false;    // --seed: fixed random seed for reproducible play
     long seed = 0;
     bool demo = false;       // --demo: the framework showcase instead of the game
+    bool tutorial = false;   // --tutorial: the first game's lessons again, on the saved game
     std::string levelCategory; // --level CATEGORY:LEVEL: category number or key word ("" = none)
     int level = 0;           //   ...and the level as the map numbers it, from 1
     int puzzle = 0;          // --puzzle N: replay only puzzle N (from 1) of that level; 0 = all

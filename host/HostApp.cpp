@@ -340,7 +340,10 @@ int RunHost(const HostOptions& options)
             const int category = ResolveCategory(options.levelCategory);
             const int level = options.level - 1;
             const int puzzle = options.puzzle - 1;
-            AppDelegate::SetFirstSceneFactory([category, level, puzzle] {
+            const bool tutorial = options.tutorial;
+            AppDelegate::SetFirstSceneFactory([category, level, puzzle, tutorial] {
+                if (tutorial)
+                    g_bSeenTutorial[4] = false;   // the saved game is loaded by now
                 eng::Scene* scene = CSceneGame::LaunchLevel(category, level, puzzle);
                 if (!scene)
                     std::fprintf(stderr, "tilequill: category %d has no level %d%s\n", category, level + 1,
@@ -355,7 +358,10 @@ int RunHost(const HostOptions& options)
 #else
             // Until the title and map screens exist, a plain start goes straight to the
             // player's next level of the first category.
-            AppDelegate::SetFirstSceneFactory([] {
+            const bool tutorial = options.tutorial;
+            AppDelegate::SetFirstSceneFactory([tutorial] {
+                if (tutorial)
+                    g_bSeenTutorial[4] = false;   // the saved game is loaded by now
                 const int category = 1;
                 int level = GetHighestLevelCompleted(category) + 1;
                 if (level >= g_nMaxLevelPerCategory[category])

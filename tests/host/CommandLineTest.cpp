@@ -74,7 +74,7 @@ TEST(CommandLine, UsageNamesEveryOption)
 {
     std::string usage = HostUsage("tilequill");
     for (const char* option : {"--data-dir", "--headless", "--frames", "--screenshot", "--window",
-                               "--fullscreen", "--seed", "--help"})
+                               "--fullscreen", "--seed", "--tutorial", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
