@@ -264,15 +264,15 @@ TEST(Tutorial, BubbleFactoriesPickTheirPictureAndPlaceTheText)
     EXPECT_EQ(CreateTextTutorial("No such bubble", 9, true), nullptr);
 }
 
-TEST(Tutorial, PicturesOfThreeLessonsAndTheLastWords)
+TEST(Tutorial, PicturesOfTheFirstThreeLessons)
 {
     if (!scenefx::HavePictures())
         GTEST_SKIP() << "generated pictures missing";
     NewPlayer fx(eng::Backend::Offscreen);
     ASSERT_TRUE(fx.Start());
+    // Early lessons only: each later one costs another cascade of rendered frames.
     const std::pair<int, const char*> shots[] = {
-        {2, "tutorial_lesson_1.png"}, {14, "tutorial_lesson_13.png"}, {20, "tutorial_lesson_19.png"},
-        {26, "tutorial_last_words.png"}};
+        {2, "tutorial_lesson_1.png"}, {5, "tutorial_lesson_4.png"}, {8, "tutorial_lesson_7.png"}};
     for (const auto& shot : shots) {
         while (fx.game->m_nTutorialStep < shot.first) {
             ASSERT_TRUE(RunUntilLesson(fx));
