@@ -123,7 +123,7 @@ bool CSceneGame::SetupLevel(bool tutorialBoard)
 
 bool CSceneGame::init()
 {
-    // Until the tutorial script exists the first game is a regular one, on a real layout.
+    // Without the scripted lessons the first game is a regular one, on a real layout.
     if (!s_bTutorialScript)
         g_bSeenTutorial[4] = true;
     if (!SetupLevel(IsTutorialDue()))

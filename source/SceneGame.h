@@ -6,7 +6,8 @@
 // so a layer made with createBoardOnly() can be stepped headless on the null backend.
 // Sections below follow the screen's areas; each area lives in its own source file
 // (SceneGameBoard, SceneGameMatch, SceneGameLetters, SceneGameMoves, SceneGameBoosters,
-// SceneGameEffects; SceneGame.cpp holds the life cycle and the per-frame dispatch).
+// SceneGameEffects, SceneGameMenu for the menu rollout and booster store, SceneGameTutorial
+// for the new-player lessons; SceneGame.cpp holds the life cycle and the per-frame dispatch).
 #pragma once
 
 #include <cstdint>
@@ -152,8 +153,8 @@ public:
     // The screen shown on leaving a level (the level map); without one the current level
     // starts again.
     static void SetReturnSceneFactory(SceneFactory factory);
-    // Set once the new-player tutorial script is built; until then the first game is a
-    // regular one.
+    // Whether the first game ever runs the scripted lessons (on by default; cleared, the
+    // first game is a regular one).
     static bool s_bTutorialScript;
     static CSceneGame* create();
     // A layer holding only the board logic and tiles (no top bar, no effects): for tools,
@@ -295,7 +296,8 @@ public:
     bool CreateClouds();
     void UpdateClouds();
     void DestroyClouds();
-    // Seam for the menu rollout (its panel, shortcuts and coin balance).
+    // Builds the menu rollout left of the screen (panel, toggles, shortcuts, coin balance);
+    // false when one of its pictures is missing.
     bool CreateSettingScene();
     void buttonMainMenuCallback(eng::Ref* sender);
 
