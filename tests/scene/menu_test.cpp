@@ -306,3 +306,20 @@ TEST(Menu, PicturesOfTheRolloutTheStoreAndTheQuitQuestion)
     ASSERT_TRUE(fx.RunUntil(64, 3));
     EXPECT_TRUE(fx.Screenshot("menu_quit_from_play.png"));
 }
+
+TEST(Menu, PictureOfTheRolloutInANarrowWindow)
+{
+    if (!scenefx::HavePictures())
+        GTEST_SKIP() << "generated pictures missing";
+    SceneFixture fx(1, 0, eng::Backend::Offscreen, 99, 600, 1000);
+    ASSERT_TRUE(fx.Start());
+    ASSERT_TRUE(OpenRollout(fx));
+    EXPECT_EQ(static_cast<int>(fx.game->getPositionX()), SlideX());
+    // The rollout's left edge meets the window's.
+    eng::Node* background = fx.game->getChildren().front();
+    for (eng::Node* child : fx.game->getChildren())
+        if (child->getPositionX() < background->getPositionX())
+            background = child;
+    EXPECT_NEAR(background->convertToWorldSpace(eng::Vec2(0, 0)).x, 0.f, 1.f);
+    EXPECT_TRUE(fx.Screenshot("menu_rollout_600x1000.png"));
+}
