@@ -125,6 +125,44 @@ inline std::string FirstRows(const std::string& board, int n)
 }
 
 // A headless game screen on the null backend with a board set from the language.
+// Lays nine rows of the board language onto a cleared board: layout codes, kinds and letters,
+// the playable-cell count, and one tile node per tile. A cell that does not parse becomes a
+// hole and, when error is given, is reported there.
+inline void LayOutBoard(CSceneGame* game, const std::vector<std::string>& rows, std::string* error)
+{
+    int playable = 0;
+    for (int r = 0; r < 9; ++r) {
+        std::vector<std::string> tokens = Tokens(rows[r]);
+        for (int c = 0; c < 9; ++c) {
+            int kind = 0;
+            char letter = 0;
+            const bool ok = c < static_cast<int>(tokens.size()) && ParseToken(tokens[c], kind, letter);
+            if (!ok) {
+                if (error)
+                    *error += "bad cell " + std::to_string(r) + "," + std::to_string(c) + "\n";
+                kind = -2;
+                letter = 0;
+            }
+            const int cell = r * 9 + c;
+            g_nGameBoard[cell] = (kind == -2) ? 0 : 1;
+            STileInfo& t = game->m_sTiles[cell];
+            t.Init();
+            t.nX = c;
+            t.nY = r;
+            t.nKind = kind < 0 ? -1 : kind;
+            t.cLetter = letter;
+            if (kind != -2)
+                ++playable;
+        }
+    }
+    game->m_nPlayableCells = playable;
+    for (int cell = 0; cell < kBoardCells; ++cell) {
+        STileInfo& t = game->m_sTiles[cell];
+        if (g_nGameBoard[cell] == 1 && t.nKind >= 0)
+            game->CreateTile(t.nKind, cell % 9, cell / 9, cell % 9, cell / 9);
+    }
+}
+
 class BoardFixture {
 public:
     static constexpr float kDt = 0.01f;
@@ -165,35 +203,7 @@ public:
         for (int r = static_cast<int>(all.size()); r < 9; ++r)
             all.push_back(FillerRow(r));
         game->ClearBoard();
-        int playable = 0;
-        for (int r = 0; r < 9; ++r) {
-            std::vector<std::string> tokens = Tokens(all[r]);
-            for (int c = 0; c < 9; ++c) {
-                int kind = 0;
-                char letter = 0;
-                const bool ok = c < static_cast<int>(tokens.size()) && ParseToken(tokens[c], kind, letter);
-                if (!ok) {
-                    m_error += "bad cell " + std::to_string(r) + "," + std::to_string(c) + "\n";
-                    kind = -2;
-                }
-                const int cell = r * 9 + c;
-                g_nGameBoard[cell] = (kind == -2) ? 0 : 1;
-                STileInfo& t = game->m_sTiles[cell];
-                t.Init();
-                t.nX = c;
-                t.nY = r;
-                t.nKind = kind < 0 ? -1 : kind;
-                t.cLetter = letter;
-                if (kind != -2)
-                    ++playable;
-            }
-        }
-        game->m_nPlayableCells = playable;
-        for (int cell = 0; cell < kBoardCells; ++cell) {
-            STileInfo& t = game->m_sTiles[cell];
-            if (g_nGameBoard[cell] == 1 && t.nKind >= 0)
-                game->CreateTile(t.nKind, cell % 9, cell / 9, cell % 9, cell / 9);
-        }
+        LayOutBoard(game, all, &m_error);
     }
 
     // Sets the hidden phrase (no display) and the slots to fill.

@@ -150,32 +150,7 @@ public:
         for (int r = static_cast<int>(all.size()); r < 9; ++r)
             all.push_back(boardfx::FillerRow(r));
         game->ClearBoard();
-        int playable = 0;
-        for (int r = 0; r < 9; ++r) {
-            std::vector<std::string> tokens = boardfx::Tokens(all[r]);
-            for (int c = 0; c < 9; ++c) {
-                int kind = -2;
-                char letter = 0;
-                if (c < static_cast<int>(tokens.size()))
-                    boardfx::ParseToken(tokens[c], kind, letter);
-                const int cell = r * 9 + c;
-                g_nGameBoard[cell] = (kind == -2) ? 0 : 1;
-                STileInfo& t = game->m_sTiles[cell];
-                t.Init();
-                t.nX = c;
-                t.nY = r;
-                t.nKind = kind < 0 ? -1 : kind;
-                t.cLetter = letter;
-                if (kind != -2)
-                    ++playable;
-            }
-        }
-        game->m_nPlayableCells = playable;
-        for (int cell = 0; cell < kBoardCells; ++cell) {
-            STileInfo& t = game->m_sTiles[cell];
-            if (g_nGameBoard[cell] == 1 && t.nKind >= 0)
-                game->CreateTile(t.nKind, cell % 9, cell / 9, cell % 9, cell / 9);
-        }
+        boardfx::LayOutBoard(game, all, nullptr);
         game->BuildValidMoveList();
     }
 
