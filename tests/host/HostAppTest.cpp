@@ -55,14 +55,14 @@ TEST(HostApp, WindowFitsTheDisplayInPortrait)
 
 class HostRunTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_previousDocs = eng::FileUtils::getInstance()->getWritablePath(); }
+    // Back to the default documents directory, without creating it (a test run must never
+    // touch the player's own).
     void TearDown() override
     {
-        eng::FileUtils::getInstance()->setWritablePath(m_previousDocs);
+        eng::FileUtils::getInstance()->setWritablePath("");
         CKvFile::ResetPaths();
         CKvHostBridge::Clear();
     }
-    std::string m_previousDocs;
     tqtest::TempDir m_dir;
 };
 
