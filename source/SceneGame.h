@@ -185,6 +185,9 @@ public:
     void InitBoard();
     // Tile image path (image directory relative) of a kind under the level's colour set.
     const char* GetTileImageName(int kind) const;
+    // A centred tile picture from path, or a bare 80 by 80 node when the picture is missing,
+    // so play goes on without it; null only when no node can be made.
+    static eng::Node* CreateTileBody(const char* path);
     // Colour slot -> colour index of the image set in use (0 blue .. 5 yellow).
     int GetImageColor(int slot) const;
 

@@ -164,6 +164,19 @@ void CSceneGame::RunTileAction(STileInfo& tile, eng::Action* action)
     tile.pSprite->runAction(action);
 }
 
+eng::Node* CSceneGame::CreateTileBody(const char* path)
+{
+    eng::Node* node = (path && *path) ? eng::Sprite::create(path) : nullptr;
+    if (!node) {
+        node = eng::Node::create();
+        if (!node)
+            return nullptr;
+        node->setContentSize(eng::Size(80.f, 80.f));
+    }
+    node->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    return node;
+}
+
 eng::Node* CSceneGame::CreateTile(int kind, int startColumn, int startRow, int column, int row)
 {
     if (IsTileEmpty(column, row))
@@ -193,18 +206,12 @@ eng::Node* CSceneGame::CreateTile(int kind, int startColumn, int startRow, int c
     // The block or bomb picture is the tile's node; without it an empty node keeps the
     // tile's place so the board still plays.
     char path[320];
-    eng::Node* node = nullptr;
-    if (const char* image = GetTileImageName(kind)) {
+    path[0] = 0;
+    if (const char* image = GetTileImageName(kind))
         std::snprintf(path, sizeof(path), "%s/%s", VeRev::g_szAppImageResDir, image);
-        node = eng::Sprite::create(path);
-    }
-    if (!node) {
-        node = eng::Node::create();
-        if (!node)
-            return nullptr;
-        node->setContentSize(eng::Size(80.f, 80.f));
-    }
-    node->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    eng::Node* node = CreateTileBody(path);
+    if (!node)
+        return nullptr;
     node->setScale(VeRev::g_fContentScaleX);
     if (tile.cLetter) {
         std::snprintf(path, sizeof(path), "%s/letters/letter_white_%c.png", VeRev::g_szAppImageResDir,

@@ -218,14 +218,9 @@ eng::Node* CSceneGame::BuildTile(const eng::Color3B& block, char letter, const e
 {
     char path[320];
     std::snprintf(path, sizeof(path), "%s/blocks/block_white.png", VeRev::g_szAppImageResDir);
-    eng::Node* node = eng::Sprite::create(path);
-    if (!node) {
-        node = eng::Node::create();
-        if (!node)
-            return nullptr;
-        node->setContentSize(eng::Size(80.f, 80.f));
-    }
-    node->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    eng::Node* node = CreateTileBody(path);
+    if (!node)
+        return nullptr;
     node->setColor(block);
     node->setOpacity(opacity);
     if (letter >= 'A' && letter <= 'Z') {
