@@ -11,7 +11,7 @@
 
 #include "Globals.h"
 #include "KvRandom.h"
-#include "SceneGame.h"
+#include "game/SceneGame.h"
 #include "engine/Layer.h"
 #include "engine/TestHarness.h"
 

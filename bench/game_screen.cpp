@@ -11,7 +11,7 @@
 #include "KvFile.h"
 #include "KvScreen.h"
 #include "KvUtils.h"
-#include "SceneGame.h"
+#include "game/SceneGame.h"
 #include "engine/Director.h"
 #include "engine/TestHarness.h"
 

@@ -14,16 +14,20 @@ set(TQ_BUILD_ROOT "${CMAKE_BINARY_DIR}")
 set(TQ_SOURCE_ROOT "${CMAKE_SOURCE_DIR}")
 set(TQ_GENERATED_ASSETS "${CMAKE_BINARY_DIR}/assets")
 
-# tq_glob_sources(VAR DIR): every .cpp directly in DIR, re-globbed when files are added.
-function(tq_glob_sources var dir)
-  file(GLOB _srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+# tq_glob_sources(VAR DIR...): every .cpp directly in each DIR, re-globbed when files are added.
+function(tq_glob_sources var)
+  set(_srcs)
+  foreach(_dir ${ARGN})
+    file(GLOB _found CONFIGURE_DEPENDS "${_dir}/*.cpp" "${_dir}/*.c")
+    list(APPEND _srcs ${_found})
+  endforeach()
   set(${var} ${_srcs} PARENT_SCOPE)
 endfunction()
 
-# tq_glob_library_sources(VAR DIR): as above, but never empty, so a layer still builds
+# tq_glob_library_sources(VAR DIR...): as above, but never empty, so a layer still builds
 # while it has no source files yet.
-function(tq_glob_library_sources var dir)
-  tq_glob_sources(_srcs "${dir}")
+function(tq_glob_library_sources var)
+  tq_glob_sources(_srcs ${ARGN})
   if(NOT _srcs)
     set(_srcs "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
   endif()

@@ -3,7 +3,7 @@
 #include "Autoplay.h"
 
 #include "Globals.h"
-#include "SceneGame.h"
+#include "game/SceneGame.h"
 
 #include "engine/Director.h"
 #include "engine/Layer.h"

@@ -8,7 +8,7 @@
 #include "DemoScene.h"
 #include "Globals.h"
 #include "Rules.h"
-#include "SceneGame.h"
+#include "game/SceneGame.h"
 #include "HostMethods.h"
 #include "KvFile.h"
 #include "KvScreen.h"

@@ -15,7 +15,7 @@
 #include "KvScreen.h"
 #include "KvUtils.h"
 #include "Rules.h"
-#include "SceneGame.h"
+#include "game/SceneGame.h"
 #include "VeRev.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
