@@ -15,9 +15,11 @@
 #include "engine/Layer.h"
 #include "engine/TestHarness.h"
 
-namespace {
+namespace
+{
 
-struct BoardBench {
+struct BoardBench
+{
     BoardBench()
     {
         eng::TestHarness::Options o;
@@ -40,7 +42,8 @@ struct BoardBench {
     // Kinds (r + c) mod 5 have no line and no move; the letters are the phrase's.
     void FillNoMoves()
     {
-        for (int cell = 0; cell < kBoardCells; ++cell) {
+        for (int cell = 0; cell < kBoardCells; ++cell)
+        {
             STileInfo& t = game->m_sTiles[cell];
             t.Init();
             t.nX = cell % 9;
@@ -51,7 +54,8 @@ struct BoardBench {
     }
     void FillRandom()
     {
-        for (int cell = 0; cell < kBoardCells; ++cell) {
+        for (int cell = 0; cell < kBoardCells; ++cell)
+        {
             STileInfo& t = game->m_sTiles[cell];
             t.Init();
             t.nX = cell % 9;
@@ -76,7 +80,8 @@ void EvaluateAndProcess(benchmark::State& state, bool lines)
     b.FillNoMoves();
     std::snprintf(b.game->m_szGoalLine1, sizeof(b.game->m_szGoalLine1), "THE QUICK BROWN FOX");
     b.game->m_szGoalLine2[0] = 0;
-    if (lines) {
+    if (lines)
+    {
         // A row of three, a column of three and a row of four.
         for (int c = 0; c < 3; ++c)
             b.game->m_sTiles[c].nKind = 2;
@@ -87,7 +92,8 @@ void EvaluateAndProcess(benchmark::State& state, bool lines)
     }
     STileInfo saved[kBoardCells];
     std::memcpy(static_cast<void*>(saved), b.game->m_sTiles, sizeof(saved));
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         std::memcpy(static_cast<void*>(b.game->m_sTiles), saved, sizeof(saved));
         b.game->m_bSwapFlag = false;
         b.game->m_nMultiplier = 2;

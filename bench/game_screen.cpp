@@ -15,7 +15,8 @@
 #include "engine/Director.h"
 #include "engine/TestHarness.h"
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -36,12 +37,14 @@ double PlayFrames(eng::Backend backend, int frames, int warmup, int* played, std
         host::AutoplayBot bot(1000000, log);
         CSceneGame::SetReturnSceneFactory([&bot] { return bot.NextLevelScene(); });
         harness.run(bot.NextLevelScene());
-        for (int i = 0; i < warmup; ++i) {
+        for (int i = 0; i < warmup; ++i)
+        {
             bot.Step();
             harness.step(1, 1.f / 60.f);
         }
         const auto start = Clock::now();
-        for (int i = 0; i < frames; ++i) {
+        for (int i = 0; i < frames; ++i)
+        {
             bot.Step();
             harness.step(1, 1.f / 60.f);
         }
@@ -67,9 +70,10 @@ int main()
     const double offSeconds = PlayFrames(eng::Backend::Offscreen, offFrames, 60, &puzzlesOff, quiet);
     if (quiet)
         std::fclose(quiet);
-    std::printf("null fps: %.0f frames/s (%d frames, %d puzzles finished)\n", nullFrames / nullSeconds, nullFrames,
-                puzzlesNull);
+    std::printf("null fps: %.0f frames/s (%d frames, %d puzzles finished)\n", nullFrames / nullSeconds,
+                nullFrames, puzzlesNull);
     std::printf("null frame: %.1f us\n", nullSeconds / nullFrames * 1e6);
-    std::printf("offscreen frame: %.2f ms at 768x1024 (%d frames)\n", offSeconds / offFrames * 1e3, offFrames);
+    std::printf("offscreen frame: %.2f ms at 768x1024 (%d frames)\n", offSeconds / offFrames * 1e3,
+                offFrames);
     return 0;
 }

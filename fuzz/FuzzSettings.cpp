@@ -12,7 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_ready = [] {
+    static const bool s_ready = []
+    {
         for (int k = 0; k < kNumCategorySlots; ++k)
             for (int l = 0; l < kLevelSlotsPerCategory; ++l)
                 g_sLevelInfo[k * kLevelSlotsPerCategory + l].nNumPuzzles = GetNumPuzzlesForLevel(k, l);

@@ -13,15 +13,18 @@
 #include <algorithm>
 #include <cstring>
 
-namespace host {
+namespace host
+{
 
-namespace {
+namespace
+{
 
 // A state that lasts this long (game time at 60 frames a second) means the game is stuck.
 constexpr int kStuckFrames = 60 * 300;
 
 // Level bands of the summary, by level number from 1.
-struct SBand {
+struct SBand
+{
     int first, last;
 };
 const SBand kBands[] = {{1, 10}, {11, 20}, {21, 30}, {31, 60}, {61, 200}};
@@ -52,14 +55,15 @@ AutoplayBot::AutoplayBot(int puzzles, FILE* out) : m_target(puzzles), m_out(out 
 eng::Scene* AutoplayBot::NextLevelScene()
 {
     // Categories in turn (the daily challenge among them), levels spread over every band.
-    for (int attempt = 0; attempt < kNumCategories * 4; ++attempt) {
+    for (int attempt = 0; attempt < kNumCategories * 4; ++attempt)
+    {
         const int k = m_levelsStarted++;
         const int category = (k + 1) % kNumCategories;
         const int levels = g_nMaxLevelPerCategory[category];
         if (levels <= 0)
             continue;
         const int level = (k / kNumCategories * 7 + k * 3) % levels;
-        g_nNumLives = kMaxLives;   // the bot measures puzzles, not the life economy
+        g_nNumLives = kMaxLives; // the bot measures puzzles, not the life economy
         g_bSeenTutorial[4] = true;
         if (eng::Scene* scene = CSceneGame::LaunchLevel(category, level, -1))
             return scene;
@@ -81,13 +85,16 @@ CSceneGame* AutoplayBot::FindGame() const
 int AutoplayBot::ChooseMove(const CSceneGame& game)
 {
     int colours[kBoardCells];
-    for (int cell = 0; cell < kBoardCells; ++cell) {
+    for (int cell = 0; cell < kBoardCells; ++cell)
+    {
         const STileInfo& t = game.m_sTiles[cell];
-        colours[cell] = (g_nGameBoard[cell] == 1 && t.nKind >= 0 && !t.IsStripedBomb()) ? t.GetColorType() : -1;
+        colours[cell] =
+            (g_nGameBoard[cell] == 1 && t.nKind >= 0 && !t.IsStripedBomb()) ? t.GetColorType() : -1;
     }
     int best = -1;
     long bestValue = -1;
-    for (int i = 0; i < game.m_nNumValidMoves; ++i) {
+    for (int i = 0; i < game.m_nNumValidMoves; ++i)
+    {
         const int* m = game.m_nValidMoves[i];
         const int a = m[1] * 9 + m[0], b = m[3] * 9 + m[2];
         if (a < 0 || a >= kBoardCells || b < 0 || b >= kBoardCells)
@@ -95,42 +102,54 @@ int AutoplayBot::ChooseMove(const CSceneGame& game)
         std::swap(colours[a], colours[b]);
         bool matched[kBoardCells] = {};
         int longest = 0;
-        for (int cell : {a, b}) {
+        for (int cell : {a, b})
+        {
             const int c = colours[cell];
             if (c < 0)
                 continue;
             const int x = cell % 9, y = cell / 9;
             int l = x, r = x, u = y, d = y;
-            while (ColourAt(colours, l - 1, y) == c) --l;
-            while (ColourAt(colours, r + 1, y) == c) ++r;
-            while (ColourAt(colours, x, u - 1) == c) --u;
-            while (ColourAt(colours, x, d + 1) == c) ++d;
-            if (r - l + 1 >= 3) {
+            while (ColourAt(colours, l - 1, y) == c)
+                --l;
+            while (ColourAt(colours, r + 1, y) == c)
+                ++r;
+            while (ColourAt(colours, x, u - 1) == c)
+                --u;
+            while (ColourAt(colours, x, d + 1) == c)
+                ++d;
+            if (r - l + 1 >= 3)
+            {
                 longest = std::max(longest, r - l + 1);
-                for (int k = l; k <= r; ++k) matched[y * 9 + k] = true;
+                for (int k = l; k <= r; ++k)
+                    matched[y * 9 + k] = true;
             }
-            if (d - u + 1 >= 3) {
+            if (d - u + 1 >= 3)
+            {
                 longest = std::max(longest, d - u + 1);
-                for (int k = u; k <= d; ++k) matched[k * 9 + x] = true;
+                for (int k = u; k <= d; ++k)
+                    matched[k * 9 + x] = true;
             }
         }
         std::swap(colours[a], colours[b]);
         int reveals = 0, count = 0;
         char seen[27] = {};
-        for (int cell = 0; cell < kBoardCells; ++cell) {
+        for (int cell = 0; cell < kBoardCells; ++cell)
+        {
             if (!matched[cell])
                 continue;
             ++count;
             // The tiles trade places, so a matched cell's letter is the one that moved in.
             const int from = (cell == a) ? b : (cell == b) ? a : cell;
             const char letter = game.m_sTiles[from].cLetter;
-            if (LetterNeeded(game, letter) && !std::strchr(seen, letter)) {
+            if (LetterNeeded(game, letter) && !std::strchr(seen, letter))
+            {
                 seen[reveals++] = letter;
             }
         }
         // Swaps with a special effect (striped bombs) make no line here but still count.
         const long value = reveals * 10000L + longest * 100L + count;
-        if (value > bestValue) {
+        if (value > bestValue)
+        {
             bestValue = value;
             best = i;
         }
@@ -167,12 +186,13 @@ void AutoplayBot::Finish(CSceneGame& game, bool solved)
     m_current.score = game.m_nScore;
     m_current.stars = solved ? game.m_nLastStars : 0;
     m_results.push_back(m_current);
-    static const char* const kNames[kNumCategories] = {"daily",     "actors",    "athletes",    "books",
-                                                       "events",    "foods",     "historic",    "locations",
-                                                       "movies",    "musicians", "occupations", "phrases",
-                                                       "tv",        "technology"};
+    static const char* const kNames[kNumCategories] = {
+        "daily",     "actors", "athletes",  "books",       "events",  "foods", "historic",
+        "locations", "movies", "musicians", "occupations", "phrases", "tv",    "technology"};
     const Result& r = m_current;
-    std::fprintf(m_out, "puzzle %4zu  category %2d %-11s level %2d puzzle %d  %-12s moves %2d  score %6d  stars %d  frames %6d\n",
+    std::fprintf(m_out,
+                 "puzzle %4zu  category %2d %-11s level %2d puzzle %d  %-12s moves %2d  score %6d  stars %d  "
+                 "frames %6d\n",
                  m_results.size(), r.category, kNames[r.category % kNumCategories], r.level + 1, r.puzzle + 1,
                  solved ? "solved" : "out of moves", r.movesUsed, r.score, r.stars, r.frames);
     std::fflush(m_out);
@@ -183,7 +203,8 @@ bool AutoplayBot::Step()
 {
     if (m_stuck || static_cast<int>(m_results.size()) >= m_target)
         return false;
-    if (m_releasePending) {
+    if (m_releasePending)
+    {
         eng::TouchDispatcher::getInstance()->touchEnded(eng::Vec2(m_releaseX, m_releaseY));
         m_releasePending = false;
         return true;
@@ -191,25 +212,30 @@ bool AutoplayBot::Step()
     CSceneGame* game = FindGame();
     if (!game)
         return true;
-    if (game != m_game) {
+    if (game != m_game)
+    {
         m_game = game;
         m_open = false;
         m_lastState = -1;
     }
     const int state = game->GetState();
-    if (state != m_lastState) {
+    if (state != m_lastState)
+    {
         m_lastState = state;
         m_framesInState = 0;
-    } else if (++m_framesInState > kStuckFrames) {
-        std::fprintf(m_out, "autoplay: stuck in state %d of category %d level %d\n", state, g_nCurrentCategory,
-                     g_nCurrentLevel + 1);
+    }
+    else if (++m_framesInState > kStuckFrames)
+    {
+        std::fprintf(m_out, "autoplay: stuck in state %d of category %d level %d\n", state,
+                     g_nCurrentCategory, g_nCurrentLevel + 1);
         m_stuck = true;
         return false;
     }
     if (m_open)
         ++m_current.frames;
 
-    if (state == 5 && !m_open) {
+    if (state == 5 && !m_open)
+    {
         m_open = true;
         m_solved = false;
         m_current = Result();
@@ -218,24 +244,29 @@ bool AutoplayBot::Step()
         m_current.puzzle = game->m_nPuzzleIndex;
         m_startMoves = game->m_nMoves;
     }
-    if (m_open && !m_solved && state == 42) {
+    if (m_open && !m_solved && state == 42)
+    {
         m_solved = true;
         m_current.movesLeft = game->m_nMoves;
         m_current.movesUsed = m_startMoves - game->m_nMoves;
     }
-    if (m_open && m_solved && (state == 36 || state == 48 || state == 53)) {
+    if (m_open && m_solved && (state == 36 || state == 48 || state == 53))
+    {
         Finish(*game, true);
         return static_cast<int>(m_results.size()) < m_target;
     }
-    if (m_open && state == 39) {
+    if (m_open && state == 39)
+    {
         m_current.movesUsed = m_startMoves;
         Finish(*game, false);
         return static_cast<int>(m_results.size()) < m_target;
     }
 
-    switch (state) {
+    switch (state)
+    {
     case 5:
-        if (game->m_bBoardInput && game->m_nMoves > 0) {
+        if (game->m_bBoardInput && game->m_nMoves > 0)
+        {
             const int move = ChooseMove(*game);
             if (move >= 0)
                 Swipe(*game, move);
@@ -250,7 +281,8 @@ bool AutoplayBot::Step()
             TapNode(game->m_pPopupMenu->getChildByTag(kTagBuyMovesClose));
         break;
     case 51:
-        if (game->m_bAwardDone && game->m_pPopupMenu) {
+        if (game->m_bAwardDone && game->m_pPopupMenu)
+        {
             eng::Node* next = game->m_pPopupMenu->getChildByTag(kTagLevelNext);
             TapNode(next ? next : game->m_pPopupMenu->getChildByTag(kTagLevelClose));
         }
@@ -259,7 +291,8 @@ bool AutoplayBot::Step()
         if (game->m_pHelpPopupMenu)
             TapNode(game->m_pHelpPopupMenu->getChildByTag(kTagHelpClose));
         break;
-    default: break;
+    default:
+        break;
     }
     return true;
 }
@@ -268,31 +301,39 @@ void AutoplayBot::PrintSummary() const
 {
     int solved = 0;
     long movesLeft = 0, frames = 0;
-    for (const Result& r : m_results) {
+    for (const Result& r : m_results)
+    {
         frames += r.frames;
-        if (r.solved) {
+        if (r.solved)
+        {
             ++solved;
             movesLeft += r.movesLeft;
         }
     }
     const int n = static_cast<int>(m_results.size());
-    std::fprintf(m_out, "\nautoplay summary: %d puzzles, %d solved (%.1f %%), average moves left %.2f, average frames %.0f\n",
-                 n, solved, n ? 100.0 * solved / n : 0.0, solved ? static_cast<double>(movesLeft) / solved : 0.0,
-                 n ? static_cast<double>(frames) / n : 0.0);
-    for (const SBand& band : kBands) {
+    std::fprintf(
+        m_out,
+        "\nautoplay summary: %d puzzles, %d solved (%.1f %%), average moves left %.2f, average frames %.0f\n",
+        n, solved, n ? 100.0 * solved / n : 0.0, solved ? static_cast<double>(movesLeft) / solved : 0.0,
+        n ? static_cast<double>(frames) / n : 0.0);
+    for (const SBand& band : kBands)
+    {
         int played = 0, won = 0;
         long left = 0;
         for (const Result& r : m_results)
-            if (r.level + 1 >= band.first && r.level + 1 <= band.last) {
+            if (r.level + 1 >= band.first && r.level + 1 <= band.last)
+            {
                 ++played;
-                if (r.solved) {
+                if (r.solved)
+                {
                     ++won;
                     left += r.movesLeft;
                 }
             }
         if (played)
-            std::fprintf(m_out, "  levels %3d-%3d: %3d puzzles, %5.1f %% solved, average moves left %.2f\n", band.first,
-                         band.last, played, 100.0 * won / played, won ? static_cast<double>(left) / won : 0.0);
+            std::fprintf(m_out, "  levels %3d-%3d: %3d puzzles, %5.1f %% solved, average moves left %.2f\n",
+                         band.first, band.last, played, 100.0 * won / played,
+                         won ? static_cast<double>(left) / won : 0.0);
     }
     std::fflush(m_out);
 }

@@ -9,19 +9,23 @@
 #include <vector>
 
 class CSceneGame;
-namespace eng {
+namespace eng
+{
 class Node;
 class Scene;
-}
+} // namespace eng
 
-namespace host {
+namespace host
+{
 
-class AutoplayBot {
+class AutoplayBot
+{
 public:
-    struct Result {
+    struct Result
+    {
         int category = 0;
-        int level = 0;    // from 0
-        int puzzle = 0;   // from 0
+        int level = 0;  // from 0
+        int puzzle = 0; // from 0
         bool solved = false;
         int movesUsed = 0;
         int movesLeft = 0;

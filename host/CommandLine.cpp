@@ -41,101 +41,133 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
 {
     out = HostOptions();
     error.clear();
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i)
+    {
         std::string arg = argv[i];
         std::string value;
         bool hasInlineValue = false;
         size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos)
+        {
             value = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
             hasInlineValue = true;
         }
-        auto takeValue = [&](const char* name) -> const char* {
+        auto takeValue = [&](const char* name) -> const char*
+        {
             if (hasInlineValue)
                 return value.c_str();
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc)
+            {
                 error = std::string(name) + " needs a value";
                 return nullptr;
             }
             return argv[++i];
         };
-        auto noValue = [&](const char* name) {
-            if (hasInlineValue) {
+        auto noValue = [&](const char* name)
+        {
+            if (hasInlineValue)
+            {
                 error = std::string(name) + " takes no value";
                 return false;
             }
             return true;
         };
 
-        if (arg == "--help" || arg == "-h") {
+        if (arg == "--help" || arg == "-h")
+        {
             if (!noValue("--help"))
                 return false;
             out.help = true;
-        } else if (arg == "--headless") {
+        }
+        else if (arg == "--headless")
+        {
             if (!noValue("--headless"))
                 return false;
             out.headless = true;
-        } else if (arg == "--fullscreen") {
+        }
+        else if (arg == "--fullscreen")
+        {
             if (!noValue("--fullscreen"))
                 return false;
             out.fullscreen = true;
-        } else if (arg == "--demo") {
+        }
+        else if (arg == "--demo")
+        {
             if (!noValue("--demo"))
                 return false;
             out.demo = true;
-        } else if (arg == "--tutorial") {
+        }
+        else if (arg == "--tutorial")
+        {
             if (!noValue("--tutorial"))
                 return false;
             out.tutorial = true;
-        } else if (arg == "--data-dir") {
+        }
+        else if (arg == "--data-dir")
+        {
             const char* v = takeValue("--data-dir");
             if (!v)
                 return false;
-            if (!*v) {
+            if (!*v)
+            {
                 error = "--data-dir needs a directory";
                 return false;
             }
             out.dataDir = v;
-        } else if (arg == "--frames") {
+        }
+        else if (arg == "--frames")
+        {
             const char* v = takeValue("--frames");
             long n = 0;
             if (!v)
                 return false;
-            if (!parseLong(v, 1, 100000000L, n)) {
+            if (!parseLong(v, 1, 100000000L, n))
+            {
                 error = std::string("--frames needs a whole number of frames, not \"") + v + "\"";
                 return false;
             }
             out.frames = static_cast<int>(n);
-        } else if (arg == "--screenshot") {
+        }
+        else if (arg == "--screenshot")
+        {
             const char* v = takeValue("--screenshot");
             if (!v)
                 return false;
-            if (!*v) {
+            if (!*v)
+            {
                 error = "--screenshot needs a file name";
                 return false;
             }
             out.screenshot = v;
-        } else if (arg == "--window") {
+        }
+        else if (arg == "--window")
+        {
             const char* v = takeValue("--window");
             if (!v)
                 return false;
-            if (!parseSize(v, out.windowWidth, out.windowHeight)) {
+            if (!parseSize(v, out.windowWidth, out.windowHeight))
+            {
                 error = std::string("--window needs WIDTHxHEIGHT (64 to 16384 each), not \"") + v + "\"";
                 return false;
             }
-        } else if (arg == "--seed") {
+        }
+        else if (arg == "--seed")
+        {
             const char* v = takeValue("--seed");
             long n = 0;
             if (!v)
                 return false;
-            if (!parseLong(v, 0, 2147483647L, n)) {
+            if (!parseLong(v, 0, 2147483647L, n))
+            {
                 error = std::string("--seed needs a number from 0 to 2147483647, not \"") + v + "\"";
                 return false;
             }
             out.hasSeed = true;
             out.seed = n;
-        } else if (arg == "--level") {
+        }
+        else if (arg == "--level")
+        {
             const char* v = takeValue("--level");
             if (!v)
                 return false;
@@ -146,53 +178,69 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
             for (char c : category)
                 if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '_'))
                     okCategory = false;
-            if (!colon || !okCategory || !parseLong(colon + 1, 1, 60, n)) {
-                error = std::string("--level needs CATEGORY:LEVEL (a category number or name, a level from 1), not \"") +
-                        v + "\"";
+            if (!colon || !okCategory || !parseLong(colon + 1, 1, 60, n))
+            {
+                error =
+                    std::string(
+                        "--level needs CATEGORY:LEVEL (a category number or name, a level from 1), not \"") +
+                    v + "\"";
                 return false;
             }
             out.levelCategory = category;
             out.level = static_cast<int>(n);
-        } else if (arg == "--puzzle") {
+        }
+        else if (arg == "--puzzle")
+        {
             const char* v = takeValue("--puzzle");
             long n = 0;
             if (!v)
                 return false;
-            if (!parseLong(v, 1, 5, n)) {
+            if (!parseLong(v, 1, 5, n))
+            {
                 error = std::string("--puzzle needs a puzzle number from 1 to 5, not \"") + v + "\"";
                 return false;
             }
             out.puzzle = static_cast<int>(n);
-        } else if (arg == "--autoplay") {
+        }
+        else if (arg == "--autoplay")
+        {
             const char* v = takeValue("--autoplay");
             long n = 0;
             if (!v)
                 return false;
-            if (!parseLong(v, 1, 1000000L, n)) {
+            if (!parseLong(v, 1, 1000000L, n))
+            {
                 error = std::string("--autoplay needs a number of puzzles, not \"") + v + "\"";
                 return false;
             }
             out.autoplay = static_cast<int>(n);
-        } else if (arg == "--screenshot-every") {
+        }
+        else if (arg == "--screenshot-every")
+        {
             const char* v = takeValue("--screenshot-every");
             long n = 0;
             if (!v)
                 return false;
-            if (!parseLong(v, 1, 100000000L, n)) {
+            if (!parseLong(v, 1, 100000000L, n))
+            {
                 error = std::string("--screenshot-every needs a number of frames, not \"") + v + "\"";
                 return false;
             }
             out.screenshotEvery = static_cast<int>(n);
-        } else {
+        }
+        else
+        {
             error = "unknown option \"" + std::string(argv[i]) + "\" (try --help)";
             return false;
         }
     }
-    if (out.puzzle > 0 && out.levelCategory.empty()) {
+    if (out.puzzle > 0 && out.levelCategory.empty())
+    {
         error = "--puzzle needs --level to say which level";
         return false;
     }
-    if (out.screenshotEvery > 0 && out.autoplay == 0) {
+    if (out.screenshotEvery > 0 && out.autoplay == 0)
+    {
         error = "--screenshot-every works with --autoplay";
         return false;
     }
@@ -206,7 +254,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
 std::string HostUsage(const char* programName)
 {
     std::string p = programName && *programName ? programName : "tilequill";
-    return "Usage: " + p + " [options]\n"
+    return "Usage: " + p +
+           " [options]\n"
            "\n"
            "Tilequill, a match-three puzzle with hidden phrases.\n"
            "\n"
@@ -230,5 +279,6 @@ std::string HostUsage(const char* programName)
            "  --help                show this help\n"
            "\n"
            "Keys: mouse = touch, Escape or Backspace = back, F11 = full screen.\n"
-           "Example: " + p + " --headless --frames 120 --screenshot /tmp/first.png\n";
+           "Example: " +
+           p + " --headless --frames 120 --screenshot /tmp/first.png\n";
 }

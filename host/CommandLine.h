@@ -4,24 +4,25 @@
 
 #include <string>
 
-struct HostOptions {
-    std::string dataDir;     // --data-dir: documents directory (saved game, log); "" = default
-    bool headless = false;   // --headless: off-screen renderer, no window, no display needed
-    int frames = -1;         // --frames: quit after this many frames; -1 = run until closed
-    std::string screenshot;  // --screenshot: PNG written after the last frame
-    int windowWidth = 0;     // --window WIDTHxHEIGHT: window size in points; 0 = fit the display
+struct HostOptions
+{
+    std::string dataDir;    // --data-dir: documents directory (saved game, log); "" = default
+    bool headless = false;  // --headless: off-screen renderer, no window, no display needed
+    int frames = -1;        // --frames: quit after this many frames; -1 = run until closed
+    std::string screenshot; // --screenshot: PNG written after the last frame
+    int windowWidth = 0;    // --window WIDTHxHEIGHT: window size in points; 0 = fit the display
     int windowHeight = 0;
     bool fullscreen = false; // --fullscreen
     bool hasSeed = false;    // --seed: fixed random seed for reproducible play
     long seed = 0;
-    bool demo = false;       // --demo: the framework showcase instead of the game
-    bool tutorial = false;   // --tutorial: the first game's lessons again, on the saved game
+    bool demo = false;         // --demo: the framework showcase instead of the game
+    bool tutorial = false;     // --tutorial: the first game's lessons again, on the saved game
     std::string levelCategory; // --level CATEGORY:LEVEL: category number or key word ("" = none)
-    int level = 0;           //   ...and the level as the map numbers it, from 1
-    int puzzle = 0;          // --puzzle N: replay only puzzle N (from 1) of that level; 0 = all
-    int autoplay = 0;        // --autoplay PUZZLES: the bot plays this many puzzles headless
-    int screenshotEvery = 0; // --screenshot-every N: autoplay saves a PNG every N frames
-    bool help = false;       // --help
+    int level = 0;             //   ...and the level as the map numbers it, from 1
+    int puzzle = 0;            // --puzzle N: replay only puzzle N (from 1) of that level; 0 = all
+    int autoplay = 0;          // --autoplay PUZZLES: the bot plays this many puzzles headless
+    int screenshotEvery = 0;   // --screenshot-every N: autoplay saves a PNG every N frames
+    bool help = false;         // --help
 };
 
 // Fills out from argv. On a bad or unknown option returns false with a one-line reason.

@@ -18,9 +18,11 @@
 #include <cstdio>
 #include <string>
 
-namespace host {
+namespace host
+{
 
-namespace {
+namespace
+{
 
 using namespace VeRev;
 
@@ -29,7 +31,8 @@ const char* kCaptionFont = "futura_condensed_bold_white_24_shadow_black_2.fnt";
 const char* kSheet = "fx_unlock.plist";
 const int kButtonTag = 1;
 
-struct SModeInfo {
+struct SModeInfo
+{
     eKvSpriteAnimPlay mode;
     const char* caption;
     int loops;
@@ -49,14 +52,18 @@ const SModeInfo kModes[10] = {
     {kKvSpriteAnimPlayReverseLoopFromCurrent, "10 rev. loop", 0, true},
 };
 
-std::string assetPath(const char* dir, const char* name) { return std::string(dir) + "/" + name; }
+std::string assetPath(const char* dir, const char* name)
+{
+    return std::string(dir) + "/" + name;
+}
 
 eng::Node* makeLabel(const char* text, const char* font)
 {
     return eng::BitmapLabel::create(text, assetPath(g_szAppFontDir, font));
 }
 
-class CDemoLayer : public eng::Layer {
+class CDemoLayer : public eng::Layer
+{
 public:
     static CDemoLayer* create()
     {
@@ -72,15 +79,18 @@ public:
         buildTitle();
         buildSheets();
         buildButton();
-        m_pFireworks = CKvFireworks::createWithFile(4, assetPath(g_szAppSheetResDir, "rocket.plist").c_str(),
-                                                    assetPath(g_szAppSheetResDir, "fireworks.plist").c_str(), 3);
-        if (m_pFireworks) {
+        m_pFireworks =
+            CKvFireworks::createWithFile(4, assetPath(g_szAppSheetResDir, "rocket.plist").c_str(),
+                                         assetPath(g_szAppSheetResDir, "fireworks.plist").c_str(), 3);
+        if (m_pFireworks)
+        {
             m_pFireworks->setFireworksScale(0.7f * g_fContentScaleX);
             addChild(m_pFireworks, 40);
         }
         setKeypadEnabled(true);
         scheduleUpdate();
-        schedule("restart_sheets", [this](float) { restartStoppedSheets(); }, 3.0f);
+        schedule(
+            "restart_sheets", [this](float) { restartStoppedSheets(); }, 3.0f);
         return true;
     }
 
@@ -105,7 +115,8 @@ public:
     // Shows each sheet's frame as it plays.
     void update(float) override
     {
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 10; ++i)
+        {
             if (!m_pSheets[i] || !m_pFrameLabels[i] || m_pSheets[i]->getCurrentFrame() == m_nShownFrame[i])
                 continue;
             m_nShownFrame[i] = m_pSheets[i]->getCurrentFrame();
@@ -132,11 +143,13 @@ private:
 
     void buildTitle()
     {
-        if (eng::Node* title = makeLabel("Tilequill", kTitleFont)) {
+        if (eng::Node* title = makeLabel("Tilequill", kTitleFont))
+        {
             KvSetNodePosAnchorScaleContentXX(title, 384, 60, 0.5f, 0.5f, 1.2f);
             addChild(title, 30);
         }
-        if (eng::Node* sub = makeLabel("Framework showcase: ten play modes", kCaptionFont)) {
+        if (eng::Node* sub = makeLabel("Framework showcase: ten play modes", kCaptionFont))
+        {
             KvSetNodePosAnchorScaleContentXX(sub, 384, 118, 0.5f, 0.5f, 1.0f);
             addChild(sub, 30);
         }
@@ -144,24 +157,30 @@ private:
 
     void buildSheets()
     {
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 10; ++i)
+        {
             int x = 96 + (i % 5) * 144;
             int y = 270 + (i / 5) * 230;
             CKvSpriteAnimation* sheet = CKvSpriteAnimation::create(kSheet, true);
-            if (sheet) {
+            if (sheet)
+            {
                 KvSetNodePosAnchorScaleContentXX(sheet, x, y, 0.5f, 0.5f, 1.0f);
                 addChild(sheet, 10);
-            } else if (CKvSprite* panel = CKvSprite::create(x - 48, y - 48, 96, 96, 90, 90, 110, 255, true)) {
+            }
+            else if (CKvSprite* panel = CKvSprite::create(x - 48, y - 48, 96, 96, 90, 90, 110, 255, true))
+            {
                 addChild(panel, 10); // the sheet's pictures are missing: keep the grid readable
             }
             m_pSheets[i] = dynamic_cast<CKvSpriteSheet*>(sheet);
             startSheet(i);
             m_pFrameLabels[i] = eng::BitmapLabel::create(" ", assetPath(g_szAppFontDir, kCaptionFont));
-            if (m_pFrameLabels[i]) {
+            if (m_pFrameLabels[i])
+            {
                 KvSetNodePosAnchorScaleContentXX(m_pFrameLabels[i], x, y + 122, 0.5f, 0.5f, 0.8f);
                 addChild(m_pFrameLabels[i], 20);
             }
-            if (eng::Node* caption = makeLabel(kModes[i].caption, kCaptionFont)) {
+            if (eng::Node* caption = makeLabel(kModes[i].caption, kCaptionFont))
+            {
                 KvSetNodePosAnchorScaleContentXX(caption, x, y + 92, 0.5f, 0.5f, 0.9f);
                 addChild(caption, 20);
             }
@@ -190,20 +209,25 @@ private:
         std::string up = assetPath(g_szAppImageResDir, "buttons/btn_go_up.png");
         std::string down = assetPath(g_szAppImageResDir, "buttons/btn_go_down.png");
         eng::MenuItem* item = nullptr;
-        CKvButton* button = CKvButton::createWithFile(up.c_str(), down.c_str(), this,
-                                                      menu_selector(CDemoLayer::onButton));
-        if (button) {
+        CKvButton* button =
+            CKvButton::createWithFile(up.c_str(), down.c_str(), this, menu_selector(CDemoLayer::onButton));
+        if (button)
+        {
             KvSetNodePosAnchorScaleContentXX(button, 384, 820, 0.5f, 0.5f, 1.0f);
             button->setBounceNormalScale(g_fContentScaleX);
             button->setBounceScale(0.9f, 1.05f);
             button->setBouncing(true);
             item = button;
-        } else {
+        }
+        else
+        {
             // Without the pictures: a plain panel that still presses.
             CKvSprite* normal = CKvSprite::create(0, 0, 200, 90, 60, 160, 60, 255, true);
             CKvSprite* pressed = CKvSprite::create(0, 0, 200, 90, 30, 100, 30, 255, true);
-            if (normal && pressed) {
-                item = eng::MenuItemSprite::create(normal, pressed, nullptr, this, menu_selector(CDemoLayer::onButton));
+            if (normal && pressed)
+            {
+                item = eng::MenuItemSprite::create(normal, pressed, nullptr, this,
+                                                   menu_selector(CDemoLayer::onButton));
                 KvSetNodePosAnchor(item, 384, 820, 0.5f, 0.5f);
             }
         }
@@ -214,8 +238,10 @@ private:
         m_pMenu->setPosition(eng::Vec2(0, 0));
         addChild(m_pMenu, 50);
 
-        m_pClicks = eng::BitmapLabel::create("Press GO for fireworks", assetPath(g_szAppFontDir, kCaptionFont));
-        if (m_pClicks) {
+        m_pClicks =
+            eng::BitmapLabel::create("Press GO for fireworks", assetPath(g_szAppFontDir, kCaptionFont));
+        if (m_pClicks)
+        {
             KvSetNodePosAnchorScaleContentXX(m_pClicks, 384, 930, 0.5f, 0.5f, 1.0f);
             addChild(m_pClicks, 30);
         }
@@ -231,9 +257,11 @@ private:
         ++m_nClicks;
         if (m_pFireworks)
             m_pFireworks->startFireworks();
-        if (m_pClicks) {
+        if (m_pClicks)
+        {
             char text[64];
-            std::snprintf(text, sizeof(text), "Fireworks launched %d time%s", m_nClicks, m_nClicks == 1 ? "" : "s");
+            std::snprintf(text, sizeof(text), "Fireworks launched %d time%s", m_nClicks,
+                          m_nClicks == 1 ? "" : "s");
             m_pClicks->setString(text);
         }
     }

@@ -3,11 +3,13 @@
 // whatever generated pictures exist; missing ones are drawn as plain panels.
 #pragma once
 
-namespace eng {
+namespace eng
+{
 class Scene;
 }
 
-namespace host {
+namespace host
+{
 
 eng::Scene* CreateDemoScene();
 

@@ -20,7 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace host {
+namespace host
+{
 
 static const char* kDefaultModel = "Linux PC";
 
@@ -30,7 +31,8 @@ bool NetworkReachable()
     if (::getifaddrs(&list) != 0)
         return false;
     bool found = false;
-    for (struct ifaddrs* it = list; it && !found; it = it->ifa_next) {
+    for (struct ifaddrs* it = list; it && !found; it = it->ifa_next)
+    {
         if (!it->ifa_addr)
             continue;
         int family = it->ifa_addr->sa_family;
@@ -62,7 +64,8 @@ std::string CountryFromLocale(const char* locale)
 
 std::string CountryCode()
 {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    {
         const char* value = std::getenv(name);
         if (value && *value)
             return CountryFromLocale(value);
@@ -74,7 +77,8 @@ std::string VersionFromKernelRelease(const char* release)
 {
     long parts[3] = {0, 0, 0};
     const char* p = release ? release : "";
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         if (!std::isdigit(static_cast<unsigned char>(*p)))
             break;
         char* end = nullptr;
@@ -101,7 +105,8 @@ std::string GenerateGuid()
 {
     std::random_device device;
     unsigned char bytes[16];
-    for (int i = 0; i < 16; i += 4) {
+    for (int i = 0; i < 16; i += 4)
+    {
         unsigned int r = device();
         for (int k = 0; k < 4; ++k)
             bytes[i + k] = static_cast<unsigned char>(r >> (8 * k));
@@ -109,9 +114,8 @@ std::string GenerateGuid()
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40); // version 4
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
     char out[37];
-    std::snprintf(out, sizeof(out),
-                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+    std::snprintf(out, sizeof(out), "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                  bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
                   bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
     return out;
 }
@@ -129,8 +133,8 @@ std::string CleanProductName(const std::string& text)
     std::string lower;
     for (char c : clean)
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    static const char* const kPlaceholders[] = {"to be filled by o.e.m.", "system product name",
-                                                "default string", "not applicable", "none", "n/a"};
+    static const char* const kPlaceholders[] = {
+        "to be filled by o.e.m.", "system product name", "default string", "not applicable", "none", "n/a"};
     for (const char* placeholder : kPlaceholders)
         if (lower == placeholder)
             return "";
@@ -139,9 +143,12 @@ std::string CleanProductName(const std::string& text)
 
 std::string MachineModel()
 {
-    static const char* const kSources[] = {"/sys/class/dmi/id/product_name",
-                                           "/sys/firmware/devicetree/base/model"};
-    for (const char* source : kSources) {
+    static const char* const kSources[] = {
+        "/sys/class/dmi/id/product_name",
+        "/sys/firmware/devicetree/base/model",
+    };
+    for (const char* source : kSources)
+    {
         std::ifstream in(source, std::ios::binary);
         if (!in)
             continue;
@@ -161,9 +168,15 @@ AnalyticsJournal& AnalyticsJournal::instance()
     return journal;
 }
 
-void AnalyticsJournal::init(const std::string& /*apiKey*/) { m_on = true; }
+void AnalyticsJournal::init(const std::string& /*apiKey*/)
+{
+    m_on = true;
+}
 
-void AnalyticsJournal::shutdown() { m_on = false; }
+void AnalyticsJournal::shutdown()
+{
+    m_on = false;
+}
 
 std::string AnalyticsJournal::path() const
 {
@@ -175,19 +188,34 @@ std::string AnalyticsJournal::path() const
 std::string JsonQuote(const std::string& text)
 {
     std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+    for (unsigned char c : text)
+    {
+        switch (c)
+        {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
-            if (c < 0x20 || c == 0x7F) {
+            if (c < 0x20 || c == 0x7F)
+            {
                 char buf[8];
                 std::snprintf(buf, sizeof(buf), "\\u%04x", c);
                 out += buf;
-            } else {
+            }
+            else
+            {
                 out += static_cast<char>(c);
             }
         }
@@ -262,17 +290,20 @@ static bool spawnDetached(const std::vector<std::string>& args)
     pid_t child = ::fork();
     if (child < 0)
         return false;
-    if (child == 0) {
+    if (child == 0)
+    {
         ::setsid();
         pid_t grandchild = ::fork();
-        if (grandchild == 0) {
+        if (grandchild == 0)
+        {
             ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
         ::_exit(grandchild < 0 ? 1 : 0);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -283,11 +314,15 @@ static UrlLauncher& launcher()
     return s_launcher;
 }
 
-void SetUrlLauncher(UrlLauncher l) { launcher() = l ? std::move(l) : UrlLauncher(spawnDetached); }
+void SetUrlLauncher(UrlLauncher l)
+{
+    launcher() = l ? std::move(l) : UrlLauncher(spawnDetached);
+}
 
 bool OpenUrl(const std::string& url)
 {
-    if (!IsOpenableUrl(url)) {
+    if (!IsOpenableUrl(url))
+    {
         std::fprintf(stderr, "tilequill: refused to open a link that is not http, https or mailto\n");
         return false;
     }
@@ -298,10 +333,14 @@ std::string PercentEncode(const std::string& text)
 {
     static const char* kHex = "0123456789ABCDEF";
     std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+    for (unsigned char c : text)
+    {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
+        {
             out += static_cast<char>(c);
-        } else {
+        }
+        else
+        {
             out += '%';
             out += kHex[c >> 4];
             out += kHex[c & 15];
@@ -324,14 +363,19 @@ static int hexValue(char c)
 std::string PercentDecode(const std::string& text)
 {
     std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0)
+        {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
-        } else if (text[i] == '+') {
+        }
+        else if (text[i] == '+')
+        {
             out += ' ';
-        } else {
+        }
+        else
+        {
             out += text[i];
         }
     }
@@ -361,29 +405,34 @@ std::string BuildShareUrl(const std::string& dialogUrl, const std::string& encod
     // one piece, its values unencoded, so a value may itself hold "&" or "=" (the redirect
     // address has a query of its own). Split only where a known field begins.
     static const char* const kFields[] = {"display", "app_id", "redirect_uri", "link",
-                                          "picture", "name", "description"};
+                                          "picture", "name",   "description"};
     std::string query = PercentDecode(encodedQuery);
     std::vector<std::pair<std::string, std::string>> fields;
     size_t pos = 0;
-    auto fieldAt = [&](size_t at) -> const char* {
-        for (const char* f : kFields) {
+    auto fieldAt = [&](size_t at) -> const char*
+    {
+        for (const char* f : kFields)
+        {
             size_t n = std::strlen(f);
             if (query.compare(at, n, f) == 0 && at + n < query.size() + 1 && query[at + n] == '=')
                 return f;
         }
         return nullptr;
     };
-    while (pos < query.size()) {
+    while (pos < query.size())
+    {
         const char* field = fieldAt(pos);
         size_t valueStart = field ? pos + std::strlen(field) + 1 : pos;
         size_t end = valueStart;
-        while (true) {
+        while (true)
+        {
             end = query.find('&', end);
             if (end == std::string::npos || fieldAt(end + 1))
                 break;
             ++end;
         }
-        std::string value = query.substr(valueStart, end == std::string::npos ? std::string::npos : end - valueStart);
+        std::string value =
+            query.substr(valueStart, end == std::string::npos ? std::string::npos : end - valueStart);
         if (field)
             fields.emplace_back(field, value);
         if (end == std::string::npos)
@@ -392,7 +441,8 @@ std::string BuildShareUrl(const std::string& dialogUrl, const std::string& encod
     }
     std::string url = dialogUrl;
     char sep = url.find('?') == std::string::npos ? '?' : '&';
-    for (const auto& f : fields) {
+    for (const auto& f : fields)
+    {
         url += sep;
         url += f.first + "=" + PercentEncode(f.second);
         sep = '&';

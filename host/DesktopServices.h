@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace host
+{
 
 // True when a network interface other than loopback is up and has an address.
 bool NetworkReachable();
@@ -34,7 +35,8 @@ std::string CleanProductName(const std::string& text);
 
 // Analytics stays on this machine: events are appended as JSON lines to a file in the
 // documents directory, and only after InitAnalytics switched the journal on.
-class AnalyticsJournal {
+class AnalyticsJournal
+{
 public:
     static AnalyticsJournal& instance();
     // Switches the journal on. The key is not written anywhere.

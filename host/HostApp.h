@@ -7,9 +7,11 @@
 
 #include <string>
 
-namespace host {
+namespace host
+{
 
-struct WindowPlan {
+struct WindowPlan
+{
     int width = 768;
     int height = 1024;
 };

@@ -11,15 +11,20 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace host
+{
 
 using Args = std::vector<std::string>;
 
-static SKvHostValue none() { return SKvHostValue(); }
+static SKvHostValue none()
+{
+    return SKvHostValue();
+}
 
 void RegisterDesktopHostMethods()
 {
-    struct Entry {
+    struct Entry
+    {
         const char* classPath;
         const char* name;
         const char* signature;
@@ -39,37 +44,44 @@ void RegisterDesktopHostMethods()
         {KV_HOST_HELPER_CLASS, "GenerateGUID", KV_SIG_S_V,
          [](const Args&) { return SKvHostValue::Str(GenerateGuid()); }},
         {KV_HOST_HELPER_CLASS, "InitAnalytics", KV_SIG_V_S,
-         [](const Args& a) {
+         [](const Args& a)
+         {
              AnalyticsJournal::instance().init(a[0]);
              return none();
          }},
         {KV_HOST_HELPER_CLASS, "LogEvent", KV_SIG_V_S,
-         [](const Args& a) {
+         [](const Args& a)
+         {
              AnalyticsJournal::instance().logEvent(a[0]);
              return none();
          }},
         {KV_HOST_HELPER_CLASS, "LogEventWithParam", KV_SIG_V_SSS,
-         [](const Args& a) {
+         [](const Args& a)
+         {
              AnalyticsJournal::instance().logEventWithParam(a[0], a[1], a[2]);
              return none();
          }},
         {KV_HOST_HELPER_CLASS, "OpenURL", KV_SIG_V_S,
-         [](const Args& a) {
+         [](const Args& a)
+         {
              OpenUrl(a[0]);
              return none();
          }},
         {KV_HOST_HELPER_CLASS, "SendFacebook", KV_SIG_V_S,
-         [](const Args& a) {
+         [](const Args& a)
+         {
              SendShare(a[0]);
              return none();
          }},
         {KV_HOST_HELPER_CLASS, "SendEmail", KV_SIG_V_SSS,
-         [](const Args& a) {
+         [](const Args& a)
+         {
              SendEmail(a[0], a[1], a[2]);
              return none();
          }},
         {KV_HOST_ADS_CLASS, "IncentivizedVideoCache", KV_SIG_V_V,
-         [](const Args&) {
+         [](const Args&)
+         {
              std::fprintf(stderr, "tilequill: no ad network on the desktop; no video to prepare\n");
              return none();
          }},

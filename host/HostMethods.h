@@ -2,7 +2,8 @@
 // path, method name and signature (the helper class, the ad class and the build facts).
 #pragma once
 
-namespace host {
+namespace host
+{
 
 // Registers every method; safe to call again (registration replaces).
 void RegisterDesktopHostMethods();

@@ -10,11 +10,13 @@ int main(int argc, char** argv)
 {
     HostOptions options;
     std::string error;
-    if (!ParseHostOptions(argc, argv, options, error)) {
+    if (!ParseHostOptions(argc, argv, options, error))
+    {
         std::fprintf(stderr, "tilequill: %s\n", error.c_str());
         return 64;
     }
-    if (options.help) {
+    if (options.help)
+    {
         std::fputs(HostUsage(argc > 0 ? argv[0] : "tilequill").c_str(), stdout);
         return 0;
     }

@@ -23,7 +23,10 @@ static AppDelegate::SceneFactory& firstSceneFactory()
     return s_factory;
 }
 
-void AppDelegate::SetFirstSceneFactory(SceneFactory factory) { firstSceneFactory() = std::move(factory); }
+void AppDelegate::SetFirstSceneFactory(SceneFactory factory)
+{
+    firstSceneFactory() = std::move(factory);
+}
 
 AppDelegate::AppDelegate() = default;
 
@@ -63,7 +66,8 @@ void AppDelegate::applicationDidEnterBackground()
     eng::Director::getInstance()->stopAnimation();
     CKvSoundManager::SharedSoundManager()->Pause();
     m_bInBackground = true;
-    if (!g_bSafeToSaveData) {
+    if (!g_bSafeToSaveData)
+    {
         m_nLastSaveResult = -1;
         return;
     }

@@ -5,11 +5,13 @@
 
 #include <functional>
 
-namespace eng {
+namespace eng
+{
 class Scene;
 }
 
-class AppDelegate {
+class AppDelegate
+{
 public:
     using SceneFactory = std::function<eng::Scene*()>;
 

@@ -36,7 +36,8 @@ static std::vector<std::string> SplitLines(const std::string& text)
     const std::string delimiter = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     std::vector<std::string> lines;
     size_t start = 0;
-    while (start <= text.size()) {
+    while (start <= text.size())
+    {
         size_t end = text.find(delimiter, start);
         if (end == std::string::npos)
             end = text.size();
@@ -66,8 +67,10 @@ CCategories* CCategories::GetInstance()
 
 void CCategories::Clear()
 {
-    for (SCategory& c : m_categories) {
-        for (int i = 0; i < c.nNumItems; ++i) {
+    for (SCategory& c : m_categories)
+    {
+        for (int i = 0; i < c.nNumItems; ++i)
+        {
             std::free(c.items[i].szLine1);
             std::free(c.items[i].szLine2);
         }
@@ -84,14 +87,16 @@ void CCategories::Load()
     std::string text = ReadDataFile(g_szAppDataDir, "categories.txt");
     if (text.empty())
         return;
-    for (const std::string& line : SplitLines(text)) {
+    for (const std::string& line : SplitLines(text))
+    {
         if (m_nNumCategories >= kMaxCategories)
             break;
         size_t pos = 0;
         std::string name = ScanField(line, pos);
         std::string file;
         // Both fields need at least one character and a comma between them.
-        if (!name.empty() && pos < line.size() && line[pos] == ',') {
+        if (!name.empty() && pos < line.size() && line[pos] == ',')
+        {
             ++pos;
             file = ScanField(line, pos);
         }
@@ -111,21 +116,26 @@ void CCategories::SplitPhrase(const char* text, char* line1Out, char* line2Out)
 {
     const int len = static_cast<int>(std::strlen(text));
     int split = -1;
-    if (len > 10) {
+    if (len > 10)
+    {
         // Nearest space to the middle, left before right at each distance.
         const int h = len / 2;
-        for (int d = 0; h + d <= 2 * h - 1; ++d) {
-            if (text[h - d] == ' ') {
+        for (int d = 0; h + d <= 2 * h - 1; ++d)
+        {
+            if (text[h - d] == ' ')
+            {
                 split = h - d;
                 break;
             }
-            if (text[h + d] == ' ') {
+            if (text[h + d] == ' ')
+            {
                 split = h + d;
                 break;
             }
         }
     }
-    if (split < 0) {
+    if (split < 0)
+    {
         std::snprintf(line1Out, kLineSize, "%s", text);
         line2Out[0] = '\0';
         return;
@@ -145,7 +155,8 @@ void CCategories::LoadCategory(int index)
     std::string text = ReadDataFile(g_szAppDataDir, c.szFile);
     if (text.empty())
         return;
-    for (std::string& line : SplitLines(text)) {
+    for (std::string& line : SplitLines(text))
+    {
         if (c.nNumItems >= kMaxItems)
             break;
         VeRev::Strupr(&line[0]);
@@ -161,7 +172,8 @@ void CCategories::LoadCategory(int index)
         item.nCategory = number;
         item.szLine1 = VeRev::StrDup(line1);
         item.szLine2 = VeRev::StrDup(line2);
-        if (!item.szLine1 || !item.szLine2) {
+        if (!item.szLine1 || !item.szLine2)
+        {
             std::free(item.szLine1);
             std::free(item.szLine2);
             break;

@@ -3,19 +3,22 @@
 // Main thread only.
 #pragma once
 
-class CCategories {
+class CCategories
+{
 public:
     static constexpr int kMaxCategories = 16;
     static constexpr int kMaxItems = 1024;
-    static constexpr int kNameSize = 64;   // name and file name: 63 characters and the zero
-    static constexpr int kLineSize = 48;   // one display line: 47 characters and the zero
+    static constexpr int kNameSize = 64; // name and file name: 63 characters and the zero
+    static constexpr int kLineSize = 48; // one display line: 47 characters and the zero
 
-    struct SItem {
-        int nCategory;   // the category whose name the phrase is shown under
+    struct SItem
+    {
+        int nCategory; // the category whose name the phrase is shown under
         char* szLine1;
-        char* szLine2;   // "" when the phrase fits on one line
+        char* szLine2; // "" when the phrase fits on one line
     };
-    struct SCategory {
+    struct SCategory
+    {
         char szName[kNameSize];
         char szFile[kNameSize];
         int nNumItems;

@@ -99,28 +99,28 @@ const int g_nPercentPosX[3][3] = {
 const int g_nScorePosX[3] = {570, 587, 383};
 
 const int g_nBoosterCoinCost[kNumBoosterTypes][kNumBoosterPacks] = {
-    {30, 88, 171, 334},  // bomb
-    {16, 46, 87, 166},   // cannon
-    {20, 58, 111, 214},  // dynamite
-    {10, 28, 51, 94},    // hammer
-    {12, 34, 63, 118},   // mallet
-    {25, 73, 141, 274},  // quad cannon
+    {30, 88, 171, 334}, // bomb
+    {16, 46, 87, 166},  // cannon
+    {20, 58, 111, 214}, // dynamite
+    {10, 28, 51, 94},   // hammer
+    {12, 34, 63, 118},  // mallet
+    {25, 73, 141, 274}, // quad cannon
 };
 
 const int g_nBoosterPackSize[kNumBoosterPacks] = {1, 3, 6, 12};
 
 const char* const g_szCommonSounds[kNumCommonSounds] = {
-    "music_01.ogg",         "music_02.ogg",         "button_01.ogg",    "button_02.ogg",
-    "button_03.ogg",        "applause_01.ogg",      "explosion_01.ogg", "explosion_02.ogg",
-    "glass_break_01.ogg",   "swoosh_01.ogg",        "swoosh_02.ogg",    "falling_tiles_01.ogg",
-    "falling_tiles_02.ogg", "hammer_01.ogg",        "mallet_01.ogg",    "cash_register_01.ogg",
-    "coin_01.ogg",          "coin_02.ogg",          "coin_loop.ogg",    "lightning_01.ogg",
-    "lightning_02.ogg",     "great_01.ogg",         "super_genius_01.ogg",
+    "music_01.ogg",         "music_02.ogg",    "button_01.ogg",       "button_02.ogg",
+    "button_03.ogg",        "applause_01.ogg", "explosion_01.ogg",    "explosion_02.ogg",
+    "glass_break_01.ogg",   "swoosh_01.ogg",   "swoosh_02.ogg",       "falling_tiles_01.ogg",
+    "falling_tiles_02.ogg", "hammer_01.ogg",   "mallet_01.ogg",       "cash_register_01.ogg",
+    "coin_01.ogg",          "coin_02.ogg",     "coin_loop.ogg",       "lightning_01.ogg",
+    "lightning_02.ogg",     "great_01.ogg",    "super_genius_01.ogg",
 };
 
 const char* const g_pMapImageFiles[kNumCategories] = {
-    "random", "actors",    "athletes",    "books",   "events", "foods", "historic_people",
-    "locations", "movies", "musicians", "occupations", "phrases", "tv", "technology",
+    "random",    "actors", "athletes",  "books",       "events",  "foods", "historic_people",
+    "locations", "movies", "musicians", "occupations", "phrases", "tv",    "technology",
 };
 
 const SAssetFile g_pPreloadAssetFiles[kMaxPreloadAssets] = {
@@ -224,8 +224,10 @@ int SLevelInfo::GetAverageScore() const
 static void InitLevelRecords()
 {
     int numCategories = CCategories::GetInstance()->GetNumCategories();
-    for (int k = 0; k < numCategories && k < kNumCategorySlots; ++k) {
-        for (int l = 0; l < kLevelSlotsPerCategory; ++l) {
+    for (int k = 0; k < numCategories && k < kNumCategorySlots; ++k)
+    {
+        for (int l = 0; l < kLevelSlotsPerCategory; ++l)
+        {
             SLevelInfo& info = g_sLevelInfo[k * kLevelSlotsPerCategory + l];
             info.Init();
             info.nNumPuzzles = GetNumPuzzlesForLevel(k, l);
@@ -299,9 +301,11 @@ void SetupBoardGeometry()
     // The largest phrase-display scale whose two rows fit above the board; 100 when none does.
     g_nGoalDisplayScale = 100;
     static const int kScales[] = {100, 95, 90, 85, 80, 75};
-    for (int s : kScales) {
+    for (int s : kScales)
+    {
         int a = s * 80 / 100;
-        if (RoundScaled(sy * 172.0f) - RoundScaled(static_cast<float>(2 * a + 44) * sx) >= 0) {
+        if (RoundScaled(sy * 172.0f) - RoundScaled(static_cast<float>(2 * a + 44) * sx) >= 0)
+        {
             g_nGoalDisplayScale = s;
             break;
         }
@@ -319,12 +323,14 @@ void SetupBoardGeometry()
 bool InitGlobals()
 {
     // Service objects live from start-up to shutdown; a second call keeps them.
-    if (!g_pGameNetwork) {
+    if (!g_pGameNetwork)
+    {
         g_pGameNetwork = new CKvGameNetwork();
         if (!g_pGameNetwork->IsLoggedIn())
             g_pGameNetwork->Login();
     }
-    if (!g_pAnalytics) {
+    if (!g_pAnalytics)
+    {
         g_pAnalytics = new CKvAnalytics();
         g_pAnalytics->init(KvSettingAnalyticsKey());
     }
@@ -347,7 +353,8 @@ bool InitGlobals()
     for (bool& b : g_bSeenTutorial)
         b = false;
     g_nDailyChallengeSolved = 0;
-    for (int i = 0; i < kNumCategorySlots; ++i) {
+    for (int i = 0; i < kNumCategorySlots; ++i)
+    {
         g_bSeenCategoryComplete[i] = false;
         g_bNewCategory[i] = false;
     }
@@ -394,7 +401,8 @@ void ResetGlobalData(bool /*bAll*/)
 
     for (int& n : g_nBoosterCounts)
         n = 0;
-    for (int i = 0; i < kNumCategorySlots; ++i) {
+    for (int i = 0; i < kNumCategorySlots; ++i)
+    {
         g_bSeenCategoryComplete[i] = false;
         g_bNewCategory[i] = false;
     }

@@ -11,13 +11,13 @@ class CKvAnalytics;
 class CKvGameNetwork;
 class CDataServer;
 
-constexpr int kNumCategories = 14;        // 0 daily challenge, 1 to 13 phrase categories
-constexpr int kNumCategorySlots = 16;     // category slots of the level records
+constexpr int kNumCategories = 14;    // 0 daily challenge, 1 to 13 phrase categories
+constexpr int kNumCategorySlots = 16; // category slots of the level records
 constexpr int kLevelSlotsPerCategory = 60;
 constexpr int kNumLevelRecords = kNumCategorySlots * kLevelSlotsPerCategory;
 constexpr int kMaxPuzzlesPerLevel = 5;
-constexpr int kNumBoosterTypes = 6;       // 0 bomb, 1 cannon, 2 dynamite, 3 hammer, 4 mallet, 5 quad cannon
-constexpr int kNumBoosterPacks = 4;       // packs of 1, 3, 6 and 12
+constexpr int kNumBoosterTypes = 6; // 0 bomb, 1 cannon, 2 dynamite, 3 hammer, 4 mallet, 5 quad cannon
+constexpr int kNumBoosterPacks = 4; // packs of 1, 3, 6 and 12
 constexpr int kNumTutorials = 5;
 constexpr int kNumCommonSounds = 23;
 constexpr int kBoardColumns = 9;
@@ -30,10 +30,11 @@ constexpr const char* kSaveFileName = "tquill1.dat";
 constexpr const char* kErrorFileName = "error.dat";
 
 // Progress of one level; level l of category k is g_sLevelInfo[k * 60 + l].
-struct SLevelInfo {
+struct SLevelInfo
+{
     int32_t nNumPuzzles;
     bool bUnlocked;
-    uint8_t nStars[kMaxPuzzlesPerLevel];   // 0 = not solved, else 1 to 3
+    uint8_t nStars[kMaxPuzzlesPerLevel]; // 0 = not solved, else 1 to 3
     int32_t nScores[kMaxPuzzlesPerLevel];
 
     void Init();
@@ -46,13 +47,15 @@ struct SLevelInfo {
 };
 
 // One file the loading screen preloads: an asset-directory kind (GetAssetPath) and a name.
-struct SAssetFile {
+struct SAssetFile
+{
     int nKind;
-    const char* szFile;  // null ends the list
+    const char* szFile; // null ends the list
 };
 
 // A point in design units (768 x 1024, origin top-left).
-struct SDesignPoint {
+struct SDesignPoint
+{
     int x;
     int y;
 };
@@ -72,8 +75,8 @@ extern uint32_t g_dwLastChallengeTime;
 // Current selection.
 extern int g_nCurrentCategory;
 extern int g_nCurrentLevel;
-extern int g_nCurrentPuzzle;   // -1: the level's puzzles in order; else replay that puzzle
-extern int g_nCurrentBooster;  // booster being placed, -1 for none
+extern int g_nCurrentPuzzle;  // -1: the level's puzzles in order; else replay that puzzle
+extern int g_nCurrentBooster; // booster being placed, -1 for none
 
 // Settings.
 extern bool g_bMuteMusic;
@@ -117,9 +120,9 @@ extern int g_nBoardXOffset;
 extern int g_nBoardYOffset;
 extern int g_nScaledTileWidth;
 extern int g_nScaledTileHeight;
-extern int g_nGoalDisplayScale;  // percent, 75 to 100
+extern int g_nGoalDisplayScale; // percent, 75 to 100
 extern int g_nGoalDisplayY;
-extern int g_nGameBoard[kBoardCells];  // layout of the current level, row * 9 + column
+extern int g_nGameBoard[kBoardCells]; // layout of the current level, row * 9 + column
 
 // Fixed tables.
 extern const int g_nMaxLevelPerCategory[kNumCategorySlots];

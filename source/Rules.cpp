@@ -39,8 +39,8 @@ static int RecordedLevels(int category)
 const char* GetAssetPath(int kind)
 {
     static const char* const kDirs[7] = {
-        VeRev::g_szAppImageCommonDir, VeRev::g_szAppImageResDir,   VeRev::g_szAppSoundDir,
-        VeRev::g_szAppSheetCommonDir, VeRev::g_szAppSheetResDir,   VeRev::g_szAppVideoCommonDir,
+        VeRev::g_szAppImageCommonDir, VeRev::g_szAppImageResDir, VeRev::g_szAppSoundDir,
+        VeRev::g_szAppSheetCommonDir, VeRev::g_szAppSheetResDir, VeRev::g_szAppVideoCommonDir,
         VeRev::g_szAppVideoResDir,
     };
     if (kind < 1 || kind > 14)
@@ -56,7 +56,8 @@ static bool NextLayoutLine(const char* text, size_t size, size_t& pos, std::stri
     line.clear();
     if (pos >= size)
         return false;
-    while (pos < size) {
+    while (pos < size)
+    {
         char c = text[pos++];
         if (static_cast<int>(line.size()) < kLayoutLineMax)
             line += c;
@@ -85,7 +86,8 @@ void ParseLevelLayout(const char* text, size_t size)
     int columns = 0;
     int rows = 0;
     bool haveHeader = false;
-    while (NextLayoutLine(text, size, pos, line)) {
+    while (NextLayoutLine(text, size, pos, line))
+    {
         CutComment(line);
         while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
             line.pop_back();
@@ -101,17 +103,20 @@ void ParseLevelLayout(const char* text, size_t size)
     // values than its declared width, never writes outside the 81 cells.
     int zero = -1;
     int row = 0;
-    while (haveHeader && row < rows && NextLayoutLine(text, size, pos, line)) {
+    while (haveHeader && row < rows && NextLayoutLine(text, size, pos, line))
+    {
         CutComment(line);
         if (line.empty())
             continue;
         const char* p = line.c_str();
-        for (int j = 0;; ++j) {
+        for (int j = 0;; ++j)
+        {
             const char* comma = std::strchr(p, ',');
             std::string value = comma ? std::string(p, comma) : std::string(p);
             long v = std::strtol(value.c_str(), nullptr, 10);
             long index = static_cast<long>(row) * columns + j;
-            if (j < columns && index >= 0 && index < kBoardCells) {
+            if (j < columns && index >= 0 && index < kBoardCells)
+            {
                 if (v == 0)
                     g_nGameBoard[index] = zero--;
                 else
@@ -134,7 +139,8 @@ bool LoadLevel(int n)
 
     std::string text;
     FILE* f = path[0] ? std::fopen(path, "r") : nullptr;
-    if (f) {
+    if (f)
+    {
         char chunk[4096];
         size_t got;
         while ((got = std::fread(chunk, 1, sizeof(chunk), f)) > 0)
@@ -153,7 +159,8 @@ int GetLayoutForLevel(int level)
 
 void LoadLevelLayout(int level)
 {
-    if (!g_bSeenTutorial[4]) {
+    if (!g_bSeenTutorial[4])
+    {
         for (int& cell : g_nGameBoard)
             cell = 1;
         return;
@@ -273,7 +280,8 @@ int GetCategoryScore(int category)
         return 0;
     int total = 0;
     int levels = RecordedLevels(category);
-    for (int i = 0; i < levels; ++i) {
+    for (int i = 0; i < levels; ++i)
+    {
         const SLevelInfo& info = g_sLevelInfo[category * kLevelSlotsPerCategory + i];
         int n = info.nNumPuzzles < kMaxPuzzlesPerLevel ? info.nNumPuzzles : kMaxPuzzlesPerLevel;
         for (int p = 0; p < n; ++p)
@@ -302,11 +310,13 @@ void FormatNextLifeTime(char* buffer, int size, uint32_t now)
 {
     if (!buffer || size <= 0)
         return;
-    if (g_nNumLives >= kMaxLives) {
+    if (g_nNumLives >= kMaxLives)
+    {
         std::snprintf(buffer, static_cast<size_t>(size), "  Full");
         return;
     }
-    if (now < g_dwNextLifeTime) {
+    if (now < g_dwNextLifeTime)
+    {
         std::snprintf(buffer, static_cast<size_t>(size), "Error");
         return;
     }

@@ -132,9 +132,11 @@ bool CSettings::AppendCategory(eDataTag tag, int category)
     head[4] = g_bCategoryUnlocked[category] ? 1 : 0;
     if (!AppendTagData(tag, head, sizeof(head)))
         return false;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         unsigned char entry[kLevelEntrySize];
-        for (int p = 0; p < kMaxPuzzlesPerLevel; ++p) {
+        for (int p = 0; p < kMaxPuzzlesPerLevel; ++p)
+        {
             entry[p] = levels[i].nStars[p];
             PutLE32(entry + kMaxPuzzlesPerLevel + 4 * p, static_cast<uint32_t>(levels[i].nScores[p]));
         }
@@ -148,27 +150,31 @@ bool CSettings::BuildPayload()
 {
     InitDataBuffer();
     bool ok = AppendInt(eDataTag_Version, kSaveFileVersion) && AppendInt(eDataTag_VolumeSfx, g_nVolumeSfx) &&
-              AppendInt(eDataTag_VolumeMusic, g_nVolumeMusic) && AppendFlag(eDataTag_MuteAudio, g_bMuteAudio) &&
-              AppendFlag(eDataTag_MuteMusic, g_bMuteMusic);
+              AppendInt(eDataTag_VolumeMusic, g_nVolumeMusic) &&
+              AppendFlag(eDataTag_MuteAudio, g_bMuteAudio) && AppendFlag(eDataTag_MuteMusic, g_bMuteMusic);
     for (int k = 0; ok && k <= 12; ++k)
         ok = AppendCategory(CategoryTag(k), k);
-    ok = ok && AppendFlag(eDataTag_FirstTimeHelp, g_bFirstTimeHelpShown) && AppendFlag(eDataTag_Reserved20, false) &&
-         AppendFlag(eDataTag_Reserved21, false) && AppendInt(eDataTag_NumCoins, g_nNumCoins);
-    for (int i = 0; ok && i < kNumBoosterTypes; ++i) {
+    ok = ok && AppendFlag(eDataTag_FirstTimeHelp, g_bFirstTimeHelpShown) &&
+         AppendFlag(eDataTag_Reserved20, false) && AppendFlag(eDataTag_Reserved21, false) &&
+         AppendInt(eDataTag_NumCoins, g_nNumCoins);
+    for (int i = 0; ok && i < kNumBoosterTypes; ++i)
+    {
         unsigned char count[4];
         PutLE32(count, static_cast<uint32_t>(g_nBoosterCounts[i]));
         ok = AppendIndexed(eDataTag_BoosterCount, i, count, 4);
     }
     ok = ok && AppendUInt(eDataTag_LastChallengeTime, g_dwLastChallengeTime) &&
          AppendFlag(eDataTag_FirstTimeBooster, g_bFirstTimeBoosterShown);
-    for (int i = 0; ok && i < kNumTutorials; ++i) {
+    for (int i = 0; ok && i < kNumTutorials; ++i)
+    {
         unsigned char flag = g_bSeenTutorial[i] ? 1 : 0;
         ok = AppendIndexed(eDataTag_SeenTutorial, i, &flag, 1);
     }
     ok = ok && AppendUInt(eDataTag_Reserved27, 0) && AppendUInt(eDataTag_RatePopupTime, g_dwRatePopupTime) &&
          AppendUInt(eDataTag_NextLifeTime, g_dwNextLifeTime) && AppendInt(eDataTag_NumLives, g_nNumLives) &&
          AppendInt(eDataTag_DailyChallengeSolved, g_nDailyChallengeSolved);
-    if (ok) {
+    if (ok)
+    {
         // Length with the terminating zero, then the characters and the zero.
         unsigned char guid[4 + sizeof(g_szSupportGUID)];
         size_t len = strnlen(g_szSupportGUID, sizeof(g_szSupportGUID) - 1);
@@ -177,10 +183,13 @@ bool CSettings::BuildPayload()
         guid[4 + len] = 0;
         ok = AppendTagData(eDataTag_SupportGUID, guid, static_cast<unsigned>(4 + len + 1));
     }
-    ok = ok && AppendInt(eDataTag_DataBuildNum, g_nDataBuildNum) && AppendInt(eDataTag_LastNewsNum, g_nLastNewsNum) &&
-         AppendUInt(eDataTag_CheckForUpdateTime, g_dwCheckForUpdateTime) && AppendUInt(eDataTag_Reserved36, 0) &&
-         AppendUInt(eDataTag_Reserved37, 0) && AppendUInt(eDataTag_Reserved38, 0);
-    for (int i = 0; ok && i < kNumCategories; ++i) {
+    ok = ok && AppendInt(eDataTag_DataBuildNum, g_nDataBuildNum) &&
+         AppendInt(eDataTag_LastNewsNum, g_nLastNewsNum) &&
+         AppendUInt(eDataTag_CheckForUpdateTime, g_dwCheckForUpdateTime) &&
+         AppendUInt(eDataTag_Reserved36, 0) && AppendUInt(eDataTag_Reserved37, 0) &&
+         AppendUInt(eDataTag_Reserved38, 0);
+    for (int i = 0; ok && i < kNumCategories; ++i)
+    {
         unsigned char flag = g_bNewCategory[i] ? 1 : 0;
         ok = AppendIndexed(eDataTag_NewCategory, i, &flag, 1);
     }
@@ -209,7 +218,8 @@ bool CSettings::SaveBinary(const char* name)
     ok = ok && std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
     if (std::fclose(f) != 0)
         ok = false;
-    if (!ok || std::rename(tempPath, path) != 0) {
+    if (!ok || std::rename(tempPath, path) != 0)
+    {
         std::remove(tempPath);
         return false;
     }
@@ -252,30 +262,35 @@ bool CSettings::LoadBinary(const char* name)
     long fileSize = -1;
     if (std::fseek(f, 0, SEEK_END) == 0)
         fileSize = std::ftell(f);
-    if (fileSize < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+    if (fileSize < 0 || std::fseek(f, 0, SEEK_SET) != 0)
+    {
         std::fclose(f);
         return false;
     }
     m_nCapacity = fileSize > 0xFFFFFFFFL ? 0xFFFFFFFFu : static_cast<uint32_t>(fileSize);
 
     unsigned char stored[4];
-    if (std::fread(stored, 1, 4, f) != 4) {
+    if (std::fread(stored, 1, 4, f) != 4)
+    {
         std::fclose(f);
         return false;
     }
     const long payloadSize = fileSize - 4;
-    if (payloadSize > static_cast<long>(kSaveBufferSize)) {
+    if (payloadSize > static_cast<long>(kSaveBufferSize))
+    {
         std::fclose(f);
         return false;
     }
     const size_t payload = static_cast<size_t>(payloadSize);
-    if (std::fread(s_dataBuffer, 1, payload, f) != payload) {
+    if (std::fread(s_dataBuffer, 1, payload, f) != payload)
+    {
         std::fclose(f);
         if (g_pAnalytics)
             g_pAnalytics->logEvent("ErrorLoadBinary_Buffer_Size_Mismatch");
         return false;
     }
-    if (VeRev::Crc32(s_dataBuffer, static_cast<unsigned>(payload)) != GetLE32(stored)) {
+    if (VeRev::Crc32(s_dataBuffer, static_cast<unsigned>(payload)) != GetLE32(stored))
+    {
         std::fclose(f);
         return false;
     }
@@ -306,10 +321,13 @@ bool CSettings::LoadBackup(const char* name)
 
 void CSettings::LoadFromCloud()
 {
-    if (g_pGameNetwork) {
+    if (g_pGameNetwork)
+    {
         g_bLoadFromCloudDone = false;
         g_pGameNetwork->LoadGameDataFromCloud(LoadFromCloudCallback);
-    } else {
+    }
+    else
+    {
         g_bLoadFromCloudDone = true;
     }
 }
@@ -325,9 +343,11 @@ bool CSettings::LoadFromCloudCallback(void* data, unsigned long size)
 
 // --- parsing ---
 
-namespace {
+namespace
+{
 
-struct Reader {
+struct Reader
+{
     const unsigned char* p;
     const unsigned char* end;
 
@@ -355,7 +375,8 @@ bool ReadCategory(Reader& r, int category, int fileVersion, bool dailyCounter)
     if (!r.Has(static_cast<size_t>(n) * kLevelEntrySize))
         return false;
     SLevelInfo* levels = &g_sLevelInfo[category * kLevelSlotsPerCategory];
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         for (int p = 0; p < kMaxPuzzlesPerLevel; ++p)
             levels[i].nStars[p] = *r.p++;
         for (int p = 0; p < kMaxPuzzlesPerLevel; ++p)
@@ -383,13 +404,15 @@ bool ParseLoadBuffer(void* data, unsigned long size)
 
     Reader r{static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size};
     int version = 0;
-    while (r.p < r.end) {
+    while (r.p < r.end)
+    {
         if (!r.Has(4))
             return false;
         uint32_t tag = r.U32();
         if (tag > eDataTag_Last)
             return false;
-        switch (tag) {
+        switch (tag)
+        {
         case eDataTag_Category13:
             if (!ReadCategory(r, 13, version, false))
                 return false;
@@ -399,7 +422,8 @@ bool ParseLoadBuffer(void* data, unsigned long size)
         case eDataTag_FirstTimeHelp:
         case eDataTag_FirstTimeBooster:
         case eDataTag_Reserved20:
-        case eDataTag_Reserved21: {
+        case eDataTag_Reserved21:
+        {
             if (!r.Has(1))
                 return false;
             bool flag = r.Flag();
@@ -413,7 +437,8 @@ bool ParseLoadBuffer(void* data, unsigned long size)
                 g_bFirstTimeBoosterShown = flag;
             continue;
         }
-        case eDataTag_BoosterCount: {
+        case eDataTag_BoosterCount:
+        {
             if (!r.Has(8))
                 return false;
             uint32_t index = r.U32();
@@ -424,23 +449,28 @@ bool ParseLoadBuffer(void* data, unsigned long size)
             continue;
         }
         case eDataTag_SeenTutorial:
-        case eDataTag_NewCategory: {
+        case eDataTag_NewCategory:
+        {
             if (!r.Has(5))
                 return false;
             uint32_t index = r.U32();
             bool flag = r.Flag();
-            if (tag == eDataTag_SeenTutorial) {
+            if (tag == eDataTag_SeenTutorial)
+            {
                 if (index >= static_cast<uint32_t>(kNumTutorials))
                     return false;
                 g_bSeenTutorial[index] = flag;
-            } else {
+            }
+            else
+            {
                 if (index >= static_cast<uint32_t>(kNumCategorySlots))
                     return false;
                 g_bNewCategory[index] = flag;
             }
             continue;
         }
-        case eDataTag_SupportGUID: {
+        case eDataTag_SupportGUID:
+        {
             if (!r.Has(4))
                 return false;
             int32_t n = r.I32();
@@ -457,7 +487,8 @@ bool ParseLoadBuffer(void* data, unsigned long size)
         default:
             break;
         }
-        if (tag >= eDataTag_Category0 && tag <= eDataTag_Category12) {
+        if (tag >= eDataTag_Category0 && tag <= eDataTag_Category12)
+        {
             int category = static_cast<int>(tag - eDataTag_Category0);
             if (!ReadCategory(r, category, version, tag == eDataTag_Category0))
                 return false;
@@ -467,24 +498,50 @@ bool ParseLoadBuffer(void* data, unsigned long size)
         if (!r.Has(4))
             return false;
         uint32_t value = r.U32();
-        switch (tag) {
-        case eDataTag_Version: version = static_cast<int32_t>(value); break;
-        case eDataTag_VolumeSfx: g_nVolumeSfx = static_cast<int32_t>(value); break;
-        case eDataTag_VolumeMusic: g_nVolumeMusic = static_cast<int32_t>(value); break;
+        switch (tag)
+        {
+        case eDataTag_Version:
+            version = static_cast<int32_t>(value);
+            break;
+        case eDataTag_VolumeSfx:
+            g_nVolumeSfx = static_cast<int32_t>(value);
+            break;
+        case eDataTag_VolumeMusic:
+            g_nVolumeMusic = static_cast<int32_t>(value);
+            break;
         case eDataTag_EndMarker:
             if (value != kSaveEndMarker)
                 return false;
             break;
-        case eDataTag_NumCoins: g_nNumCoins = static_cast<int32_t>(value); break;
-        case eDataTag_LastChallengeTime: g_dwLastChallengeTime = value; break;
-        case eDataTag_RatePopupTime: g_dwRatePopupTime = value; break;
-        case eDataTag_NextLifeTime: g_dwNextLifeTime = value; break;
-        case eDataTag_NumLives: g_nNumLives = static_cast<int32_t>(value); break;
-        case eDataTag_DailyChallengeSolved: g_nDailyChallengeSolved = static_cast<int32_t>(value); break;
-        case eDataTag_DataBuildNum: g_nDataBuildNum = static_cast<int32_t>(value); break;
-        case eDataTag_LastNewsNum: g_nLastNewsNum = static_cast<int32_t>(value); break;
-        case eDataTag_CheckForUpdateTime: g_dwCheckForUpdateTime = value; break;
-        default: break;  // reserved values 27, 36, 37, 38
+        case eDataTag_NumCoins:
+            g_nNumCoins = static_cast<int32_t>(value);
+            break;
+        case eDataTag_LastChallengeTime:
+            g_dwLastChallengeTime = value;
+            break;
+        case eDataTag_RatePopupTime:
+            g_dwRatePopupTime = value;
+            break;
+        case eDataTag_NextLifeTime:
+            g_dwNextLifeTime = value;
+            break;
+        case eDataTag_NumLives:
+            g_nNumLives = static_cast<int32_t>(value);
+            break;
+        case eDataTag_DailyChallengeSolved:
+            g_nDailyChallengeSolved = static_cast<int32_t>(value);
+            break;
+        case eDataTag_DataBuildNum:
+            g_nDataBuildNum = static_cast<int32_t>(value);
+            break;
+        case eDataTag_LastNewsNum:
+            g_nLastNewsNum = static_cast<int32_t>(value);
+            break;
+        case eDataTag_CheckForUpdateTime:
+            g_dwCheckForUpdateTime = value;
+            break;
+        default:
+            break; // reserved values 27, 36, 37, 38
         }
     }
     return r.p == r.end;

@@ -6,14 +6,15 @@
 
 #include <cstdint>
 
-enum eDataTag : uint32_t {
+enum eDataTag : uint32_t
+{
     eDataTag_Version = 0,
     eDataTag_VolumeSfx = 1,
     eDataTag_VolumeMusic = 2,
     eDataTag_MuteAudio = 3,
     eDataTag_MuteMusic = 4,
     eDataTag_EndMarker = 5,
-    eDataTag_Category0 = 6,      // 6 to 18: categories 0 to 12
+    eDataTag_Category0 = 6, // 6 to 18: categories 0 to 12
     eDataTag_Category12 = 18,
     eDataTag_FirstTimeHelp = 19,
     eDataTag_Reserved20 = 20,
@@ -44,7 +45,8 @@ constexpr int kSaveFileVersion = 13;
 constexpr uint32_t kSaveEndMarker = 0x0088A30A;
 constexpr unsigned kSaveBufferSize = 32768;
 
-class CSettings {
+class CSettings
+{
 public:
     CSettings() = default;
     virtual ~CSettings() = default;

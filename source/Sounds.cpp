@@ -21,7 +21,8 @@ void SetupSoundMixer()
 void LoadSounds()
 {
     CKvSoundManager* manager = CKvSoundManager::SharedSoundManager();
-    for (int i = 0; i < kNumCommonSounds; ++i) {
+    for (int i = 0; i < kNumCommonSounds; ++i)
+    {
         char name[CKvFile::kPathSize + 64];
         char path[CKvFile::kPathSize];
         int n = std::snprintf(name, sizeof(name), "%s/%s", VeRev::g_szAppSoundDir, g_szCommonSounds[i]);
@@ -36,7 +37,8 @@ void LoadSounds()
 void UnloadSounds()
 {
     CKvSoundManager* manager = CKvSoundManager::SharedSoundManager();
-    for (int i = 0; i < kNumCommonSounds; ++i) {
+    for (int i = 0; i < kNumCommonSounds; ++i)
+    {
         manager->Destroy(g_pSoundList[i]);
         g_pSoundList[i] = nullptr;
     }

@@ -13,7 +13,10 @@ static std::atomic<CKvAds::Handler> s_pVideoDone{nullptr};
 static std::atomic<CKvAds::Handler> s_pVideoError{nullptr};
 static std::atomic<CKvAds::Handler> s_pVideoCancelled{nullptr};
 
-void CKvAds::Init(int flags) { s_nInitFlags = flags & ~kKvAdsClearedBits; }
+void CKvAds::Init(int flags)
+{
+    s_nInitFlags = flags & ~kKvAdsClearedBits;
+}
 
 void CKvAds::AppLovinIncentivizedVideoCache()
 {
@@ -27,7 +30,8 @@ void CKvAds::RegisterNativeCallbacks(int provider)
 {
     if (provider == s_nRegisteredProvider)
         return;
-    if (provider == kKvAdsProviderAppLovin) {
+    if (provider == kKvAdsProviderAppLovin)
+    {
         CKvHostBridge::RegisterNative(KV_HOST_ADS_CLASS, "CallVideoDoneCallback", KV_SIG_V_V,
                                       &CKvAds::CallVideoDoneCallback);
         CKvHostBridge::RegisterNative(KV_HOST_ADS_CLASS, "CallVideoErrorCallback", KV_SIG_V_V,
@@ -63,9 +67,15 @@ void CKvAds::SetVideoHandlers(Handler done, Handler error, Handler cancelled)
     s_pVideoCancelled = cancelled;
 }
 
-int CKvAds::GetInitFlags() { return s_nInitFlags; }
+int CKvAds::GetInitFlags()
+{
+    return s_nInitFlags;
+}
 
-int CKvAds::GetRegisteredProvider() { return s_nRegisteredProvider; }
+int CKvAds::GetRegisteredProvider()
+{
+    return s_nRegisteredProvider;
+}
 
 void CKvAds::Reset()
 {

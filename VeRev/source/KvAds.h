@@ -8,7 +8,8 @@ constexpr int kKvAdsProviderAppLovin = 0x02;
 // Bits Init always clears.
 constexpr int kKvAdsClearedBits = 0x27D;
 
-class CKvAds {
+class CKvAds
+{
 public:
     using Handler = void (*)();
 

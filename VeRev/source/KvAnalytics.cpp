@@ -7,7 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace VeRev {
+namespace VeRev
+{
 bool g_bDisableAnalytics = false;
 }
 

@@ -2,12 +2,14 @@
 // "LogEventWithParam". Nothing is sent before init succeeds.
 #pragma once
 
-namespace VeRev {
+namespace VeRev
+{
 // When set before init, analytics stays off.
 extern bool g_bDisableAnalytics;
-}
+} // namespace VeRev
 
-class CKvAnalytics {
+class CKvAnalytics
+{
 public:
     CKvAnalytics() = default;
     virtual ~CKvAnalytics() = default;

@@ -31,16 +31,25 @@ const char* KvSettingServerURL()
     return hostValue(s_value, "TILEQUILL_SERVER_URL", KV_CFG_SERVER_BASE_URL);
 }
 
-bool KvSettingIsOffline() { return KvSettingServerURL()[0] == '\0'; }
+bool KvSettingIsOffline()
+{
+    return KvSettingServerURL()[0] == '\0';
+}
 
-const char* KvSettingGameKey() { return settingValue("TILEQUILL_GAME_KEY", KV_CFG_GAME_KEY); }
+const char* KvSettingGameKey()
+{
+    return settingValue("TILEQUILL_GAME_KEY", KV_CFG_GAME_KEY);
+}
 
 const char* KvSettingAnalyticsKey()
 {
     return settingValue("TILEQUILL_ANALYTICS_KEY", KV_CFG_ANALYTICS_KEY);
 }
 
-const char* KvSettingShareAppId() { return settingValue("TILEQUILL_SHARE_APP_ID", KV_CFG_SHARE_APP_ID); }
+const char* KvSettingShareAppId()
+{
+    return settingValue("TILEQUILL_SHARE_APP_ID", KV_CFG_SHARE_APP_ID);
+}
 
 const char* KvSettingShareDialogURL()
 {
@@ -67,6 +76,12 @@ const char* KvSettingPrivacyHost()
     return s_value.c_str();
 }
 
-const char* KvSettingVersion() { return KV_CFG_VERSION; }
+const char* KvSettingVersion()
+{
+    return KV_CFG_VERSION;
+}
 
-const char* KvSettingBuild() { return KV_CFG_BUILD; }
+const char* KvSettingBuild()
+{
+    return KV_CFG_BUILD;
+}

@@ -11,7 +11,8 @@ CKvButton::CKvButton() : m_fNormalScaleX(VeRev::g_fContentScaleX), m_fNormalScal
 
 CKvButton::~CKvButton()
 {
-    if (m_pPulse) {
+    if (m_pPulse)
+    {
         stopAction(m_pPulse);
         m_pPulse->release();
         m_pPulse = nullptr;
@@ -26,7 +27,8 @@ bool CKvButton::initWithFiles(const char* normal, const char* selected, const ch
     eng::Sprite* normalSprite = eng::Sprite::create(normal);
     eng::Sprite* selectedSprite = eng::Sprite::create(selected);
     eng::Sprite* disabledSprite = nullptr;
-    if (disabled && *disabled) {
+    if (disabled && *disabled)
+    {
         disabledSprite = eng::Sprite::create(disabled);
         if (!disabledSprite)
             return false;
@@ -66,7 +68,8 @@ void CKvButton::setBouncing(bool on)
 
 void CKvButton::setBounce(bool on)
 {
-    if (on && !m_pPulse) {
+    if (on && !m_pPulse)
+    {
         eng::ActionInterval* shrink =
             eng::ScaleTo::create(m_fBounceTime, m_fShrinkX * m_fNormalScaleX, m_fShrinkY * m_fNormalScaleY);
         eng::ActionInterval* grow =
@@ -77,7 +80,9 @@ void CKvButton::setBounce(bool on)
         m_pPulse = pulse;
         m_pPulse->retain();
         runAction(m_pPulse);
-    } else if (!on && m_pPulse) {
+    }
+    else if (!on && m_pPulse)
+    {
         stopAction(m_pPulse);
         m_pPulse->release();
         m_pPulse = nullptr;

@@ -6,7 +6,8 @@
 
 #include "engine/Menu.h"
 
-class CKvButton : public eng::MenuItemSprite {
+class CKvButton : public eng::MenuItemSprite
+{
 public:
     // Pictures from files (a null or empty disabled name: no disabled picture) and the
     // handler; autoreleased, or null when a picture cannot be loaded.

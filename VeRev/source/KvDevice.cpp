@@ -50,7 +50,8 @@ void KvGenerateGUID(char* buffer, int size)
     if (!CKvHostBridge::CallStaticStringMethod(KV_HOST_HELPER_CLASS, "GenerateGUID", KV_SIG_S_V, &id))
         return;
     int n = 0;
-    for (char c : id) {
+    for (char c : id)
+    {
         if (c == '-')
             continue;
         if (n >= size - 1)

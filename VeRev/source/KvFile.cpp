@@ -34,7 +34,8 @@ static char* JoinBounded(char* dst, size_t dstSize, const char* dir, const char*
 const char* CKvFile::GetDocPath()
 {
     if (s_szDocPath[0] == '\0')
-        CopyBounded(s_szDocPath, sizeof(s_szDocPath), eng::FileUtils::getInstance()->getWritablePath().c_str());
+        CopyBounded(s_szDocPath, sizeof(s_szDocPath),
+                    eng::FileUtils::getInstance()->getWritablePath().c_str());
     return s_szDocPath;
 }
 
@@ -57,7 +58,8 @@ char* CKvFile::GetFileWithDownloadContentPath(char* dst, const char* name, size_
 
 const char* CKvFile::GetCachePath()
 {
-    if (s_szCachePath[0] == '\0') {
+    if (s_szCachePath[0] == '\0')
+    {
         std::string dir;
         const char* xdg = std::getenv("XDG_CACHE_HOME");
         const char* home = std::getenv("HOME");
@@ -99,16 +101,19 @@ bool CKvFile::copyFile(const char* src, const char* dst)
     if (!in)
         return false;
     FILE* out = std::fopen(dst, "wb");
-    if (!out) {
+    if (!out)
+    {
         std::fclose(in);
         return false;
     }
     const size_t kChunk = 8192;
     unsigned char* buffer = static_cast<unsigned char*>(std::malloc(kChunk));
     bool ok = buffer != nullptr;
-    while (ok && !std::feof(in)) {
+    while (ok && !std::feof(in))
+    {
         size_t got = std::fread(buffer, 1, kChunk, in);
-        if (got < kChunk && std::ferror(in)) {
+        if (got < kChunk && std::ferror(in))
+        {
             ok = false;
             break;
         }
@@ -155,7 +160,8 @@ bool CKvFile::CreatePath(const char* path)
         return false;
     char work[kPathSize];
     CopyBounded(work, sizeof(work), path);
-    for (char* p = work; *p; ++p) {
+    for (char* p = work; *p; ++p)
+    {
         if (*p != '/')
             continue;
         // Only a separator that ends a non-empty component makes a prefix to create.

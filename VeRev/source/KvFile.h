@@ -5,7 +5,8 @@
 
 #include <cstddef>
 
-class CKvFile {
+class CKvFile
+{
 public:
     // Size of every path buffer the game passes in (and of the cached directory strings).
     static constexpr size_t kPathSize = 256;

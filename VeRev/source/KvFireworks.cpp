@@ -24,11 +24,11 @@ static int spreadOffset(float spread)
 }
 
 CKvFireworks::CKvFireworks()
-    : m_fScaleX(g_fContentScaleX),
-      m_fScaleY(g_fContentScaleY),
+    : m_fScaleX(g_fContentScaleX), m_fScaleY(g_fContentScaleY),
       m_startPos(static_cast<float>(g_nContentCenterX), 0.0f),
       m_startVar(static_cast<float>(g_nContentWidth / 2), 0.0f),
-      m_endPos(static_cast<float>(g_nContentCenterX), static_cast<float>(g_nContentHeight - g_nContentHeight / 4)),
+      m_endPos(static_cast<float>(g_nContentCenterX),
+               static_cast<float>(g_nContentHeight - g_nContentHeight / 4)),
       m_endVar(static_cast<float>(g_nContentWidth / 2), static_cast<float>(g_nContentHeight / 4))
 {
 }
@@ -36,7 +36,8 @@ CKvFireworks::CKvFireworks()
 CKvFireworks::~CKvFireworks()
 {
     for (SRocket& rocket : m_rockets)
-        if (rocket.pAction) {
+        if (rocket.pAction)
+        {
             rocket.pAction->release();
             rocket.pAction = nullptr;
         }
@@ -69,13 +70,15 @@ float CKvFireworks::launchDelay()
 
 void CKvFireworks::releaseRocket(SRocket& rocket)
 {
-    if (rocket.pAction) {
+    if (rocket.pAction)
+    {
         if (rocket.pNode)
             rocket.pNode->stopAction(rocket.pAction);
         rocket.pAction->release();
         rocket.pAction = nullptr;
     }
-    if (rocket.pNode) {
+    if (rocket.pNode)
+    {
         removeChild(rocket.pNode, true);
         rocket.pNode = nullptr;
     }
@@ -83,7 +86,8 @@ void CKvFireworks::releaseRocket(SRocket& rocket)
 
 void CKvFireworks::startFireworks()
 {
-    for (int i = 0; i < m_nRockets; ++i) {
+    for (int i = 0; i < m_nRockets; ++i)
+    {
         SRocket& rocket = m_rockets[i];
         releaseRocket(rocket);
         rocket.fTimer = launchDelay();
@@ -95,7 +99,8 @@ void CKvFireworks::startFireworks()
 
 void CKvFireworks::stopFireworks()
 {
-    for (int i = 0; i < m_nRockets; ++i) {
+    for (int i = 0; i < m_nRockets; ++i)
+    {
         releaseRocket(m_rockets[i]);
         m_rockets[i].nState = kWaiting;
     }
@@ -119,10 +124,13 @@ void CKvFireworks::update(float dt)
     if (!m_bRunning)
         return;
     bool anyActive = false;
-    for (int i = 0; i < m_nRockets; ++i) {
+    for (int i = 0; i < m_nRockets; ++i)
+    {
         SRocket& rocket = m_rockets[i];
-        switch (rocket.nState) {
-        case kWaiting: {
+        switch (rocket.nState)
+        {
+        case kWaiting:
+        {
             if (m_nLaunchLimit != -1 && rocket.nLaunchCount >= m_nLaunchLimit)
                 break; // used up: not active
             anyActive = true;
@@ -158,7 +166,8 @@ void CKvFireworks::update(float dt)
             rocket.nState = kFlying;
             break;
         }
-        case kFlying: {
+        case kFlying:
+        {
             anyActive = true;
             if (rocket.pAction && !rocket.pAction->isDone())
                 break;
@@ -168,12 +177,14 @@ void CKvFireworks::update(float dt)
             float size = static_cast<float>(KvRandomInt(751) + 250) / 1000.0f;
             releaseRocket(rocket);
             eng::ParticleSystem* burst = m_szBurstFile ? eng::ParticleSystem::create(m_szBurstFile) : nullptr;
-            if (burst) {
+            if (burst)
+            {
                 burst->setAutoRemoveOnFinish(false);
                 burst->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
                 burst->setScaleX(size * m_fScaleX);
                 burst->setScaleY(size * m_fScaleY);
-                burst->setPosition(eng::Vec2(static_cast<float>(rocket.nEndX), static_cast<float>(rocket.nEndY)));
+                burst->setPosition(
+                    eng::Vec2(static_cast<float>(rocket.nEndX), static_cast<float>(rocket.nEndY)));
                 burst->setStartColor(eng::Color4F(r, g, b, 1.0f));
                 addChild(burst, kZOrder);
                 rocket.pNode = burst;
@@ -186,7 +197,8 @@ void CKvFireworks::update(float dt)
         case kBursting:
             anyActive = true;
             rocket.fTimer -= dt;
-            if (rocket.fTimer <= 0.0f) {
+            if (rocket.fTimer <= 0.0f)
+            {
                 releaseRocket(rocket);
                 rocket.fTimer = launchDelay();
                 rocket.nState = kWaiting;

@@ -6,26 +6,34 @@
 
 #include "engine/Node.h"
 
-namespace eng {
+namespace eng
+{
 class Action;
 class ParticleSystem;
 } // namespace eng
 
-class CKvFireworks : public eng::Node {
+class CKvFireworks : public eng::Node
+{
 public:
     static constexpr int kMaxRockets = 16;
     static constexpr int kZOrder = 50;
 
-    enum eRocketState { kWaiting = 0, kFlying = 1, kBursting = 2 };
+    enum eRocketState
+    {
+        kWaiting = 0,
+        kFlying = 1,
+        kBursting = 2
+    };
 
-    struct SRocket {
+    struct SRocket
+    {
         float fTimer = 0.0f;
         int nState = kWaiting;
         int nLaunchCount = 0;
         int nStartX = 0, nStartY = 0;
         int nEndX = 0, nEndY = 0;
-        eng::Node* pNode = nullptr;           // rocket or burst, child of the fireworks node
-        eng::Action* pAction = nullptr;       // retained move of a flying rocket
+        eng::Node* pNode = nullptr;     // rocket or burst, child of the fireworks node
+        eng::Action* pAction = nullptr; // retained move of a flying rocket
     };
 
     // rockets is limited to 16; launchLimit is launches per rocket, -1 for no limit.

@@ -5,7 +5,8 @@
 // Receives a cloud copy of the saved game (payload without checksum); returns the parse result.
 using KvCloudLoadCallback = bool (*)(void* data, unsigned long size);
 
-class CKvGameNetwork {
+class CKvGameNetwork
+{
 public:
     CKvGameNetwork() = default;
     virtual ~CKvGameNetwork() = default;

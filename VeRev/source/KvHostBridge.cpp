@@ -12,11 +12,13 @@
 #include <set>
 #include <tuple>
 
-namespace {
+namespace
+{
 
 using Key = std::tuple<std::string, std::string, std::string>;
 
-struct Registry {
+struct Registry
+{
     std::mutex mutex;
     std::set<std::string> classes;
     std::map<Key, CKvHostBridge::Method> methods;
@@ -68,12 +70,18 @@ bool CKvHostBridge::ParseSignature(const char* signature, int* numArgs, char* re
     const size_t kStringLen = std::strlen(kString);
     const char* p = signature + 1;
     int count = 0;
-    while (*p && *p != ')') {
-        if (*p == 'I') {
+    while (*p && *p != ')')
+    {
+        if (*p == 'I')
+        {
             ++p;
-        } else if (std::strncmp(p, kString, kStringLen) == 0) {
+        }
+        else if (std::strncmp(p, kString, kStringLen) == 0)
+        {
             p += kStringLen;
-        } else {
+        }
+        else
+        {
             return false;
         }
         ++count;
@@ -109,7 +117,8 @@ bool CKvHostBridge::RegisterStaticMethod(const char* classPath, const char* name
     return true;
 }
 
-bool CKvHostBridge::RegisterStaticField(const char* classPath, const char* name, const char* type, Field field)
+bool CKvHostBridge::RegisterStaticField(const char* classPath, const char* name, const char* type,
+                                        Field field)
 {
     if (!classPath || !name || !type || std::strcmp(type, KV_SIG_STRING) != 0)
         return false;

@@ -27,17 +27,34 @@
 #define KV_SIG_STRING "Ljava/lang/String;"
 
 // Result of one host method. bNull models a null string result (the wrapper's fallback).
-struct SKvHostValue {
+struct SKvHostValue
+{
     int nValue = 0;
     std::string strValue;
     bool bNull = false;
 
-    static SKvHostValue Int(int v) { SKvHostValue r; r.nValue = v; return r; }
-    static SKvHostValue Str(std::string s) { SKvHostValue r; r.strValue = std::move(s); return r; }
-    static SKvHostValue Null() { SKvHostValue r; r.bNull = true; return r; }
+    static SKvHostValue Int(int v)
+    {
+        SKvHostValue r;
+        r.nValue = v;
+        return r;
+    }
+    static SKvHostValue Str(std::string s)
+    {
+        SKvHostValue r;
+        r.strValue = std::move(s);
+        return r;
+    }
+    static SKvHostValue Null()
+    {
+        SKvHostValue r;
+        r.bNull = true;
+        return r;
+    }
 };
 
-class CKvHostBridge {
+class CKvHostBridge
+{
 public:
     using Method = std::function<SKvHostValue(const std::vector<std::string>& args)>;
     using Field = std::function<std::string()>;
@@ -69,8 +86,8 @@ public:
                                        char* buffer, int size, const std::vector<std::string>& args = {});
     static bool CallStaticStringMethod(const char* classPath, const char* name, const char* signature,
                                        std::string* result, const std::vector<std::string>& args = {});
-    static bool GetStaticStringField(const char* classPath, const char* name, const char* type,
-                                     char* buffer, int size);
+    static bool GetStaticStringField(const char* classPath, const char* name, const char* type, char* buffer,
+                                     int size);
 
     // Library side: register a native on a host class; false when the class is missing.
     static bool RegisterNative(const char* classPath, const char* name, const char* signature, Native fn);

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <ctime>
 
-namespace VeRev {
+namespace VeRev
+{
 int g_nLogLevel = 0;
 bool g_bLogOutputOn = true;
 bool g_bAddTimeStamp = false;
@@ -34,7 +35,8 @@ static struct tm LocalNow()
 static void NoteLineState(const char* text)
 {
     size_t n = std::strlen(text);
-    if (n > 0) {
+    if (n > 0)
+    {
         s_lastChar = text[n - 1];
         if (s_lastChar == '\n')
             s_bLineStart = true;
@@ -53,7 +55,8 @@ static void Output(const char* text, const char* fileName)
         f = OpenLogFile(fileName);
     if (VeRev::g_bAddTimeStamp && s_lastChar == '\n' && f)
         std::fputs(stamp, f);
-    if (s_bLineStart) {
+    if (s_bLineStart)
+    {
         if (f)
             for (int i = 0; i < CKvIndent::g_IndentLevel; ++i)
                 std::fputc('\t', f);
@@ -74,7 +77,8 @@ static void FormatAndOutput(const char* prefix, const char* format, va_list args
 {
     char line[kLineBufferSize];
     size_t used = 0;
-    if (prefix) {
+    if (prefix)
+    {
         std::snprintf(line, sizeof(line), "%s", prefix);
         used = std::strlen(line);
     }
@@ -88,7 +92,8 @@ static void TraceOutput(const char* prefix, const char* format, va_list args)
         return;
     char line[kLineBufferSize];
     size_t used = 0;
-    if (prefix) {
+    if (prefix)
+    {
         std::snprintf(line, sizeof(line), "%s", prefix);
         used = std::strlen(line);
     }
@@ -105,7 +110,8 @@ bool DebugInitialize()
 
 void DebugShutdown()
 {
-    if (VeRev::g_hDefaultLogFile) {
+    if (VeRev::g_hDefaultLogFile)
+    {
         std::fclose(VeRev::g_hDefaultLogFile);
         VeRev::g_hDefaultLogFile = nullptr;
     }
@@ -116,11 +122,13 @@ void DebugShutdown()
 FILE* OpenLogFile(const char* name)
 {
     char path[CKvFile::kPathSize];
-    if (name) {
+    if (name)
+    {
         CKvFile::GetFileWithDocPath(path, name);
         return std::fopen(path, "a");
     }
-    if (!VeRev::g_hDefaultLogFile) {
+    if (!VeRev::g_hDefaultLogFile)
+    {
         struct tm local = LocalNow();
         char fileName[64];
         std::snprintf(fileName, sizeof(fileName), "%s_%4d_%02d_%02d.txt", "kv_log", local.tm_year + 1900,
@@ -131,14 +139,15 @@ FILE* OpenLogFile(const char* name)
     return VeRev::g_hDefaultLogFile;
 }
 
-#define KV_LOG_BODY(mask, prefix)                   \
-    do {                                            \
-        if (!(VeRev::g_nLogLevel & (mask)))         \
-            return;                                 \
-        va_list args;                               \
-        va_start(args, format);                     \
-        FormatAndOutput(prefix, format, args, nullptr); \
-        va_end(args);                               \
+#define KV_LOG_BODY(mask, prefix)                                                                            \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(VeRev::g_nLogLevel & (mask)))                                                                  \
+            return;                                                                                          \
+        va_list args;                                                                                        \
+        va_start(args, format);                                                                              \
+        FormatAndOutput(prefix, format, args, nullptr);                                                      \
+        va_end(args);                                                                                        \
     } while (0)
 
 void DebugLog(const char* format, ...)
@@ -181,12 +190,13 @@ void DebugLogToFile(const char* file, const char* format, ...)
     va_end(args);
 }
 
-#define KV_TRACE_BODY(prefix)               \
-    do {                                    \
-        va_list args;                       \
-        va_start(args, format);             \
-        TraceOutput(prefix, format, args);  \
-        va_end(args);                       \
+#define KV_TRACE_BODY(prefix)                                                                                \
+    do                                                                                                       \
+    {                                                                                                        \
+        va_list args;                                                                                        \
+        va_start(args, format);                                                                              \
+        TraceOutput(prefix, format, args);                                                                   \
+        va_end(args);                                                                                        \
     } while (0)
 
 void DebugTrace(const char* format, ...)

@@ -5,25 +5,27 @@
 
 #include <cstdio>
 
-namespace VeRev {
+namespace VeRev
+{
 
 // Level mask bits.
 constexpr int kLogError = 0x02;
 constexpr int kLogWarning = 0x04;
 constexpr int kLogInfo = 0x08;
 constexpr int kLogDebug = 0x10;
-constexpr int kLogChannel0 = 0x20;  // channel n is kLogChannel0 << n, n = 0..7
+constexpr int kLogChannel0 = 0x20; // channel n is kLogChannel0 << n, n = 0..7
 
 extern int g_nLogLevel;
-extern bool g_bLogOutputOn;    // lines go to a file at all
-extern bool g_bAddTimeStamp;   // prefix each new line with the time of day
-extern bool g_bTraceOutputOn;  // trace output wanted (no destination on this platform)
+extern bool g_bLogOutputOn;   // lines go to a file at all
+extern bool g_bAddTimeStamp;  // prefix each new line with the time of day
+extern bool g_bTraceOutputOn; // trace output wanted (no destination on this platform)
 extern FILE* g_hDefaultLogFile;
 
 } // namespace VeRev
 
 // Tab indentation written at the start of each new line; a scope object raises it.
-class CKvIndent {
+class CKvIndent
+{
 public:
     static int g_IndentLevel;
     CKvIndent() { ++g_IndentLevel; }
@@ -52,9 +54,9 @@ void DebugTraceError(const char* format, ...) __attribute__((format(printf, 1, 2
 void DebugTraceChannel(int channel, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Writes one error line naming the source file, function and line to stderr, and goes on.
-#define KV_CHECK(cond)                                                                      \
-    do {                                                                                    \
-        if (!(cond))                                                                        \
-            std::fprintf(stderr, "%s:%d: %s: check failed: %s\n", __FILE__, __LINE__,       \
-                         __func__, #cond);                                                  \
+#define KV_CHECK(cond)                                                                                       \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(cond))                                                                                         \
+            std::fprintf(stderr, "%s:%d: %s: check failed: %s\n", __FILE__, __LINE__, __func__, #cond);      \
     } while (0)

@@ -18,14 +18,16 @@ void KvRandInit()
 {
     for (int i = 520; i >= 250; --i)
         s_r521[i] = Draw48();
-    for (int i = 248; i >= 31; --i) {
+    for (int i = 248; i >= 31; --i)
+    {
         s_r250[i] = Draw48();
         s_r521[i] = Draw48();
     }
     // The published pattern leaves entries 249 and 30 as they are.
     uint32_t m1 = 1;
     uint32_t m2 = 0xFFFFFFFFu;
-    for (int i = 29; i >= 0; --i) {
+    for (int i = 29; i >= 0; --i)
+    {
         s_r250[i] = (Draw48() | m1) & m2;
         s_r521[i] = (Draw48() | m1) & m2;
         m2 ^= m1;
@@ -44,7 +46,8 @@ static int RangeDraw(unsigned long bound)
     const uint32_t bound32 = static_cast<uint32_t>(bound);
     const uint32_t limit = 0xFFFFFFFFu - (0xFFFFFFFFu % bound32);
     uint32_t v;
-    do {
+    do
+    {
         v = Draw48();
     } while (v > limit);
     return static_cast<int>(v % bound32);
@@ -77,8 +80,10 @@ uint32_t KvRand()
 
 void KvShuffleArray(int n, int* values)
 {
-    for (int i = 0; i <= n - 2; ++i) {
-        for (int k = i; k <= n - 1; ++k) {
+    for (int i = 0; i <= n - 2; ++i)
+    {
+        for (int k = i; k <= n - 1; ++k)
+        {
             int r = KvRandomInt(n - k);
             int t = values[k];
             values[k] = values[k + r];

@@ -16,9 +16,10 @@ uint32_t KvRand();
 void KvShuffleArray(int n, int* values);
 
 // Read-only view of the R250/521 state, for tests.
-struct SKvRandState {
-    const uint32_t* pTable250;  // 250 words
-    const uint32_t* pTable521;  // 521 words
+struct SKvRandState
+{
+    const uint32_t* pTable250; // 250 words
+    const uint32_t* pTable521; // 521 words
     int nIndex250;
     int nIndex521;
 };

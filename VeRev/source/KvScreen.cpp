@@ -28,9 +28,11 @@
 
 using namespace VeRev;
 
-namespace {
+namespace
+{
 
-struct SModelEntry {
+struct SModelEntry
+{
     const char* raw;
     const char* name;
     unsigned int code;
@@ -65,7 +67,10 @@ bool s_bSeedOverride = false;
 long s_nSeedOverride = 0;
 
 // truncate(v * scale + 0.5), the rounding every placement uses.
-int scaled(int v, float scale) { return static_cast<int>(static_cast<float>(v) * scale + 0.5f); }
+int scaled(int v, float scale)
+{
+    return static_cast<int>(static_cast<float>(v) * scale + 0.5f);
+}
 
 void copyText(char* dst, size_t size, const char* src)
 {
@@ -80,7 +85,10 @@ void KvSetRandomSeedOverride(long seed)
     s_nSeedOverride = seed;
 }
 
-void KvClearRandomSeedOverride() { s_bSeedOverride = false; }
+void KvClearRandomSeedOverride()
+{
+    s_bSeedOverride = false;
+}
 
 void KvLookupModel(const char* rawModel, char* nameOut, int nameSize, unsigned int* codeOut)
 {
@@ -88,15 +96,18 @@ void KvLookupModel(const char* rawModel, char* nameOut, int nameSize, unsigned i
     const char* name = raw;
     unsigned int code = kModelCodeOther;
     bool found = false;
-    for (const SModelEntry& e : kModelTable) {
-        if (std::strcmp(raw, e.raw) == 0) {
+    for (const SModelEntry& e : kModelTable)
+    {
+        if (std::strcmp(raw, e.raw) == 0)
+        {
             name = e.name;
             code = e.code;
             found = true;
             break;
         }
     }
-    if (!found && std::strncmp(raw, "AFT", 3) == 0) {
+    if (!found && std::strncmp(raw, "AFT", 3) == 0)
+    {
         name = "Amazon Fire TV";
         code = kModelCodeFireTV;
     }
@@ -119,7 +130,8 @@ bool VeRevInit(int designWidth, int designHeight)
     g_bIsLowRes = false;
     g_nWidth = g_nContentWidth = designWidth;
     g_nHeight = g_nContentHeight = designHeight;
-    if (designWidth < designHeight) {
+    if (designWidth < designHeight)
+    {
         int w = g_nWidthLowRes;
         g_nWidthLowRes = g_nHeightLowRes;
         g_nHeightLowRes = w;
@@ -157,7 +169,8 @@ void VeRevSetAndroidPlatform()
     // with several pixels; the content size is taken in points too, so that the scale
     // factors below map the design onto the window and not onto a multiple of it.
     float dpi = director->getContentScaleFactor();
-    if (dpi > 0.0f && dpi != 1.0f) {
+    if (dpi > 0.0f && dpi != 1.0f)
+    {
         pixels.width /= dpi;
         pixels.height /= dpi;
     }
@@ -168,7 +181,8 @@ void VeRevSetAndroidPlatform()
 
     char model[sizeof(g_szDeviceModelName)] = "";
     if (!CKvHostBridge::GetStaticStringField(KV_HOST_BUILD_CLASS, "MODEL", KV_SIG_STRING, model,
-                                             static_cast<int>(sizeof(model)))) {
+                                             static_cast<int>(sizeof(model))))
+    {
         // Without a model the rest of the query is skipped; start-up goes on.
         g_szDeviceModelName[0] = '\0';
         g_szModelName[0] = '\0';
@@ -178,7 +192,8 @@ void VeRevSetAndroidPlatform()
     copyText(g_szDeviceModelName, sizeof(g_szDeviceModelName), model);
     KvLookupModel(g_szDeviceModelName, g_szModelName, static_cast<int>(sizeof(g_szModelName)), &g_uModelName);
 
-    if (g_uModelName == kModelCodeFirstGen) {
+    if (g_uModelName == kModelCodeFirstGen)
+    {
         int h = g_nWidth > g_nHeight ? 580 : 1004;
         g_nHeight = g_nContentHeight = h;
     }
@@ -192,14 +207,17 @@ void KvSetContentScale(int designWidth, int designHeight)
 {
     float sx = static_cast<float>(g_nContentWidth) / static_cast<float>(designWidth);
     float sy = static_cast<float>(g_nContentHeight) / static_cast<float>(designHeight);
-    if (!g_bIsLowRes) {
+    if (!g_bIsLowRes)
+    {
         g_fContentScaleX = sx;
         g_fContentScaleY = sy;
         g_fPosScaleX *= sx;
         g_fPosScaleY *= sy;
         g_fCommonScaleX = sx;
         g_fCommonScaleY = sy;
-    } else {
+    }
+    else
+    {
         g_fContentScaleX = static_cast<float>(g_nContentWidth) / static_cast<float>(g_nWidthLowRes);
         g_fContentScaleY = static_cast<float>(g_nContentHeight) / static_cast<float>(g_nHeightLowRes);
         g_fPosScaleX *= sx;
@@ -219,8 +237,8 @@ void KvSetNodePosAnchor(eng::Node* node, int x, int y, float anchorX, float anch
     node->setPosition(eng::Vec2(static_cast<float>(px), static_cast<float>(py)));
 }
 
-void KvSetNodePosAnchorScaleCommon(eng::Node* node, int x, int y, float anchorX, float anchorY,
-                                   float scaleX, float scaleY)
+void KvSetNodePosAnchorScaleCommon(eng::Node* node, int x, int y, float anchorX, float anchorY, float scaleX,
+                                   float scaleY)
 {
     if (!node)
         return;
@@ -229,8 +247,8 @@ void KvSetNodePosAnchorScaleCommon(eng::Node* node, int x, int y, float anchorX,
     node->setScaleY(scaleY * g_fCommonScaleY);
 }
 
-void KvSetNodePosAnchorScaleContent(eng::Node* node, int x, int y, float anchorX, float anchorY,
-                                    float scaleX, float scaleY)
+void KvSetNodePosAnchorScaleContent(eng::Node* node, int x, int y, float anchorX, float anchorY, float scaleX,
+                                    float scaleY)
 {
     if (!node)
         return;
@@ -239,7 +257,8 @@ void KvSetNodePosAnchorScaleContent(eng::Node* node, int x, int y, float anchorX
     node->setScaleY(scaleY * g_fContentScaleY);
 }
 
-void KvSetNodePosAnchorScaleContentXX(eng::Node* node, int x, int y, float anchorX, float anchorY, float scale)
+void KvSetNodePosAnchorScaleContentXX(eng::Node* node, int x, int y, float anchorX, float anchorY,
+                                      float scale)
 {
     if (!node)
         return;
@@ -248,7 +267,8 @@ void KvSetNodePosAnchorScaleContentXX(eng::Node* node, int x, int y, float ancho
     node->setScaleY(scale * g_fContentScaleX);
 }
 
-void KvSetNodePosAnchorScaleContentYY(eng::Node* node, int x, int y, float anchorX, float anchorY, float scale)
+void KvSetNodePosAnchorScaleContentYY(eng::Node* node, int x, int y, float anchorX, float anchorY,
+                                      float scale)
 {
     if (!node)
         return;

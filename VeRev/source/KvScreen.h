@@ -6,7 +6,8 @@
 
 #include "engine/Types.h"
 
-namespace eng {
+namespace eng
+{
 class Menu;
 class Node;
 } // namespace eng
@@ -35,14 +36,16 @@ void KvLookupModel(const char* rawModel, char* nameOut, int nameSize, unsigned i
 // (trunc(x * posScaleX + 0.5), height - trunc(y * posScaleY + 0.5)) in window points.
 void KvSetNodePosAnchor(eng::Node* node, int x, int y, float anchorX, float anchorY);
 // ...and scale = (scaleX, scaleY) times the common scale.
-void KvSetNodePosAnchorScaleCommon(eng::Node* node, int x, int y, float anchorX, float anchorY,
-                                   float scaleX, float scaleY);
+void KvSetNodePosAnchorScaleCommon(eng::Node* node, int x, int y, float anchorX, float anchorY, float scaleX,
+                                   float scaleY);
 // ...and scale = (scaleX, scaleY) times the content scale.
-void KvSetNodePosAnchorScaleContent(eng::Node* node, int x, int y, float anchorX, float anchorY,
-                                    float scaleX, float scaleY);
+void KvSetNodePosAnchorScaleContent(eng::Node* node, int x, int y, float anchorX, float anchorY, float scaleX,
+                                    float scaleY);
 // ...and both scales = scale times the horizontal (XX) or vertical (YY) content scale.
-void KvSetNodePosAnchorScaleContentXX(eng::Node* node, int x, int y, float anchorX, float anchorY, float scale);
-void KvSetNodePosAnchorScaleContentYY(eng::Node* node, int x, int y, float anchorX, float anchorY, float scale);
+void KvSetNodePosAnchorScaleContentXX(eng::Node* node, int x, int y, float anchorX, float anchorY,
+                                      float scale);
+void KvSetNodePosAnchorScaleContentYY(eng::Node* node, int x, int y, float anchorX, float anchorY,
+                                      float scale);
 
 // Enables or disables every item of the menu, then the menu itself. Null does nothing.
 void KvSetMenuEnabled(eng::Menu* menu, bool enabled);

@@ -16,13 +16,17 @@ static std::string EncodeForShare(const char* text)
     static const char* kHex = "0123456789abcdef";
     static const char* kKeep = "&',-./:=?_~";
     std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    {
         unsigned char c = *p;
         bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                     std::strchr(kKeep, c) != nullptr;
-        if (keep) {
+        if (keep)
+        {
             out += static_cast<char>(c);
-        } else {
+        }
+        else
+        {
             out += '%';
             out += kHex[c >> 4];
             out += kHex[c & 15];
@@ -37,7 +41,8 @@ static bool IsWebAddress(const char* url)
 {
     if (!url)
         return false;
-    auto startsWith = [url](const char* prefix) {
+    auto startsWith = [url](const char* prefix)
+    {
         size_t n = std::strlen(prefix);
         if (std::strlen(url) < n)
             return false;

@@ -1,7 +1,8 @@
 // Links, sharing and e-mail through the host's "OpenURL", "SendFacebook" and "SendEmail".
 #pragma once
 
-class CKvSocial {
+class CKvSocial
+{
 public:
     // Opens an http or https address in the player's browser; other schemes are refused.
     // Returns false (nothing to report back).

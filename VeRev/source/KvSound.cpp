@@ -10,7 +10,10 @@
 
 #include <cstdlib>
 
-static eng::AudioEngine* audio() { return eng::AudioEngine::getInstance(); }
+static eng::AudioEngine* audio()
+{
+    return eng::AudioEngine::getInstance();
+}
 
 CKvSound::CKvSound(const char* path, bool isMusic) : m_szName(VeRev::StrDup(path)), m_bIsMusic(isMusic) {}
 
@@ -30,9 +33,12 @@ CKvSound::~CKvSound()
 {
     if (m_nRefCount > 0)
         DebugLog("WARNING: Freeing CKvSound with positive ref count\n");
-    if (m_bIsMusic) {
+    if (m_bIsMusic)
+    {
         audio()->stopBackgroundMusic(true);
-    } else if (m_szName) {
+    }
+    else if (m_szName)
+    {
         audio()->unloadEffect(m_szName);
     }
     std::free(m_szName);
@@ -40,7 +46,8 @@ CKvSound::~CKvSound()
 
 void CKvSound::Play(bool loop)
 {
-    if (m_bIsMusic) {
+    if (m_bIsMusic)
+    {
         audio()->playBackgroundMusic(m_szName, loop);
         return;
     }
@@ -51,11 +58,13 @@ void CKvSound::Play(bool loop)
 
 void CKvSound::Stop()
 {
-    if (m_bIsMusic) {
+    if (m_bIsMusic)
+    {
         audio()->stopBackgroundMusic(false);
         return;
     }
-    if (m_uEffectInstance != 0) {
+    if (m_uEffectInstance != 0)
+    {
         audio()->stopEffect(m_uEffectInstance);
         m_uEffectInstance = 0;
     }

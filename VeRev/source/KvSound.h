@@ -3,7 +3,8 @@
 // Volumes are the manager's mixer's business. Main thread only.
 #pragma once
 
-class CKvSound {
+class CKvSound
+{
 public:
     // A sound of a file (a full path or an "assets/..." path); null when the file does
     // not exist. The audio engine preloads it. The reference count starts at 0.

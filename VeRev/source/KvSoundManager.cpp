@@ -7,12 +7,16 @@
 
 #include <cstring>
 
-static eng::AudioEngine* audio() { return eng::AudioEngine::getInstance(); }
+static eng::AudioEngine* audio()
+{
+    return eng::AudioEngine::getInstance();
+}
 
 CKvSoundManager* CKvSoundManager::SharedSoundManager()
 {
     static CKvSoundManager* s_pInstance = nullptr;
-    if (!s_pInstance) {
+    if (!s_pInstance)
+    {
         s_pInstance = new CKvSoundManager(); // the one reference, kept for the process
         s_pInstance->init();
     }
@@ -57,7 +61,8 @@ CKvSound* CKvSoundManager::Find(const char* path) const
 CKvSound* CKvSoundManager::Create(const char* path, bool isMusic)
 {
     CKvSound* sound = Find(path);
-    if (!sound) {
+    if (!sound)
+    {
         sound = CKvSound::Create(path, isMusic);
         if (!sound)
             return nullptr;
@@ -71,7 +76,8 @@ void CKvSoundManager::Destroy(CKvSound* sound)
 {
     if (!sound)
         return;
-    if (sound->RemoveRef() <= 0) {
+    if (sound->RemoveRef() <= 0)
+    {
         RemoveSound(sound);
         delete sound;
     }
@@ -144,8 +150,10 @@ void CKvSoundManager::AddSound(CKvSound* sound)
 
 void CKvSoundManager::RemoveSound(CKvSound* sound)
 {
-    for (int i = 0; i < m_nSoundCount; ++i) {
-        if (m_pSounds[i] == sound) {
+    for (int i = 0; i < m_nSoundCount; ++i)
+    {
+        if (m_pSounds[i] == sound)
+        {
             for (int k = i + 1; k < m_nSoundCount; ++k)
                 m_pSounds[k - 1] = m_pSounds[k];
             m_pSounds[--m_nSoundCount] = nullptr;

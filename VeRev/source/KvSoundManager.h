@@ -8,9 +8,16 @@
 
 #include "engine/Node.h"
 
-enum eMixerType { kMixerMaster = 0, kMixerMusic = 1, kMixerEffects = 2, kMixerCount = 3 };
+enum eMixerType
+{
+    kMixerMaster = 0,
+    kMixerMusic = 1,
+    kMixerEffects = 2,
+    kMixerCount = 3
+};
 
-class CKvSoundManager : public eng::Node {
+class CKvSoundManager : public eng::Node
+{
 public:
     static constexpr int kMaxSounds = 256;
 

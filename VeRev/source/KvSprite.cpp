@@ -72,7 +72,8 @@ CKvSprite* CKvSprite::createWithTexture(eng::Texture2D* texture)
 
 void CKvSprite::draw(eng::Renderer& renderer, const eng::AffineTransform& world)
 {
-    if (!m_bSolidRect) {
+    if (!m_bSolidRect)
+    {
         eng::Sprite::draw(renderer, world);
         return;
     }

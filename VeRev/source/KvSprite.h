@@ -5,11 +5,13 @@
 
 #include "engine/Sprite.h"
 
-namespace eng {
+namespace eng
+{
 class Texture2D;
 }
 
-class CKvSprite : public eng::Sprite {
+class CKvSprite : public eng::Sprite
+{
 public:
     // A solid rectangle tinted (r, g, b) with opacity alpha, anchored at its top-left corner
     // and placed at design (x, y). Its content size is design units times the common scale

@@ -6,12 +6,13 @@
 
 // Play modes: 1 to 5 start at the first or last frame, 6 to 10 do the same from the frame
 // shown now.
-enum eKvSpriteAnimPlay {
-    kKvSpriteAnimPlayOnce = 1,          // forward once, stop on the last frame
-    kKvSpriteAnimPlayLoop = 2,          // forward, looping (a count, or for ever)
-    kKvSpriteAnimPlayPingPong = 3,      // forward and back for ever
-    kKvSpriteAnimPlayReverse = 4,       // backward once, stop on frame 1
-    kKvSpriteAnimPlayReverseLoop = 5,   // backward for ever
+enum eKvSpriteAnimPlay
+{
+    kKvSpriteAnimPlayOnce = 1,        // forward once, stop on the last frame
+    kKvSpriteAnimPlayLoop = 2,        // forward, looping (a count, or for ever)
+    kKvSpriteAnimPlayPingPong = 3,    // forward and back for ever
+    kKvSpriteAnimPlayReverse = 4,     // backward once, stop on frame 1
+    kKvSpriteAnimPlayReverseLoop = 5, // backward for ever
     kKvSpriteAnimPlayOnceFromCurrent = 6,
     kKvSpriteAnimPlayLoopFromCurrent = 7,
     kKvSpriteAnimPlayPingPongFromCurrent = 8,
@@ -19,7 +20,8 @@ enum eKvSpriteAnimPlay {
     kKvSpriteAnimPlayReverseLoopFromCurrent = 10,
 };
 
-class CKvSpriteAnimation : public CKvSprite {
+class CKvSpriteAnimation : public CKvSprite
+{
 public:
     // "%s/%s" of the per-resolution sheet folder (names containing ".plist") or image
     // folder and name, made into a CKvSpriteSheet; null when it cannot be loaded. The

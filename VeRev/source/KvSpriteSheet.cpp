@@ -50,7 +50,8 @@ bool CKvSpriteSheet::initWithSheet(const char* file, const char* textureFile)
 {
     if (!file || !init())
         return false;
-    if (std::strstr(file, ".plist")) {
+    if (std::strstr(file, ".plist"))
+    {
         eng::SpriteFrameCache* cache = eng::SpriteFrameCache::getInstance();
         bool loaded = textureFile ? cache->addSpriteFramesWithFile(file, textureFile)
                                   : cache->addSpriteFramesWithFile(file);
@@ -64,13 +65,17 @@ bool CKvSpriteSheet::initWithSheet(const char* file, const char* textureFile)
         for (const auto& entry : frames.dict())
             names.push_back(entry.first);
         std::sort(names.begin(), names.end()); // byte-wise, so a_1, a_10, a_2
-        for (const std::string& name : names) {
-            if (eng::SpriteFrame* frame = cache->getSpriteFrameByName(name)) {
+        for (const std::string& name : names)
+        {
+            if (eng::SpriteFrame* frame = cache->getSpriteFrameByName(name))
+            {
                 frame->retain();
                 m_frames.push_back(frame);
             }
         }
-    } else {
+    }
+    else
+    {
         eng::Sprite* picture = eng::Sprite::create(file);
         if (!picture)
             return false;
@@ -98,7 +103,8 @@ bool CKvSpriteSheet::play(eKvSpriteAnimPlay mode, int framesPerSecond, int loops
     int m = static_cast<int>(mode);
     if (m < 1 || m > 10)
         return false;
-    switch (m) {
+    switch (m)
+    {
     case 1:
     case 2:
     case 3:
@@ -123,7 +129,8 @@ bool CKvSpriteSheet::play(eKvSpriteAnimPlay mode, int framesPerSecond, int loops
     }
     m_nMode = m;
     m_fFrameInterval = framesPerSecond != 0 ? 1.0f / static_cast<float>(framesPerSecond) : 0.0f;
-    if (!m_bScheduled) {
+    if (!m_bScheduled)
+    {
         scheduleUpdate();
         m_bScheduled = true;
     }
@@ -132,7 +139,8 @@ bool CKvSpriteSheet::play(eKvSpriteAnimPlay mode, int framesPerSecond, int loops
 
 bool CKvSpriteSheet::stop()
 {
-    if (m_bScheduled) {
+    if (m_bScheduled)
+    {
         unscheduleUpdate();
         m_bScheduled = false;
     }
@@ -158,11 +166,14 @@ void CKvSpriteSheet::update(float dt)
     if (m_frames.empty() || m_nDirection == 0)
         return;
     m_fTime += dt;
-    if (m_fFrameInterval == 0.0f) {
+    if (m_fFrameInterval == 0.0f)
+    {
         if (m_fTime < kMaxStep)
             return;
         m_fTime -= kMaxStep;
-    } else {
+    }
+    else
+    {
         if (!(m_fTime > m_fFrameInterval))
             return;
         m_fTime -= m_fFrameInterval;
@@ -170,48 +181,71 @@ void CKvSpriteSheet::update(float dt)
 
     const int n = m_nFrameCount;
     const int k = m_nCurrentFrame;
-    switch (m_nMode) {
+    switch (m_nMode)
+    {
     case 1:
-        if (k + 1 <= n) {
+        if (k + 1 <= n)
+        {
             setFrame(k + 1);
-        } else {
+        }
+        else
+        {
             stop();
             setFrame(n);
         }
         break;
     case 2:
-        if (k + 1 <= n) {
+        if (k + 1 <= n)
+        {
             setFrame(k + 1);
-        } else if (m_nLoops <= 0) {
+        }
+        else if (m_nLoops <= 0)
+        {
             setFrame(1);
-        } else if (--m_nLoops > 0) {
+        }
+        else if (--m_nLoops > 0)
+        {
             setFrame(1);
-        } else {
+        }
+        else
+        {
             stop();
             setFrame(n);
         }
         break;
     case 3:
-        if (m_nDirection > 0) {
-            if (k + 1 <= n) {
+        if (m_nDirection > 0)
+        {
+            if (k + 1 <= n)
+            {
                 setFrame(k + 1);
-            } else {
+            }
+            else
+            {
                 m_nDirection = -1;
                 setFrame(n - 1);
             }
-        } else {
-            if (k - 1 > 0) {
+        }
+        else
+        {
+            if (k - 1 > 0)
+            {
                 setFrame(k - 1);
-            } else {
+            }
+            else
+            {
                 m_nDirection = 1;
                 setFrame(2);
             }
         }
         break;
     case 4:
-        if (k - 1 > 0) {
+        if (k - 1 > 0)
+        {
             setFrame(k - 1);
-        } else {
+        }
+        else
+        {
             stop();
             setFrame(1);
         }

@@ -7,11 +7,13 @@
 
 #include <vector>
 
-namespace eng {
+namespace eng
+{
 class SpriteFrame;
 }
 
-class CKvSpriteSheet : public CKvSpriteAnimation {
+class CKvSpriteSheet : public CKvSpriteAnimation
+{
 public:
     // A ".plist" sheet (its frames in byte-wise order of their names; textureFile, when
     // given, replaces the texture the sheet names) or any other picture as one frame.

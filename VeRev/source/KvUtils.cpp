@@ -15,7 +15,8 @@ static std::atomic<uint32_t> s_dwClock{0};
 static uint32_t s_crcTable[256];
 static bool s_bCrcTableReady = false;
 
-namespace VeRev {
+namespace VeRev
+{
 
 char* StrDup(const char* s)
 {
@@ -32,7 +33,8 @@ int StrCaseCmp(const char* a, const char* b)
 {
     const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
     const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
-    for (;; ++pa, ++pb) {
+    for (;; ++pa, ++pb)
+    {
         int ca = std::tolower(*pa);
         int cb = std::tolower(*pb);
         if (ca != cb || ca == 0)
@@ -57,7 +59,8 @@ void StrFormatWithCommas(const char* src, char* dst)
         *dst++ = *src++;
     const char* point = std::strchr(src, '.');
     size_t n = point ? static_cast<size_t>(point - src) : std::strlen(src);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i)
+    {
         if (i > 0 && (n - i) % 3 == 0)
             *dst++ = ',';
         *dst++ = src[i];
@@ -78,7 +81,8 @@ void Crc32Init()
 {
     if (s_bCrcTableReady)
         return;
-    for (uint32_t i = 0; i < 256; ++i) {
+    for (uint32_t i = 0; i < 256; ++i)
+    {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k)
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
@@ -125,7 +129,8 @@ int KvCompareVersions(int a1, int a2, int a3, int b1, int b2, int b3)
 {
     const int a[3] = {a1, a2, a3};
     const int b[3] = {b1, b2, b3};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         if (a[i] < b[i])
             return -1;
         if (a[i] > b[i])

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-namespace VeRev {
+namespace VeRev
+{
 
 // Newly allocated copy (release with free); null gives null.
 char* StrDup(const char* s);

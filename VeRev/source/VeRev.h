@@ -3,7 +3,8 @@
 // sizes and factors once; the game's start-up fills the asset directories.
 #pragma once
 
-namespace VeRev {
+namespace VeRev
+{
 
 // Design size passed to VeRevInit.
 extern int g_nOriginalWidth;
@@ -30,10 +31,10 @@ extern float g_fCommonScaleY;
 
 extern bool g_bIsLowRes;
 extern char g_szPlatformName[64];
-extern char g_szDeviceModelName[64];  // the raw model string from the host
-extern char g_szModelName[64];        // readable model name
-extern unsigned int g_uModelName;     // model code
-extern bool g_bCurlValid;             // the HTTP library initialised successfully
+extern char g_szDeviceModelName[64]; // the raw model string from the host
+extern char g_szModelName[64];       // readable model name
+extern unsigned int g_uModelName;    // model code
+extern bool g_bCurlValid;            // the HTTP library initialised successfully
 
 extern int g_nLastErrorValue;
 extern char g_szLastErrorStr[256];

@@ -2,7 +2,8 @@
 
 #include "VeRev.h"
 
-namespace VeRev {
+namespace VeRev
+{
 
 int g_nOriginalWidth = 1024;
 int g_nOriginalHeight = 768;

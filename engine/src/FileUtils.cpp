@@ -9,7 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace eng {
+namespace eng
+{
 
 #ifndef TQ_BUILD_ROOT
 #define TQ_BUILD_ROOT ""
@@ -69,7 +70,8 @@ FileUtils::FileUtils() : m_roots(defaultSearchRoots()), m_writablePath(defaultWr
 std::vector<std::string> FileUtils::defaultSearchRoots()
 {
     std::vector<std::string> roots;
-    auto add = [&roots](const std::string& dir) {
+    auto add = [&roots](const std::string& dir)
+    {
         if (dir.empty())
             return;
         std::string d = withSlash(dir);
@@ -133,7 +135,8 @@ std::string FileUtils::fullPathForFilename(const std::string& path) const
     if (isAbsolutePath(path))
         return isRegularFile(path) ? path : "";
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const std::string& root : m_roots) {
+    for (const std::string& root : m_roots)
+    {
         std::string full = root + path;
         if (isRegularFile(full))
             return full;
@@ -157,10 +160,12 @@ bool FileUtils::getFileData(const std::string& path, std::vector<unsigned char>&
         return false;
     bool ok = true;
     unsigned char buf[16384];
-    for (;;) {
+    for (;;)
+    {
         size_t n = std::fread(buf, 1, sizeof(buf), f);
         out.insert(out.end(), buf, buf + n);
-        if (n < sizeof(buf)) {
+        if (n < sizeof(buf))
+        {
             ok = !std::ferror(f);
             break;
         }
@@ -177,12 +182,14 @@ bool FileUtils::createDirectories(const std::string& dir)
         return false;
     std::string partial;
     size_t pos = 0;
-    while (pos <= dir.size()) {
+    while (pos <= dir.size())
+    {
         size_t next = dir.find('/', pos);
         if (next == std::string::npos)
             next = dir.size();
         partial = dir.substr(0, next);
-        if (!partial.empty() && !isDirectory(partial)) {
+        if (!partial.empty() && !isDirectory(partial))
+        {
             if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
                 return false;
         }
@@ -194,7 +201,8 @@ bool FileUtils::createDirectories(const std::string& dir)
 std::string FileUtils::getWritablePath() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_writableCreated) {
+    if (!m_writableCreated)
+    {
         // Not fatal when it fails: saving reports its own error later.
         m_writableCreated = createDirectories(m_writablePath);
     }

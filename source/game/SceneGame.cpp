@@ -13,7 +13,6 @@
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 
-
 CSceneGame::CSceneGame()
 {
     for (STileInfo& tile : m_sTiles)
@@ -27,12 +26,14 @@ CSceneGame::CSceneGame()
 CSceneGame::~CSceneGame()
 {
     for (STileInfo& tile : m_sTiles)
-        if (tile.pAction) {
+        if (tile.pAction)
+        {
             tile.pAction->release();
             tile.pAction = nullptr;
         }
     for (eng::Action*& action : m_pSlotActions)
-        if (action) {
+        if (action)
+        {
             action->release();
             action = nullptr;
         }
@@ -40,17 +41,20 @@ CSceneGame::~CSceneGame()
         if (m_pExplosions[i])
             m_pExplosions[i]->release();
     for (SBalloon& balloon : m_aBalloons)
-        if (balloon.pAction) {
+        if (balloon.pAction)
+        {
             balloon.pAction->release();
             balloon.pAction = nullptr;
         }
     for (eng::Action*& action : m_pCloudActions)
-        if (action) {
+        if (action)
+        {
             action->release();
             action = nullptr;
         }
     for (eng::Action** action : {&m_pScorePop, &m_pPopupAction, &m_pMenuAction, &m_pTutorialPointerAction})
-        if (*action) {
+        if (*action)
+        {
             (*action)->release();
             *action = nullptr;
         }
@@ -96,17 +100,21 @@ bool CSceneGame::SetupLevel(bool tutorialBoard)
     for (int i = 0; i < kMaxPuzzlesPerLevel; ++i)
         m_nStartStars[i] = 0;
     if (g_nCurrentCategory > 0 && g_nCurrentCategory < kNumCategorySlots && g_nCurrentLevel >= 0 &&
-        g_nCurrentLevel < kLevelSlotsPerCategory) {
+        g_nCurrentLevel < kLevelSlotsPerCategory)
+    {
         const SLevelInfo& info = g_sLevelInfo[g_nCurrentCategory * kLevelSlotsPerCategory + g_nCurrentLevel];
         for (int i = 0; i < kMaxPuzzlesPerLevel; ++i)
             m_nStartStars[i] = info.nStars[i];
     }
 
     m_nPlayableCells = 0;
-    if (!tutorialBoard) {
+    if (!tutorialBoard)
+    {
         LoadLevel(g_nCurrentLevel % 30 + 1);
         m_nPlayableCells = GetNumBoardCells();
-    } else {
+    }
+    else
+    {
         for (int& code : g_nGameBoard)
             code = 1;
         m_nPlayableCells = kBoardCells;
@@ -160,14 +168,16 @@ void CSceneGame::UpdatePuzzles()
 
 void CSceneGame::UpdateScore()
 {
-    if (m_pScoreLabel) {
+    if (m_pScoreLabel)
+    {
         char text[16];
         std::snprintf(text, sizeof(text), "%d", m_nScore);
         if (s_nLastScoreShown != m_nScore || m_pScoreLabel->getString() != text)
             m_pScoreLabel->setString(text);
         s_nLastScoreShown = m_nScore;
         // The score pops on every change: up to 1.2 times at once, back over 0.2 s.
-        if (m_pScorePop) {
+        if (m_pScorePop)
+        {
             m_pScoreLabel->stopAction(m_pScorePop);
             m_pScorePop->release();
             m_pScorePop = nullptr;
@@ -175,13 +185,16 @@ void CSceneGame::UpdateScore()
         m_pScoreLabel->setScaleX(1.2f * m_fScoreLabelScale);
         m_pScoreLabel->setScaleY(1.2f * m_fScoreLabelScaleY);
         m_pScorePop = eng::ScaleTo::create(0.2f, m_fScoreLabelScale, m_fScoreLabelScaleY);
-        if (m_pScorePop) {
+        if (m_pScorePop)
+        {
             m_pScorePop->retain();
             m_pScoreLabel->runAction(m_pScorePop);
         }
     }
-    const float f = (m_nTargetScore != 0) ? static_cast<float>(m_nScore) / static_cast<float>(m_nTargetScore) : 0.f;
-    if (m_pPointBar) {
+    const float f =
+        (m_nTargetScore != 0) ? static_cast<float>(m_nScore) / static_cast<float>(m_nTargetScore) : 0.f;
+    if (m_pPointBar)
+    {
         int width = static_cast<int>(f * 346.f);
         if (width > 346)
             width = 346;
@@ -190,7 +203,8 @@ void CSceneGame::UpdateScore()
         m_pPointBar->setScaleX(static_cast<float>(width) * VeRev::g_fContentScaleX);
     }
     const int row = (g_nWhichPercentTable < 0) ? 0 : (g_nWhichPercentTable > 2 ? 2 : g_nWhichPercentTable);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         const bool lit = f >= g_fPercentThresholds[row][i];
         if (m_pStarLight[i])
             m_pStarLight[i]->setVisible(lit);
@@ -258,16 +272,26 @@ void CSceneGame::UpdateDashBooster()
 void CSceneGame::DisableUI()
 {
     UpdateDashBooster();
-    if (m_pHudMenu) {
+    if (m_pHudMenu)
+    {
         const bool placing = g_nCurrentBooster != -1;
-        for (eng::Node* item : m_pHudMenu->getChildren()) {
+        for (eng::Node* item : m_pHudMenu->getChildren())
+        {
             bool visible = true;
-            switch (item->getTag()) {
-            case kTagHudMenu: visible = !placing; break;
+            switch (item->getTag())
+            {
+            case kTagHudMenu:
+                visible = !placing;
+                break;
             case kTagHudCancel:
-            case kTagHudActivate: visible = placing; break;
-            case kTagHudFreeBooster: visible = !m_bSpecialPhase; break;
-            default: break;
+            case kTagHudActivate:
+                visible = placing;
+                break;
+            case kTagHudFreeBooster:
+                visible = !m_bSpecialPhase;
+                break;
+            default:
+                break;
             }
             SetHudItem(item, visible, false);
         }
@@ -278,17 +302,27 @@ void CSceneGame::DisableUI()
 void CSceneGame::EnableUI()
 {
     UpdateDashBooster();
-    if (m_pHudMenu) {
+    if (m_pHudMenu)
+    {
         m_pHudMenu->setEnabled(true);
         const bool placing = g_nCurrentBooster != -1;
-        for (eng::Node* item : m_pHudMenu->getChildren()) {
+        for (eng::Node* item : m_pHudMenu->getChildren())
+        {
             bool on = true;
-            switch (item->getTag()) {
-            case kTagHudMenu: on = !placing; break;
+            switch (item->getTag())
+            {
+            case kTagHudMenu:
+                on = !placing;
+                break;
             case kTagHudCancel:
-            case kTagHudActivate: on = placing; break;
-            case kTagHudFreeBooster: on = !placing && m_nMeterPercent > 99; break;
-            default: break;
+            case kTagHudActivate:
+                on = placing;
+                break;
+            case kTagHudFreeBooster:
+                on = !placing && m_nMeterPercent > 99;
+                break;
+            default:
+                break;
             }
             SetHudItem(item, on, on);
         }
@@ -302,7 +336,8 @@ void CSceneGame::UpdateBoosterButton(int type)
         return;
     SBoosterButton& b = m_sBoosterButtons[type];
     const int count = g_nBoosterCounts[type];
-    if (b.pCountLabel) {
+    if (b.pCountLabel)
+    {
         char text[16];
         std::snprintf(text, sizeof(text), "%d", count);
         b.pCountLabel->setString(text);

@@ -17,7 +17,8 @@
 #include "engine/Layer.h"
 #include "engine/Types.h"
 
-namespace eng {
+namespace eng
+{
 class Action;
 class BitmapLabel;
 class Event;
@@ -33,7 +34,7 @@ class Sprite;
 // Tile kinds.
 constexpr int kTileNone = -1;
 constexpr int kTileBlackBlock = 6;
-constexpr int kTileFirstBomb = 8;       // 8 to 13: regular bombs of colour slots 0 to 5
+constexpr int kTileFirstBomb = 8; // 8 to 13: regular bombs of colour slots 0 to 5
 constexpr int kTileBlackBomb = 14;
 constexpr int kTileStripedBomb = 15;
 constexpr int kColorTypeBlack = 6;
@@ -55,7 +56,7 @@ constexpr uint32_t kTileFlagColumnBomb = 0x4;
 constexpr int kMaxValidMoves = 162;
 constexpr int kLetterPoolSize = 256;
 constexpr int kGoalLineSize = 48;
-constexpr int kNumBalloons = 17;        // 0 to 15 small, 16 large
+constexpr int kNumBalloons = 17; // 0 to 15 small, 16 large
 constexpr int kNumBombAnims = 16;
 constexpr int kMaxExplosions = 81;
 
@@ -85,17 +86,18 @@ constexpr int kTagQuitClose = 501;
 constexpr int kTagBuyMovesCoins = 600;
 constexpr int kTagNextPuzzle = 700;
 constexpr int kTagHelpClose = 701;
-constexpr int kTagDashBooster = 4160;   // + booster type: the top bar's booster pictures
+constexpr int kTagDashBooster = 4160; // + booster type: the top bar's booster pictures
 
 // One cell of the board.
-struct STileInfo {
-    int nKind;           // kind, -1 for an empty cell
-    int nNextKind;       // what replaces the tile when removed: <0 nothing (-2: a spent black block)
-    uint32_t nFlags;     // kTileFlagRowBomb / kTileFlagColumnBomb
-    int nX, nY;          // column and row of the cell
-    int nState;          // life-cycle state
-    char cLetter;        // 'A' to 'Z', 0 for none
-    eng::Node* pSprite;  // the tile's node in the layer (owned by the layer), null when empty
+struct STileInfo
+{
+    int nKind;            // kind, -1 for an empty cell
+    int nNextKind;        // what replaces the tile when removed: <0 nothing (-2: a spent black block)
+    uint32_t nFlags;      // kTileFlagRowBomb / kTileFlagColumnBomb
+    int nX, nY;           // column and row of the cell
+    int nState;           // life-cycle state
+    char cLetter;         // 'A' to 'Z', 0 for none
+    eng::Node* pSprite;   // the tile's node in the layer (owned by the layer), null when empty
     eng::Action* pAction; // running move, fade or pulse (retained), null when none
 
     void Init();
@@ -106,7 +108,8 @@ struct STileInfo {
 };
 
 // A tile struck by lightning (striped bomb, bomb booster).
-struct SLightningTile {
+struct SLightningTile
+{
     int nX, nY, nCell;
 };
 
@@ -125,22 +128,23 @@ constexpr int kTagSoundOn = 1;
 constexpr int kTagSoundOff = 2;
 constexpr int kTagMusicOn = 3;
 constexpr int kTagMusicOff = 4;
-constexpr int kTagMenuBooster = 0x1000;        // + booster type
-constexpr int kTagMenuBoosterBadge = 0x1010;   // + booster type
-constexpr int kTagMenuBoosterCount = 0x1020;   // + booster type
-constexpr int kTagMenuBoosterPlus = 0x1030;    // + booster type
-constexpr int kTagStorePack = 0x1500;          // + pack
+constexpr int kTagMenuBooster = 0x1000;      // + booster type
+constexpr int kTagMenuBoosterBadge = 0x1010; // + booster type
+constexpr int kTagMenuBoosterCount = 0x1020; // + booster type
+constexpr int kTagMenuBoosterPlus = 0x1030;  // + booster type
+constexpr int kTagStorePack = 0x1500;        // + pack
 constexpr int kTagStoreClose = 0x1510;
 constexpr int kTagStoreCoins = 0x1511;
 // Tags of the new-player tutorial.
 constexpr int kTagTutorialSkip = 700;
 constexpr int kTagTutorialOkay = 701;
-constexpr int kTagTutorialMask = 100;          // + row * 9 + column
+constexpr int kTagTutorialMask = 100; // + row * 9 + column
 constexpr int kTutorialDoneStep = 28;
 
 class CKvButton;
 
-class CSceneGame : public eng::Layer {
+class CSceneGame : public eng::Layer
+{
 public:
     using SceneFactory = std::function<eng::Scene*()>;
 
@@ -250,7 +254,8 @@ public:
     void BuildMatchingTileList();
     void UpdateBombLightning(int i);
     // Placement of lightning beam i (what UpdateBombLightning applies to its node).
-    struct SBeam {
+    struct SBeam
+    {
         eng::Vec2 position;
         float fScale = 0.f;
         float fRotation = 0.f;
@@ -329,8 +334,8 @@ public:
     static const char* GetBoosterKeyWord(int type);
     // Design point (768 x 1024, y down) to window points.
     static eng::Vec2 DesignToScreen(int x, int y);
-    eng::Node* AddPicture(const char* name, int x, int y, float anchorX, float anchorY, float scaleX, float scaleY,
-                          int z);
+    eng::Node* AddPicture(const char* name, int x, int y, float anchorX, float anchorY, float scaleX,
+                          float scaleY, int z);
 
     // ==================================================================== touches
     // The cell under a window point, clamped to the board.
@@ -361,61 +366,61 @@ public:
 
     // ============================================================ state handlers
     // Board states run by the state machine (numbers of the screen's state table).
-    void OnStateSwapTilesEnter();       // 10
-    void OnStateSwapTiles();            // 11
-    void OnStateRestoreTilesEnter();    // 12
-    void OnStateRestoreTiles();         // 13
-    void OnStateEvaluateBoardEnter();   // 14
-    void OnStateEvaluateBoard();        // 15
-    void OnStateSquashEnter();          // 16
-    void OnStateSquash();               // 17
-    void OnStateMoveTilesEnter();       // 18
-    void OnStateMoveTiles();            // 19
-    void OnStateAddTilesEnter();        // 20
-    void OnStateAddTiles();             // 21
-    void OnStateShuffleEnter();         // 22
-    void OnStateShuffleWait(float dt);  // 23
-    void OnStateShuffleMove(float dt);  // 24
-    void OnStatePlaceBoosterEnter();    // 29
-    void OnStatePlaceBoosterExit();     // 31
-    void OnStateActivateBoosterEnter(); // 32
+    void OnStateSwapTilesEnter();          // 10
+    void OnStateSwapTiles();               // 11
+    void OnStateRestoreTilesEnter();       // 12
+    void OnStateRestoreTiles();            // 13
+    void OnStateEvaluateBoardEnter();      // 14
+    void OnStateEvaluateBoard();           // 15
+    void OnStateSquashEnter();             // 16
+    void OnStateSquash();                  // 17
+    void OnStateMoveTilesEnter();          // 18
+    void OnStateMoveTiles();               // 19
+    void OnStateAddTilesEnter();           // 20
+    void OnStateAddTiles();                // 21
+    void OnStateShuffleEnter();            // 22
+    void OnStateShuffleWait(float dt);     // 23
+    void OnStateShuffleMove(float dt);     // 24
+    void OnStatePlaceBoosterEnter();       // 29
+    void OnStatePlaceBoosterExit();        // 31
+    void OnStateActivateBoosterEnter();    // 32
     void OnStateActivateBooster(float dt); // 33
-    void OnStateLightningEnter();       // 34
-    void OnStateLightning(float dt);    // 35
-    void OnStateTriggerSpecialEnter();  // 42
-    void OnStateIdleEnter();            // 4
-    void OnStateIdle(float dt);         // 5
-    void OnStateHintEnter();            // 6
-    void OnStateHint();                 // 7
+    void OnStateLightningEnter();          // 34
+    void OnStateLightning(float dt);       // 35
+    void OnStateTriggerSpecialEnter();     // 42
+    void OnStateIdleEnter();               // 4
+    void OnStateIdle(float dt);            // 5
+    void OnStateHintEnter();               // 6
+    void OnStateHint();                    // 7
 
     // Flow states of the screen.
-    void OnStateGameEnter();            // 1
-    void OnStateInitBoardEnter();       // 2
-    void OnStateShowMenuEnter();        // 25
-    void OnStateShowMenu();             // 26
-    void OnStateHideMenuEnter();        // 27
-    void OnStateHideMenu();             // 28
-    void OnStateSolveAnotherEnter();    // 36
-    void OnStateSolveAnother();         // 37
-    void OnStateSolveAnotherExit();     // 38
-    void OnStateBuyMovesEnter();        // 39
-    void OnStateBuyMoves();             // 40
-    void OnStateBuyMovesExit();         // 41
-    void OnStateTriggerSpecial();       // 43
-    void OnStateAwardPointsEnter();     // 44
-    void OnStateAwardPoints(float dt);  // 45
-    void OnStateCheckCompleteEnter();   // 46
-    void OnStateLevelCompleteAnimEnter(); // 48
-    void OnStateLevelCompleteAnim();    // 49
-    void OnStateLevelCompleteCoinsEnter(); // 50
+    void OnStateGameEnter();                  // 1
+    void OnStateInitBoardEnter();             // 2
+    void OnStateShowMenuEnter();              // 25
+    void OnStateShowMenu();                   // 26
+    void OnStateHideMenuEnter();              // 27
+    void OnStateHideMenu();                   // 28
+    void OnStateSolveAnotherEnter();          // 36
+    void OnStateSolveAnother();               // 37
+    void OnStateSolveAnotherExit();           // 38
+    void OnStateBuyMovesEnter();              // 39
+    void OnStateBuyMoves();                   // 40
+    void OnStateBuyMovesExit();               // 41
+    void OnStateTriggerSpecial();             // 43
+    void OnStateAwardPointsEnter();           // 44
+    void OnStateAwardPoints(float dt);        // 45
+    void OnStateCheckCompleteEnter();         // 46
+    void OnStateLevelCompleteAnimEnter();     // 48
+    void OnStateLevelCompleteAnim();          // 49
+    void OnStateLevelCompleteCoinsEnter();    // 50
     void OnStateLevelCompleteCoins(float dt); // 51
-    void OnStateLevelCompleteExit();    // 52
-    void OnStateReturnToMapEnter();     // 53
-    void OnStateShowHelp();             // 56
-    void OnStateShowBoosterStoreEnter(); // 59
-    void OnStateCheckForExitEnter();    // 63
-    void OnStateCheckForExit();         // 64
-    void OnStateContinue();             // 65
+    void OnStateLevelCompleteExit();          // 52
+    void OnStateReturnToMapEnter();           // 53
+    void OnStateShowHelp();                   // 56
+    void OnStateShowBoosterStoreEnter();      // 59
+    void OnStateCheckForExitEnter();          // 63
+    void OnStateCheckForExit();               // 64
+    void OnStateContinue();                   // 65
 
     // =============================================================== board state
     int m_nColors = 0;
@@ -424,29 +429,29 @@ public:
     int m_nCells = kBoardCells;
     int m_nPlayableCells = 0;
     STileInfo m_sTiles[kBoardCells];
-    int m_nSwapX1 = -1, m_nSwapY1 = -1;   // swap cell A (first touched)
-    int m_nSwapX2 = -1, m_nSwapY2 = -1;   // swap cell B (its partner)
+    int m_nSwapX1 = -1, m_nSwapY1 = -1; // swap cell A (first touched)
+    int m_nSwapX2 = -1, m_nSwapY2 = -1; // swap cell B (its partner)
     bool m_bSwapFlag = false;
     int m_nTutorialMode = 0;
-    int m_nTutorialStep = 0;              // 0: no scripted tutorial, else its step
-    int m_nTutorialCells[2][2] = {{-1, -1}, {-1, -1}};   // the only swap accepted
-    eng::Node* m_pTutorialMask = nullptr;     // dark squares over the board
-    eng::Node* m_pTutorialLayer = nullptr;    // bubble, pointer and buttons
+    int m_nTutorialStep = 0;                           // 0: no scripted tutorial, else its step
+    int m_nTutorialCells[2][2] = {{-1, -1}, {-1, -1}}; // the only swap accepted
+    eng::Node* m_pTutorialMask = nullptr;              // dark squares over the board
+    eng::Node* m_pTutorialLayer = nullptr;             // bubble, pointer and buttons
     eng::Menu* m_pTutorialMenu = nullptr;
     eng::Node* m_pTutorialBubble = nullptr;
     eng::Node* m_pTutorialPointer = nullptr;
     eng::Action* m_pTutorialPointerAction = nullptr;
-    bool m_bTutorialPaused = false;           // the quit question is over the lesson
-    eng::Node* m_pTipNode = nullptr;          // the level-complete tip
+    bool m_bTutorialPaused = false;  // the quit question is over the lesson
+    eng::Node* m_pTipNode = nullptr; // the level-complete tip
     eng::Node* m_pTipParent = nullptr;
 
     // =========================================================== match and score
     int m_nMultiplier = 1;
-    int m_nMovePoints = 0;      // points of the wave in progress, not yet in the score
+    int m_nMovePoints = 0; // points of the wave in progress, not yet in the score
     int m_nScore = 0;
     int m_nNumLightning = 0;
     SLightningTile m_sLightning[kBoardCells];
-    int m_nTargetX = 4, m_nTargetY = 4;   // lightning centre and booster target
+    int m_nTargetX = 4, m_nTargetY = 4; // lightning centre and booster target
     bool m_bSpecialPhase = false;
 
     // ================================================================ phrase
@@ -460,13 +465,13 @@ public:
     int m_nPoolPos = 0;
     float m_fSlotScale = 1.f;
     eng::Action* m_pSlotActions[2 * kGoalLineSize] = {};
-    eng::Node* m_pGoalNode = nullptr;   // phrase display, owned by the layer
+    eng::Node* m_pGoalNode = nullptr; // phrase display, owned by the layer
 
     // =========================================================== valid moves
     int m_nNumValidMoves = 0;
     int m_nValidMoves[kMaxValidMoves][4] = {};
     int m_nScratchBoard[kBoardCells] = {};
-    bool m_bPairListed[kBoardCells][2] = {};   // listed pairs by first cell, right / down
+    bool m_bPairListed[kBoardCells][2] = {}; // listed pairs by first cell, right / down
     int m_nHintMove = 0;
     float m_fIdleTimer = 0.f;
     float m_fStateTimer = 0.f;
@@ -486,8 +491,8 @@ public:
     eng::Node* m_pQuadBeams[2] = {};
     eng::Node* m_pLightningBeams[kBoardCells] = {};
     eng::Node* m_pLightningSparks[kBoardCells] = {};
-    float m_fEffectTime = 0.f;       // seconds the main booster effect has played
-    float m_fLightningTime = 0.f;    // seconds the lightning beams or sparks have played
+    float m_fEffectTime = 0.f;    // seconds the main booster effect has played
+    float m_fLightningTime = 0.f; // seconds the lightning beams or sparks have played
 
     // ============================================= game flow (the state machine's)
     int m_nState = 0;
@@ -499,15 +504,15 @@ public:
     int m_nFirstItem = 0;
     bool m_bBoardInput = true;
     int m_nStartStars[kMaxPuzzlesPerLevel] = {};
-    bool m_bBoardOnly = false;   // made by createBoardOnly: no puzzle flow on entry
+    bool m_bBoardOnly = false; // made by createBoardOnly: no puzzle flow on entry
     bool m_bQuitFromGame = false;
     int m_nCoinsToAward = 0;
     float m_fCoinTimer = 0.f;
     bool m_bAwardDone = false;
-    bool m_bReplayAllowed = false;   // replay had a life when the level-complete popup was built
-    int m_nLastStars = 0;            // stars of the puzzle just finished
+    bool m_bReplayAllowed = false; // replay had a life when the level-complete popup was built
+    int m_nLastStars = 0;          // stars of the puzzle just finished
     int m_nPopupResult = 0;
-    bool m_bBoosterChosen = false;   // the menu picked a booster to place when it closes
+    bool m_bBoosterChosen = false; // the menu picked a booster to place when it closes
     bool m_pCoinLoopPlaying = false;
     // Last values written to the counters, shared by every game screen.
     static int s_nLastPuzzleShown;
@@ -526,13 +531,15 @@ public:
     eng::BitmapLabel* m_pScoreLabel = nullptr;
     eng::Node* m_pShuffleNotice = nullptr;
     eng::Menu* m_pHudMenu = nullptr;
-    struct SBalloon {
+    struct SBalloon
+    {
         eng::BitmapLabel* pLabel;
         eng::Action* pAction;
     };
     SBalloon m_aBalloons[kNumBalloons] = {};
     // The booster menu's buttons, refreshed by UpdateBoosterButton (the menu fills them).
-    struct SBoosterButton {
+    struct SBoosterButton
+    {
         eng::BitmapLabel* pCountLabel;
         eng::Node* pCountBadge;
         eng::Node* pBuyBadge;
@@ -541,7 +548,7 @@ public:
     eng::Node* m_pClouds[3] = {};
     eng::Action* m_pCloudActions[3] = {};
     eng::Action* m_pScorePop = nullptr;
-    float m_fScoreLabelScale = 1.f;     // the score counter's resting scale, x and y
+    float m_fScoreLabelScale = 1.f; // the score counter's resting scale, x and y
     float m_fScoreLabelScaleY = 1.f;
     eng::Action* m_pMenuAction = nullptr;
 
@@ -583,8 +590,7 @@ private:
     // Sets off a row (7) or column (8) bomb at a cell.
     void ProcessBomb(int cell, bool row);
     // Row or column run found by the scans.
-    void MatchRun(bool isRow, int line, int start, int n, int colorType, int refPos,
-                  int* counters);
+    void MatchRun(bool isRow, int line, int start, int n, int colorType, int refPos, int* counters);
     // Striped-bomb swap effect; returns true (always an effect).
     bool EvaluateStripedSwap(int cellA, int cellB, bool horizontal);
     void StopTileAction(STileInfo& tile);
@@ -595,8 +601,7 @@ private:
     // Whether the scratch board has a line of three or more through this cell.
     bool ScratchLineThrough(int cell) const;
     void RemoveNode(eng::Node*& node);
-    template <class T>
-    void RemoveNode(T*& node)
+    template <class T> void RemoveNode(T*& node)
     {
         eng::Node* n = node;
         RemoveNode(n);
@@ -613,7 +618,8 @@ private:
     // Rollout picture in design units at negative x; null when it cannot be loaded.
     eng::Node* AddRolloutPicture(const char* name, int x, int y, float anchorX, float anchorY, float scaleX,
                                  float scaleY, int z);
-    eng::MenuItem* AddRolloutButton(const char* stem, int tag, int x, int y, void (CSceneGame::*handler)(eng::Ref*));
+    eng::MenuItem* AddRolloutButton(const char* stem, int tag, int x, int y,
+                                    void (CSceneGame::*handler)(eng::Ref*));
     void ShowMuteButtons();
     // The lesson of the scripted tutorial that starts at this step.
     void RunTutorialLesson(int step);

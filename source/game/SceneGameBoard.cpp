@@ -14,7 +14,8 @@
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 
-namespace {
+namespace
+{
 
 const int kTilePitch = 84;
 const int kTileTagBase = 256;
@@ -25,18 +26,13 @@ const char* const kColorNames[6] = {"blue", "green", "orange", "pink", "red", "y
 
 // The first game's board, which the tutorial walks through.
 const int kTutorialKinds[kBoardCells] = {
-    2, 0, 1, 3, 1, 4, 3, 1, 6,
-    0, 2, 1, 3, 2, 4, 2, 0, 6,
-    0, 1, 0, 2, 3, 2, 3, 2, 4,
-    2, 0, 4, 3, 0, 1, 2, 3, 1,
-    0, 3, 1, 0, 3, 2, 4, 0, 1,
-    2, 0, 4, 1, 1, 4, 0, 3, 2,
-    0, 1, 0, 2, 3, 0, 1, 1, 4,
-    2, 6, 1, 3, 3, 4, 2, 4, 1,
-    0, 1, 6, 2, 2, 3, 1, 0, 2,
+    2, 0, 1, 3, 1, 4, 3, 1, 6, 0, 2, 1, 3, 2, 4, 2, 0, 6, 0, 1, 0, 2, 3, 2, 3, 2, 4,
+    2, 0, 4, 3, 0, 1, 2, 3, 1, 0, 3, 1, 0, 3, 2, 4, 0, 1, 2, 0, 4, 1, 1, 4, 0, 3, 2,
+    0, 1, 0, 2, 3, 0, 1, 1, 4, 2, 6, 1, 3, 3, 4, 2, 4, 1, 0, 1, 6, 2, 2, 3, 1, 0, 2,
 };
 
-struct STutorialLetter {
+struct STutorialLetter
+{
     int nRow, nColumn;
     char cLetter;
 };
@@ -111,7 +107,8 @@ void CSceneGame::SwapTiles(int cellA, int cellB)
     STileInfo t = m_sTiles[cellA];
     m_sTiles[cellA] = m_sTiles[cellB];
     m_sTiles[cellB] = t;
-    for (int cell : {cellA, cellB}) {
+    for (int cell : {cellA, cellB})
+    {
         FixTilePos(cell);
         if (eng::Node* node = m_sTiles[cell].pSprite)
             node->setPosition(GetPositionFromTilePos(cell % 9, cell / 9));
@@ -167,7 +164,8 @@ void CSceneGame::RunTileAction(STileInfo& tile, eng::Action* action)
 eng::Node* CSceneGame::CreateTileBody(const char* path)
 {
     eng::Node* node = (path && *path) ? eng::Sprite::create(path) : nullptr;
-    if (!node) {
+    if (!node)
+    {
         node = eng::Node::create();
         if (!node)
             return nullptr;
@@ -185,7 +183,8 @@ eng::Node* CSceneGame::CreateTile(int kind, int startColumn, int startRow, int c
     STileInfo& tile = m_sTiles[cell];
     const int below = (row < 8) ? m_sTiles[cell + 9].nKind : -1;
 
-    if (kind < 0) {
+    if (kind < 0)
+    {
         if (kind == -2)
             tile.cLetter = 0;
         else if (!m_nTutorialMode)
@@ -198,7 +197,8 @@ eng::Node* CSceneGame::CreateTile(int kind, int startColumn, int startRow, int c
     }
 
     StopTileAction(tile);
-    if (tile.pSprite) {
+    if (tile.pSprite)
+    {
         tile.pSprite->removeFromParentAndCleanup(true);
         tile.pSprite = nullptr;
     }
@@ -213,14 +213,17 @@ eng::Node* CSceneGame::CreateTile(int kind, int startColumn, int startRow, int c
     if (!node)
         return nullptr;
     node->setScale(VeRev::g_fContentScaleX);
-    if (tile.cLetter) {
+    if (tile.cLetter)
+    {
         std::snprintf(path, sizeof(path), "%s/letters/letter_white_%c.png", VeRev::g_szAppImageResDir,
                       tile.cLetter - 'A' + 'a');
         AddCentredPicture(node, path, 1);
     }
-    if (kind >= kTileFirstBomb && kind <= kTileStripedBomb) {
+    if (kind >= kTileFirstBomb && kind <= kTileStripedBomb)
+    {
         // The fuse spark that marks a bomb, in front of its letter.
-        if (CKvSpriteAnimation* sparks = CKvSpriteAnimation::create("fx_sparks.plist", true, false)) {
+        if (CKvSpriteAnimation* sparks = CKvSpriteAnimation::create("fx_sparks.plist", true, false))
+        {
             const float at = static_cast<float>(RoundScaled(40.f * VeRev::g_fPosScaleX));
             sparks->setPosition(at, at);
             node->addChild(sparks, 2);
@@ -238,7 +241,8 @@ eng::Node* CSceneGame::CreateTile(int kind, int startColumn, int startRow, int c
     tile.pSprite = node;
     tile.pAction = nullptr;
 
-    if (startColumn != column || startRow != row) {
+    if (startColumn != column || startRow != row)
+    {
         tile.nState = kTileFalling;
         const float seconds = static_cast<float>(std::abs(startRow - row)) * kFallSecondsPerRow;
         RunTileAction(tile, eng::MoveTo::create(seconds, GetPositionFromTilePos(column, row)));
@@ -249,7 +253,8 @@ eng::Node* CSceneGame::CreateTile(int kind, int startColumn, int startRow, int c
 bool CSceneGame::CreateBoardTiles()
 {
     for (int row = 0; row < 9; ++row)
-        for (int column = 0; column < 9; ++column) {
+        for (int column = 0; column < 9; ++column)
+        {
             if (IsTileEmpty(column, row))
                 continue;
             if (!CreateTile(m_sTiles[row * 9 + column].nKind, column, row, column, row))
@@ -260,7 +265,8 @@ bool CSceneGame::CreateBoardTiles()
 
 void CSceneGame::ClearBoard()
 {
-    for (STileInfo& tile : m_sTiles) {
+    for (STileInfo& tile : m_sTiles)
+    {
         StopTileAction(tile);
         if (tile.pSprite)
             tile.pSprite->removeFromParentAndCleanup(true);
@@ -284,15 +290,19 @@ void CSceneGame::InitBoard()
     // Records only: the sprites were removed by ClearBoard.
     std::memset(static_cast<void*>(m_sTiles), 0, sizeof(m_sTiles));
 
-    if (g_bSeenTutorial[4]) {
-        for (int row = 0; row < 9; ++row) {
-            int p1 = -1, p2 = -1;   // colours of the last two tiles placed in this row
-            for (int column = 0; column < 9; ++column) {
+    if (g_bSeenTutorial[4])
+    {
+        for (int row = 0; row < 9; ++row)
+        {
+            int p1 = -1, p2 = -1; // colours of the last two tiles placed in this row
+            for (int column = 0; column < 9; ++column)
+            {
                 const int cell = row * 9 + column;
                 STileInfo& tile = m_sTiles[cell];
                 tile.nX = column;
                 tile.nY = row;
-                if (IsTileEmpty(column, row)) {
+                if (IsTileEmpty(column, row))
+                {
                     tile.nKind = -1;
                     tile.nNextKind = -1;
                     tile.cLetter = 0;
@@ -301,7 +311,8 @@ void CSceneGame::InitBoard()
                 int k = KvRandomInt(m_nColors);
                 if (k == p1 && k == p2)
                     k = (k + 1) % m_nColors;
-                if (row >= 2 && k == m_sTiles[cell - 9].nKind && k == m_sTiles[cell - 18].nKind) {
+                if (row >= 2 && k == m_sTiles[cell - 9].nKind && k == m_sTiles[cell - 18].nKind)
+                {
                     k = (k + 1) % m_nColors;
                     if (column >= 2 && k == m_sTiles[cell - 1].nKind && k == m_sTiles[cell - 2].nKind)
                         k = (k + 1) % m_nColors;
@@ -313,11 +324,14 @@ void CSceneGame::InitBoard()
                 p1 = k;
             }
         }
-    } else {
+    }
+    else
+    {
         m_nWidth = 9;
         m_nHeight = 9;
         m_nCells = 81;
-        for (int cell = 0; cell < kBoardCells; ++cell) {
+        for (int cell = 0; cell < kBoardCells; ++cell)
+        {
             m_sTiles[cell].nKind = kTutorialKinds[cell];
             m_sTiles[cell].nNextKind = -1;
             m_sTiles[cell].cLetter = 0;

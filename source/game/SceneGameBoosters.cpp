@@ -12,7 +12,8 @@
 #include "engine/Menu.h"
 #include "engine/Node.h"
 
-namespace {
+namespace
+{
 
 const int kPointsPerTile = 20;
 const int kPointsBombBooster = 100;
@@ -24,21 +25,19 @@ const float kEffectFps = 15.f;
 // Seconds a lightning beam or spark plays when its animation is not available.
 const float kLightningFallbackSeconds = 0.5f;
 
-struct SBoosterInfo {
+struct SBoosterInfo
+{
     const char* szKey;
     float fEffectScale;
-    int nHitFrame;      // frame of the action effect at which the tiles are hit (0: lightning)
+    int nHitFrame;       // frame of the action effect at which the tiles are hit (0: lightning)
     int nFallbackFrames; // length of the action effect when its sheet is missing
     int nSound;
     int nClampMin, nClampMax;
 };
 const SBoosterInfo kBoosters[kNumBoosterTypes] = {
-    {"bomb", 1.0f, 0, 8, 19, 0, 8},
-    {"cannon", 1.25f, 5, 10, 7, 0, 8},
-    {"dynamite", 2.0f, 5, 10, 7, 2, 6},
-    {"hammer", 1.0f, 3, 8, 13, 0, 8},
-    {"mallet", 1.25f, 3, 8, 14, 1, 7},
-    {"quad_cannon", 1.0f, 5, 10, 7, 0, 8},
+    {"bomb", 1.0f, 0, 8, 19, 0, 8},     {"cannon", 1.25f, 5, 10, 7, 0, 8},
+    {"dynamite", 2.0f, 5, 10, 7, 2, 6}, {"hammer", 1.0f, 3, 8, 13, 0, 8},
+    {"mallet", 1.25f, 3, 8, 14, 1, 7},  {"quad_cannon", 1.0f, 5, 10, 7, 0, 8},
 };
 
 int ClampInt(int v, int lo, int hi)
@@ -94,7 +93,8 @@ void CSceneGame::SetBoosterAnimPosition(int column, int row)
     m_nTargetX = ClampInt(column, lo, hi);
     m_nTargetY = ClampInt(row, lo, hi);
 
-    if (m_pBoosterEffect) {
+    if (m_pBoosterEffect)
+    {
         if (g_nCurrentBooster == 1)
             m_pBoosterEffect->setPositionX(GetPositionFromTilePos(m_nTargetX, 5).x);
         else
@@ -114,7 +114,8 @@ void CSceneGame::PlaceBoosterAt(int column, int row)
     // a column.
     if (g_nCurrentBooster != 1 && IsTileEmpty(column, row))
         return;
-    if (column == m_nTargetX && row == m_nTargetY) {
+    if (column == m_nTargetX && row == m_nTargetY)
+    {
         m_nState = 32;
         return;
     }
@@ -125,17 +126,22 @@ void CSceneGame::CreateBoosterAnims(bool preview)
 {
     const SBoosterInfo* info = CurrentBooster();
     const float cs = VeRev::g_fContentScaleX;
-    if (preview && !m_pBoosterDimmer) {
+    if (preview && !m_pBoosterDimmer)
+    {
         const float sx = VeRev::g_fPosScaleX > 0.f ? VeRev::g_fPosScaleX : 1.f;
         const float sy = VeRev::g_fPosScaleY > 0.f ? VeRev::g_fPosScaleY : 1.f;
         const int left = static_cast<int>(static_cast<float>(g_nBoardX + g_nBoardXOffset) / sx + 0.5f) - 2;
-        const int top = static_cast<int>(static_cast<float>(VeRev::g_nHeight - g_nBoardY - g_nBoardYOffset) / sy + 0.5f) - 2;
-        if (CKvSprite* dimmer = CKvSprite::create(left, top, 9 * 84 + 4, 9 * 84 + 4, 0, 0, 0, 80, true)) {
+        const int top =
+            static_cast<int>(static_cast<float>(VeRev::g_nHeight - g_nBoardY - g_nBoardYOffset) / sy + 0.5f) -
+            2;
+        if (CKvSprite* dimmer = CKvSprite::create(left, top, 9 * 84 + 4, 9 * 84 + 4, 0, 0, 0, 80, true))
+        {
             addChild(dimmer, 699);
             m_pBoosterDimmer = dimmer;
         }
     }
-    if (!m_pBoosterContainer) {
+    if (!m_pBoosterContainer)
+    {
         m_pBoosterContainer = eng::Node::create();
         if (m_pBoosterContainer)
             addChild(m_pBoosterContainer, 700);
@@ -146,7 +152,8 @@ void CSceneGame::CreateBoosterAnims(bool preview)
 
     char file[128];
     std::snprintf(file, sizeof(file), "fx_%s_%s.plist", info->szKey, preview ? "preview" : "action");
-    if (CKvSpriteAnimation* effect = MakeAnimation(file)) {
+    if (CKvSpriteAnimation* effect = MakeAnimation(file))
+    {
         effect->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         effect->setScale(cs * info->fEffectScale);
         effect->setPosition(GetPositionFromTilePos(m_nTargetX, g_nCurrentBooster == 1 ? 5 : m_nTargetY));
@@ -154,9 +161,12 @@ void CSceneGame::CreateBoosterAnims(bool preview)
         effect->play(preview ? kKvSpriteAnimPlayLoop : kKvSpriteAnimPlayOnce, 15, -1);
         m_pBoosterEffect = effect;
     }
-    if (g_nCurrentBooster == 5) {
-        for (int i = 0; i < 2; ++i) {
-            CKvSpriteAnimation* beam = MakeAnimation(preview ? "fx_cannon_rays.plist" : "fx_cannon_blast.plist");
+    if (g_nCurrentBooster == 5)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            CKvSpriteAnimation* beam =
+                MakeAnimation(preview ? "fx_cannon_rays.plist" : "fx_cannon_blast.plist");
             if (!beam)
                 continue;
             beam->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
@@ -168,10 +178,13 @@ void CSceneGame::CreateBoosterAnims(bool preview)
             m_pQuadBeams[i] = beam;
         }
     }
-    if (!preview && g_nCurrentBooster == 0) {
+    if (!preview && g_nCurrentBooster == 0)
+    {
         BuildMatchingTileList();
-        for (int i = 0; i < m_nNumLightning; ++i) {
-            if (CKvSpriteAnimation* spark = MakeAnimation("fx_lightning_tile.plist")) {
+        for (int i = 0; i < m_nNumLightning; ++i)
+        {
+            if (CKvSpriteAnimation* spark = MakeAnimation("fx_lightning_tile.plist"))
+            {
                 spark->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
                 spark->setScale(cs);
                 spark->setPosition(GetPositionFromTilePos(m_sLightning[i].nX, m_sLightning[i].nY));
@@ -179,7 +192,8 @@ void CSceneGame::CreateBoosterAnims(bool preview)
                 m_pBoosterContainer->addChild(spark, 1980);
                 m_pLightningSparks[i] = spark;
             }
-            if (CKvSpriteAnimation* beam = MakeAnimation("fx_lightning.plist")) {
+            if (CKvSpriteAnimation* beam = MakeAnimation("fx_lightning.plist"))
+            {
                 beam->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
                 beam->setVisible(false);
                 m_pBoosterContainer->addChild(beam, 1990);
@@ -235,19 +249,25 @@ void CSceneGame::BoosterRemoveTiles()
     int points = 0;
     int alternate = kTileColumnBomb;
 
-    switch (g_nCurrentBooster) {
+    switch (g_nCurrentBooster)
+    {
     case 0:
-        if (m_sTiles[target].IsStripedBomb()) {
+        if (m_sTiles[target].IsStripedBomb())
+        {
             points = kPointsStripedTarget * m;
-            for (int cell = 0; cell < kBoardCells; ++cell) {
+            for (int cell = 0; cell < kBoardCells; ++cell)
+            {
                 STileInfo& t = m_sTiles[cell];
-                if (g_nGameBoard[cell] == 1 && t.nState == kTileRest && t.nKind >= 0) {
+                if (g_nGameBoard[cell] == 1 && t.nState == kTileRest && t.nKind >= 0)
+                {
                     t.nState = kTileFading;
                     t.nNextKind = -1;
                 }
-                points += kPointsPerTile * m;   // every cell scanned counts
+                points += kPointsPerTile * m; // every cell scanned counts
             }
-        } else {
+        }
+        else
+        {
             const int color = m_sTiles[target].GetColorType();
             points = kPointsBombBooster * m;
             for (int cell = 0; cell < kBoardCells; ++cell)
@@ -261,7 +281,8 @@ void CSceneGame::BoosterRemoveTiles()
             MarkTile(row * 9 + x, kTileRowBomb, points);
         break;
     case 2:
-    case 4: {
+    case 4:
+    {
         const int r = (g_nCurrentBooster == 2) ? 2 : 1;
         for (int row = y - r; row <= y + r; ++row)
             for (int column = x - r; column <= x + r; ++column)
@@ -282,7 +303,8 @@ void CSceneGame::BoosterRemoveTiles()
         break;
     }
 
-    if (points != 0) {
+    if (points != 0)
+    {
         // Booster points are the booster's own: straight to the score, not the move's total.
         m_nScore += points;
         UpdateScore();
@@ -297,7 +319,8 @@ void CSceneGame::BuildMatchingTileList()
     const bool everything = m_sTiles[target].IsStripedBomb();
     const int color = m_sTiles[target].GetColorType();
     m_nNumLightning = 0;
-    for (int cell = 0; cell < kBoardCells; ++cell) {
+    for (int cell = 0; cell < kBoardCells; ++cell)
+    {
         const STileInfo& t = m_sTiles[cell];
         if (cell == target || g_nGameBoard[cell] != 1 || t.nState != kTileRest || t.nKind < 0)
             continue;
@@ -351,7 +374,8 @@ void CSceneGame::OnStatePlaceBoosterEnter()
 void CSceneGame::OnStatePlaceBoosterExit()
 {
     DestroyBoosterAnims();
-    if (!m_bFreeBooster && g_nCurrentBooster >= 0 && g_nCurrentBooster < kNumBoosterTypes) {
+    if (!m_bFreeBooster && g_nCurrentBooster >= 0 && g_nCurrentBooster < kNumBoosterTypes)
+    {
         ++g_nBoosterCounts[g_nCurrentBooster];
         UpdateBoosterButton(g_nCurrentBooster);
     }
@@ -375,26 +399,32 @@ void CSceneGame::OnStateActivateBooster(float dt)
 {
     ProcessTiles();
     const SBoosterInfo* info = CurrentBooster();
-    switch (m_nBoosterStep) {
+    switch (m_nBoosterStep)
+    {
     case 0:
         DestroyBoosterAnims();
         CreateBoosterAnims(false);
         m_bTilesHit = false;
         m_nBoosterStep = 1;
         break;
-    case 1: {
-        if (!info) {
+    case 1:
+    {
+        if (!info)
+        {
             m_nBoosterStep = 6;
             break;
         }
         m_fEffectTime += dt;
         const int frame = GetBoosterEffectFrame();
-        if (g_nCurrentBooster != 0 && !m_bTilesHit && frame >= info->nHitFrame) {
+        if (g_nCurrentBooster != 0 && !m_bTilesHit && frame >= info->nHitFrame)
+        {
             BoosterRemoveTiles();
             m_bTilesHit = true;
         }
-        const bool ended = m_pBoosterEffect ? AnimationFinished(m_pBoosterEffect) : frame >= info->nFallbackFrames;
-        if (ended) {
+        const bool ended =
+            m_pBoosterEffect ? AnimationFinished(m_pBoosterEffect) : frame >= info->nFallbackFrames;
+        if (ended)
+        {
             StopAnimation(m_pBoosterEffect);
             if (m_pBoosterEffect)
                 m_pBoosterEffect->setVisible(false);
@@ -406,7 +436,8 @@ void CSceneGame::OnStateActivateBooster(float dt)
     case 2:
         BuildMatchingTileList();
         for (int i = 0; i < m_nNumLightning; ++i)
-            if (m_pLightningBeams[i]) {
+            if (m_pLightningBeams[i])
+            {
                 UpdateBombLightning(i);
                 m_pLightningBeams[i]->setVisible(true);
                 PlayAnimation(m_pLightningBeams[i], kKvSpriteAnimPlayOnce, 30);
@@ -415,33 +446,39 @@ void CSceneGame::OnStateActivateBooster(float dt)
         m_nBoosterStep = 3;
         break;
     case 3:
-    case 5: {
+    case 5:
+    {
         m_fLightningTime += dt;
         eng::Node** nodes = (m_nBoosterStep == 3) ? m_pLightningBeams : m_pLightningSparks;
         bool any = false, done = true;
         for (int i = 0; i < m_nNumLightning; ++i)
-            if (nodes[i]) {
+            if (nodes[i])
+            {
                 any = true;
                 done = done && AnimationFinished(nodes[i]);
             }
         if (!any)
             done = m_fLightningTime + 1e-4f >= kLightningFallbackSeconds;
-        if (done) {
+        if (done)
+        {
             m_fLightningTime = 0.f;
             m_nBoosterStep = (m_nBoosterStep == 3) ? 4 : 6;
         }
         break;
     }
     case 4:
-        for (int i = 0; i < m_nNumLightning; ++i) {
+        for (int i = 0; i < m_nNumLightning; ++i)
+        {
             if (m_pLightningBeams[i])
                 m_pLightningBeams[i]->setVisible(false);
-            if (m_pLightningSparks[i]) {
+            if (m_pLightningSparks[i])
+            {
                 m_pLightningSparks[i]->setVisible(true);
                 PlayAnimation(m_pLightningSparks[i], kKvSpriteAnimPlayOnce, 30);
             }
         }
-        if (!m_bTilesHit) {
+        if (!m_bTilesHit)
+        {
             BoosterRemoveTiles();
             m_bTilesHit = true;
         }
@@ -454,7 +491,8 @@ void CSceneGame::OnStateActivateBooster(float dt)
     default:
         DestroyBoosterAnims();
         g_nCurrentBooster = -1;
-        if (m_bFreeBooster) {
+        if (m_bFreeBooster)
+        {
             m_nMeterStart = m_nScore;
             CalcScoreThreshold();
             m_nMeterPercent = 0;
@@ -476,8 +514,10 @@ void CSceneGame::OnStateLightningEnter()
     if (m_pBoosterContainer)
         addChild(m_pBoosterContainer, 700);
     const float cs = VeRev::g_fContentScaleX;
-    for (int i = 0; i < m_nNumLightning && m_pBoosterContainer; ++i) {
-        if (CKvSpriteAnimation* spark = MakeAnimation("fx_lightning_tile.plist")) {
+    for (int i = 0; i < m_nNumLightning && m_pBoosterContainer; ++i)
+    {
+        if (CKvSpriteAnimation* spark = MakeAnimation("fx_lightning_tile.plist"))
+        {
             spark->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
             spark->setScale(cs);
             spark->setPosition(GetPositionFromTilePos(m_sLightning[i].nX, m_sLightning[i].nY));
@@ -485,8 +525,10 @@ void CSceneGame::OnStateLightningEnter()
             spark->play(kKvSpriteAnimPlayOnce, 30, -1);
             m_pLightningSparks[i] = spark;
         }
-        if (m_nNumLightning < kBoardCells) {
-            if (CKvSpriteAnimation* beam = MakeAnimation("fx_lightning.plist")) {
+        if (m_nNumLightning < kBoardCells)
+        {
+            if (CKvSpriteAnimation* beam = MakeAnimation("fx_lightning.plist"))
+            {
                 beam->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
                 m_pBoosterContainer->addChild(beam, 1990);
                 m_pLightningBeams[i] = beam;
@@ -506,7 +548,8 @@ void CSceneGame::OnStateLightning(float dt)
     bool any = false, done = true;
     for (int i = 0; i < m_nNumLightning; ++i)
         for (eng::Node* node : {m_pLightningBeams[i], m_pLightningSparks[i]})
-            if (node) {
+            if (node)
+            {
                 any = true;
                 done = done && AnimationFinished(node);
             }
@@ -514,7 +557,8 @@ void CSceneGame::OnStateLightning(float dt)
         done = m_fLightningTime + 1e-4f >= kLightningFallbackSeconds;
     if (!done)
         return;
-    for (int i = 0; i < kBoardCells; ++i) {
+    for (int i = 0; i < kBoardCells; ++i)
+    {
         StopAnimation(m_pLightningBeams[i]);
         StopAnimation(m_pLightningSparks[i]);
         m_pLightningBeams[i] = m_pLightningSparks[i] = nullptr;
@@ -539,8 +583,10 @@ static eng::MenuItem* HudItem(eng::Menu* menu, int tag)
 void CSceneGame::UpdateBoosterMeter()
 {
     eng::MenuItem* freeButton = HudItem(m_pHudMenu, kTagFreeBooster);
-    if (m_bSpecialPhase) {
-        if (freeButton) {
+    if (m_bSpecialPhase)
+    {
+        if (freeButton)
+        {
             freeButton->setVisible(false);
             freeButton->setEnabled(false);
         }
@@ -553,28 +599,36 @@ void CSceneGame::UpdateBoosterMeter()
     }
     if (m_nTutorialMode || !m_pMeterPreview)
         return;
-    float f = (m_nMeterSpan != 0) ? static_cast<float>(m_nScore - m_nMeterStart) / static_cast<float>(m_nMeterSpan) : 0.f;
+    float f = (m_nMeterSpan != 0)
+                  ? static_cast<float>(m_nScore - m_nMeterStart) / static_cast<float>(m_nMeterSpan)
+                  : 0.f;
     if (f > 1.f)
         f = 1.f;
     m_pMeterPreview->setVisible(m_nMeterPercent >= 1 && m_nMeterPercent <= 99);
     const int p = static_cast<int>(std::floor(f * 100.f + 0.5f));
-    if (m_nMeterPercent < p) {
+    if (m_nMeterPercent < p)
+    {
         // The preview only grows within one fill.
         m_nMeterPercent = p;
         m_pMeterPreview->setScale((0.6f * f + 0.4f) * VeRev::g_fContentScaleX);
     }
     const bool full = m_nMeterPercent >= 100;
-    if (m_pMeterSparkle) {
-        if (full) {
-            if (CKvSpriteSheet* sheet = AsSheet(m_pMeterSparkle)) {
+    if (m_pMeterSparkle)
+    {
+        if (full)
+        {
+            if (CKvSpriteSheet* sheet = AsSheet(m_pMeterSparkle))
+            {
                 if (!sheet->isPlaying())
                     sheet->play(kKvSpriteAnimPlayLoop, 30, -1);
             }
-        } else
+        }
+        else
             StopAnimation(m_pMeterSparkle);
         m_pMeterSparkle->setVisible(full);
     }
-    if (freeButton) {
+    if (freeButton)
+    {
         freeButton->setVisible(full);
         freeButton->setEnabled(full);
     }

@@ -10,13 +10,14 @@
 #include "engine/Action.h"
 #include "engine/Label.h"
 
-namespace {
+namespace
+{
 
 const int kBalloonZOrder = 130;
 const int kBombAnimZOrder = 120;
 
 const eng::Color3B kBalloonColours[8] = {
-    {146, 230, 254}, {90, 255, 174}, {255, 192, 1}, {255, 192, 255},
+    {146, 230, 254}, {90, 255, 174}, {255, 192, 1},   {255, 192, 255},
     {253, 117, 152}, {255, 239, 62}, {185, 197, 230}, {255, 255, 255},
 };
 
@@ -36,9 +37,11 @@ bool SheetFinished(eng::Node* node)
 bool CSceneGame::CreateTextBalloons()
 {
     char large[320], small[320];
-    std::snprintf(large, sizeof(large), "%s/cooper_white_64_stroke_2_shadow_black_4.fnt", VeRev::g_szAppFontDir);
+    std::snprintf(large, sizeof(large), "%s/cooper_white_64_stroke_2_shadow_black_4.fnt",
+                  VeRev::g_szAppFontDir);
     std::snprintf(small, sizeof(small), "%s/cooper_white_40_shadow_black_2.fnt", VeRev::g_szAppFontDir);
-    for (int i = 0; i < kNumBalloons; ++i) {
+    for (int i = 0; i < kNumBalloons; ++i)
+    {
         eng::BitmapLabel* label = eng::BitmapLabel::create("", i == kNumBalloons - 1 ? large : small);
         if (!label)
             return false;
@@ -71,7 +74,8 @@ void CSceneGame::StartLargeBalloon(const char* text, int column, int row, const 
     if (b.pAction)
         b.pAction->release();
     b.pAction = action;
-    if (action) {
+    if (action)
+    {
         action->retain();
         b.pLabel->runAction(action);
     }
@@ -81,7 +85,8 @@ void CSceneGame::StartSmallBalloon(int points, int column, int row, int colourIn
 {
     SBalloon* slot = nullptr;
     for (int i = 0; i < kNumBalloons - 1; ++i)
-        if (m_aBalloons[i].pLabel && !m_aBalloons[i].pLabel->isVisible()) {
+        if (m_aBalloons[i].pLabel && !m_aBalloons[i].pLabel->isVisible())
+        {
             slot = &m_aBalloons[i];
             break;
         }
@@ -98,17 +103,23 @@ void CSceneGame::StartSmallBalloon(int points, int column, int row, int colourIn
     slot->pLabel->setOpacity(255);
     slot->pLabel->setScale(0.4f * cs);
     eng::Action* action = nullptr;
-    if (index == 15) {
+    if (index == 15)
+    {
         // The rainbow balloon of big blasts cycles through the balloon colours.
-        action = eng::Spawn::create(
-            eng::Sequence::create(eng::ScaleTo::create(0.2f, cs), eng::MoveTo::create(1.6f, CellPosition(column, row - 1)),
-                                  eng::FadeTo::create(0.2f, 0), nullptr),
-            eng::Sequence::create(eng::TintTo::create(0.4f, kBalloonColours[1]), eng::TintTo::create(0.4f, kBalloonColours[2]),
-                                  eng::TintTo::create(0.4f, kBalloonColours[3]), eng::TintTo::create(0.4f, kBalloonColours[4]),
-                                  eng::TintTo::create(0.4f, kBalloonColours[5]), eng::TintTo::create(0.4f, kBalloonColours[0]),
-                                  nullptr),
-            nullptr);
-    } else {
+        action =
+            eng::Spawn::create(eng::Sequence::create(eng::ScaleTo::create(0.2f, cs),
+                                                     eng::MoveTo::create(1.6f, CellPosition(column, row - 1)),
+                                                     eng::FadeTo::create(0.2f, 0), nullptr),
+                               eng::Sequence::create(eng::TintTo::create(0.4f, kBalloonColours[1]),
+                                                     eng::TintTo::create(0.4f, kBalloonColours[2]),
+                                                     eng::TintTo::create(0.4f, kBalloonColours[3]),
+                                                     eng::TintTo::create(0.4f, kBalloonColours[4]),
+                                                     eng::TintTo::create(0.4f, kBalloonColours[5]),
+                                                     eng::TintTo::create(0.4f, kBalloonColours[0]), nullptr),
+                               nullptr);
+    }
+    else
+    {
         action = eng::Sequence::create(eng::ScaleTo::create(0.2f, cs),
                                        eng::MoveTo::create(1.0f, CellPosition(column, row - 1)),
                                        eng::FadeTo::create(0.4f, 0), nullptr);
@@ -116,7 +127,8 @@ void CSceneGame::StartSmallBalloon(int points, int column, int row, int colourIn
     if (slot->pAction)
         slot->pAction->release();
     slot->pAction = action;
-    if (action) {
+    if (action)
+    {
         action->retain();
         slot->pLabel->runAction(action);
     }
@@ -125,7 +137,8 @@ void CSceneGame::StartSmallBalloon(int points, int column, int row, int colourIn
 void CSceneGame::UpdateTextBalloons()
 {
     for (SBalloon& b : m_aBalloons)
-        if (b.pAction && b.pAction->isDone()) {
+        if (b.pAction && b.pAction->isDone())
+        {
             b.pAction->release();
             b.pAction = nullptr;
             if (b.pLabel)
@@ -135,7 +148,8 @@ void CSceneGame::UpdateTextBalloons()
 
 bool CSceneGame::CreateBombAnims()
 {
-    for (int i = 0; i < kNumBombAnims; ++i) {
+    for (int i = 0; i < kNumBombAnims; ++i)
+    {
         CKvSpriteAnimation* anim = CKvSpriteAnimation::create("fx_bomb.plist", true, false);
         if (!anim)
             break;
@@ -150,7 +164,8 @@ bool CSceneGame::CreateBombAnims()
 
 void CSceneGame::StartBombAnim(int line, bool isRow)
 {
-    for (eng::Node* node : m_pBombAnims) {
+    for (eng::Node* node : m_pBombAnims)
+    {
         CKvSpriteAnimation* anim = dynamic_cast<CKvSpriteAnimation*>(node);
         if (!anim || anim->isVisible())
             continue;
@@ -165,9 +180,11 @@ void CSceneGame::StartBombAnim(int line, bool isRow)
 
 void CSceneGame::UpdateBombAnims()
 {
-    for (eng::Node* node : m_pBombAnims) {
+    for (eng::Node* node : m_pBombAnims)
+    {
         CKvSpriteAnimation* anim = dynamic_cast<CKvSpriteAnimation*>(node);
-        if (anim && anim->isVisible() && SheetFinished(anim)) {
+        if (anim && anim->isVisible() && SheetFinished(anim))
+        {
             anim->setVisible(false);
             anim->stop();
         }
@@ -192,7 +209,7 @@ eng::Node* CSceneGame::CreateExplosion(const char* file, int column, int row, in
     anim->setScale(VeRev::g_fContentScaleX);
     anim->setPosition(CellPosition(column, row));
     anim->play(kKvSpriteAnimPlayOnce, framesPerSecond, -1);
-    anim->retain();   // the list keeps it until its last frame, whoever else holds it
+    anim->retain(); // the list keeps it until its last frame, whoever else holds it
     m_pExplosions[m_nNumExplosions++] = anim;
     return anim;
 }
@@ -200,13 +217,16 @@ eng::Node* CSceneGame::CreateExplosion(const char* file, int column, int row, in
 void CSceneGame::UpdateExplosions()
 {
     int i = 0;
-    while (i < m_nNumExplosions) {
+    while (i < m_nNumExplosions)
+    {
         eng::Node* node = m_pExplosions[i];
-        if (node && !SheetFinished(node)) {
+        if (node && !SheetFinished(node))
+        {
             ++i;
             continue;
         }
-        if (CKvSpriteAnimation* anim = dynamic_cast<CKvSpriteAnimation*>(node)) {
+        if (CKvSpriteAnimation* anim = dynamic_cast<CKvSpriteAnimation*>(node))
+        {
             anim->stop();
             anim->removeFromParentAndCleanup(true);
         }

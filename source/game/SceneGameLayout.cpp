@@ -18,9 +18,11 @@
 #include "engine/Menu.h"
 #include "engine/Touch.h"
 
-namespace {
+namespace
+{
 
-const char* const kBoosterKeys[kNumBoosterTypes] = {"bomb", "cannon", "dynamite", "hammer", "mallet", "quad_cannon"};
+const char* const kBoosterKeys[kNumBoosterTypes] = {"bomb",   "cannon", "dynamite",
+                                                    "hammer", "mallet", "quad_cannon"};
 
 const char* const kBoardPieces[13] = {
     "board_background.png",
@@ -39,7 +41,8 @@ const char* const kBoardPieces[13] = {
 };
 
 // The three clouds: start, scale, z, first crossing, restart point and later crossings.
-struct SCloud {
+struct SCloud
+{
     int nStartX, nY;
     float fScaleX, fScaleY;
     int nZ;
@@ -55,7 +58,8 @@ const SCloud kClouds[3] = {
 };
 
 // Top-bar buttons: tag, picture stem, anchor x, design x.
-struct SHudButton {
+struct SHudButton
+{
     int nTag;
     const char* szStem;
     float fAnchorX;
@@ -72,7 +76,10 @@ std::string FontPath(const char* name)
     return std::string(VeRev::g_szAppFontDir) + "/" + name;
 }
 
-int Round(float v) { return static_cast<int>(v + 0.5f); }
+int Round(float v)
+{
+    return static_cast<int>(v + 0.5f);
+}
 
 } // namespace
 
@@ -83,8 +90,10 @@ const char* CSceneGame::GetBoosterKeyWord(int type)
 
 eng::Vec2 CSceneGame::DesignToScreen(int x, int y)
 {
-    return eng::Vec2(static_cast<float>(static_cast<int>(static_cast<float>(x) * VeRev::g_fPosScaleX + 0.5f)),
-                     static_cast<float>(VeRev::g_nHeight - static_cast<int>(static_cast<float>(y) * VeRev::g_fPosScaleY + 0.5f)));
+    return eng::Vec2(
+        static_cast<float>(static_cast<int>(static_cast<float>(x) * VeRev::g_fPosScaleX + 0.5f)),
+        static_cast<float>(VeRev::g_nHeight -
+                           static_cast<int>(static_cast<float>(y) * VeRev::g_fPosScaleY + 0.5f)));
 }
 
 eng::Node* CSceneGame::AddPicture(const char* name, int x, int y, float anchorX, float anchorY, float scaleX,
@@ -125,7 +134,8 @@ bool CSceneGame::CreateLayout()
     m_pMeterPreview->setVisible(false);
     addChild(m_pMeterPreview, 27);
 
-    for (int i = 0; i < kNumBoosterTypes; ++i) {
+    for (int i = 0; i < kNumBoosterTypes; ++i)
+    {
         std::snprintf(name, sizeof(name), "dash_booster_%s.png", kBoosterKeys[i]);
         eng::Node* picture = AddPicture(name, 716, 44, 0.5f, 0.5f, 1.f, 1.f, 50);
         if (!picture)
@@ -154,7 +164,8 @@ bool CSceneGame::CreateLayout()
     addChild(sparkle, 60);
     m_pMeterSparkle = sparkle;
 
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 1; i <= 3; ++i)
+    {
         const int x = g_nPercentPosX[row][i - 1];
         std::snprintf(name, sizeof(name), "dash_star_%d_dark.png", i);
         m_pStarDark[i - 1] = AddPicture(name, x, 32, 0.5f, 1.f, 1.f, 1.f, 601);
@@ -169,7 +180,8 @@ bool CSceneGame::CreateLayout()
     const std::string counterFont = FontPath("cooper_white_40_shadow_black_2.fnt");
     eng::BitmapLabel** labels[3] = {&m_pPuzzlesLabel, &m_pMovesLabel, &m_pScoreLabel};
     const int labelX[3] = {154, 254, g_nScorePosX[row]};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         eng::BitmapLabel* label = eng::BitmapLabel::create("", counterFont);
         if (!label)
             return false;
@@ -185,8 +197,9 @@ bool CSceneGame::CreateLayout()
     if (!m_pShuffleNotice)
         return false;
     m_pShuffleNotice->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    m_pShuffleNotice->setPosition(eng::Vec2(static_cast<float>(Round(384.f * sx)),
-                                            static_cast<float>(g_nBoardY + g_nBoardYOffset - Round(380.f * sx))));
+    m_pShuffleNotice->setPosition(
+        eng::Vec2(static_cast<float>(Round(384.f * sx)),
+                  static_cast<float>(g_nBoardY + g_nBoardYOffset - Round(380.f * sx))));
     m_pShuffleNotice->setScale(csx);
     m_pShuffleNotice->setVisible(false);
     addChild(m_pShuffleNotice, 999);
@@ -218,14 +231,15 @@ bool CSceneGame::CreateHudMenu()
         {kTagHudFreeBooster, earned, 1.f, 768},
     };
     const bool placing = g_nCurrentBooster != -1;
-    for (const SHudButton& b : buttons) {
+    for (const SHudButton& b : buttons)
+    {
         char up[160], down[160], disabled[160];
         std::snprintf(up, sizeof(up), "buttons/%s_up.png", b.szStem);
         std::snprintf(down, sizeof(down), "buttons/%s_down.png", b.szStem);
         std::snprintf(disabled, sizeof(disabled), "buttons/%s_disabled.png", b.szStem);
-        CKvButton* button = CKvButton::createWithFile(ImagePath(up).c_str(), ImagePath(down).c_str(),
-                                                      ImagePath(disabled).c_str(), this,
-                                                      static_cast<eng::SEL_MenuHandler>(&CSceneGame::buttonMainMenuCallback));
+        CKvButton* button = CKvButton::createWithFile(
+            ImagePath(up).c_str(), ImagePath(down).c_str(), ImagePath(disabled).c_str(), this,
+            static_cast<eng::SEL_MenuHandler>(&CSceneGame::buttonMainMenuCallback));
         if (!button)
             return false;
         button->setTag(b.nTag);
@@ -235,11 +249,18 @@ bool CSceneGame::CreateHudMenu()
         if (b.nTag == kTagHudFreeBooster)
             button->setBounceScale(0.9f, 1.0f);
         bool on = false;
-        switch (b.nTag) {
-        case kTagHudMenu: on = !placing; break;
+        switch (b.nTag)
+        {
+        case kTagHudMenu:
+            on = !placing;
+            break;
         case kTagHudCancel:
-        case kTagHudActivate: on = placing; break;
-        default: on = false; break;
+        case kTagHudActivate:
+            on = placing;
+            break;
+        default:
+            on = false;
+            break;
         }
         button->setVisible(on);
         button->setEnabled(on);
@@ -256,35 +277,44 @@ void CSceneGame::buttonMainMenuCallback(eng::Ref* sender)
     eng::Node* node = dynamic_cast<eng::Node*>(sender);
     if (!node)
         return;
-    switch (node->getTag()) {
+    switch (node->getTag())
+    {
     case kTagHudMenu:
         if (m_nState != 5 && m_nState != 55)
             break;
         PlaySound(kSoundButton1);
-        if (m_nState == 55) {
+        if (m_nState == 55)
+        {
             HideSettingsPopup();
-        } else if (m_pSettingsMenu) {
-            ShowSettingsPopup();   // the menu rollout slides the layer aside
-        } else {
+        }
+        else if (m_pSettingsMenu)
+        {
+            ShowSettingsPopup(); // the menu rollout slides the layer aside
+        }
+        else
+        {
             // Without the rollout the button offers the way out, as the back key does.
             m_bQuitFromGame = true;
             m_nState = 63;
         }
         break;
     case kTagHudCancel:
-        if (g_nCurrentBooster != -1) {
+        if (g_nCurrentBooster != -1)
+        {
             PlaySound(kSoundButton1);
             m_nState = 31;
         }
         break;
     case kTagHudActivate:
-        if (g_nCurrentBooster != -1) {
+        if (g_nCurrentBooster != -1)
+        {
             PlaySound(kSoundButton1);
             m_nState = 32;
         }
         break;
     case kTagHudFreeBooster:
-        if (m_nState == 5 && g_nCurrentBooster == -1) {
+        if (m_nState == 5 && g_nCurrentBooster == -1)
+        {
             PlaySound(kSoundButton1);
             m_bFreeBooster = true;
             g_nCurrentBooster = m_nEarnedType;
@@ -292,7 +322,8 @@ void CSceneGame::buttonMainMenuCallback(eng::Ref* sender)
             m_nState = 29;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -301,7 +332,8 @@ void CSceneGame::buttonMainMenuCallback(eng::Ref* sender)
 bool CSceneGame::CreateTileBackgrounds()
 {
     for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 9; ++x) {
+        for (int x = 0; x < 9; ++x)
+        {
             if (IsTileEmpty(x, y))
                 continue;
             const int piece = GetBoardPiece(x, y);
@@ -309,7 +341,7 @@ bool CSceneGame::CreateTileBackgrounds()
             std::snprintf(name, sizeof(name), "board/%s", kBoardPieces[piece]);
             CKvSprite* sprite = CKvSprite::create(ImagePath(name).c_str());
             if (!sprite)
-                break;   // the rest of this row stays bare
+                break; // the rest of this row stays bare
             sprite->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
             sprite->setPosition(GetPositionFromTilePos(x, y));
             sprite->setOpacity(192);
@@ -323,19 +355,32 @@ int CSceneGame::GetBoardPiece(int x, int y) const
 {
     const bool l = !IsTileEmpty(x - 1, y), r = !IsTileEmpty(x + 1, y);
     const bool u = !IsTileEmpty(x, y - 1), d = !IsTileEmpty(x, y + 1);
-    if (!l && !u && r && d) return 1;
-    if (!r && !u && l && d) return 2;
-    if (!l && !d && u && r) return 3;
-    if (!r && !d && l && u) return 4;
-    if (l && u && r && !d) return 5;
-    if (!l && u && r && d) return 6;
-    if (l && u && d && !r) return 7;
-    if (l && r && d && !u) return 8;
-    if (l && r && u && d) {
-        if (IsTileEmpty(x - 1, y - 1)) return 9;
-        if (IsTileEmpty(x + 1, y - 1)) return 10;
-        if (IsTileEmpty(x - 1, y + 1)) return 11;
-        if (IsTileEmpty(x + 1, y + 1)) return 12;
+    if (!l && !u && r && d)
+        return 1;
+    if (!r && !u && l && d)
+        return 2;
+    if (!l && !d && u && r)
+        return 3;
+    if (!r && !d && l && u)
+        return 4;
+    if (l && u && r && !d)
+        return 5;
+    if (!l && u && r && d)
+        return 6;
+    if (l && u && d && !r)
+        return 7;
+    if (l && r && d && !u)
+        return 8;
+    if (l && r && u && d)
+    {
+        if (IsTileEmpty(x - 1, y - 1))
+            return 9;
+        if (IsTileEmpty(x + 1, y - 1))
+            return 10;
+        if (IsTileEmpty(x - 1, y + 1))
+            return 11;
+        if (IsTileEmpty(x + 1, y + 1))
+            return 12;
     }
     return 0;
 }
@@ -344,7 +389,8 @@ int CSceneGame::GetBoardPiece(int x, int y) const
 
 void CSceneGame::InitClouds()
 {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         m_pClouds[i] = nullptr;
         m_pCloudActions[i] = nullptr;
     }
@@ -352,7 +398,8 @@ void CSceneGame::InitClouds()
 
 bool CSceneGame::CreateClouds()
 {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         const SCloud& c = kClouds[i];
         CKvSprite* cloud = CKvSprite::create(ImagePath("menu_background_cloud.png").c_str());
         if (!cloud)
@@ -372,7 +419,8 @@ bool CSceneGame::CreateClouds()
 
 void CSceneGame::UpdateClouds()
 {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         if (!m_pClouds[i] || !m_pCloudActions[i] || !m_pCloudActions[i]->isDone())
             continue;
         const SCloud& c = kClouds[i];
@@ -391,8 +439,10 @@ void CSceneGame::UpdateClouds()
 
 void CSceneGame::DestroyClouds()
 {
-    for (int i = 0; i < 3; ++i) {
-        if (m_pCloudActions[i]) {
+    for (int i = 0; i < 3; ++i)
+    {
+        if (m_pCloudActions[i])
+        {
             m_pCloudActions[i]->release();
             m_pCloudActions[i] = nullptr;
         }

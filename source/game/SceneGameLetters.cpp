@@ -15,7 +15,8 @@
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 
-namespace {
+namespace
+{
 
 const float kFallSecondsPerRow = 0.1f;
 const int kSlotZOrder = 600;
@@ -23,7 +24,8 @@ const int kRevealZOrder = 626;
 const int kTitleZOrder = 620;
 const int kSoundFalling = 11;
 
-struct SLetterWeight {
+struct SLetterWeight
+{
     char cLetter;
     int nWeight;
 };
@@ -50,7 +52,8 @@ void CSceneGame::GetGoalWords()
     m_szCategoryName[0] = 0;
     m_szGoalLine1[0] = 0;
     m_szGoalLine2[0] = 0;
-    if (m_nTutorialMode) {
+    if (m_nTutorialMode)
+    {
         std::snprintf(m_szCategoryName, sizeof(m_szCategoryName), "Tutorial");
         std::snprintf(m_szGoalLine1, sizeof(m_szGoalLine1), "EASY PUZZLE");
         return;
@@ -70,21 +73,25 @@ eng::Vec2 CSceneGame::GetGoalSlotPosition(int line, int j, int n) const
     if (m_szGoalLine2[0] == 0)
         base -= RoundScaled(42.f * sx);
     const float x = RoundScaled((m_fSlotScale * 80.f * static_cast<float>(j) + 384.f -
-                                 m_fSlotScale * 40.f * static_cast<float>(n - 1)) * sx);
-    const float y = static_cast<float>(base - RoundScaled(static_cast<float>(line * g_nGoalDisplayScale * 82 / 100) * sx));
+                                 m_fSlotScale * 40.f * static_cast<float>(n - 1)) *
+                                sx);
+    const float y = static_cast<float>(
+        base - RoundScaled(static_cast<float>(line * g_nGoalDisplayScale * 82 / 100) * sx));
     return eng::Vec2(x, y);
 }
 
 void CSceneGame::DisplayGoalWords()
 {
     const float sx = VeRev::g_fPosScaleX;
-    if (!m_pGoalNode) {
+    if (!m_pGoalNode)
+    {
         m_pGoalNode = eng::Node::create();
         if (m_pGoalNode)
             addChild(m_pGoalNode, kRevealZOrder);
     }
     for (eng::Action*& action : m_pSlotActions)
-        if (action) {
+        if (action)
+        {
             action->release();
             action = nullptr;
         }
@@ -92,9 +99,11 @@ void CSceneGame::DisplayGoalWords()
     const int len2 = static_cast<int>(std::strlen(m_szGoalLine2));
     const int len = len1 > len2 ? len1 : len2;
     float scale = (len > 9) ? 9.f / static_cast<float>(len) : 1.f;
-    m_fSlotScale = static_cast<float>(static_cast<int>(static_cast<float>(g_nGoalDisplayScale) * scale)) / 100.f;
+    m_fSlotScale =
+        static_cast<float>(static_cast<int>(static_cast<float>(g_nGoalDisplayScale) * scale)) / 100.f;
 
-    if (m_pGoalNode) {
+    if (m_pGoalNode)
+    {
         char title[160];
         if (m_nTutorialMode)
             std::snprintf(title, sizeof(title), "%s", m_szCategoryName);
@@ -103,8 +112,10 @@ void CSceneGame::DisplayGoalWords()
         else
             std::snprintf(title, sizeof(title), "%s - Level %d", m_szCategoryName, g_nCurrentLevel + 1);
         char font[320];
-        std::snprintf(font, sizeof(font), "%s/futura_condensed_bold_white_32_shadow_black_2.fnt", VeRev::g_szAppFontDir);
-        if (eng::BitmapLabel* label = eng::BitmapLabel::create(title, font)) {
+        std::snprintf(font, sizeof(font), "%s/futura_condensed_bold_white_32_shadow_black_2.fnt",
+                      VeRev::g_szAppFontDir);
+        if (eng::BitmapLabel* label = eng::BitmapLabel::create(title, font))
+        {
             label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
             label->setPosition(static_cast<float>(RoundScaled(384.f * sx)),
                                static_cast<float>(g_nGoalDisplayY - RoundScaled(20.f * sx)));
@@ -115,9 +126,11 @@ void CSceneGame::DisplayGoalWords()
         char path[320];
         std::snprintf(path, sizeof(path), "%s/blocks/block_window.png", VeRev::g_szAppImageResDir);
         const char* lines[2] = {m_szGoalLine1, m_szGoalLine2};
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 2; ++i)
+        {
             const int n = static_cast<int>(std::strlen(lines[i]));
-            for (int j = 0; j < n; ++j) {
+            for (int j = 0; j < n; ++j)
+            {
                 if (lines[i][j] == ' ')
                     continue;
                 eng::Sprite* slot = eng::Sprite::create(path);
@@ -156,7 +169,8 @@ void CSceneGame::InitLetterPool(const char* text)
     bool seen[26] = {};
     m_nDistinctLetters = 0;
     for (const char* p = text ? text : ""; *p; ++p)
-        if (*p >= 'A' && *p <= 'Z' && !seen[*p - 'A']) {
+        if (*p >= 'A' && *p <= 'Z' && !seen[*p - 'A'])
+        {
             seen[*p - 'A'] = true;
             ++m_nDistinctLetters;
         }
@@ -167,12 +181,15 @@ void CSceneGame::InitLetterPool(const char* text)
         if (seen[i])
             m_szLetterPool[n++] = static_cast<char>('A' + i);
     for (; n < kLetterPoolSize; ++n)
-        m_szLetterPool[n] = (KvRandomInt(100) > 59) ? static_cast<char>('A' + KvRandomInt(26)) : GetRandomLetter();
+        m_szLetterPool[n] =
+            (KvRandomInt(100) > 59) ? static_cast<char>('A' + KvRandomInt(26)) : GetRandomLetter();
 
-    const int moves = GetMovesForLevel(g_nCurrentCategory, g_nCurrentLevel, m_nDistinctLetters, m_nPlayableCells);
+    const int moves =
+        GetMovesForLevel(g_nCurrentCategory, g_nCurrentLevel, m_nDistinctLetters, m_nPlayableCells);
     const int w = GetLetterPoolWindow(moves);
     for (int k = 0; k <= w - 2; ++k)
-        for (int i = k; i <= w - 1; ++i) {
+        for (int i = k; i <= w - 1; ++i)
+        {
             const int j = i + KvRandomInt(w - i);
             const char t = m_szLetterPool[i];
             m_szLetterPool[i] = m_szLetterPool[j];
@@ -184,7 +201,8 @@ void CSceneGame::InitLetterPool(const char* text)
 char CSceneGame::GetLetterForDraw(int r)
 {
     int total = 0;
-    for (const SLetterWeight& w : kLetterWeights) {
+    for (const SLetterWeight& w : kLetterWeights)
+    {
         total += w.nWeight;
         if (total >= r)
             return w.cLetter;
@@ -223,11 +241,13 @@ eng::Node* CSceneGame::BuildTile(const eng::Color3B& block, char letter, const e
         return nullptr;
     node->setColor(block);
     node->setOpacity(opacity);
-    if (letter >= 'A' && letter <= 'Z') {
+    if (letter >= 'A' && letter <= 'Z')
+    {
         const bool light = letterColor.r || letterColor.g || letterColor.b;
         std::snprintf(path, sizeof(path), "%s/letters/letter_%s_%c.png", VeRev::g_szAppImageResDir,
                       light ? "white" : "black", letter - 'A' + 'a');
-        if (eng::Sprite* sprite = eng::Sprite::create(path)) {
+        if (eng::Sprite* sprite = eng::Sprite::create(path))
+        {
             const eng::Size& size = node->getContentSize();
             sprite->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
             sprite->setPosition(size.width * 0.5f, size.height * 0.5f);
@@ -243,9 +263,11 @@ bool CSceneGame::CheckLetterWithGoal(char letter)
 {
     bool found = false;
     const char* lines[2] = {m_szGoalLine1, m_szGoalLine2};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
+    {
         const int n = static_cast<int>(std::strlen(lines[i]));
-        for (int j = 0; j < n; ++j) {
+        for (int j = 0; j < n; ++j)
+        {
             if (lines[i][j] != letter)
                 continue;
             if (m_bRevealed[i][j])
@@ -265,7 +287,8 @@ bool CSceneGame::CheckLetterWithGoal(char letter)
             eng::Action* pop = eng::Sequence::create(eng::ScaleTo::create(0.f, 0.5f * scale),
                                                      eng::ScaleTo::create(0.18f, 1.3f * scale),
                                                      eng::ScaleTo::create(0.18f, scale), nullptr);
-            if (pop) {
+            if (pop)
+            {
                 eng::Action*& slot = m_pSlotActions[i * kGoalLineSize + j];
                 if (slot)
                     slot->release();
@@ -281,7 +304,8 @@ bool CSceneGame::CheckLetterWithGoal(char letter)
 void CSceneGame::ReleaseFinishedSlotActions()
 {
     for (eng::Action*& action : m_pSlotActions)
-        if (action && action->isDone()) {
+        if (action && action->isDone())
+        {
             action->release();
             action = nullptr;
         }
@@ -294,12 +318,14 @@ bool CSceneGame::MoveColumn(int column)
     if (column < 0 || column > 8)
         return false;
     int top = -1, empty = 0, bottom = -1;
-    for (int row = 0; row < 9; ++row) {
+    for (int row = 0; row < 9; ++row)
+    {
         if (IsTileEmpty(column, row))
             continue;
         if (top < 0)
             top = row;
-        if (!m_sTiles[row * 9 + column].pSprite) {
+        if (!m_sTiles[row * 9 + column].pSprite)
+        {
             ++empty;
             bottom = row;
         }
@@ -308,10 +334,12 @@ bool CSceneGame::MoveColumn(int column)
         return false;
 
     int target = bottom;
-    for (;;) {
+    for (;;)
+    {
         int source = -1;
         for (int row = target - 1; row >= top; --row)
-            if (!IsTileEmpty(column, row) && m_sTiles[row * 9 + column].pSprite) {
+            if (!IsTileEmpty(column, row) && m_sTiles[row * 9 + column].pSprite)
+            {
                 source = row;
                 break;
             }
@@ -346,10 +374,12 @@ void CSceneGame::OnStateMoveTilesEnter()
     bool moved = false;
     for (int column = 0; column < 9; ++column)
         moved = MoveColumn(column) || moved;
-    if (moved) {
+    if (moved)
+    {
         PlaySound(kSoundFalling);
         m_nState = 19;
-    } else
+    }
+    else
         m_nState = 20;
 }
 
@@ -366,34 +396,42 @@ void CSceneGame::OnStateAddTilesEnter()
 
 void CSceneGame::OnStateAddTiles()
 {
-    if (EvaluateBoard()) {
+    if (EvaluateBoard())
+    {
         m_nState = 15;
         return;
     }
-    if (m_nMoves <= 0 && m_nSlotsLeft > 0) {
+    if (m_nMoves <= 0 && m_nSlotsLeft > 0)
+    {
         m_nState = 39;
         return;
     }
     const int found = BuildValidMoveList();
-    if (m_nMoves <= 0 && m_nPuzzleIndex >= m_nPuzzlesInLevel - 1) {
+    if (m_nMoves <= 0 && m_nPuzzleIndex >= m_nPuzzlesInLevel - 1)
+    {
         // The level's last puzzle is never left below its first star.
         const int row = g_nWhichPercentTable < 0 ? 0 : (g_nWhichPercentTable > 2 ? 2 : g_nWhichPercentTable);
-        const int minimum = static_cast<int>(static_cast<float>(m_nTargetScore) * g_fPercentThresholds[row][0]);
-        if (m_nScore < minimum) {
+        const int minimum =
+            static_cast<int>(static_cast<float>(m_nTargetScore) * g_fPercentThresholds[row][0]);
+        if (m_nScore < minimum)
+        {
             m_nScore = minimum;
             UpdateScore();
         }
     }
-    if (found > 0) {
+    if (found > 0)
+    {
         m_nHintMove = KvRandomInt(m_nNumValidMoves);
         if (!m_nTutorialMode)
             ShowCascadePraise();
-        if (m_nSlotsLeft == 0) {
+        if (m_nSlotsLeft == 0)
+        {
             m_nState = 42;
             return;
         }
         m_nState = 4;
-        if (!g_bFirstTimeBoosterShown && m_nMeterPercent >= 100) {
+        if (!g_bFirstTimeBoosterShown && m_nMeterPercent >= 100)
+        {
             g_bFirstTimeBoosterShown = true;
             m_nPendingState = 4;
             if (ShowBoosterHelpPopup())
@@ -409,7 +447,8 @@ void CSceneGame::OnStateAddTiles()
 
 void CSceneGame::ShowCascadePraise()
 {
-    struct SPraise {
+    struct SPraise
+    {
         int nMultiplier;
         const char* szText;
         eng::Color3B colour;
@@ -421,7 +460,8 @@ void CSceneGame::ShowCascadePraise()
         {3, "NICE!", eng::Color3B(0, 255, 0)},
     };
     for (const SPraise& p : kPraise)
-        if (m_nMultiplier >= p.nMultiplier) {
+        if (m_nMultiplier >= p.nMultiplier)
+        {
             StartLargeBalloon(p.szText, 4, 4, p.colour);
             return;
         }

@@ -11,7 +11,8 @@
 #include "engine/Node.h"
 #include "engine/ParticleSystem.h"
 
-namespace {
+namespace
+{
 
 const int kPointsPerTile = 20;
 const int kPointsBomb = 100;
@@ -36,10 +37,12 @@ bool CSceneGame::EvaluateStripedSwap(int cellA, int cellB, bool horizontal)
     int points = 0;
     m_nNumLightning = 0;
 
-    if (a.IsStripedBomb() && b.IsStripedBomb()) {
+    if (a.IsStripedBomb() && b.IsStripedBomb())
+    {
         // Two striped bombs clear the whole board.
         points = kPointsDoubleStriped * m;
-        for (int cell = 0; cell < kBoardCells; ++cell) {
+        for (int cell = 0; cell < kBoardCells; ++cell)
+        {
             STileInfo& t = m_sTiles[cell];
             if (g_nGameBoard[cell] != 1 || t.nState != kTileRest)
                 continue;
@@ -50,7 +53,9 @@ bool CSceneGame::EvaluateStripedSwap(int cellA, int cellB, bool horizontal)
         }
         m_nTargetX = 4;
         m_nTargetY = 4;
-    } else {
+    }
+    else
+    {
         STileInfo& striped = a.IsStripedBomb() ? a : b;
         const int partnerCell = a.IsStripedBomb() ? cellB : cellA;
         const int stripedCell = a.IsStripedBomb() ? cellA : cellB;
@@ -61,7 +66,8 @@ bool CSceneGame::EvaluateStripedSwap(int cellA, int cellB, bool horizontal)
         m_nTargetX = stripedCell % 9;
         m_nTargetY = stripedCell / 9;
         int alternate = kTileColumnBomb;
-        for (int cell = 0; cell < kBoardCells; ++cell) {
+        for (int cell = 0; cell < kBoardCells; ++cell)
+        {
             STileInfo& t = m_sTiles[cell];
             if (g_nGameBoard[cell] != 1 || t.nState != kTileRest || t.GetColorType() != color)
                 continue;
@@ -69,10 +75,12 @@ bool CSceneGame::EvaluateStripedSwap(int cellA, int cellB, bool horizontal)
                 t.nState = kTileFading;
             else if (cell == partnerCell && t.IsRegularBomb())
                 t.nState = horizontal ? kTileRowBomb : kTileColumnBomb;
-            else if (t.IsRegularBomb()) {
+            else if (t.IsRegularBomb())
+            {
                 t.nState = alternate;
                 alternate = (alternate == kTileColumnBomb) ? kTileRowBomb : kTileColumnBomb;
-            } else
+            }
+            else
                 t.nState = kTileFading;
             t.nNextKind = -1;
             m_sLightning[m_nNumLightning++] = {cell % 9, cell / 9, cell};
@@ -97,49 +105,60 @@ void CSceneGame::MatchRun(bool isRow, int line, int start, int n, int colorType,
     bool swappedInRun = false;
     int count = 0;
     int last = start;
-    for (int pos = start; pos < 9 && count < n; ++pos) {
+    for (int pos = start; pos < 9 && count < n; ++pos)
+    {
         const int cell = cellAt(pos);
         if (g_nGameBoard[cell] != 1)
-            continue;   // holes neither extend nor end a run
+            continue; // holes neither extend nor end a run
         STileInfo& t = m_sTiles[cell];
         ++count;
         last = pos;
-        if (t.nKind > 7) {
+        if (t.nKind > 7)
+        {
             t.nState = isRow ? kTileRowBomb : kTileColumnBomb;
             if (t.nKind == kTileBlackBomb)
                 TriggerBlackTiles();
-        } else
+        }
+        else
             t.nState = kTileFading;
         if (isRow || t.nNextKind <= 7)
             t.nNextKind = -1;
         ++counters[cell];
-        if (cell == cellA || cell == cellB) {
+        if (cell == cellA || cell == cellB)
+        {
             swappedInRun = true;
-            if (n == 4) {
+            if (n == 4)
+            {
                 t.nNextKind = kTileFirstBomb + colorType;
                 t.nFlags = isRow ? ((t.nFlags & ~kTileFlagColumnBomb) | kTileFlagRowBomb)
                                  : ((t.nFlags & ~kTileFlagRowBomb) | kTileFlagColumnBomb);
-            } else if (n == 5)
+            }
+            else if (n == 5)
                 t.nNextKind = kTileStripedBomb;
         }
     }
 
     // A cascade line of four or five still makes its bomb, where the player last swapped
     // when that lies in the line's end, else in the middle.
-    if (isRow && !swappedInRun && (n == 4 || n == 5)) {
+    if (isRow && !swappedInRun && (n == 4 || n == 5))
+    {
         int column = refPos;
-        if (n == 4 && cellA >= 0 && cellB >= 0) {
+        if (n == 4 && cellA >= 0 && cellB >= 0)
+        {
             const bool horizontal = (m_nSwapY1 == m_nSwapY2);
             const int swapColumn = horizontal ? m_nSwapX2 : m_nSwapX1;
             if (swapColumn >= last - 3 && swapColumn <= last && g_nGameBoard[line * 9 + swapColumn] == 1)
                 column = swapColumn;
         }
-        if (column >= 0 && column < 9 && g_nGameBoard[line * 9 + column] == 1) {
+        if (column >= 0 && column < 9 && g_nGameBoard[line * 9 + column] == 1)
+        {
             STileInfo& t = m_sTiles[line * 9 + column];
-            if (n == 4) {
+            if (n == 4)
+            {
                 t.nNextKind = kTileFirstBomb + colorType;
                 t.nFlags = (t.nFlags & ~kTileFlagColumnBomb) | kTileFlagRowBomb;
-            } else
+            }
+            else
                 t.nNextKind = kTileStripedBomb;
         }
     }
@@ -154,13 +173,15 @@ void CSceneGame::MatchRun(bool isRow, int line, int start, int n, int colorType,
 
 bool CSceneGame::EvaluateBoard()
 {
-    if (m_bSwapFlag && m_nSwapX1 >= 0 && m_nSwapY1 >= 0 && m_nSwapX2 >= 0 && m_nSwapY2 >= 0) {
+    if (m_bSwapFlag && m_nSwapX1 >= 0 && m_nSwapY1 >= 0 && m_nSwapX2 >= 0 && m_nSwapY2 >= 0)
+    {
         const int cellA = m_nSwapY1 * 9 + m_nSwapX1;
         const int cellB = m_nSwapY2 * 9 + m_nSwapX2;
         const bool horizontal = (m_nSwapY1 == m_nSwapY2);
         STileInfo& a = m_sTiles[cellA];
         STileInfo& b = m_sTiles[cellB];
-        if (a.IsRegularBomb() && b.IsRegularBomb()) {
+        if (a.IsRegularBomb() && b.IsRegularBomb())
+        {
             // Two bombs swapped together blast across and down from the swap.
             b.nState = horizontal ? kTileColumnBomb : kTileRowBomb;
             a.nState = horizontal ? kTileRowBomb : kTileColumnBomb;
@@ -176,25 +197,30 @@ bool CSceneGame::EvaluateBoard()
     int counters[kBoardCells] = {};
     bool found = false;
 
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 2; ++pass)
+    {
         const bool isRow = (pass == 0);
-        for (int line = 0; line < 9; ++line) {
+        for (int line = 0; line < 9; ++line)
+        {
             auto cellAt = [&](int pos) { return isRow ? line * 9 + pos : pos * 9 + line; };
             int runColor = m_sTiles[cellAt(0)].GetColorType();
             int start = 0;
             int n = 0;
-            for (int pos = 0; pos < 9; ++pos) {
+            for (int pos = 0; pos < 9; ++pos)
+            {
                 const int cell = cellAt(pos);
                 if (g_nGameBoard[cell] != 1)
                     continue;
                 const int q = m_sTiles[cell].GetColorType();
-                if (q == runColor) {
+                if (q == runColor)
+                {
                     if (++n == 1)
                         start = pos;
                     continue;
                 }
                 // Empty cells (no tile) never form a line.
-                if (n >= 3 && runColor >= 0) {
+                if (n >= 3 && runColor >= 0)
+                {
                     MatchRun(isRow, line, start, n, runColor, isRow ? pos - (n + 1) / 2 : start + (n + 1) / 2,
                              counters);
                     found = true;
@@ -203,7 +229,8 @@ bool CSceneGame::EvaluateBoard()
                 start = pos;
                 n = 1;
             }
-            if (n >= 3 && runColor >= 0) {
+            if (n >= 3 && runColor >= 0)
+            {
                 MatchRun(isRow, line, start, n, runColor, start + (n + 1) / 2, counters);
                 found = true;
             }
@@ -211,7 +238,8 @@ bool CSceneGame::EvaluateBoard()
     }
 
     // Crossing lines (L, T, +) make one black bomb at the crossing.
-    for (int cell = 0; cell < kBoardCells; ++cell) {
+    for (int cell = 0; cell < kBoardCells; ++cell)
+    {
         if (g_nGameBoard[cell] != 1 || counters[cell] < 2 || m_sTiles[cell].nNextKind > 7)
             continue;
         STileInfo& t = m_sTiles[cell];
@@ -228,7 +256,8 @@ bool CSceneGame::EvaluateBoard()
 
 void CSceneGame::TriggerBlackTiles()
 {
-    for (int cell = 0; cell < kBoardCells; ++cell) {
+    for (int cell = 0; cell < kBoardCells; ++cell)
+    {
         STileInfo& t = m_sTiles[cell];
         if (g_nGameBoard[cell] != 1 || t.nState != kTileRest || t.GetColorType() != kColorTypeBlack)
             continue;
@@ -249,7 +278,8 @@ void CSceneGame::ProcessBomb(int cell, bool row)
     const int x = cell % 9;
     const int y = cell / 9;
     int points = kPointsBomb * m;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 9; ++i)
+    {
         const int c = row ? y * 9 + i : i * 9 + x;
         STileInfo& t = m_sTiles[c];
         if (c == cell || g_nGameBoard[c] != 1 || t.nState != kTileRest)
@@ -278,15 +308,18 @@ int CSceneGame::ProcessTiles()
         startStates[cell] = m_sTiles[cell].nState;
 
     int busy = 0;
-    for (int cell = 0; cell < kBoardCells; ++cell) {
+    for (int cell = 0; cell < kBoardCells; ++cell)
+    {
         STileInfo& t = m_sTiles[cell];
         if (t.nState != startStates[cell])
             continue;
-        switch (t.nState) {
+        switch (t.nState)
+        {
         case kTileHint:
         case kTileSwapping:
         case 3:
-            if (t.pAction && !t.pAction->isDone()) {
+            if (t.pAction && !t.pAction->isDone())
+            {
                 ++busy;
                 break;
             }
@@ -295,7 +328,8 @@ int CSceneGame::ProcessTiles()
             break;
         case kTileFading:
             ++busy;
-            if (!t.pAction && t.pSprite) {
+            if (!t.pAction && t.pSprite)
+            {
                 // Tiles caught by a blast fade out like matched ones.
                 FadeTile(cell);
                 break;
@@ -303,10 +337,12 @@ int CSceneGame::ProcessTiles()
             if (t.pAction && !t.pAction->isDone())
                 break;
             StopTileAction(t);
-            t.nState = kTileRemoved;   // removed on the next pass
+            t.nState = kTileRemoved; // removed on the next pass
             break;
-        case kTileRemoved: {
-            if (t.cLetter && !CheckLetterWithGoal(t.cLetter)) {
+        case kTileRemoved:
+        {
+            if (t.cLetter && !CheckLetterWithGoal(t.cLetter))
+            {
                 // A letter the phrase lacks turns its tile into a black block that keeps it.
                 if (t.nKind == kTileBlackBlock)
                     t.nNextKind = -2;
@@ -315,8 +351,10 @@ int CSceneGame::ProcessTiles()
             }
             StopTileAction(t);
             t.nState = kTileRest;
-            if (t.nKind == kTileBlackBlock || t.nKind == kTileStripedBomb) {
-                const char* fx = (t.nKind == kTileBlackBlock) ? "fx_explode_black_tile.plist" : "fx_bomb_action.plist";
+            if (t.nKind == kTileBlackBlock || t.nKind == kTileStripedBomb)
+            {
+                const char* fx =
+                    (t.nKind == kTileBlackBlock) ? "fx_explode_black_tile.plist" : "fx_bomb_action.plist";
                 if (eng::Node* explosion = CreateExplosion(fx, cell % 9, cell / 9, 30))
                     addChild(explosion, 110);
                 PlaySound(kSoundGlass);
@@ -324,7 +362,8 @@ int CSceneGame::ProcessTiles()
             t.nKind = -1;
             if (t.nNextKind != kTileBlackBlock)
                 t.cLetter = 0;
-            if (t.pSprite) {
+            if (t.pSprite)
+            {
                 t.pSprite->removeFromParentAndCleanup(true);
                 t.pSprite = nullptr;
             }
@@ -333,7 +372,8 @@ int CSceneGame::ProcessTiles()
             break;
         }
         case kTileFalling:
-            if (t.pAction && !t.pAction->isDone()) {
+            if (t.pAction && !t.pAction->isDone())
+            {
                 ++busy;
                 break;
             }
@@ -360,7 +400,8 @@ void CSceneGame::RemoveTiles()
 
 void CSceneGame::StartFadingTiles()
 {
-    for (int cell = 0; cell < kBoardCells; ++cell) {
+    for (int cell = 0; cell < kBoardCells; ++cell)
+    {
         const STileInfo& t = m_sTiles[cell];
         if (t.nState == kTileFading && t.pSprite && !t.pAction)
             FadeTile(cell);
@@ -379,7 +420,8 @@ void CSceneGame::FadeTile(int cell)
                           kDisappearColors[GetImageColor(color)]);
         else
             std::snprintf(file, sizeof(file), "%s/tile_disappear.plist", VeRev::g_szAppSheetResDir);
-        if (eng::ParticleSystem* fx = eng::ParticleSystem::create(file)) {
+        if (eng::ParticleSystem* fx = eng::ParticleSystem::create(file))
+        {
             fx->setPosition(GetPositionFromTilePos(cell % 9, cell / 9));
             fx->setScale(VeRev::g_fContentScaleX);
             fx->setAutoRemoveOnFinish(true);
@@ -402,11 +444,13 @@ void CSceneGame::AddMovePointsToScore()
 int CSceneGame::TriggerSpecialBomb()
 {
     const int m = m_nMultiplier;
-    for (int cell = 0; cell < kBoardCells; ++cell) {
+    for (int cell = 0; cell < kBoardCells; ++cell)
+    {
         STileInfo& t = m_sTiles[cell];
         if (g_nGameBoard[cell] != 1 || t.nState != kTileRest)
             continue;
-        if (t.IsRegularBomb()) {
+        if (t.IsRegularBomb())
+        {
             t.nState = (t.nFlags & kTileFlagRowBomb) ? kTileRowBomb : kTileColumnBomb;
             t.nNextKind = -1;
             if (t.nKind == kTileBlackBomb)
@@ -414,7 +458,8 @@ int CSceneGame::TriggerSpecialBomb()
             m_bSwapFlag = false;
             return 16;
         }
-        if (t.IsStripedBomb()) {
+        if (t.IsStripedBomb())
+        {
             const int x = cell % 9;
             const int y = cell / 9;
             m_nTargetX = x;
@@ -425,7 +470,8 @@ int CSceneGame::TriggerSpecialBomb()
             const int color = (other >= 0 && other < kBoardCells) ? m_sTiles[other].GetColorType() : -1;
             int points = kPointsStriped * m;
             m_nNumLightning = 0;
-            for (int c = 0; c < kBoardCells; ++c) {
+            for (int c = 0; c < kBoardCells; ++c)
+            {
                 STileInfo& o = m_sTiles[c];
                 if (g_nGameBoard[c] != 1 || o.nState != kTileRest || o.GetColorType() != color || color < 0)
                     continue;
@@ -455,7 +501,8 @@ void CSceneGame::OnStateEvaluateBoardEnter()
     m_nMultiplier = 1;
     m_nMovePoints = 0;
     m_nNumLightning = 0;
-    if (!EvaluateBoard()) {
+    if (!EvaluateBoard())
+    {
         m_nState = 12;
         return;
     }
@@ -464,7 +511,8 @@ void CSceneGame::OnStateEvaluateBoardEnter()
         FixTilePos(m_nSwapY1 * 9 + m_nSwapX1);
     if (m_nSwapX2 >= 0 && m_nSwapY2 >= 0)
         FixTilePos(m_nSwapY2 * 9 + m_nSwapX2);
-    if (m_nMoves > 0) {
+    if (m_nMoves > 0)
+    {
         --m_nMoves;
         UpdateMoves();
     }

@@ -16,12 +16,13 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 
-namespace {
+namespace
+{
 
 const eng::Color3B kGold = {255, 199, 3};
 const eng::Color3B kYellow = {255, 255, 0};
 const eng::Color3B kBlack = {0, 0, 0};
-const int kRolloutWidth = 680;   // design units the rollout takes left of the screen
+const int kRolloutWidth = 680; // design units the rollout takes left of the screen
 const int kSoundCashRegister = 15;
 const float kMusicVolume = 0.6f;
 const float kEffectsVolume = 1.0f;
@@ -41,9 +42,18 @@ const char* const kBoosterDescriptions[kNumBoosterTypes] = {
 
 int s_nStoreBooster = 0;
 
-std::string ImagePath(const char* name) { return std::string(VeRev::g_szAppImageResDir) + "/" + name; }
-std::string FontPath(const char* name) { return std::string(VeRev::g_szAppFontDir) + "/" + name; }
-int Round(float v) { return static_cast<int>(v + 0.5f); }
+std::string ImagePath(const char* name)
+{
+    return std::string(VeRev::g_szAppImageResDir) + "/" + name;
+}
+std::string FontPath(const char* name)
+{
+    return std::string(VeRev::g_szAppFontDir) + "/" + name;
+}
+int Round(float v)
+{
+    return static_cast<int>(v + 0.5f);
+}
 
 int TagOf(eng::Ref* sender)
 {
@@ -71,12 +81,15 @@ void SetMixer(eMixerType mixer, float volume)
 
 } // namespace
 
-int CSceneGame::GetStoreBooster() { return s_nStoreBooster; }
+int CSceneGame::GetStoreBooster()
+{
+    return s_nStoreBooster;
+}
 
 // ---------------------------------------------------------------------- the rollout
 
-eng::Node* CSceneGame::AddRolloutPicture(const char* name, int x, int y, float anchorX, float anchorY, float scaleX,
-                                         float scaleY, int z)
+eng::Node* CSceneGame::AddRolloutPicture(const char* name, int x, int y, float anchorX, float anchorY,
+                                         float scaleX, float scaleY, int z)
 {
     CKvSprite* sprite = CKvSprite::create(ImagePath(name).c_str());
     if (!sprite)
@@ -140,40 +153,51 @@ bool CSceneGame::CreateSettingScene()
         return false;
     ShowMuteButtons();
 
-    for (int t = 0; t < kNumBoosterTypes; ++t) {
+    for (int t = 0; t < kNumBoosterTypes; ++t)
+    {
         char stem[64];
         std::snprintf(stem, sizeof(stem), "btn_menu_booster_%s", GetBoosterKeyWord(t));
         const SDesignPoint& p = g_sBoosterMenuButtonPos[t];
-        eng::MenuItem* button =
-            AddRolloutButton(stem, kTagMenuBooster + t, p.x - kRolloutWidth, p.y, &CSceneGame::buttonMenuBoosterCallback);
+        eng::MenuItem* button = AddRolloutButton(stem, kTagMenuBooster + t, p.x - kRolloutWidth, p.y,
+                                                 &CSceneGame::buttonMenuBoosterCallback);
         if (!button)
             return false;
         // Badge, count and plus sign sit in the button's own unscaled units.
         SBoosterButton& b = m_sBoosterButtons[t];
-        if (CKvSprite* badge = CKvSprite::create(ImagePath("booster_number_blank.png").c_str())) {
+        if (CKvSprite* badge = CKvSprite::create(ImagePath("booster_number_blank.png").c_str()))
+        {
             badge->setAnchorPoint(eng::Vec2(0.f, 1.f));
             badge->setPosition(eng::Vec2(-20.f, 140.f));
             badge->setTag(kTagMenuBoosterBadge + t);
             button->addChild(badge, 100);
             b.pCountBadge = badge;
-        } else {
+        }
+        else
+        {
             return false;
         }
-        if (eng::BitmapLabel* count = MakeLabel("0", "futura_condensed_bold_white_32_shadow_black_2.fnt", &kYellow)) {
+        if (eng::BitmapLabel* count =
+                MakeLabel("0", "futura_condensed_bold_white_32_shadow_black_2.fnt", &kYellow))
+        {
             count->setPosition(eng::Vec2(6.f, 114.f));
             count->setTag(kTagMenuBoosterCount + t);
             button->addChild(count, 200);
             b.pCountLabel = count;
-        } else {
+        }
+        else
+        {
             return false;
         }
-        if (CKvSprite* plus = CKvSprite::create(ImagePath("booster_number_add.png").c_str())) {
+        if (CKvSprite* plus = CKvSprite::create(ImagePath("booster_number_add.png").c_str()))
+        {
             plus->setAnchorPoint(eng::Vec2(0.f, 1.f));
             plus->setPosition(eng::Vec2(-20.f, 140.f));
             plus->setTag(kTagMenuBoosterPlus + t);
             button->addChild(plus, 100);
             b.pBuyBadge = plus;
-        } else {
+        }
+        else
+        {
             return false;
         }
         UpdateBoosterButton(t);
@@ -185,8 +209,9 @@ bool CSceneGame::CreateSettingScene()
     if (!coins)
         return false;
     const float sx = VeRev::g_fPosScaleX;
-    coins->setPosition(eng::Vec2(static_cast<float>(static_cast<int>(-150.f * sx + 0.5f)),
-                                 static_cast<float>(Round(static_cast<float>(VeRev::g_nOriginalHeight - 820) * sx))));
+    coins->setPosition(
+        eng::Vec2(static_cast<float>(static_cast<int>(-150.f * sx + 0.5f)),
+                  static_cast<float>(Round(static_cast<float>(VeRev::g_nOriginalHeight - 820) * sx))));
     coins->setScale(VeRev::g_fCommonScaleX);
     addChild(coins, 40);
     m_pSettingsCoinLabel = coins;
@@ -200,13 +225,17 @@ void CSceneGame::ShowMuteButtons()
 {
     if (!m_pSettingsMenu)
         return;
-    const struct {
+    const struct
+    {
         int tag;
         bool visible;
-    } toggles[] = {{kTagMusicOn, !g_bMuteMusic}, {kTagMusicOff, g_bMuteMusic}, {kTagSoundOn, !g_bMuteAudio},
+    } toggles[] = {{kTagMusicOn, !g_bMuteMusic},
+                   {kTagMusicOff, g_bMuteMusic},
+                   {kTagSoundOn, !g_bMuteAudio},
                    {kTagSoundOff, g_bMuteAudio}};
     for (const auto& t : toggles)
-        if (eng::MenuItem* item = dynamic_cast<eng::MenuItem*>(m_pSettingsMenu->getChildByTag(t.tag))) {
+        if (eng::MenuItem* item = dynamic_cast<eng::MenuItem*>(m_pSettingsMenu->getChildByTag(t.tag)))
+        {
             item->setVisible(t.visible);
             item->setEnabled(t.visible && m_pSettingsMenu->isEnabled());
         }
@@ -215,17 +244,21 @@ void CSceneGame::ShowMuteButtons()
 void CSceneGame::EnablePopupUI()
 {
     KvSetMenuEnabled(m_pSettingsMenu, true);
-    ShowMuteButtons();   // a hidden toggle stays out of reach
+    ShowMuteButtons(); // a hidden toggle stays out of reach
 }
 
-void CSceneGame::DisablePopupUI() { KvSetMenuEnabled(m_pSettingsMenu, false); }
+void CSceneGame::DisablePopupUI()
+{
+    KvSetMenuEnabled(m_pSettingsMenu, false);
+}
 
 void CSceneGame::ShowSettingsPopup()
 {
     DisableUI();
     // The menu button stays live: it closes the rollout again.
     if (m_pHudMenu)
-        if (eng::MenuItem* item = dynamic_cast<eng::MenuItem*>(m_pHudMenu->getChildByTag(kTagHudMenu))) {
+        if (eng::MenuItem* item = dynamic_cast<eng::MenuItem*>(m_pHudMenu->getChildByTag(kTagHudMenu)))
+        {
             item->setVisible(true);
             item->setEnabled(true);
         }
@@ -255,7 +288,7 @@ void CSceneGame::buttonMuteSoundCallback(eng::Ref*)
 {
     if (m_nState != 55)
         return;
-    PlaySound(kSoundButton1);   // heard before the effects go quiet
+    PlaySound(kSoundButton1); // heard before the effects go quiet
     g_bMuteAudio = !g_bMuteAudio;
     ShowMuteButtons();
     SetMixer(kMixerEffects, g_bMuteAudio ? 0.f : kEffectsVolume);
@@ -267,7 +300,8 @@ void CSceneGame::buttonMenuBoosterCallback(eng::Ref* sender)
     if (m_nState != 55 || t < 0 || t >= kNumBoosterTypes)
         return;
     PlaySound(kSoundButton1);
-    if (g_nBoosterCounts[t] > 0) {
+    if (g_nBoosterCounts[t] > 0)
+    {
         // Taken from the player's stock: cancelling the placement gives it back.
         --g_nBoosterCounts[t];
         g_nCurrentBooster = t;
@@ -275,7 +309,9 @@ void CSceneGame::buttonMenuBoosterCallback(eng::Ref* sender)
         m_bBoosterChosen = true;
         UpdateBoosterButton(t);
         HideSettingsPopup();
-    } else {
+    }
+    else
+    {
         s_nStoreBooster = t;
         m_nState = 59;
     }
@@ -325,7 +361,8 @@ bool CSceneGame::CreateBoosterStore()
     DestroyBoosterStore();
     const int b = (s_nStoreBooster >= 0 && s_nStoreBooster < kNumBoosterTypes) ? s_nStoreBooster : 0;
     const float sx = VeRev::g_fPosScaleX, sy = VeRev::g_fPosScaleY;
-    if (CKvSprite* shade = CKvSprite::create(-kRolloutWidth, 0, 768, 1024, 0, 0, 0, 192, true)) {
+    if (CKvSprite* shade = CKvSprite::create(-kRolloutWidth, 0, 768, 1024, 0, 0, 0, 192, true))
+    {
         addChild(shade, 699);
         m_pDimSprite = shade;
     }
@@ -339,7 +376,8 @@ bool CSceneGame::CreateBoosterStore()
     addChild(box, 700);
     m_pBoosterStoreNode = box;
 
-    auto picture = [box](const char* name, float x, float y, float ax, float ay, int z) -> bool {
+    auto picture = [box](const char* name, float x, float y, float ax, float ay, int z) -> bool
+    {
         CKvSprite* sprite = CKvSprite::create(ImagePath(name).c_str());
         if (!sprite)
             return false;
@@ -349,7 +387,8 @@ bool CSceneGame::CreateBoosterStore()
         return true;
     };
     auto label = [box](const char* text, const char* font, const eng::Color3B* colour, float x, float y,
-                       int z) -> eng::BitmapLabel* {
+                       int z) -> eng::BitmapLabel*
+    {
         eng::BitmapLabel* l = MakeLabel(text, font, colour);
         if (!l)
             return nullptr;
@@ -360,12 +399,15 @@ bool CSceneGame::CreateBoosterStore()
 
     if (!picture("window_booster_store.png", 384, 512, 0.5f, 0.5f, 10))
         return false;
-    if (!label(kBoosterTitles[b], "futura_condensed_bold_white_36_shadow_black_4.fnt", &kGold, 384, 840, 300) ||
-        !label(kBoosterDescriptions[b], "futura_condensed_bold_white_32_shadow_black_2.fnt", nullptr, 384, 774, 300))
+    if (!label(kBoosterTitles[b], "futura_condensed_bold_white_36_shadow_black_4.fnt", &kGold, 384, 840,
+               300) ||
+        !label(kBoosterDescriptions[b], "futura_condensed_bold_white_32_shadow_black_2.fnt", nullptr, 384,
+               774, 300))
         return false;
     char text[32];
     std::snprintf(text, sizeof(text), "%d", g_nNumCoins);
-    m_pStoreCoinLabel = label(text, "futura_condensed_bold_white_72_shadow_black_4.fnt", &kGold, 506, 620, 300);
+    m_pStoreCoinLabel =
+        label(text, "futura_condensed_bold_white_72_shadow_black_4.fnt", &kGold, 506, 620, 300);
     if (!m_pStoreCoinLabel)
         return false;
     m_pStoreCoinLabel->setTag(kTagStoreCoins);
@@ -376,7 +418,8 @@ bool CSceneGame::CreateBoosterStore()
     menu->setPosition(eng::Vec2(0.f, 0.f));
     box->addChild(menu, 200);
     m_pBoosterStoreMenu = menu;
-    auto button = [this, menu](const char* stem, int tag, float x, float y, int z) -> bool {
+    auto button = [this, menu](const char* stem, int tag, float x, float y, int z) -> bool
+    {
         char up[160], down[160];
         std::snprintf(up, sizeof(up), "buttons/%s_up.png", stem);
         std::snprintf(down, sizeof(down), "buttons/%s_down.png", stem);
@@ -394,7 +437,8 @@ bool CSceneGame::CreateBoosterStore()
 
     char name[96];
     std::snprintf(name, sizeof(name), "dash_booster_%s.png", GetBoosterKeyWord(b));
-    for (int p = 0; p < kNumBoosterPacks; ++p) {
+    for (int p = 0; p < kNumBoosterPacks; ++p)
+    {
         const float y = static_cast<float>(490 - 120 * p);
         if (!picture(name, 161, y, 0.f, 0.5f, 10) || !button("btn_buy_coins", kTagStorePack + p, 492, y, 200))
             return false;
@@ -423,15 +467,17 @@ void CSceneGame::buttonBoosterStoreCallback(eng::Ref* sender)
     const int tag = TagOf(sender);
     const int b = s_nStoreBooster;
     const int p = tag - kTagStorePack;
-    if (p >= 0 && p < kNumBoosterPacks && b >= 0 && b < kNumBoosterTypes) {
+    if (p >= 0 && p < kNumBoosterPacks && b >= 0 && b < kNumBoosterTypes)
+    {
         const int price = g_nBoosterCoinCost[b][p];
-        if (price <= g_nNumCoins) {
+        if (price <= g_nNumCoins)
+        {
             g_nNumCoins -= price;
             g_nBoosterCounts[b] += kPackSizes[p];
             UpdateBoosterButton(b);
             UpdateCoins();
             PlaySound(kSoundCashRegister);
-            return;   // open for more purchases
+            return; // open for more purchases
         }
         // Not enough coins: nothing is bought and the rollout takes over again.
         DestroyBoosterStore();
@@ -439,7 +485,8 @@ void CSceneGame::buttonBoosterStoreCallback(eng::Ref* sender)
         m_nState = 55;
         return;
     }
-    if (tag == kTagStoreClose) {
+    if (tag == kTagStoreClose)
+    {
         PlaySound(kSoundButton1);
         DestroyBoosterStore();
         EnablePopupUI();
@@ -451,7 +498,8 @@ void CSceneGame::buttonBoosterStoreCallback(eng::Ref* sender)
 
 void CSceneGame::keyBackClicked()
 {
-    switch (m_nState) {
+    switch (m_nState)
+    {
     case 5:
         m_bQuitFromGame = true;
         PlaySound(kSoundButton1);
@@ -464,12 +512,14 @@ void CSceneGame::keyBackClicked()
     case 60:
         if (m_pBoosterStoreMenu)
             buttonBoosterStoreCallback(m_pBoosterStoreMenu->getChildByTag(kTagStoreClose));
-        else {
+        else
+        {
             DestroyBoosterStore();
             EnablePopupUI();
             m_nState = 55;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }

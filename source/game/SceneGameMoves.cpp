@@ -12,7 +12,8 @@
 #include "engine/Action.h"
 #include "engine/Node.h"
 
-namespace {
+namespace
+{
 
 const float kSwapSeconds = 0.12f;
 const float kShuffleMoveSeconds = 0.4f;
@@ -39,17 +40,23 @@ void CSceneGame::ClearValidMoveList()
 // two cells are not neighbours.
 static bool NormalisePair(int& column1, int& row1, int& column2, int& row2, int& dir)
 {
-    if (row1 == row2 && std::abs(column1 - column2) == 1) {
-        if (column2 < column1) {
+    if (row1 == row2 && std::abs(column1 - column2) == 1)
+    {
+        if (column2 < column1)
+        {
             std::swap(column1, column2);
         }
         dir = 0;
-    } else if (column1 == column2 && std::abs(row1 - row2) == 1) {
-        if (row2 < row1) {
+    }
+    else if (column1 == column2 && std::abs(row1 - row2) == 1)
+    {
+        if (row2 < row1)
+        {
             std::swap(row1, row2);
         }
         dir = 1;
-    } else
+    }
+    else
         return false;
     return column1 >= 0 && row1 >= 0 && column2 < 9 && row2 < 9;
 }
@@ -74,7 +81,8 @@ bool CSceneGame::IsMoveInValidMoveList(int column1, int row1, int column2, int r
     int dir = 0;
     if (NormalisePair(column1, row1, column2, row2, dir))
         return m_bPairListed[row1 * 9 + column1][dir];
-    for (int i = 0; i < m_nNumValidMoves; ++i) {
+    for (int i = 0; i < m_nNumValidMoves; ++i)
+    {
         const int* m = m_nValidMoves[i];
         if (m[0] == column1 && m[1] == row1 && m[2] == column2 && m[3] == row2)
             return true;
@@ -84,21 +92,28 @@ bool CSceneGame::IsMoveInValidMoveList(int column1, int row1, int column2, int r
 
 bool CSceneGame::EvaluateScratchBoard() const
 {
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int line = 0; line < 9; ++line) {
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (int line = 0; line < 9; ++line)
+        {
             int run = 0;
             int previous = -1;
-            for (int pos = 0; pos < 9; ++pos) {
+            for (int pos = 0; pos < 9; ++pos)
+            {
                 const int cell = pass == 0 ? line * 9 + pos : pos * 9 + line;
                 const int kind = m_nScratchBoard[cell];
-                if (g_nGameBoard[cell] != 1 || kind < 0) {
-                    run = 0;   // holes break a line in this test
+                if (g_nGameBoard[cell] != 1 || kind < 0)
+                {
+                    run = 0; // holes break a line in this test
                     continue;
                 }
-                if (run > 0 && kind == previous) {
+                if (run > 0 && kind == previous)
+                {
                     if (++run >= 3)
                         return true;
-                } else {
+                }
+                else
+                {
                     run = 1;
                     previous = kind;
                 }
@@ -141,11 +156,13 @@ int CSceneGame::BuildValidMoveList()
     const bool lineStanding = EvaluateScratchBoard();
     int found = 0;
     for (int r = 0; r < 9; ++r)
-        for (int j = 0; j < 9; ++j) {
+        for (int j = 0; j < 9; ++j)
+        {
             const int cell = r * 9 + j;
             if (g_nGameBoard[cell] != 1)
                 continue;
-            for (int dir = 0; dir < 2; ++dir) {
+            for (int dir = 0; dir < 2; ++dir)
+            {
                 const int other = dir == 0 ? cell + 1 : cell + 9;
                 if ((dir == 0 && j >= 8) || (dir == 1 && r >= 8) || g_nGameBoard[other] != 1)
                     continue;
@@ -157,7 +174,8 @@ int CSceneGame::BuildValidMoveList()
                 const int b = m_nScratchBoard[other];
                 // Two bombs side by side always go off together: a hint, but not a reason to
                 // keep a board that has no other move.
-                if (a >= 8 && a <= 14 && b >= 8 && b <= 14) {
+                if (a >= 8 && a <= 14 && b >= 8 && b <= 14)
+                {
                     AddMoveToValidMoveList(j, r, oc, orow);
                     continue;
                 }
@@ -167,7 +185,8 @@ int CSceneGame::BuildValidMoveList()
                 m_nScratchBoard[other] = a;
                 const bool line = lineStanding ? EvaluateScratchBoard()
                                                : (ScratchLineThrough(cell) || ScratchLineThrough(other));
-                if (line) {
+                if (line)
+                {
                     AddMoveToValidMoveList(j, r, oc, orow);
                     ++found;
                 }
@@ -184,7 +203,8 @@ bool CSceneGame::IsSwapSafe(int kind, int cell) const
         return false;
     const int x = cell % 9;
     const int y = cell / 9;
-    for (int k = x - 2; k <= x - 1; ++k) {
+    for (int k = x - 2; k <= x - 1; ++k)
+    {
         if (k < 0 || k + 3 >= 9)
             continue;
         const int c1 = y * 9 + k, c2 = c1 + 1;
@@ -192,7 +212,8 @@ bool CSceneGame::IsSwapSafe(int kind, int cell) const
             m_sTiles[c2].nKind == kind)
             return false;
     }
-    for (int k = y - 2; k <= y - 1; ++k) {
+    for (int k = y - 2; k <= y - 1; ++k)
+    {
         if (k < 0 || k + 3 >= 9)
             continue;
         const int c1 = k * 9 + x, c2 = c1 + 9;
@@ -211,57 +232,69 @@ int CSceneGame::ShuffleBoard()
     eng::Node* sprites[kBoardCells];
     int count = 0;
     for (int cell = 0; cell < kBoardCells; ++cell)
-        if (g_nGameBoard[cell] == 1) {
+        if (g_nGameBoard[cell] == 1)
+        {
             cells[count] = cell;
             sprites[count] = m_sTiles[cell].pSprite;
             ++count;
         }
 
-    for (int round = 0; round < kMaxShuffleRounds; ++round) {
+    for (int round = 0; round < kMaxShuffleRounds; ++round)
+    {
         for (int i = count; i >= 2; --i)
             SwapTiles(cells[i - 1], cells[lrand48() % i]);
 
         // Break up lines of three the shuffle made, so the board starts at rest.
-        for (int row = 0; row < 9; ++row) {
+        for (int row = 0; row < 9; ++row)
+        {
             int p1 = -1, p2 = -1;
-            for (int column = 0; column < 9; ++column) {
+            for (int column = 0; column < 9; ++column)
+            {
                 const int cell = row * 9 + column;
                 if (g_nGameBoard[cell] != 1)
                     continue;
                 int q = m_sTiles[cell].GetColorType();
-                if (q == p1 && q == p2) {
+                if (q == p1 && q == p2)
+                {
                     int with = -1;
                     for (int c = cell + 1; c < row * 9 + 9; ++c)
-                        if (g_nGameBoard[c] == 1 && m_sTiles[c].GetColorType() != q) {
+                        if (g_nGameBoard[c] == 1 && m_sTiles[c].GetColorType() != q)
+                        {
                             with = c;
                             break;
                         }
                     if (with < 0)
                         for (int c = 0; c <= cell - 2; ++c)
-                            if (IsSwapSafe(q, c)) {
+                            if (IsSwapSafe(q, c))
+                            {
                                 with = c;
                                 break;
                             }
-                    if (with >= 0) {
+                    if (with >= 0)
+                    {
                         SwapTiles(cell, with);
                         q = m_sTiles[cell].GetColorType();
                     }
                 }
-                if (row >= 2 && m_sTiles[cell - 9].nKind == q && m_sTiles[cell - 18].nKind == q) {
+                if (row >= 2 && m_sTiles[cell - 9].nKind == q && m_sTiles[cell - 18].nKind == q)
+                {
                     int with = -1;
                     for (int c = cell + 9; c < kBoardCells; c += 9)
                         if (g_nGameBoard[c] == 1 && m_sTiles[c].GetColorType() != q &&
-                            m_sTiles[c].GetColorType() != p1) {
+                            m_sTiles[c].GetColorType() != p1)
+                        {
                             with = c;
                             break;
                         }
                     if (with < 0)
                         for (int c = 0; c <= cell - 18; ++c)
-                            if (IsSwapSafe(q, c)) {
+                            if (IsSwapSafe(q, c))
+                            {
                                 with = c;
                                 break;
                             }
-                    if (with >= 0) {
+                    if (with >= 0)
+                    {
                         SwapTiles(cell, with);
                         q = m_sTiles[cell].GetColorType();
                     }
@@ -275,11 +308,13 @@ int CSceneGame::ShuffleBoard()
     }
 
     // Each tile slides from where it was to its new cell.
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         eng::Node* sprite = sprites[i];
         if (!sprite)
             continue;
-        for (int j = 0; j < count; ++j) {
+        for (int j = 0; j < count; ++j)
+        {
             STileInfo& tile = m_sTiles[cells[j]];
             if (tile.pSprite != sprite)
                 continue;
@@ -299,7 +334,8 @@ int CSceneGame::ShuffleBoard()
 
 void CSceneGame::CancelHints()
 {
-    for (STileInfo& tile : m_sTiles) {
+    for (STileInfo& tile : m_sTiles)
+    {
         if (tile.nState != kTileHint)
             continue;
         StopTileAction(tile);
@@ -319,15 +355,18 @@ bool CSceneGame::StartHint()
     if (cellA == cellB || !m_sTiles[cellB].pSprite)
         return false;
     const float cs = VeRev::g_fContentScaleX;
-    for (int cell : {cellA, cellB}) {
+    for (int cell : {cellA, cellB})
+    {
         STileInfo& tile = m_sTiles[cell];
         if (!tile.pSprite)
             continue;
         tile.nState = kTileHint;
-        RunTileAction(tile, eng::Sequence::create(
-            eng::ScaleTo::create(0.28f, 0.8f * cs), eng::ScaleTo::create(0.28f, cs), eng::DelayTime::create(0.2f),
-            eng::ScaleTo::create(0.28f, 0.8f * cs), eng::ScaleTo::create(0.28f, cs), eng::DelayTime::create(0.2f),
-            eng::ScaleTo::create(0.28f, 0.8f * cs), eng::ScaleTo::create(0.28f, cs), nullptr));
+        RunTileAction(tile,
+                      eng::Sequence::create(
+                          eng::ScaleTo::create(0.28f, 0.8f * cs), eng::ScaleTo::create(0.28f, cs),
+                          eng::DelayTime::create(0.2f), eng::ScaleTo::create(0.28f, 0.8f * cs),
+                          eng::ScaleTo::create(0.28f, cs), eng::DelayTime::create(0.2f),
+                          eng::ScaleTo::create(0.28f, 0.8f * cs), eng::ScaleTo::create(0.28f, cs), nullptr));
     }
     return true;
 }
@@ -348,11 +387,13 @@ bool CSceneGame::StartSwap(bool restore)
     a = b;
     b = t;
     m_bSwapFlag = !restore;
-    if (restore) {
+    if (restore)
+    {
         FixTilePos(cellA);
         FixTilePos(cellB);
     }
-    for (int cell : {cellA, cellB}) {
+    for (int cell : {cellA, cellB})
+    {
         STileInfo& tile = m_sTiles[cell];
         tile.nState = kTileSwapping;
         RunTileAction(tile, eng::MoveTo::create(kSwapSeconds, GetPositionFromTilePos(cell % 9, cell / 9)));
@@ -418,7 +459,8 @@ void CSceneGame::OnStateShuffleEnter()
 {
     m_fStateTimer = 0.f;
     RemoveNode(m_pShuffleDimmer);
-    if (CKvSprite* dimmer = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, 160, true)) {
+    if (CKvSprite* dimmer = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, 160, true))
+    {
         addChild(dimmer, 699);
         m_pShuffleDimmer = dimmer;
     }

@@ -22,7 +22,8 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 
-namespace {
+namespace
+{
 
 const eng::Color3B kGold = {255, 199, 3};
 const eng::Color3B kBlack = {0, 0, 0};
@@ -41,7 +42,10 @@ std::string FontPath(const char* name)
     return std::string(VeRev::g_szAppFontDir) + "/" + name;
 }
 
-int Round(float v) { return static_cast<int>(v + (v < 0.f ? -0.5f : 0.5f)); }
+int Round(float v)
+{
+    return static_cast<int>(v + (v < 0.f ? -0.5f : 0.5f));
+}
 
 // Picture in box units; null when it cannot be loaded.
 eng::Node* BoxPicture(eng::Node* box, const char* name, float x, float y, float anchorX, float anchorY, int z)
@@ -80,14 +84,17 @@ eng::BitmapLabel* BoxLabel(eng::Node* box, const char* text, const char* font, f
 
 eng::Vec2 CSceneGame::PopupCentre()
 {
-    return eng::Vec2(0.f, static_cast<float>(Round(512.f * VeRev::g_fPosScaleY) - Round(512.f * VeRev::g_fPosScaleX)));
+    return eng::Vec2(
+        0.f, static_cast<float>(Round(512.f * VeRev::g_fPosScaleY) - Round(512.f * VeRev::g_fPosScaleX)));
 }
 
 bool CSceneGame::CreatePopupBox(float startY, int shadeAlpha)
 {
     DestroyPopup();
     if (shadeAlpha > 0)
-        if (CKvSprite* shade = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, static_cast<unsigned char>(shadeAlpha), true)) {
+        if (CKvSprite* shade =
+                CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, static_cast<unsigned char>(shadeAlpha), true))
+        {
             addChild(shade, 699);
             m_pPopupShade = shade;
         }
@@ -108,8 +115,8 @@ bool CSceneGame::CreatePopupBox(float startY, int shadeAlpha)
     return true;
 }
 
-CKvButton* CSceneGame::AddPopupButton(const char* stem, bool withDisabled, int tag, float x, float y, float anchorX,
-                                      float anchorY, void (CSceneGame::*handler)(eng::Ref*))
+CKvButton* CSceneGame::AddPopupButton(const char* stem, bool withDisabled, int tag, float x, float y,
+                                      float anchorX, float anchorY, void (CSceneGame::*handler)(eng::Ref*))
 {
     if (!m_pPopupMenu)
         return nullptr;
@@ -156,7 +163,7 @@ void CSceneGame::DestroyPopup()
     ReleasePopupAction();
     RemoveNode(m_pPopupNode);
     RemoveNode(m_pPopupShade);
-    m_pPopupMenu = nullptr;   // a child of the box
+    m_pPopupMenu = nullptr; // a child of the box
     m_pAwardCoinLabel = nullptr;
     m_pCoinSparkle = nullptr;
 }
@@ -187,7 +194,10 @@ bool CSceneGame::CreateSolveAnotherPopup()
                           &CSceneGame::buttonNextPuzzleCallback) != nullptr;
 }
 
-void CSceneGame::DestroySolveAnotherPopup() { DestroyPopup(); }
+void CSceneGame::DestroySolveAnotherPopup()
+{
+    DestroyPopup();
+}
 
 void CSceneGame::OnStateSolveAnotherEnter()
 {
@@ -244,19 +254,25 @@ bool CSceneGame::CreateBuyMovesPopup()
     if (!balance)
         return false;
     balance->setTag(kTagBuyMovesCoins);
-    if (!AddPopupButton("btn_buy_coins", false, kTagBuyMoves, 364, 332, 0.f, 1.f, &CSceneGame::buttonPopupCallback))
+    if (!AddPopupButton("btn_buy_coins", false, kTagBuyMoves, 364, 332, 0.f, 1.f,
+                        &CSceneGame::buttonPopupCallback))
         return false;
-    CKvButton* retry =
-        AddPopupButton("btn_restart", true, kTagRetry, 224, 276, 0.5f, 0.5f, &CSceneGame::buttonPopupCallback);
+    CKvButton* retry = AddPopupButton("btn_restart", true, kTagRetry, 224, 276, 0.5f, 0.5f,
+                                      &CSceneGame::buttonPopupCallback);
     if (!retry)
         return false;
     retry->setEnabled(g_nNumLives > 0);
-    if (!AddPopupButton("btn_x", false, kTagBuyMovesClose, 593, 862, 0.f, 1.f, &CSceneGame::buttonPopupCallback))
+    if (!AddPopupButton("btn_x", false, kTagBuyMovesClose, 593, 862, 0.f, 1.f,
+                        &CSceneGame::buttonPopupCallback))
         return false;
-    return BoxLabel(box, "10", "futura_condensed_bold_white_72_shadow_black_4.fnt", 536, 274, 140, nullptr) != nullptr;
+    return BoxLabel(box, "10", "futura_condensed_bold_white_72_shadow_black_4.fnt", 536, 274, 140, nullptr) !=
+           nullptr;
 }
 
-void CSceneGame::DestroyBuyMovesPopup() { DestroyPopup(); }
+void CSceneGame::DestroyBuyMovesPopup()
+{
+    DestroyPopup();
+}
 
 void CSceneGame::OnStateBuyMovesEnter()
 {
@@ -281,7 +297,8 @@ void CSceneGame::buttonPopupCallback(eng::Ref* sender)
     eng::Node* node = dynamic_cast<eng::Node*>(sender);
     if (!node)
         return;
-    switch (node->getTag()) {
+    switch (node->getTag())
+    {
     case kTagBuyMoves:
         if (m_nState != 40 || g_nNumCoins < kBuyMovesPrice)
             return;
@@ -307,12 +324,14 @@ void CSceneGame::buttonPopupCallback(eng::Ref* sender)
         break;
     case kTagQuitOkay:
     case kTagQuitClose:
-        if (m_nState == 64) {
+        if (m_nState == 64)
+        {
             PlaySound(kSoundButton1);
             m_nPopupResult = node->getTag();
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -323,14 +342,18 @@ bool CSceneGame::CreateLevelCompletePopup()
     const bool daily = g_nCurrentCategory == 0;
     int average = 0;
     m_nCoinsToAward = 0;
-    if (daily) {
+    if (daily)
+    {
         m_nCoinsToAward = kDailyChallengeCoins;
         g_dwLastChallengeTime = KvGetTimeInSeconds();
-    } else if (g_nCurrentCategory > 0 && g_nCurrentCategory < kNumCategorySlots && g_nCurrentLevel >= 0 &&
-               g_nCurrentLevel < kLevelSlotsPerCategory) {
+    }
+    else if (g_nCurrentCategory > 0 && g_nCurrentCategory < kNumCategorySlots && g_nCurrentLevel >= 0 &&
+             g_nCurrentLevel < kLevelSlotsPerCategory)
+    {
         const SLevelInfo& info = g_sLevelInfo[g_nCurrentCategory * kLevelSlotsPerCategory + g_nCurrentLevel];
         for (int i = 0; i < m_nPuzzlesInLevel && i < kMaxPuzzlesPerLevel; ++i)
-            if (info.nStars[i] > m_nStartStars[i]) {
+            if (info.nStars[i] > m_nStartStars[i])
+            {
                 m_nCoinsToAward += info.nStars[i] - m_nStartStars[i];
                 m_nStartStars[i] = info.nStars[i];
             }
@@ -345,35 +368,42 @@ bool CSceneGame::CreateLevelCompletePopup()
     if (!CreatePopupBox(static_cast<float>(Round(-1024.f * VeRev::g_fPosScaleY)), 0))
         return false;
     eng::Node* box = m_pPopupNode;
-    bool ok = BoxPicture(box, daily ? "window_purple.png" : "window_purple_large.png", 384, 512, 0.5f, 0.5f, 0);
+    bool ok =
+        BoxPicture(box, daily ? "window_purple.png" : "window_purple_large.png", 384, 512, 0.5f, 0.5f, 0);
     char name[64];
-    if (ok && !daily) {
+    if (ok && !daily)
+    {
         if (average % 100 == 0)
             std::snprintf(name, sizeof(name), "stars_%d.png", average / 100);
         else
             std::snprintf(name, sizeof(name), "stars_%d_%d.png", average / 100, average % 100);
         ok = BoxPicture(box, name, 384, 836, 0.5f, 0.5f, 10);
     }
-    if (ok) {
+    if (ok)
+    {
         if (daily)
             ok = BoxPicture(box, "window_text_daily_challenge.png", 384, 642, 0.5f, 0.5f, 10);
-        else {
+        else
+        {
             std::snprintf(name, sizeof(name), "banners/level_text_%02d.png", g_nCurrentLevel + 1);
             ok = BoxPicture(box, name, 384, 726, 0.5f, 0.5f, 10);
         }
     }
     if (ok)
         ok = BoxPicture(box, "window_your_coins.png", coinX, coinY, 0.5f, 0.5f, 10);
-    if (ok) {
+    if (ok)
+    {
         char coins[16];
         std::snprintf(coins, sizeof(coins), "%d", g_nNumCoins);
-        m_pAwardCoinLabel = BoxLabel(box, coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", coinX + 21,
-                                     coinY - 18, 40, &kGold);
+        m_pAwardCoinLabel = BoxLabel(box, coins, "futura_condensed_bold_white_48_shadow_black_4.fnt",
+                                     coinX + 21, coinY - 18, 40, &kGold);
         ok = m_pAwardCoinLabel != nullptr;
     }
-    if (ok) {
+    if (ok)
+    {
         CKvSpriteAnimation* sparkle = CKvSpriteAnimation::create("fx_unlock.plist", true, false);
-        if (sparkle) {
+        if (sparkle)
+        {
             sparkle->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
             sparkle->setPosition(eng::Vec2(coinX + 21, coinY - 18));
             sparkle->setVisible(false);
@@ -382,12 +412,14 @@ bool CSceneGame::CreateLevelCompletePopup()
         }
         ok = sparkle != nullptr;
     }
-    if (ok && !daily) {
+    if (ok && !daily)
+    {
         const char* category = CCategories::GetInstance()->GetCategoryName(g_nCurrentCategory);
-        ok = BoxLabel(box, category ? category : "", "futura_condensed_bold_white_36.fnt", 384, 608, 10, &kBlack) !=
-             nullptr;
+        ok = BoxLabel(box, category ? category : "", "futura_condensed_bold_white_36.fnt", 384, 608, 10,
+                      &kBlack) != nullptr;
     }
-    if (ok) {
+    if (ok)
+    {
         char message[96];
         const int lastLevel = (g_nCurrentCategory >= 0 && g_nCurrentCategory < kNumCategories)
                                   ? g_nMaxLevelPerCategory[g_nCurrentCategory] - 1
@@ -407,7 +439,8 @@ bool CSceneGame::CreateLevelCompletePopup()
     if (ok && daily)
         ok = AddPopupButton("btn_x", false, kTagLevelClose, 626, static_cast<float>(offset + 757), 0.5f, 0.5f,
                             &CSceneGame::levelCompleteCallback) != nullptr;
-    if (ok && !daily) {
+    if (ok && !daily)
+    {
         CKvButton* replay = AddPopupButton("btn_restart", true, kTagReplay, 232, 276, 0.5f, 0.5f,
                                            &CSceneGame::levelCompleteCallback);
         if (replay)
@@ -432,7 +465,8 @@ void CSceneGame::levelCompleteCallback(eng::Ref* sender)
         return;
     CancelTutorial();
     const eng::Vec2 away(0.f, static_cast<float>(Round(1024.f * VeRev::g_fPosScaleY)));
-    switch (node->getTag()) {
+    switch (node->getTag())
+    {
     case kTagReplay:
         if (g_nNumLives <= 0)
             return;
@@ -444,7 +478,8 @@ void CSceneGame::levelCompleteCallback(eng::Ref* sender)
         m_nPendingState = 2;
         m_nState = 52;
         break;
-    case kTagShare: {
+    case kTagShare:
+    {
         if (g_pAnalytics)
             g_pAnalytics->logEvent("Share_Facebook");
         const std::string server = KvSettingServerURL();
@@ -454,9 +489,11 @@ void CSceneGame::levelCompleteCallback(eng::Ref* sender)
                                  "store/apps/details?id=com.korvanesoftware.tilequill";
         const std::string picture = server + "graphics/tq_facebook.png";
         char query[1024];
-        std::snprintf(query, sizeof(query), "display=touch&app_id=%s&redirect_uri=%s&link=%s&picture=%s&name=%s&description=%s",
-                      KvSettingShareAppId(), redirect.c_str(), link.c_str(), picture.c_str(), "Tilequill",
-                      "I found Tilequill, a mix of match 3 and word puzzles. It's FREE to try, so download it today.");
+        std::snprintf(
+            query, sizeof(query),
+            "display=touch&app_id=%s&redirect_uri=%s&link=%s&picture=%s&name=%s&description=%s",
+            KvSettingShareAppId(), redirect.c_str(), link.c_str(), picture.c_str(), "Tilequill",
+            "I found Tilequill, a mix of match 3 and word puzzles. It's FREE to try, so download it today.");
         CKvSocial social;
         social.SendFacebook(query);
         break;
@@ -471,7 +508,8 @@ void CSceneGame::levelCompleteCallback(eng::Ref* sender)
         m_nPendingState = 53;
         m_nState = 52;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -556,7 +594,8 @@ bool CSceneGame::CreateQuitPopup()
 {
     const float cx = m_bQuitFromGame ? 384.f : -296.f;
     DestroyPopup();
-    if (CKvSprite* shade = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, 160, true)) {
+    if (CKvSprite* shade = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, 160, true))
+    {
         shade->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         shade->setPosition(DesignToScreen(static_cast<int>(cx), 512));
         addChild(shade, 4999);
@@ -583,14 +622,15 @@ bool CSceneGame::CreateQuitPopup()
     menu->setPosition(eng::Vec2(0.f, 0.f));
     box->addChild(menu, 100);
     m_pPopupMenu = menu;
-    CKvButton* okay = AddPopupButton("btn_okay", false, kTagQuitOkay, cx, 344, 0.5f, 0.5f, &CSceneGame::buttonPopupCallback);
+    CKvButton* okay = AddPopupButton("btn_okay", false, kTagQuitOkay, cx, 344, 0.5f, 0.5f,
+                                     &CSceneGame::buttonPopupCallback);
     if (!okay)
         return false;
     okay->setBounceNormalScale(1.f);
     okay->setBounceScale(0.95f, 1.05f);
     okay->setBouncing(true);
-    return AddPopupButton("btn_x", false, kTagQuitClose, cx + 248, 764, 0.5f, 0.5f, &CSceneGame::buttonPopupCallback) !=
-           nullptr;
+    return AddPopupButton("btn_x", false, kTagQuitClose, cx + 248, 764, 0.5f, 0.5f,
+                          &CSceneGame::buttonPopupCallback) != nullptr;
 }
 
 void CSceneGame::DestroyQuitPopup()

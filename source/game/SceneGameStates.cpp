@@ -21,7 +21,8 @@
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 
-namespace {
+namespace
+{
 
 const float kMoveBonusInterval = 0.15f;
 const int kMoveBonusPoints = 125;
@@ -34,7 +35,10 @@ CSceneGame::SceneFactory& ReturnSceneFactory()
     return s_factory;
 }
 
-int ClampRow(int row) { return row < 0 ? 0 : (row > 2 ? 2 : row); }
+int ClampRow(int row)
+{
+    return row < 0 ? 0 : (row > 2 ? 2 : row);
+}
 
 } // namespace
 
@@ -43,7 +47,10 @@ int CSceneGame::s_nLastMovesShown = -1;
 int CSceneGame::s_nLastScoreShown = 0;
 bool CSceneGame::s_bTutorialScript = true;
 
-void CSceneGame::SetReturnSceneFactory(SceneFactory factory) { ReturnSceneFactory() = std::move(factory); }
+void CSceneGame::SetReturnSceneFactory(SceneFactory factory)
+{
+    ReturnSceneFactory() = std::move(factory);
+}
 
 eng::Scene* CSceneGame::LaunchLevel(int category, int level, int puzzle)
 {
@@ -60,11 +67,13 @@ eng::Scene* CSceneGame::LaunchLevel(int category, int level, int puzzle)
     g_nCurrentBooster = -1;
     // A level of a category costs a life, as on the map (its completion gives it back);
     // the daily challenge is free.
-    if (category != 0) {
+    if (category != 0)
+    {
         UpdateLives(KvGetTimeInSeconds());
-        if (g_nNumLives > 0) {
+        if (g_nNumLives > 0)
+        {
             if (g_nNumLives >= kMaxLives)
-                g_dwNextLifeTime = KvGetTimeInSeconds();   // the countdown to a new life starts now
+                g_dwNextLifeTime = KvGetTimeInSeconds(); // the countdown to a new life starts now
             --g_nNumLives;
         }
     }
@@ -99,7 +108,8 @@ void CSceneGame::onExit()
 
 void CSceneGame::update(float dt)
 {
-    if (m_pScorePop && m_pScorePop->isDone()) {
+    if (m_pScorePop && m_pScorePop->isDone())
+    {
         m_pScorePop->release();
         m_pScorePop = nullptr;
     }
@@ -113,70 +123,189 @@ void CSceneGame::update(float dt)
 
 void CSceneGame::UpdateState(float dt)
 {
-    switch (m_nState) {
-    case 1: OnStateGameEnter(); break;
-    case 2: OnStateInitBoardEnter(); break;
-    case 3: m_nState = 4; break;
-    case 4: OnStateIdleEnter(); break;
-    case 5: OnStateIdle(dt); break;
-    case 6: OnStateHintEnter(); break;
-    case 7: OnStateHint(); break;
-    case 8: m_nState = 9; break;
-    case 9: break;   // waits for the finger to lift
-    case 10: OnStateSwapTilesEnter(); break;
-    case 11: OnStateSwapTiles(); break;
-    case 12: OnStateRestoreTilesEnter(); break;
-    case 13: OnStateRestoreTiles(); break;
-    case 14: OnStateEvaluateBoardEnter(); break;
-    case 15: OnStateEvaluateBoard(); break;
-    case 16: OnStateSquashEnter(); break;
-    case 17: OnStateSquash(); break;
-    case 18: OnStateMoveTilesEnter(); break;
-    case 19: OnStateMoveTiles(); break;
-    case 20: OnStateAddTilesEnter(); break;
-    case 21: OnStateAddTiles(); break;
-    case 22: OnStateShuffleEnter(); break;
-    case 23: OnStateShuffleWait(dt); break;
-    case 24: OnStateShuffleMove(dt); break;
-    case 25: OnStateShowMenuEnter(); break;
-    case 26: OnStateShowMenu(); break;
-    case 27: OnStateHideMenuEnter(); break;
-    case 28: OnStateHideMenu(); break;
-    case 29: OnStatePlaceBoosterEnter(); break;
-    case 30: break;   // placing: touches aim the booster
-    case 31: OnStatePlaceBoosterExit(); break;
-    case 32: OnStateActivateBoosterEnter(); break;
-    case 33: OnStateActivateBooster(dt); break;
-    case 34: OnStateLightningEnter(); break;
-    case 35: OnStateLightning(dt); break;
-    case 36: OnStateSolveAnotherEnter(); break;
-    case 37: OnStateSolveAnother(); break;
-    case 38: OnStateSolveAnotherExit(); break;
-    case 39: OnStateBuyMovesEnter(); break;
-    case 40: OnStateBuyMoves(); break;
-    case 41: OnStateBuyMovesExit(); break;
-    case 42: OnStateTriggerSpecialEnter(); break;
-    case 43: OnStateTriggerSpecial(); break;
-    case 44: OnStateAwardPointsEnter(); break;
-    case 45: OnStateAwardPoints(dt); break;
-    case 46: OnStateCheckCompleteEnter(); break;
-    case 47: break;
-    case 48: OnStateLevelCompleteAnimEnter(); break;
-    case 49: OnStateLevelCompleteAnim(); break;
-    case 50: OnStateLevelCompleteCoinsEnter(); break;
-    case 51: OnStateLevelCompleteCoins(dt); break;
-    case 52: OnStateLevelCompleteExit(); break;
-    case 53: OnStateReturnToMapEnter(); break;
-    case 54: break;   // the scene is being replaced
-    case 55: break;   // the menu rollout waits for its buttons
-    case 56: OnStateShowHelp(); break;
-    case 59: OnStateShowBoosterStoreEnter(); break;
-    case 60: break;   // the booster store waits for its buttons
-    case 63: OnStateCheckForExitEnter(); break;
-    case 64: OnStateCheckForExit(); break;
-    case 65: OnStateContinue(); break;
-    case 69: break;   // the first-booster notice waits for its close button
-    default: break;
+    switch (m_nState)
+    {
+    case 1:
+        OnStateGameEnter();
+        break;
+    case 2:
+        OnStateInitBoardEnter();
+        break;
+    case 3:
+        m_nState = 4;
+        break;
+    case 4:
+        OnStateIdleEnter();
+        break;
+    case 5:
+        OnStateIdle(dt);
+        break;
+    case 6:
+        OnStateHintEnter();
+        break;
+    case 7:
+        OnStateHint();
+        break;
+    case 8:
+        m_nState = 9;
+        break;
+    case 9:
+        break; // waits for the finger to lift
+    case 10:
+        OnStateSwapTilesEnter();
+        break;
+    case 11:
+        OnStateSwapTiles();
+        break;
+    case 12:
+        OnStateRestoreTilesEnter();
+        break;
+    case 13:
+        OnStateRestoreTiles();
+        break;
+    case 14:
+        OnStateEvaluateBoardEnter();
+        break;
+    case 15:
+        OnStateEvaluateBoard();
+        break;
+    case 16:
+        OnStateSquashEnter();
+        break;
+    case 17:
+        OnStateSquash();
+        break;
+    case 18:
+        OnStateMoveTilesEnter();
+        break;
+    case 19:
+        OnStateMoveTiles();
+        break;
+    case 20:
+        OnStateAddTilesEnter();
+        break;
+    case 21:
+        OnStateAddTiles();
+        break;
+    case 22:
+        OnStateShuffleEnter();
+        break;
+    case 23:
+        OnStateShuffleWait(dt);
+        break;
+    case 24:
+        OnStateShuffleMove(dt);
+        break;
+    case 25:
+        OnStateShowMenuEnter();
+        break;
+    case 26:
+        OnStateShowMenu();
+        break;
+    case 27:
+        OnStateHideMenuEnter();
+        break;
+    case 28:
+        OnStateHideMenu();
+        break;
+    case 29:
+        OnStatePlaceBoosterEnter();
+        break;
+    case 30:
+        break; // placing: touches aim the booster
+    case 31:
+        OnStatePlaceBoosterExit();
+        break;
+    case 32:
+        OnStateActivateBoosterEnter();
+        break;
+    case 33:
+        OnStateActivateBooster(dt);
+        break;
+    case 34:
+        OnStateLightningEnter();
+        break;
+    case 35:
+        OnStateLightning(dt);
+        break;
+    case 36:
+        OnStateSolveAnotherEnter();
+        break;
+    case 37:
+        OnStateSolveAnother();
+        break;
+    case 38:
+        OnStateSolveAnotherExit();
+        break;
+    case 39:
+        OnStateBuyMovesEnter();
+        break;
+    case 40:
+        OnStateBuyMoves();
+        break;
+    case 41:
+        OnStateBuyMovesExit();
+        break;
+    case 42:
+        OnStateTriggerSpecialEnter();
+        break;
+    case 43:
+        OnStateTriggerSpecial();
+        break;
+    case 44:
+        OnStateAwardPointsEnter();
+        break;
+    case 45:
+        OnStateAwardPoints(dt);
+        break;
+    case 46:
+        OnStateCheckCompleteEnter();
+        break;
+    case 47:
+        break;
+    case 48:
+        OnStateLevelCompleteAnimEnter();
+        break;
+    case 49:
+        OnStateLevelCompleteAnim();
+        break;
+    case 50:
+        OnStateLevelCompleteCoinsEnter();
+        break;
+    case 51:
+        OnStateLevelCompleteCoins(dt);
+        break;
+    case 52:
+        OnStateLevelCompleteExit();
+        break;
+    case 53:
+        OnStateReturnToMapEnter();
+        break;
+    case 54:
+        break; // the scene is being replaced
+    case 55:
+        break; // the menu rollout waits for its buttons
+    case 56:
+        OnStateShowHelp();
+        break;
+    case 59:
+        OnStateShowBoosterStoreEnter();
+        break;
+    case 60:
+        break; // the booster store waits for its buttons
+    case 63:
+        OnStateCheckForExitEnter();
+        break;
+    case 64:
+        OnStateCheckForExit();
+        break;
+    case 65:
+        OnStateContinue();
+        break;
+    case 69:
+        break; // the first-booster notice waits for its close button
+    default:
+        break;
     }
 }
 
@@ -226,7 +355,8 @@ void CSceneGame::OnStateAwardPointsEnter()
     if (m_pMeterPreview)
         m_pMeterPreview->setVisible(false);
     m_fStateTimer = 0.f;
-    if (g_pSoundList[kSoundCoinLoop]) {
+    if (g_pSoundList[kSoundCoinLoop])
+    {
         g_pSoundList[kSoundCoinLoop]->Play(true);
         m_pCoinLoopPlaying = true;
     }
@@ -236,14 +366,16 @@ void CSceneGame::OnStateAwardPointsEnter()
 void CSceneGame::OnStateAwardPoints(float dt)
 {
     m_fStateTimer += dt;
-    if (m_fStateTimer >= kMoveBonusInterval && m_nMoves > 0) {
+    if (m_fStateTimer >= kMoveBonusInterval && m_nMoves > 0)
+    {
         --m_nMoves;
         m_nScore += kMoveBonusPoints;
         UpdateMoves();
         UpdateScore();
         m_fStateTimer = 0.f;
     }
-    if (m_nMoves <= 0) {
+    if (m_nMoves <= 0)
+    {
         if (m_pCoinLoopPlaying && g_pSoundList[kSoundCoinLoop])
             g_pSoundList[kSoundCoinLoop]->Stop();
         m_pCoinLoopPlaying = false;
@@ -261,7 +393,8 @@ void CSceneGame::OnStateCheckCompleteEnter()
     UpdateScore();
     StorePuzzleResult(g_nCurrentCategory, g_nCurrentLevel, m_nPuzzleIndex, stars, m_nScore);
     ++m_nPuzzleIndex;
-    if (g_nCurrentPuzzle >= 0) {
+    if (g_nCurrentPuzzle >= 0)
+    {
         m_nState = IsLevelSolved() ? 48 : 53;
         return;
     }
@@ -290,12 +423,14 @@ void CSceneGame::OnStateLevelCompleteAnimEnter()
     if (m_pHudMenu)
         m_pHudMenu->setEnabled(false);
     RemoveNode(m_pDimSprite);
-    if (CKvSprite* dim = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, 160, true)) {
+    if (CKvSprite* dim = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, 160, true))
+    {
         addChild(dim, 699);
         m_pDimSprite = dim;
     }
     RemoveNode(m_pLevelCompleteAnim);
-    if (CKvSpriteAnimation* anim = CKvSpriteAnimation::create("level_complete.plist", true, false)) {
+    if (CKvSpriteAnimation* anim = CKvSpriteAnimation::create("level_complete.plist", true, false))
+    {
         anim->setScale(VeRev::g_fContentScaleX * 1.25f * 1.5f);
         anim->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         anim->setPosition(DesignToScreen(384, 512));
@@ -309,7 +444,8 @@ void CSceneGame::OnStateLevelCompleteAnimEnter()
 
 void CSceneGame::OnStateLevelCompleteAnim()
 {
-    if (!m_pPopupNode) {
+    if (!m_pPopupNode)
+    {
         CKvSpriteSheet* sheet = dynamic_cast<CKvSpriteSheet*>(m_pLevelCompleteAnim);
         if (sheet && sheet->isPlaying())
             return;
@@ -318,14 +454,17 @@ void CSceneGame::OnStateLevelCompleteAnim()
         RemoveNode(m_pLevelCompleteAnim);
         CreateLevelCompletePopup();
         if (g_nCurrentCategory != 0)
-            ++g_nNumLives;   // the life spent on starting the level comes back
+            ++g_nNumLives; // the life spent on starting the level comes back
         const int category = g_nCurrentCategory;
-        if (category >= 0 && category < kNumCategories && g_nCurrentLevel < g_nMaxLevelPerCategory[category] - 1) {
+        if (category >= 0 && category < kNumCategories &&
+            g_nCurrentLevel < g_nMaxLevelPerCategory[category] - 1)
+        {
             if (category == 0)
                 g_nDailyChallengeSolved = g_nCurrentLevel + 1;
             else
                 UnlockNextLevel(category, g_nCurrentLevel);
-            if (g_pAnalytics) {
+            if (g_pAnalytics)
+            {
                 char level[16];
                 std::snprintf(level, sizeof(level), "%d", g_nCurrentLevel + 2);
                 g_pAnalytics->logEventWithParam(g_pMapImageFiles[category], "LevelUnlocked", level);
@@ -333,10 +472,11 @@ void CSceneGame::OnStateLevelCompleteAnim()
         }
         SlidePopupTo(PopupCentre(), true, 0.8f);
         if (!m_pPopupNode)
-            m_nState = 50;   // nothing to show: go straight on
+            m_nState = 50; // nothing to show: go straight on
         return;
     }
-    if (!m_pPopupAction || m_pPopupAction->isDone()) {
+    if (!m_pPopupAction || m_pPopupAction->isDone())
+    {
         ReleasePopupAction();
         m_nState = 50;
     }
@@ -345,9 +485,11 @@ void CSceneGame::OnStateLevelCompleteAnim()
 void CSceneGame::OnStateLevelCompleteCoinsEnter()
 {
     // The first level completed outside the daily challenge explains the popup once.
-    if (g_nCurrentCategory != 0 && !g_bSeenTutorial[2]) {
+    if (g_nCurrentCategory != 0 && !g_bSeenTutorial[2])
+    {
         CancelTutorial();
-        if (eng::Node* tip = CreateTutorial(2)) {
+        if (eng::Node* tip = CreateTutorial(2))
+        {
             tip->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
             tip->setScale(VeRev::g_fContentScaleX);
             const int x = static_cast<int>(150.f * VeRev::g_fPosScaleX + 0.5f);
@@ -368,20 +510,24 @@ void CSceneGame::OnStateLevelCompleteCoinsEnter()
 void CSceneGame::OnStateLevelCompleteCoins(float dt)
 {
     CKvSpriteSheet* sparkle = dynamic_cast<CKvSpriteSheet*>(m_pCoinSparkle);
-    if (sparkle && sparkle->isVisible() && sparkle->getCurrentFrame() >= sparkle->getFrameCount()) {
+    if (sparkle && sparkle->isVisible() && sparkle->getCurrentFrame() >= sparkle->getFrameCount())
+    {
         sparkle->setVisible(false);
         sparkle->stop();
     }
     m_fCoinTimer -= dt;
-    if (m_nCoinsToAward != 0 && m_fCoinTimer <= 0.f) {
+    if (m_nCoinsToAward != 0 && m_fCoinTimer <= 0.f)
+    {
         ++g_nNumCoins;
         PlaySound(kSoundCoin2);
-        if (m_pAwardCoinLabel) {
+        if (m_pAwardCoinLabel)
+        {
             char text[16];
             std::snprintf(text, sizeof(text), "%d", g_nNumCoins);
             m_pAwardCoinLabel->setString(text);
         }
-        if (sparkle) {
+        if (sparkle)
+        {
             sparkle->setVisible(true);
             sparkle->setFrame(1);
             sparkle->play(kKvSpriteAnimPlayOnce, 30, -1);
@@ -390,7 +536,8 @@ void CSceneGame::OnStateLevelCompleteCoins(float dt)
         m_fCoinTimer = kCoinInterval;
         --m_nCoinsToAward;
     }
-    if (m_nCoinsToAward == 0 && !m_bAwardDone) {
+    if (m_nCoinsToAward == 0 && !m_bAwardDone)
+    {
         KvSetMenuEnabled(m_pPopupMenu, true);
         // Replay needs a life; the popup was built before the level's life came back.
         if (m_pPopupMenu)
@@ -408,7 +555,8 @@ void CSceneGame::OnStateLevelCompleteExit()
     DestroyLevelCompletePopup();
     if (g_pGameNetwork && g_pGameNetwork->IsLoggedIn() && g_nCurrentCategory >= 0 &&
         g_nCurrentCategory < kNumCategorySlots)
-        g_pGameNetwork->PostScore(GetCategoryScore(g_nCurrentCategory), g_szLeaderboardIds[g_nCurrentCategory]);
+        g_pGameNetwork->PostScore(GetCategoryScore(g_nCurrentCategory),
+                                  g_szLeaderboardIds[g_nCurrentCategory]);
     if (m_pHudMenu)
         m_pHudMenu->setEnabled(true);
     SaveGame();
@@ -443,7 +591,8 @@ void CSceneGame::OnStateShowMenuEnter()
     ReleaseMenuAction();
     const float x = static_cast<float>(static_cast<int>(680.f * VeRev::g_fPosScaleX + 0.5f));
     m_pMenuAction = eng::MoveTo::create(kMenuSlideSeconds, eng::Vec2(x, getPositionY()));
-    if (m_pMenuAction) {
+    if (m_pMenuAction)
+    {
         m_pMenuAction->retain();
         runAction(m_pMenuAction);
     }
@@ -463,7 +612,8 @@ void CSceneGame::OnStateHideMenuEnter()
     PlaySound(kSoundSwoosh1);
     ReleaseMenuAction();
     m_pMenuAction = eng::MoveTo::create(kMenuSlideSeconds, eng::Vec2(0.f, getPositionY()));
-    if (m_pMenuAction) {
+    if (m_pMenuAction)
+    {
         m_pMenuAction->retain();
         runAction(m_pMenuAction);
     }
@@ -507,7 +657,8 @@ void CSceneGame::OnStateCheckForExit()
     const int result = m_nPopupResult;
     m_nPopupResult = 0;
     DestroyQuitPopup();
-    if (result == kTagQuitOkay) {
+    if (result == kTagQuitOkay)
+    {
         // Straight to the map, without the slide back.
         ReleaseMenuAction();
         EnableUI();
@@ -517,11 +668,14 @@ void CSceneGame::OnStateCheckForExit()
         return;
     }
     EnablePopupUI();
-    if (m_bQuitFromGame || !m_pSettingsMenu) {
+    if (m_bQuitFromGame || !m_pSettingsMenu)
+    {
         m_bQuitFromGame = false;
         m_nState = 4;
-    } else {
-        ShowSettingsPopup();   // the rollout's frozen top bar, as when it opened
+    }
+    else
+    {
+        ShowSettingsPopup(); // the rollout's frozen top bar, as when it opened
         m_nState = 55;
     }
 }

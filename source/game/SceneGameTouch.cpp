@@ -6,9 +6,13 @@
 #include "VeRev.h"
 #include "engine/Touch.h"
 
-namespace {
+namespace
+{
 
-int Clamp8(int v) { return v < 0 ? 0 : (v > 8 ? 8 : v); }
+int Clamp8(int v)
+{
+    return v < 0 ? 0 : (v > 8 ? 8 : v);
+}
 
 } // namespace
 
@@ -20,7 +24,8 @@ void CSceneGame::GetCellFromTouch(const eng::Vec2& location, int& column, int& r
     const int tileW = g_nScaledTileWidth > 0 ? g_nScaledTileWidth : 1;
     const int tileH = g_nScaledTileHeight > 0 ? g_nScaledTileHeight : 1;
     const float boardTop = static_cast<float>(VeRev::g_nHeight - g_nBoardY - g_nBoardYOffset);
-    column = Clamp8(static_cast<int>((x - static_cast<float>(g_nBoardX + g_nBoardXOffset)) / static_cast<float>(tileW)));
+    column = Clamp8(
+        static_cast<int>((x - static_cast<float>(g_nBoardX + g_nBoardXOffset)) / static_cast<float>(tileW)));
     row = Clamp8(static_cast<int>((y - boardTop) / static_cast<float>(tileH)));
 }
 
@@ -30,14 +35,18 @@ bool CSceneGame::ccTouchBegan(eng::Touch* touch, eng::Event*)
         return true;
     const eng::Vec2 location = touch->getLocation();
     CancelTutorialPrompt();
-    if (m_nState == 7) {
+    if (m_nState == 7)
+    {
         CancelHints();
         OnStateIdleEnter();
-    } else if (m_nState == 9 || m_nState == 8) {
+    }
+    else if (m_nState == 9 || m_nState == 8)
+    {
         OnStateIdleEnter();
     }
 
-    if (m_nState == 5 || m_nState == 30) {
+    if (m_nState == 5 || m_nState == 30)
+    {
         if (m_nMoves <= 0 || !m_bBoardInput)
             return true;
         const float right = 768.f * VeRev::g_fPosScaleX, top = 1024.f * VeRev::g_fPosScaleY;
@@ -48,7 +57,8 @@ bool CSceneGame::ccTouchBegan(eng::Touch* touch, eng::Event*)
         GetCellFromTouch(location, column, row);
         m_nSwapX1 = column;
         m_nSwapY1 = row;
-        if (m_nTutorialMode && !IsTutorialCellAllowed(column, row)) {
+        if (m_nTutorialMode && !IsTutorialCellAllowed(column, row))
+        {
             m_nSwapX1 = m_nSwapY1 = -1;
             return true;
         }
@@ -60,7 +70,7 @@ bool CSceneGame::ccTouchBegan(eng::Touch* touch, eng::Event*)
     }
 
     if (m_nState == 55 && location.x >= 680.f * VeRev::g_fPosScaleX)
-        HideSettingsPopup();   // the strip of the board still in view closes the menu
+        HideSettingsPopup(); // the strip of the board still in view closes the menu
     return true;
 }
 
@@ -72,23 +82,29 @@ void CSceneGame::ccTouchEnded(eng::Touch* touch, eng::Event*)
     int column = 0, row = 0;
     GetCellFromTouch(touch->getLocation(), column, row);
     const int ax = m_nSwapX1, ay = m_nSwapY1;
-    if (ax < 0 || ay < 0 || (column == ax && row == ay) || (column != ax && row != ay)) {
+    if (ax < 0 || ay < 0 || (column == ax && row == ay) || (column != ax && row != ay))
+    {
         m_nSwapX1 = m_nSwapY1 = m_nSwapX2 = m_nSwapY2 = -1;
         m_nState = 4;
         return;
     }
-    if (row == ay) {
+    if (row == ay)
+    {
         m_nSwapX2 = ax + (column > ax ? 1 : -1);
         m_nSwapY2 = ay;
-    } else {
+    }
+    else
+    {
         m_nSwapX2 = ax;
         m_nSwapY2 = ay + (row > ay ? 1 : -1);
     }
-    if (m_nTutorialMode && !IsTutorialPartner(m_nSwapX2, m_nSwapY2)) {
-        m_nSwapX2 = m_nSwapY2 = -1;   // the first selection stays
+    if (m_nTutorialMode && !IsTutorialPartner(m_nSwapX2, m_nSwapY2))
+    {
+        m_nSwapX2 = m_nSwapY2 = -1; // the first selection stays
         return;
     }
-    if (m_nTutorialMode && m_nTutorialStep > 0) {
+    if (m_nTutorialMode && m_nTutorialStep > 0)
+    {
         // The lesson's swap is made once; the next lesson opens the next one.
         ++m_nTutorialStep;
         for (auto& cell : m_nTutorialCells)
@@ -102,4 +118,3 @@ void CSceneGame::ccTouchCancelled(eng::Touch*, eng::Event*)
     if (m_nState == 8 || m_nState == 9)
         m_nState = 4;
 }
-

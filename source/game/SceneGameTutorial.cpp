@@ -16,7 +16,8 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 
-namespace {
+namespace
+{
 
 const eng::Color3B kBubbleText = {0, 11, 77};
 const float kPointerSlideSeconds = 0.8f;
@@ -34,59 +35,162 @@ std::string TutorialImage(const char* name)
     return std::string(VeRev::g_szAppImageResDir) + "/tutorials/" + name;
 }
 
-int Round(float v) { return static_cast<int>(v + 0.5f); }
+int Round(float v)
+{
+    return static_cast<int>(v + 0.5f);
+}
 
-struct SCell {
+struct SCell
+{
     int c, r;
 };
 
 // One lesson: the bubble at a cell (plus offsets of o = 40 design units), where the skip
 // button goes, the cells left open, the hand's two points and the swap it teaches.
-struct SLesson {
+struct SLesson
+{
     int nStep;
     const char* szText;
     int nShape;
     SCell sPoint;
-    int nPointDx, nPointDy;   // in o
+    int nPointDx, nPointDy; // in o
     bool bSkipUp;
     int nOpen;
     SCell sOpen[6];
     SCell sPointerA, sPointerB;
-    int nPointerDx, nPointerDy;   // in o
+    int nPointerDx, nPointerDy; // in o
     float fRotation;
     SCell sAllowed[2];
 };
 
 const SLesson kLessons[] = {
-    {1, "Match three tiles to\nremove them.\nIf a tile has a\nletter in the puzzle\nit will help solve it.", 4,
-     {4, 4}, 0, 0, false, 4, {{0, 2}, {1, 2}, {2, 2}, {1, 3}}, {2, 2}, {2, 3}, 0, 1, 0.f, {{1, 2}, {1, 3}}},
-    {4, "If a letter isn't in\nthe puzzle it turns\ninto a black tile.\nBlack bombs remove\nall black tiles.", 1,
-     {2, 6}, 0, 0, true, 4, {{4, 1}, {5, 1}, {6, 1}, {5, 2}}, {4, 2}, {4, 3}, 0, 1, 180.f, {{5, 1}, {5, 2}}},
-    {7, "Match four tiles to\ncreate a bomb.\nMove another letter\nto the solution\nboard below.", 4, {4, 5}, 0, 1,
-     false, 5, {{2, 1}, {2, 2}, {1, 3}, {2, 3}, {2, 4}}, {1, 4}, {2, 4}, 1, 0, 90.f, {{1, 3}, {2, 3}}},
-    {10, "This tile will\nblow up a line\nif you match it!", 4, {6, 5}, 1, 1, false, 4,
-     {{2, 4}, {2, 5}, {3, 5}, {4, 5}}, {1, 5}, {1, 6}, 0, 1, 180.f, {{2, 4}, {2, 5}}},
-    {13, "Make an L-shaped\ncombination of\ntiles to create a\nblack bomb.", 1, {4, 5}, 1, 1, true, 6,
-     {{8, 4}, {8, 5}, {6, 6}, {7, 6}, {8, 6}, {8, 7}}, {8, 7}, {8, 8}, 1, 0, 90.f, {{8, 6}, {8, 7}}},
-    {16, "Black bombs blow\nup all black tiles\nif you match it!", 1, {5, 4}, 1, 1, true, 4,
-     {{8, 3}, {8, 4}, {8, 5}, {8, 6}}, {7, 6}, {7, 7}, 1, 0, 135.f, {{8, 5}, {8, 6}}},
-    {19, "Match five tiles\nto create a\nstriped bomb.", 4, {6, 5}, 1, 1, false, 6,
-     {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {3, 4}}, {3, 4}, {3, 5}, 1, 0, 90.f, {{3, 3}, {3, 4}}},
-    {22, "Striped bombs blow\nup whatever color\ntiles you match it\nwith.", 1, {5, 5}, 1, 1, true, 2,
-     {{3, 3}, {3, 4}}, {2, 3}, {2, 4}, 0, -1, 180.f, {{3, 3}, {3, 4}}},
+    {1,
+     "Match three tiles to\nremove them.\nIf a tile has a\nletter in the puzzle\nit will help solve it.",
+     4,
+     {4, 4},
+     0,
+     0,
+     false,
+     4,
+     {{0, 2}, {1, 2}, {2, 2}, {1, 3}},
+     {2, 2},
+     {2, 3},
+     0,
+     1,
+     0.f,
+     {{1, 2}, {1, 3}}},
+    {4,
+     "If a letter isn't in\nthe puzzle it turns\ninto a black tile.\nBlack bombs remove\nall black tiles.",
+     1,
+     {2, 6},
+     0,
+     0,
+     true,
+     4,
+     {{4, 1}, {5, 1}, {6, 1}, {5, 2}},
+     {4, 2},
+     {4, 3},
+     0,
+     1,
+     180.f,
+     {{5, 1}, {5, 2}}},
+    {7,
+     "Match four tiles to\ncreate a bomb.\nMove another letter\nto the solution\nboard below.",
+     4,
+     {4, 5},
+     0,
+     1,
+     false,
+     5,
+     {{2, 1}, {2, 2}, {1, 3}, {2, 3}, {2, 4}},
+     {1, 4},
+     {2, 4},
+     1,
+     0,
+     90.f,
+     {{1, 3}, {2, 3}}},
+    {10,
+     "This tile will\nblow up a line\nif you match it!",
+     4,
+     {6, 5},
+     1,
+     1,
+     false,
+     4,
+     {{2, 4}, {2, 5}, {3, 5}, {4, 5}},
+     {1, 5},
+     {1, 6},
+     0,
+     1,
+     180.f,
+     {{2, 4}, {2, 5}}},
+    {13,
+     "Make an L-shaped\ncombination of\ntiles to create a\nblack bomb.",
+     1,
+     {4, 5},
+     1,
+     1,
+     true,
+     6,
+     {{8, 4}, {8, 5}, {6, 6}, {7, 6}, {8, 6}, {8, 7}},
+     {8, 7},
+     {8, 8},
+     1,
+     0,
+     90.f,
+     {{8, 6}, {8, 7}}},
+    {16,
+     "Black bombs blow\nup all black tiles\nif you match it!",
+     1,
+     {5, 4},
+     1,
+     1,
+     true,
+     4,
+     {{8, 3}, {8, 4}, {8, 5}, {8, 6}},
+     {7, 6},
+     {7, 7},
+     1,
+     0,
+     135.f,
+     {{8, 5}, {8, 6}}},
+    {19,
+     "Match five tiles\nto create a\nstriped bomb.",
+     4,
+     {6, 5},
+     1,
+     1,
+     false,
+     6,
+     {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {3, 4}},
+     {3, 4},
+     {3, 5},
+     1,
+     0,
+     90.f,
+     {{3, 3}, {3, 4}}},
+    {22,
+     "Striped bombs blow\nup whatever color\ntiles you match it\nwith.",
+     1,
+     {5, 5},
+     1,
+     1,
+     true,
+     2,
+     {{3, 3}, {3, 4}},
+     {2, 3},
+     {2, 4},
+     0,
+     -1,
+     180.f,
+     {{3, 3}, {3, 4}}},
 };
 
 // The second prepared board, played from the lesson on line bombs' aftermath on.
 const int kSecondBoard[kBoardCells] = {
-    2, 0, 1, 3, 1, 4, 3, 1, 6,
-    0, 2, 1, 3, 2, 4, 2, 0, 6,
-    0, 1, 4, 2, 3, 2, 3, 2, 4,
-    2, 0, 0, 3, 0, 0, 2, 3, 1,
-    0, 3, 1, 0, 4, 2, 4, 0, 1,
-    2, 0, 4, 1, 1, 4, 0, 3, 2,
-    0, 1, 0, 2, 3, 0, 1, 1, 4,
-    2, 0, 1, 3, 3, 4, 2, 4, 1,
-    0, 1, 0, 2, 2, 3, 1, 0, 2,
+    2, 0, 1, 3, 1, 4, 3, 1, 6, 0, 2, 1, 3, 2, 4, 2, 0, 6, 0, 1, 4, 2, 3, 2, 3, 2, 4,
+    2, 0, 0, 3, 0, 0, 2, 3, 1, 0, 3, 1, 0, 4, 2, 4, 0, 1, 2, 0, 4, 1, 1, 4, 0, 3, 2,
+    0, 1, 0, 2, 3, 0, 1, 1, 4, 2, 0, 1, 3, 3, 4, 2, 4, 1, 0, 1, 0, 2, 2, 3, 1, 0, 2,
 };
 
 eng::Vec2 CellPoint(const SCell& cell, int dx, int dy)
@@ -103,7 +207,8 @@ eng::MenuItem* ItemOf(eng::Menu* menu, int tag)
 
 void ShowItem(eng::Menu* menu, int tag, bool on)
 {
-    if (eng::MenuItem* item = ItemOf(menu, tag)) {
+    if (eng::MenuItem* item = ItemOf(menu, tag))
+    {
         item->setVisible(on);
         item->setEnabled(on);
     }
@@ -126,12 +231,15 @@ eng::Node* CreateTextTutorial(const char* text, int shape, bool shaped)
 {
     char name[64];
     eng::Vec2 at(150.f, 154.f);
-    if (shaped) {
+    if (shaped)
+    {
         if (shape < 1)
             shape = 1;
         std::snprintf(name, sizeof(name), "tutorial_blank_%d.png", shape);
         at = (shape == 3 || shape == 4) ? eng::Vec2(150.f, 148.f) : eng::Vec2(150.f, 372.f);
-    } else {
+    }
+    else
+    {
         std::snprintf(name, sizeof(name), "tutorial_bubble_blank.png");
     }
     CKvSprite* bubble = CKvSprite::create(TutorialImage(name).c_str());
@@ -139,7 +247,8 @@ eng::Node* CreateTextTutorial(const char* text, int shape, bool shaped)
         return nullptr;
     eng::BitmapLabel* label = eng::BitmapLabel::create(
         text ? text : "", std::string(VeRev::g_szAppFontDir) + "/futura_condensed_bold_white_36.fnt");
-    if (label) {
+    if (label)
+    {
         label->setAlignment(eng::TextAlignment::Center);
         label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         label->setColor(kBubbleText);
@@ -169,13 +278,15 @@ bool CSceneGame::BuildTutorialNodes()
     const int left = static_cast<int>(static_cast<float>(g_nBoardX + g_nBoardXOffset) / csx);
     const int top = static_cast<int>(static_cast<float>(g_nBoardY + g_nBoardYOffset) / csx);
     for (int row = 0; row < 9; ++row)
-        for (int column = 0; column < 9; ++column) {
+        for (int column = 0; column < 9; ++column)
+        {
             const bool corner = (row == 0 || row == 8) && (column == 0 || column == 8);
             CKvSprite* square = corner ? CKvSprite::create(TutorialImage("tile_corner.png").c_str())
                                        : CKvSprite::create(0, 0, 84, 84, 0, 0, 0, 192, false);
             if (!square)
                 continue;
-            if (corner) {
+            if (corner)
+            {
                 square->setOpacity(192);
                 square->setRotation(row == 0 ? (column == 0 ? 0.f : 90.f) : (column == 0 ? 270.f : 180.f));
             }
@@ -194,21 +305,25 @@ bool CSceneGame::BuildTutorialNodes()
     m_pTutorialLayer = layer;
 
     eng::Menu* menu = eng::Menu::create();
-    if (menu) {
+    if (menu)
+    {
         menu->setPosition(eng::Vec2(0.f, 0.f));
         layer->addChild(menu, 1000);
         m_pTutorialMenu = menu;
-        const struct {
+        const struct
+        {
             const char* up;
             const char* down;
             int tag;
         } buttons[] = {{"buttons/btn_skip_up.png", "buttons/btn_skip_down.png", kTagTutorialSkip},
                        {"buttons/btn_okay_up.png", "buttons/btn_okay_down.png", kTagTutorialOkay}};
-        for (const auto& b : buttons) {
+        for (const auto& b : buttons)
+        {
             const std::string up = std::string(VeRev::g_szAppImageResDir) + "/" + b.up;
             const std::string down = std::string(VeRev::g_szAppImageResDir) + "/" + b.down;
-            CKvButton* button = CKvButton::createWithFile(up.c_str(), down.c_str(), this,
-                                                          static_cast<eng::SEL_MenuHandler>(&CSceneGame::tutorialCallback));
+            CKvButton* button =
+                CKvButton::createWithFile(up.c_str(), down.c_str(), this,
+                                          static_cast<eng::SEL_MenuHandler>(&CSceneGame::tutorialCallback));
             if (!button)
                 continue;
             button->setTag(b.tag);
@@ -221,7 +336,8 @@ bool CSceneGame::BuildTutorialNodes()
         }
     }
 
-    if (CKvSprite* pointer = CKvSprite::create(TutorialImage("tutorial_pointer.png").c_str())) {
+    if (CKvSprite* pointer = CKvSprite::create(TutorialImage("tutorial_pointer.png").c_str()))
+    {
         // The lessons' hand points are those of a hand centred one cell right of and o
         // above the cell it shows (turned with the hand); this hand's fingertip is at the
         // top of its picture, so it hangs from the spot that puts the fingertip on the cell.
@@ -241,7 +357,8 @@ bool CSceneGame::BuildTutorialNodes()
 
 void CSceneGame::StopTutorialPointer()
 {
-    if (m_pTutorialPointerAction) {
+    if (m_pTutorialPointerAction)
+    {
         if (m_pTutorialPointer)
             m_pTutorialPointer->stopAction(m_pTutorialPointerAction);
         m_pTutorialPointerAction->release();
@@ -272,17 +389,19 @@ void CSceneGame::RunTutorialLesson(int step)
     if (m_pTutorialMenu)
         m_pTutorialMenu->setEnabled(true);
     ShowItem(m_pTutorialMenu, kTagTutorialOkay, false);
-    if (eng::MenuItem* skip = ItemOf(m_pTutorialMenu, kTagTutorialSkip)) {
+    if (eng::MenuItem* skip = ItemOf(m_pTutorialMenu, kTagTutorialSkip))
+    {
         skip->setPosition(eng::Vec2(p.x, p.y + static_cast<float>(lesson->bSkipUp ? lift : -lift)));
         ShowItem(m_pTutorialMenu, kTagTutorialSkip, true);
     }
 
-    if (m_pTutorialMask) {
+    if (m_pTutorialMask)
+    {
         for (eng::Node* square : m_pTutorialMask->getChildren())
             square->setVisible(true);
         for (int i = 0; i < lesson->nOpen; ++i)
-            if (eng::Node* square =
-                    m_pTutorialMask->getChildByTag(kTagTutorialMask + 9 * lesson->sOpen[i].r + lesson->sOpen[i].c))
+            if (eng::Node* square = m_pTutorialMask->getChildByTag(kTagTutorialMask + 9 * lesson->sOpen[i].r +
+                                                                   lesson->sOpen[i].c))
                 square->setVisible(false);
     }
 
@@ -290,7 +409,8 @@ void CSceneGame::RunTutorialLesson(int step)
         m_pTutorialBubble->removeFromParentAndCleanup(true);
     m_pTutorialBubble = nullptr;
     if (m_pTutorialLayer)
-        if (eng::Node* bubble = CreateTextTutorial(lesson->szText, lesson->nShape, true)) {
+        if (eng::Node* bubble = CreateTextTutorial(lesson->szText, lesson->nShape, true))
+        {
             bubble->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
             bubble->setScale(VeRev::g_fCommonScaleX);
             bubble->setPosition(p);
@@ -299,7 +419,8 @@ void CSceneGame::RunTutorialLesson(int step)
         }
 
     StopTutorialPointer();
-    if (m_pTutorialPointer) {
+    if (m_pTutorialPointer)
+    {
         const eng::Vec2 a = CellPoint(lesson->sPointerA, lesson->nPointerDx, lesson->nPointerDy);
         const eng::Vec2 b = CellPoint(lesson->sPointerB, lesson->nPointerDx, lesson->nPointerDy);
         m_pTutorialPointer->setVisible(true);
@@ -308,13 +429,15 @@ void CSceneGame::RunTutorialLesson(int step)
         eng::Sequence* slide = eng::Sequence::create(eng::MoveTo::create(kPointerSlideSeconds, b),
                                                      eng::MoveTo::create(kPointerSlideSeconds, a));
         m_pTutorialPointerAction = slide ? eng::RepeatForever::create(slide) : nullptr;
-        if (m_pTutorialPointerAction) {
+        if (m_pTutorialPointerAction)
+        {
             m_pTutorialPointerAction->retain();
             m_pTutorialPointer->runAction(m_pTutorialPointerAction);
         }
     }
 
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
+    {
         m_nTutorialCells[i][0] = lesson->sAllowed[i].c;
         m_nTutorialCells[i][1] = lesson->sAllowed[i].r;
     }
@@ -326,7 +449,8 @@ void CSceneGame::UpdateNewPlayerTutorials()
     if (m_nTutorialStep == 0)
         return;
     const bool idle = m_nState == 5;
-    auto hideAll = [this]() {
+    auto hideAll = [this]()
+    {
         if (m_pTutorialMask)
             m_pTutorialMask->setVisible(false);
         if (m_pTutorialLayer)
@@ -335,7 +459,8 @@ void CSceneGame::UpdateNewPlayerTutorials()
     // The back key's quit question goes over the lesson: the lesson steps aside meanwhile
     // and takes the controls back (the popup's closing re-enables the top bar) after it.
     const bool question = m_nState == 63 || m_nState == 64;
-    if (question != m_bTutorialPaused && m_nTutorialStep != kTutorialDoneStep && (m_nTutorialStep % 3 == 2)) {
+    if (question != m_bTutorialPaused && m_nTutorialStep != kTutorialDoneStep && (m_nTutorialStep % 3 == 2))
+    {
         m_bTutorialPaused = question;
         if (m_pTutorialMask)
             m_pTutorialMask->setVisible(!question);
@@ -343,15 +468,18 @@ void CSceneGame::UpdateNewPlayerTutorials()
             m_pTutorialLayer->setVisible(!question);
         if (m_pTutorialMenu)
             m_pTutorialMenu->setEnabled(!question);
-        if (!question) {
+        if (!question)
+        {
             DisableUI();
             m_bBoardInput = true;
         }
         return;
     }
-    switch (m_nTutorialStep) {
+    switch (m_nTutorialStep)
+    {
     case 1:
-        if (!m_pTutorialLayer && !BuildTutorialNodes()) {
+        if (!m_pTutorialLayer && !BuildTutorialNodes())
+        {
             // Without its nodes the lessons cannot be shown: play the real puzzle.
             m_nTutorialStep = kTutorialDoneStep;
             return;
@@ -364,7 +492,9 @@ void CSceneGame::UpdateNewPlayerTutorials()
     case 13:
     case 16:
     case 19:
-    case 22: RunTutorialLesson(m_nTutorialStep); break;
+    case 22:
+        RunTutorialLesson(m_nTutorialStep);
+        break;
     case 3:
     case 6:
     case 9:
@@ -372,7 +502,8 @@ void CSceneGame::UpdateNewPlayerTutorials()
     case 15:
     case 21:
         hideAll();
-        if (!idle) {
+        if (!idle)
+        {
             if (m_pTutorialMenu)
                 m_pTutorialMenu->setEnabled(false);
             return;
@@ -384,7 +515,8 @@ void CSceneGame::UpdateNewPlayerTutorials()
         if (!idle)
             return;
         ClearBoard();
-        for (int cell = 0; cell < kBoardCells; ++cell) {
+        for (int cell = 0; cell < kBoardCells; ++cell)
+        {
             STileInfo& tile = m_sTiles[cell];
             tile.Init();
             tile.nX = cell % 9;
@@ -402,14 +534,16 @@ void CSceneGame::UpdateNewPlayerTutorials()
         hideAll();
         if (!idle)
             return;
-        m_nState = 2;   // the first prepared board again for the last words
+        m_nState = 2; // the first prepared board again for the last words
         ++m_nTutorialStep;
         break;
-    case kLastLessonStep: {
+    case kLastLessonStep:
+    {
         const eng::Vec2 p = GetPositionFromTilePos(4, 3);
         DisableUI();
         m_bBoardInput = true;
-        if (m_pTutorialMask) {
+        if (m_pTutorialMask)
+        {
             m_pTutorialMask->setVisible(true);
             for (eng::Node* square : m_pTutorialMask->getChildren())
                 square->setVisible(true);
@@ -419,7 +553,8 @@ void CSceneGame::UpdateNewPlayerTutorials()
         if (m_pTutorialMenu)
             m_pTutorialMenu->setEnabled(true);
         ShowItem(m_pTutorialMenu, kTagTutorialSkip, false);
-        if (eng::MenuItem* okay = ItemOf(m_pTutorialMenu, kTagTutorialOkay)) {
+        if (eng::MenuItem* okay = ItemOf(m_pTutorialMenu, kTagTutorialOkay))
+        {
             okay->setPosition(eng::Vec2(p.x, p.y - static_cast<float>(Round(320.f * VeRev::g_fPosScaleX))));
             ShowItem(m_pTutorialMenu, kTagTutorialOkay, true);
         }
@@ -427,7 +562,9 @@ void CSceneGame::UpdateNewPlayerTutorials()
             m_pTutorialBubble->removeFromParentAndCleanup(true);
         m_pTutorialBubble = nullptr;
         if (m_pTutorialLayer)
-            if (eng::Node* bubble = CreateTextTutorial("You are ready to\nplay the game.\n\nGood Luck!", 4, true)) {
+            if (eng::Node* bubble =
+                    CreateTextTutorial("You are ready to\nplay the game.\n\nGood Luck!", 4, true))
+            {
                 bubble->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
                 bubble->setScale(VeRev::g_fCommonScaleX);
                 bubble->setPosition(p);
@@ -446,7 +583,8 @@ void CSceneGame::UpdateNewPlayerTutorials()
         if (idle)
             EndTutorial();
         break;
-    default: break;   // the player makes the swap shown, or presses okay
+    default:
+        break; // the player makes the swap shown, or presses okay
     }
 }
 
@@ -463,7 +601,7 @@ void CSceneGame::EndTutorial()
     g_bSeenTutorial[kSeenGameTutorial] = true;
     m_nTutorialStep = 0;
     m_nTutorialMode = 0;
-    SaveGame();   // a finished tutorial is not shown again, even if the game stops here
+    SaveGame(); // a finished tutorial is not shown again, even if the game stops here
     m_nState = 2;
 }
 
@@ -472,10 +610,11 @@ void CSceneGame::tutorialCallback(eng::Ref* sender)
     eng::Node* node = dynamic_cast<eng::Node*>(sender);
     if (!node || m_nTutorialStep == 0)
         return;
-    if (node->getTag() == kTagTutorialSkip || node->getTag() == kTagTutorialOkay) {
+    if (node->getTag() == kTagTutorialSkip || node->getTag() == kTagTutorialOkay)
+    {
         PlaySound(kSoundButton1);
         m_nTutorialStep = kTutorialDoneStep;
-        m_nTutorialCells[0][0] = m_nTutorialCells[0][1] = -2;   // no more swaps
+        m_nTutorialCells[0][0] = m_nTutorialCells[0][1] = -2; // no more swaps
         m_nTutorialCells[1][0] = m_nTutorialCells[1][1] = -2;
         if (m_pTutorialMenu)
             m_pTutorialMenu->setEnabled(false);
@@ -508,4 +647,7 @@ bool CSceneGame::IsTutorialPartner(int column, int row) const
     return IsTutorialCellAllowed(column, row) && !(column == m_nSwapX1 && row == m_nSwapY1);
 }
 
-void CSceneGame::CancelTutorialPrompt() { CancelTutorial(); }
+void CSceneGame::CancelTutorialPrompt()
+{
+    CancelTutorial();
+}

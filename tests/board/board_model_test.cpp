@@ -29,10 +29,12 @@ TEST(BoardModel, CellsOutsideTheBoardOrTheLayoutAreEmpty)
 {
     BoardFixture fx;
     fx.Load({"0 . 2 0 1 2 0 1 2"});
-    struct Case {
+    struct Case
+    {
         int column, row;
         bool empty;
-    } cases[] = {{-1, 0, true}, {9, 0, true}, {0, 9, true}, {0, -1, true}, {1, 0, true}, {0, 0, false}, {8, 8, false}};
+    } cases[] = {{-1, 0, true}, {9, 0, true},  {0, 9, true}, {0, -1, true},
+                 {1, 0, true},  {0, 0, false}, {8, 8, false}};
     for (const Case& c : cases)
         EXPECT_EQ(fx.game->IsTileEmpty(c.column, c.row), c.empty) << c.column << "," << c.row;
     EXPECT_EQ(fx.game->CreateTile(3, 1, 0, 1, 0), nullptr) << "no tile in a hole";
@@ -57,25 +59,25 @@ TEST(BoardModel, SwapTilesExchangesRecordsAndPlacesSpritesAtOnce)
 
 TEST(BoardModel, TileImagesFollowTheLevelsColourSet)
 {
-    struct Case {
+    struct Case
+    {
         int colours, level, kind;
         const char* image;
     } cases[] = {
-        {6, 7, 0, "blocks/block_blue.png"},
-        {5, 7, 0, "blocks/block_green.png"},      // set 1 starts with green
-        {5, 7, 5, "blocks/block_blue.png"},       // ...and ends with blue
-        {5, 11, 0, "blocks/block_yellow.png"},    // set 5 starts with yellow
-        {5, 0, 4, "blocks/block_red.png"},
-        {5, 7, 8, "bombs/bomb_green.png"},
-        {5, 3, 6, "blocks/block_black.png"},
-        {5, 3, 14, "bombs/bomb_black.png"},
+        {6, 7, 0, "blocks/block_blue.png"},    {5, 7, 0, "blocks/block_green.png"}, // set 1 starts with green
+        {5, 7, 5, "blocks/block_blue.png"},                                         // ...and ends with blue
+        {5, 11, 0, "blocks/block_yellow.png"}, // set 5 starts with yellow
+        {5, 0, 4, "blocks/block_red.png"},     {5, 7, 8, "bombs/bomb_green.png"},
+        {5, 3, 6, "blocks/block_black.png"},   {5, 3, 14, "bombs/bomb_black.png"},
         {6, 3, 15, "bombs/bomb_rainbow.png"},
     };
     BoardFixture fx;
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         fx.game->m_nColors = c.colours;
         g_nCurrentLevel = c.level;
-        EXPECT_STREQ(fx.game->GetTileImageName(c.kind), c.image) << c.colours << " colours, level " << c.level;
+        EXPECT_STREQ(fx.game->GetTileImageName(c.kind), c.image)
+            << c.colours << " colours, level " << c.level;
     }
     EXPECT_EQ(fx.game->GetTileImageName(7), nullptr);
     g_nCurrentLevel = 0;
@@ -120,7 +122,8 @@ TEST(BoardModel, TheFirstGameUsesTheTutorialBoard)
 
 TEST(BoardModel, ANewBoardIsFilledFromThePoolAndAvoidsLinesOfThree)
 {
-    for (long seed : {1L, 2L, 3L, 4L}) {
+    for (long seed : {1L, 2L, 3L, 4L})
+    {
         BoardFixture fx(seed);
         g_bSeenTutorial[4] = true;
         fx.Load({". 0 0 0 0 0 0 0 .", ". 0 0 0 0 0 0 0 ."});
@@ -131,15 +134,18 @@ TEST(BoardModel, ANewBoardIsFilledFromThePoolAndAvoidsLinesOfThree)
         fx.game->InitBoard();
         int letters = 0, lines = 0;
         for (int r = 0; r < 9; ++r)
-            for (int c = 0; c < 9; ++c) {
+            for (int c = 0; c < 9; ++c)
+            {
                 const STileInfo& t = fx.game->m_sTiles[r * 9 + c];
-                if (g_nGameBoard[r * 9 + c] != 1) {
+                if (g_nGameBoard[r * 9 + c] != 1)
+                {
                     EXPECT_EQ(t.nKind, -1);
                     continue;
                 }
                 EXPECT_GE(t.nKind, 0);
                 EXPECT_LT(t.nKind, 5);
-                if (t.cLetter) {
+                if (t.cLetter)
+                {
                     EXPECT_EQ(t.cLetter, 'Q');
                     ++letters;
                 }
@@ -163,7 +169,8 @@ TEST(BoardModel, ClearBoardRemovesEveryTile)
     const size_t children = fx.game->getChildrenCount();
     fx.game->ClearBoard();
     EXPECT_EQ(fx.game->getChildrenCount(), children - 81);
-    for (const STileInfo& t : fx.game->m_sTiles) {
+    for (const STileInfo& t : fx.game->m_sTiles)
+    {
         EXPECT_EQ(t.nKind, -1);
         EXPECT_EQ(t.pSprite, nullptr);
     }

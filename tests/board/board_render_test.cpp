@@ -12,9 +12,11 @@
 #include "engine/Label.h"
 #include "engine/TestHarness.h"
 
-namespace {
+namespace
+{
 
-struct Rendered {
+struct Rendered
+{
     eng::TestHarness harness;
     CSceneGame* game = nullptr;
 
@@ -45,11 +47,13 @@ TEST(BoardRender, KindsShowTheirPicturesAtTheirCells)
         GTEST_SKIP() << "generated pictures are not built";
     Rendered r;
     const char* rows[9] = {"0 1 2 3 4 K !0 * .", "0a 1b 2c 3d 4e Kz !4 !K .", "3 4 3 4 3 4 3 4 3",
-                           "1 2 0 1 2 0 1 2 0", "4 3 4 3 4 3 4 3 4", "0 1 2 0 1 2 0 1 2",
-                           "3 4 3 4 3 4 3 4 3", "1 2 0 1 2 0 1 2 0", "4 3 4 3 4 3 4 3 4"};
-    for (int row = 0; row < 9; ++row) {
+                           "1 2 0 1 2 0 1 2 0",  "4 3 4 3 4 3 4 3 4",         "0 1 2 0 1 2 0 1 2",
+                           "3 4 3 4 3 4 3 4 3",  "1 2 0 1 2 0 1 2 0",         "4 3 4 3 4 3 4 3 4"};
+    for (int row = 0; row < 9; ++row)
+    {
         auto tokens = boardfx::Tokens(rows[row]);
-        for (int c = 0; c < 9; ++c) {
+        for (int c = 0; c < 9; ++c)
+        {
             int kind;
             char letter;
             ASSERT_TRUE(boardfx::ParseToken(tokens[c], kind, letter));
@@ -66,7 +70,8 @@ TEST(BoardRender, KindsShowTheirPicturesAtTheirCells)
     mkdir((std::string(TQ_BINARY_DIR) + "/test-output").c_str(), 0755);
     r.harness.saveScreenshot(std::string(TQ_BINARY_DIR) + "/test-output/board.png");
 
-    auto at = [&](int column, int row) {
+    auto at = [&](int column, int row)
+    {
         const eng::Vec2 p = GetPositionFromTilePos(column, row);
         return r.harness.pixelAt(static_cast<int>(p.x) + 20, static_cast<int>(p.y) + 20);
     };
@@ -88,7 +93,8 @@ TEST(BoardRender, ABombBlastShowsItsStripAndScoreBalloon)
     Rendered r;
     for (int& code : g_nGameBoard)
         code = 1;
-    for (int cell = 0; cell < kBoardCells; ++cell) {
+    for (int cell = 0; cell < kBoardCells; ++cell)
+    {
         STileInfo& t = r.game->m_sTiles[cell];
         t.Init();
         t.nKind = (cell / 9 + cell % 9) % 5;
@@ -100,14 +106,16 @@ TEST(BoardRender, ABombBlastShowsItsStripAndScoreBalloon)
     ASSERT_NE(r.game->m_pBombAnims[0], nullptr);
     r.game->m_sTiles[4 * 9 + 4].nState = kTileRowBomb;
     r.game->SetState(16);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 6; ++i)
+    {
         r.harness.step(1, 0.01f);
         r.game->update(0.01f);
     }
     EXPECT_TRUE(r.game->m_pBombAnims[0]->isVisible()) << "the row strip plays";
     EXPECT_TRUE(r.game->m_aBalloons[0].pLabel->isVisible()) << "the blast's points rise";
     r.harness.saveScreenshot(std::string(TQ_BINARY_DIR) + "/test-output/board_blast.png");
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 300; ++i)
+    {
         r.harness.step(1, 0.01f);
         r.game->update(0.01f);
     }
@@ -122,7 +130,7 @@ TEST(BoardRender, PhraseSlotsSitUnderTheBoardAndRevealLetters)
     if (!HavePictures())
         GTEST_SKIP() << "generated pictures are not built";
     Rendered r;
-    g_nGoalDisplayScale = 75;   // what the start-up picks for a 768 x 1024 window
+    g_nGoalDisplayScale = 75; // what the start-up picks for a 768 x 1024 window
     std::snprintf(r.game->m_szCategoryName, sizeof(r.game->m_szCategoryName), "Foods");
     std::snprintf(r.game->m_szGoalLine1, sizeof(r.game->m_szGoalLine1), "BANANA");
     std::snprintf(r.game->m_szGoalLine2, sizeof(r.game->m_szGoalLine2), "SPLIT");
@@ -137,8 +145,10 @@ TEST(BoardRender, PhraseSlotsSitUnderTheBoardAndRevealLetters)
     const eng::Vec2 hidden = r.game->GetGoalSlotPosition(0, 0, 6);
     EXPECT_LT(shown.y, GetPositionFromTilePos(0, 8).y - 42) << "below the board";
     const eng::Color4B a = r.harness.pixelAt(static_cast<int>(shown.x) - 25, static_cast<int>(shown.y) + 25);
-    const eng::Color4B b = r.harness.pixelAt(static_cast<int>(hidden.x) - 25, static_cast<int>(hidden.y) + 25);
+    const eng::Color4B b =
+        r.harness.pixelAt(static_cast<int>(hidden.x) - 25, static_cast<int>(hidden.y) + 25);
     EXPECT_GT(a.r + a.g + a.b, b.r + b.g + b.b);
-    EXPECT_GT(r.game->GetGoalSlotPosition(1, 0, 5).y - 30.f * r.game->m_fSlotScale, 0.f) << "the second line is on screen";
+    EXPECT_GT(r.game->GetGoalSlotPosition(1, 0, 5).y - 30.f * r.game->m_fSlotScale, 0.f)
+        << "the second line is on screen";
     g_nGoalDisplayScale = 100;
 }

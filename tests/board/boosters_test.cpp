@@ -13,14 +13,15 @@ using boardfx::BoardFixture;
 using boardfx::FirstRows;
 using boardfx::Rows;
 
-namespace {
+namespace
+{
 
 // States read-back with '4' on the cells for which marked(column, row) holds.
-template <class F>
-std::string Expected(F marked)
+template <class F> std::string Expected(F marked)
 {
     std::string s;
-    for (int r = 0; r < 9; ++r) {
+    for (int r = 0; r < 9; ++r)
+    {
         for (int c = 0; c < 9; ++c)
             s += g_nGameBoard[r * 9 + c] != 1 ? '.' : (marked(c, r) ? '4' : '0');
         if (r < 8)
@@ -33,10 +34,11 @@ std::string Expected(F marked)
 
 TEST(Boosters, AreasAreClampedAtTheBoardEdges)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int type, aimX, aimY, targetX, targetY;
-        int x0, y0, x1, y1;   // marked rectangle
+        int x0, y0, x1, y1; // marked rectangle
     } cases[] = {
         {"dynamite at the top-left corner", 2, 0, 0, 2, 2, 0, 0, 4, 4},
         {"dynamite at the bottom-right corner", 2, 8, 8, 6, 6, 4, 4, 8, 8},
@@ -48,7 +50,8 @@ TEST(Boosters, AreasAreClampedAtTheBoardEdges)
         {"hammer at the far corner", 3, 8, 8, 8, 8, 8, 8, 8, 8},
         {"cannon at the right edge", 1, 8, 2, 8, 2, 8, 0, 8, 8},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         BoardFixture fx;
         fx.Load({});
         g_nCurrentBooster = c.type;
@@ -56,7 +59,8 @@ TEST(Boosters, AreasAreClampedAtTheBoardEdges)
         EXPECT_EQ(fx.game->m_nTargetX, c.targetX) << c.name;
         EXPECT_EQ(fx.game->m_nTargetY, c.targetY) << c.name;
         fx.game->BoosterRemoveTiles();
-        EXPECT_EQ(fx.States(), Expected([&](int x, int y) { return x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1; }))
+        EXPECT_EQ(fx.States(),
+                  Expected([&](int x, int y) { return x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1; }))
             << c.name;
         g_nCurrentBooster = -1;
     }
@@ -76,11 +80,13 @@ TEST(Boosters, QuadCannonClearsTheTargetRowAndColumn)
 
 TEST(Boosters, AimingThroughHoles)
 {
-    struct Case {
+    struct Case
+    {
         int type;
-        bool moves;   // a touch on a hole moves the target
+        bool moves; // a touch on a hole moves the target
     } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}, {4, false}, {5, false}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         BoardFixture fx;
         fx.Load({"0 1 2 0 . 2 0 1 2", "3 4 3 4 . 4 3 4 3"});
         g_nCurrentBooster = c.type;
@@ -112,7 +118,7 @@ TEST(Boosters, BombsCaughtInAnAreaAlternateTheirBlasts)
     BoardFixture fx;
     fx.Load({"!0 1 !2 0 1 2 0 1 2", "!3 4 3 4 3 4 3 4 3", "1 2 0 1 2 0 1 2 0"});
     g_nCurrentBooster = 4;
-    fx.game->SetBoosterAnimPosition(0, 0);   // clamped to (1, 1)
+    fx.game->SetBoosterAnimPosition(0, 0); // clamped to (1, 1)
     fx.game->BoosterRemoveTiles();
     EXPECT_EQ(FirstRows(fx.States(), 3), Rows({"847000000", "844000000", "444000000"}));
     g_nCurrentBooster = -1;
@@ -120,7 +126,8 @@ TEST(Boosters, BombsCaughtInAnAreaAlternateTheirBlasts)
 
 TEST(Boosters, PointsScoredStraightToTheScore)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::initializer_list<const char*> rows;
         int type, x, y, multiplier, points;
@@ -128,9 +135,16 @@ TEST(Boosters, PointsScoredStraightToTheScore)
         {"hammer on one tile", {}, 3, 4, 4, 3, 20 * 3},
         {"mallet on nine tiles", {}, 4, 4, 4, 1, 9 * 20},
         {"dynamite on 25 tiles", {}, 2, 4, 4, 2, 25 * 20 * 2},
-        {"bomb booster on a striped bomb clears everything", {"* 1 2 0 1 2 0 1 2"}, 0, 0, 0, 2, 500 * 2 + 1620 * 2},
+        {"bomb booster on a striped bomb clears everything",
+         {"* 1 2 0 1 2 0 1 2"},
+         0,
+         0,
+         0,
+         2,
+         500 * 2 + 1620 * 2},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         BoardFixture fx;
         fx.Load(c.rows);
         g_nCurrentBooster = c.type;
@@ -185,9 +199,9 @@ TEST(Boosters, ActivationWithTheLastMoveEndsWithNoMoves)
     fx.Frame();
     EXPECT_EQ(fx.game->GetState(), 30);
     EXPECT_NE(fx.game->m_pBoosterDimmer, nullptr);
-    fx.game->PlaceBoosterAt(6, 2);   // re-aims
+    fx.game->PlaceBoosterAt(6, 2); // re-aims
     EXPECT_EQ(fx.game->GetState(), 30);
-    fx.game->PlaceBoosterAt(6, 2);   // confirms on the target
+    fx.game->PlaceBoosterAt(6, 2); // confirms on the target
     EXPECT_EQ(fx.game->GetState(), 32);
     ASSERT_TRUE(fx.RunUntilState(16, 500));
     EXPECT_EQ(fx.game->m_nMoves, 0);
@@ -215,7 +229,8 @@ TEST(Boosters, BombBoosterActivationStrikesWithLightning)
     fx.game->PlaceBoosterAt(0, 0);
     ASSERT_EQ(fx.game->GetState(), 32);
     bool sawLightning = false;
-    for (int i = 0; i < 500 && fx.game->GetState() != 16; ++i) {
+    for (int i = 0; i < 500 && fx.game->GetState() != 16; ++i)
+    {
         fx.Frame();
         sawLightning = sawLightning || (fx.game->m_nBoosterStep >= 2 && fx.game->m_nBoosterStep <= 5);
     }
@@ -229,10 +244,11 @@ TEST(Boosters, BombBoosterActivationStrikesWithLightning)
 
 TEST(Boosters, CancellingReturnsTheBoosterUnlessItWasFree)
 {
-    for (bool free : {false, true}) {
+    for (bool free : {false, true})
+    {
         BoardFixture fx;
         fx.Load({});
-        g_nBoosterCounts[2] = 0;   // taken from the stock when chosen
+        g_nBoosterCounts[2] = 0; // taken from the stock when chosen
         g_nCurrentBooster = 2;
         fx.game->m_bFreeBooster = free;
         fx.game->SetState(29);
@@ -263,19 +279,21 @@ TEST(Meter, FillsWithTheScoreAndNeverShrinks)
     fx.game->m_nColors = 5;
     fx.game->CalcScoreThreshold();
 
-    struct Step {
+    struct Step
+    {
         int score, percent;
         float scale;
         bool previewShown;
     } steps[] = {
         {0, 0, 1.f, false},
-        {125, 25, 0.55f, false},   // shown only from the next update, once the meter has started
+        {125, 25, 0.55f, false}, // shown only from the next update, once the meter has started
         {250, 50, 0.7f, true},
-        {100, 50, 0.7f, true},     // the score fell: the meter keeps its best
+        {100, 50, 0.7f, true}, // the score fell: the meter keeps its best
         {600, 100, 1.0f, true},
         {700, 100, 1.0f, false},
     };
-    for (const Step& s : steps) {
+    for (const Step& s : steps)
+    {
         fx.game->m_nScore = s.score;
         fx.game->UpdateScore();
         EXPECT_EQ(fx.game->m_nMeterPercent, s.percent) << "score " << s.score;
@@ -391,20 +409,24 @@ TEST(SpecialPhase, SetsOffTheRemainingBombsOneAfterAnother)
 
 TEST(Boosters, AreasSkipHoles)
 {
-    struct Case {
+    struct Case
+    {
         int type, x, y;
         int marked;
     } cases[] = {{4, 1, 1, 5}, {2, 0, 0, 21}, {5, 0, 2, 14}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         BoardFixture fx;
         fx.Load({". . 2 0 1 2 0 1 2", ". 4 3 4 3 4 3 4 3", "1 . 0 1 2 0 1 2 0"});
         g_nCurrentBooster = c.type;
         fx.game->SetBoosterAnimPosition(c.x, c.y);
         fx.game->BoosterRemoveTiles();
         int marked = 0;
-        for (int cell = 0; cell < kBoardCells; ++cell) {
+        for (int cell = 0; cell < kBoardCells; ++cell)
+        {
             marked += fx.game->m_sTiles[cell].nState == kTileFading;
-            if (g_nGameBoard[cell] != 1) {
+            if (g_nGameBoard[cell] != 1)
+            {
                 EXPECT_EQ(fx.game->m_sTiles[cell].nState, kTileRest);
             }
         }

@@ -13,27 +13,31 @@ using boardfx::BoardFixture;
 
 TEST(Letters, FrequencyDrawWalksTheTable)
 {
-    struct Case {
+    struct Case
+    {
         int r;
         char letter;
-    } cases[] = {{0, 'E'}, {1270, 'E'}, {1271, 'T'}, {2176, 'T'}, {2177, 'A'}, {9995, 'Q'}, {9996, 'Z'}, {10001, 'Z'}};
+    } cases[] = {{0, 'E'},    {1270, 'E'}, {1271, 'T'}, {2176, 'T'},
+                 {2177, 'A'}, {9995, 'Q'}, {9996, 'Z'}, {10001, 'Z'}};
     for (const Case& c : cases)
         EXPECT_EQ(CSceneGame::GetLetterForDraw(c.r), c.letter) << "r = " << c.r;
 }
 
 TEST(Letters, PoolWindowFollowsMovesLevelAndColours)
 {
-    struct Case {
+    struct Case
+    {
         int colours, level, moves, window;
     } cases[] = {
-        {5, 0, 30, 35},      // (60 + 81) / 4
-        {5, 50, 20, 55},     // (140 + 81) / 4
-        {6, 20, 30, 41},     // (81 + 45 + 40) / 4
-        {6, 0, 1, 20},       // (81 + 1 + 0) / 4
-        {5, 500, 99, 256},   // capped at the pool size
+        {5, 0, 30, 35},    // (60 + 81) / 4
+        {5, 50, 20, 55},   // (140 + 81) / 4
+        {6, 20, 30, 41},   // (81 + 45 + 40) / 4
+        {6, 0, 1, 20},     // (81 + 1 + 0) / 4
+        {5, 500, 99, 256}, // capped at the pool size
     };
     BoardFixture fx;
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         fx.game->m_nColors = c.colours;
         g_nCurrentLevel = c.level;
         EXPECT_EQ(fx.game->GetLetterPoolWindow(c.moves), c.window)
@@ -66,12 +70,14 @@ TEST(Letters, PhraseLettersAreShuffledIntoTheWindowOnly)
 
     EXPECT_EQ(first.substr(w), second.substr(w)) << "entries beyond the window keep the fill order";
     std::string a = first.substr(0, w), b = second.substr(0, w);
-    for (char c : std::string("XYZ")) {
+    for (char c : std::string("XYZ"))
+    {
         auto it = std::find(a.begin(), a.end(), c);
         ASSERT_NE(it, a.end()) << c << " lies within the window";
         a.erase(it);
     }
-    for (char c : std::string("QRS")) {
+    for (char c : std::string("QRS"))
+    {
         auto it = std::find(b.begin(), b.end(), c);
         ASSERT_NE(it, b.end()) << c << " lies within the window";
         b.erase(it);
@@ -123,7 +129,8 @@ TEST(Letters, OneMatchedLetterRevealsEverySlotHoldingIt)
 
 TEST(Letters, SlotScaleShrinksLongPhrases)
 {
-    struct Case {
+    struct Case
+    {
         const char* line1;
         const char* line2;
         int displayScale;
@@ -134,7 +141,8 @@ TEST(Letters, SlotScaleShrinksLongPhrases)
         {"NINE LONG", "EIGHTEEN LETTERS X", 100, 0.5f},
         {"SHORT", "", 80, 0.8f},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         BoardFixture fx;
         g_nGoalDisplayScale = c.displayScale;
         fx.SetPhrase(c.line1, c.line2);
@@ -153,15 +161,17 @@ TEST(Gravity, TilesFallPastSeveralGapsAndNewTilesDropIn)
 {
     BoardFixture fx;
     // Column 0 has gaps at rows 2, 5 and 7; letters name the tiles that fall.
-    fx.Load({"0a 1 2 0 1 2 0 1 2",
-             "1b 4 3 4 3 4 3 4 3",
-             "_ 2 0 1 2 0 1 2 0",
-             "2c 3 4 3 4 3 4 3 4",
-             "3d 1 2 0 1 2 0 1 2",
-             "_ 4 3 4 3 4 3 4 3",
-             "4e 2 0 1 2 0 1 2 0",
-             "_ 3 4 3 4 3 4 3 4",
-             "0f 1 2 0 1 2 0 1 2"});
+    fx.Load({
+        "0a 1 2 0 1 2 0 1 2",
+        "1b 4 3 4 3 4 3 4 3",
+        "_ 2 0 1 2 0 1 2 0",
+        "2c 3 4 3 4 3 4 3 4",
+        "3d 1 2 0 1 2 0 1 2",
+        "_ 4 3 4 3 4 3 4 3",
+        "4e 2 0 1 2 0 1 2 0",
+        "_ 3 4 3 4 3 4 3 4",
+        "0f 1 2 0 1 2 0 1 2",
+    });
     // An empty pool hands out no letters, so only the old tiles carry them.
     EXPECT_TRUE(fx.game->MoveColumn(0));
     std::string column;
@@ -171,7 +181,8 @@ TEST(Gravity, TilesFallPastSeveralGapsAndNewTilesDropIn)
     for (int r = 0; r < 8; ++r)
         EXPECT_EQ(fx.game->m_sTiles[r * 9].nState, kTileFalling) << "row " << r;
     EXPECT_EQ(fx.game->m_sTiles[72].nState, kTileRest);
-    for (int r = 0; r < 9; ++r) {
+    for (int r = 0; r < 9; ++r)
+    {
         EXPECT_EQ(fx.game->m_sTiles[r * 9].nY, r);
         EXPECT_NE(fx.game->m_sTiles[r * 9].pSprite, nullptr);
     }
@@ -191,19 +202,23 @@ TEST(Gravity, TilesFallPastSeveralGapsAndNewTilesDropIn)
 TEST(Gravity, ColumnsWithHolesRefillOnlyTheirPlayableRun)
 {
     BoardFixture fx;
-    fx.Load({". 1 2 0 1 2 0 1 2",
-             ". 4 3 4 3 4 3 4 3",
-             "_ 2 0 1 2 0 1 2 0",
-             "2c 3 4 3 4 3 4 3 4",
-             "_ 1 2 0 1 2 0 1 2",
-             "3d 4 3 4 3 4 3 4 3",
-             ". 2 0 1 2 0 1 2 0",
-             ". 3 4 3 4 3 4 3 4",
-             ". 1 2 0 1 2 0 1 2"});
+    fx.Load({
+        ". 1 2 0 1 2 0 1 2",
+        ". 4 3 4 3 4 3 4 3",
+        "_ 2 0 1 2 0 1 2 0",
+        "2c 3 4 3 4 3 4 3 4",
+        "_ 1 2 0 1 2 0 1 2",
+        "3d 4 3 4 3 4 3 4 3",
+        ". 2 0 1 2 0 1 2 0",
+        ". 3 4 3 4 3 4 3 4",
+        ". 1 2 0 1 2 0 1 2",
+    });
     EXPECT_TRUE(fx.game->MoveColumn(0));
     std::string column;
     for (int r = 0; r < 9; ++r)
-        column += g_nGameBoard[r * 9] != 1 ? '.' : (fx.game->m_sTiles[r * 9].cLetter ? fx.game->m_sTiles[r * 9].cLetter : '-');
+        column += g_nGameBoard[r * 9] != 1
+                      ? '.'
+                      : (fx.game->m_sTiles[r * 9].cLetter ? fx.game->m_sTiles[r * 9].cLetter : '-');
     EXPECT_EQ(column, "..--CD...");
     EXPECT_EQ(fx.game->m_sTiles[0].pSprite, nullptr);
     EXPECT_FLOAT_EQ(fx.game->m_sTiles[2 * 9].pSprite->getPositionY(), GetPositionFromTilePos(0, 0).y);
@@ -211,7 +226,8 @@ TEST(Gravity, ColumnsWithHolesRefillOnlyTheirPlayableRun)
 
 TEST(Gravity, ANewTileNeverRepeatsTheColourBeneathIt)
 {
-    for (long seed = 1; seed <= 40; ++seed) {
+    for (long seed = 1; seed <= 40; ++seed)
+    {
         BoardFixture fx(seed);
         fx.Load({"_ 1 2 0 1 2 0 1 2", "_ 4 3 4 3 4 3 4 3"});
         const int below = fx.game->m_sTiles[2 * 9].nKind;
@@ -230,7 +246,8 @@ TEST(Gravity, RefillTimingGoesThroughTheFallStatesBackToRest)
     fx.Frame();
     EXPECT_EQ(fx.game->GetState(), 19);
     int frames = 0;
-    while (fx.game->GetState() == 19 && frames < 100) {
+    while (fx.game->GetState() == 19 && frames < 100)
+    {
         fx.Frame();
         ++frames;
     }

@@ -12,17 +12,21 @@ using boardfx::BoardFixture;
 using boardfx::FirstRows;
 using boardfx::Rows;
 
-namespace {
+namespace
+{
 
 // Expected tokens at a few cells ("x,y" -> token); every other playable cell must be '-'.
 std::string OnlyNextKinds(const BoardFixture& fx, const std::map<std::pair<int, int>, std::string>& expected)
 {
     std::string out;
-    for (int r = 0; r < 9; ++r) {
-        for (int c = 0; c < 9; ++c) {
+    for (int r = 0; r < 9; ++r)
+    {
+        for (int c = 0; c < 9; ++c)
+        {
             if (c)
                 out += ' ';
-            if (g_nGameBoard[r * 9 + c] != 1) {
+            if (g_nGameBoard[r * 9 + c] != 1)
+            {
                 out += '.';
                 continue;
             }
@@ -40,7 +44,8 @@ std::string OnlyNextKinds(const BoardFixture& fx, const std::map<std::pair<int, 
 
 TEST(Match, RowRunsSkipHolesAndEndAtTheRowEnd)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* row;
         const char* states;
@@ -51,7 +56,8 @@ TEST(Match, RowRunsSkipHolesAndEndAtTheRowEnd)
         {"two holes inside a run of four", "2 . 2 2 . 2 0 1 0", "4.44.4000", true},
         {"holes do not join different colours", "3 3 . 1 3 0 1 0 1", "00.000000", false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         BoardFixture fx;
         fx.Load({c.row});
         ASSERT_EQ(fx.error(), "");
@@ -66,61 +72,94 @@ TEST(Match, RowRunsSkipHolesAndEndAtTheRowEnd)
 TEST(Match, ColumnRunsSkipHoles)
 {
     BoardFixture fx;
-    fx.Load({"1 0 2 0 2 0 2 0 2",
-             ". 3 4 3 4 3 4 3 4",
-             "1 0 2 0 2 0 2 0 2",
-             "1 3 4 3 4 3 4 3 4"});
+    fx.Load({
+        "1 0 2 0 2 0 2 0 2",
+        ". 3 4 3 4 3 4 3 4",
+        "1 0 2 0 2 0 2 0 2",
+        "1 3 4 3 4 3 4 3 4",
+    });
     EXPECT_TRUE(fx.game->EvaluateBoard());
     EXPECT_EQ(FirstRows(fx.States(), 4), Rows({"400000000", ".00000000", "400000000", "400000000"}));
 }
 
 TEST(Match, BombPlacement)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::initializer_list<const char*> rows;
-        int swap[4];   // A then B (column, row); -1 for no swap
+        int swap[4]; // A then B (column, row); -1 for no swap
         std::map<std::pair<int, int>, std::string> bombs;
         uint32_t flagsAtBomb;
     };
     const Case cases[] = {
         {"horizontal swap, row of four: bomb in the swapped cell of the line",
-         {"2 2 2 2 0 1 0 1 0"}, {4, 0, 3, 0}, {{{3, 0}, "!2"}}, kTileFlagRowBomb},
+         {"2 2 2 2 0 1 0 1 0"},
+         {4, 0, 3, 0},
+         {{{3, 0}, "!2"}},
+         kTileFlagRowBomb},
         {"vertical swap, row of five: striped bomb in the swapped cell",
-         {"2 2 2 2 2 0 1 0 1"}, {2, 0, 2, 1}, {{{2, 0}, "*"}}, 0},
+         {"2 2 2 2 2 0 1 0 1"},
+         {2, 0, 2, 1},
+         {{{2, 0}, "*"}},
+         0},
         {"cascade row of four: bomb at the swap column inside the line's last four",
-         {"0 1 3 3 3 3 0 1 0"}, {6, 5, 5, 5}, {{{5, 0}, "!3"}}, kTileFlagRowBomb},
+         {"0 1 3 3 3 3 0 1 0"},
+         {6, 5, 5, 5},
+         {{{5, 0}, "!3"}},
+         kTileFlagRowBomb},
         {"cascade row of four: bomb at the reference column when the swap is elsewhere",
-         {"0 1 3 3 3 3 0 1 0"}, {0, 5, 0, 6}, {{{4, 0}, "!3"}}, kTileFlagRowBomb},
+         {"0 1 3 3 3 3 0 1 0"},
+         {0, 5, 0, 6},
+         {{{4, 0}, "!3"}},
+         kTileFlagRowBomb},
         {"cascade row of four with no swap at all: reference column",
-         {"0 1 3 3 3 3 0 1 0"}, {-1, -1, -1, -1}, {{{4, 0}, "!3"}}, kTileFlagRowBomb},
+         {"0 1 3 3 3 3 0 1 0"},
+         {-1, -1, -1, -1},
+         {{{4, 0}, "!3"}},
+         kTileFlagRowBomb},
         {"cascade row of five: striped bomb at the centre",
-         {"3 3 3 3 3 0 1 0 1"}, {-1, -1, -1, -1}, {{{2, 0}, "*"}}, 0},
+         {"3 3 3 3 3 0 1 0 1"},
+         {-1, -1, -1, -1},
+         {{{2, 0}, "*"}},
+         0},
         {"cascade column of four makes no bomb",
          {"2 1 0 1 0 1 0 1 0", "2 3 4 3 4 3 4 3 4", "2 1 0 1 0 1 0 1 0", "2 3 4 3 4 3 4 3 4"},
-         {5, 6, 6, 6}, {}, 0},
+         {5, 6, 6, 6},
+         {},
+         0},
         {"swapped column of four: bomb in the swapped cell, made by a column",
          {"2 1 0 1 0 1 0 1 0", "2 3 4 3 4 3 4 3 4", "2 1 0 1 0 1 0 1 0", "2 3 4 3 4 3 4 3 4"},
-         {0, 2, 1, 2}, {{{0, 2}, "!2"}}, kTileFlagColumnBomb},
+         {0, 2, 1, 2},
+         {{{0, 2}, "!2"}},
+         kTileFlagColumnBomb},
         {"L of three and three: black bomb at the corner",
          {"1 1 1 0 2 0 2 0 2", "1 3 4 3 4 3 4 3 4", "1 0 2 0 2 0 2 0 2"},
-         {-1, -1, -1, -1}, {{{0, 0}, "!K"}}, kTileFlagRowBomb},
+         {-1, -1, -1, -1},
+         {{{0, 0}, "!K"}},
+         kTileFlagRowBomb},
         {"T: black bomb where the stem meets the bar",
          {"0 1 1 1 0 2 0 2 0", "3 4 1 4 3 4 3 4 3", "0 2 1 2 0 2 0 2 0"},
-         {-1, -1, -1, -1}, {{{2, 0}, "!K"}}, kTileFlagRowBomb},
+         {-1, -1, -1, -1},
+         {{{2, 0}, "!K"}},
+         kTileFlagRowBomb},
         {"cross: black bomb at the crossing",
          {"0 1 2 1 0 1 0 1 0", "0 2 2 2 0 3 4 3 4", "1 0 2 0 1 0 1 0 1"},
-         {-1, -1, -1, -1}, {{{2, 1}, "!K"}}, kTileFlagRowBomb},
+         {-1, -1, -1, -1},
+         {{{2, 1}, "!K"}},
+         kTileFlagRowBomb},
         {"row of six makes no bomb", {"4 4 4 4 4 4 0 1 0"}, {7, 0, 6, 0}, {}, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         BoardFixture fx;
         fx.Load(c.rows);
         ASSERT_EQ(fx.error(), "") << c.name;
         fx.SetSwap(c.swap[0], c.swap[1], c.swap[2], c.swap[3]);
         EXPECT_TRUE(fx.game->EvaluateBoard()) << c.name;
         EXPECT_EQ(fx.NextKinds(), OnlyNextKinds(fx, c.bombs)) << c.name;
-        for (const auto& bomb : c.bombs) {
+        for (const auto& bomb : c.bombs)
+        {
             const STileInfo& t = fx.game->m_sTiles[bomb.first.second * 9 + bomb.first.first];
             EXPECT_EQ(t.nFlags, c.flagsAtBomb) << c.name;
         }
@@ -135,12 +174,14 @@ TEST(Match, CrossingMarksFiveTilesAroundOneBlackBomb)
     EXPECT_EQ(FirstRows(fx.States(), 3), Rows({"444000000", "400000000", "400000000"}));
     // After removal the corner comes back as a black bomb, the other five cells are empty.
     ASSERT_TRUE(fx.Settle());
-    EXPECT_EQ(FirstRows(fx.Kinds(), 3), Rows({"!K _ _ 0 2 0 2 0 2", "_ 3 4 3 4 3 4 3 4", "_ 0 2 0 2 0 2 0 2"}));
+    EXPECT_EQ(FirstRows(fx.Kinds(), 3),
+              Rows({"!K _ _ 0 2 0 2 0 2", "_ 3 4 3 4 3 4 3 4", "_ 0 2 0 2 0 2 0 2"}));
 }
 
 TEST(Match, RunPointsAreLengthTimesTwentyTimesMultiplier)
 {
-    struct Case {
+    struct Case
+    {
         const char* row;
         int multiplier;
         int points;
@@ -150,7 +191,8 @@ TEST(Match, RunPointsAreLengthTimesTwentyTimesMultiplier)
         {"4 4 4 4 4 4 0 1 0", 3, 6 * 20 * 3},
         {"2 2 2 2 2 0 1 0 1", 1, 100},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         BoardFixture fx;
         fx.Load({c.row});
         fx.game->m_nMultiplier = c.multiplier;
@@ -162,7 +204,8 @@ TEST(Match, RunPointsAreLengthTimesTwentyTimesMultiplier)
 
 TEST(Match, SwappingTwoBombsSetsThemOffAcrossAndDown)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int swap[4];
         int stateA, stateB;
@@ -170,7 +213,8 @@ TEST(Match, SwappingTwoBombsSetsThemOffAcrossAndDown)
         {"vertical: B across its row, A down its column", {3, 0, 3, 1}, kTileColumnBomb, kTileRowBomb},
         {"horizontal: B down its column, A across its row", {3, 0, 4, 0}, kTileRowBomb, kTileColumnBomb},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         BoardFixture fx;
         fx.Load({"0 1 0 !2 !3 1 0 1 0", "3 4 3 !0 3 4 3 4 3"});
         fx.SetSwap(c.swap[0], c.swap[1], c.swap[2], c.swap[3]);
@@ -195,10 +239,12 @@ TEST(Match, StripedBombSwappedWithABlockRemovesThatColour)
 {
     BoardFixture fx;
     // Colour 4 everywhere it sits; two bombs of colour 4 alternate their blasts.
-    fx.Load({"* 4 0 1 0 1 0 !4 0",
-             "3 0 3 4 3 0 3 0 3",
-             "0 1 !4 1 0 1 0 1 0"});
-    fx.SetSwap(1, 0, 0, 0);   // the striped bomb was touched and moved onto the colour-4 tile
+    fx.Load({
+        "* 4 0 1 0 1 0 !4 0",
+        "3 0 3 4 3 0 3 0 3",
+        "0 1 !4 1 0 1 0 1 0",
+    });
+    fx.SetSwap(1, 0, 0, 0); // the striped bomb was touched and moved onto the colour-4 tile
     fx.game->m_bSwapFlag = true;
     fx.game->m_nMultiplier = 1;
     EXPECT_TRUE(fx.game->EvaluateBoard());
@@ -216,14 +262,16 @@ TEST(Match, StripedBombSwappedWithABlockRemovesThatColour)
 
 TEST(Match, StripedBombSwappedWithABombSetsThePartnerOffAlongTheSwap)
 {
-    struct Case {
+    struct Case
+    {
         int swap[4];
         int partnerState;
     } cases[] = {
-        {{1, 0, 0, 0}, kTileRowBomb},      // horizontal
-        {{1, 0, 1, 1}, kTileColumnBomb},   // vertical
+        {{1, 0, 0, 0}, kTileRowBomb},    // horizontal
+        {{1, 0, 1, 1}, kTileColumnBomb}, // vertical
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         BoardFixture fx;
         fx.Load({"* !4 * 1 0 1 0 1 0", "0 * 0 1 0 1 0 1 0"});
         // Put the striped bomb at B and the bomb at A (A holds the partner after the swap).
@@ -282,7 +330,7 @@ TEST(Match, LettersTheMissingPhraseLacksTurnIntoBlackBlocks)
     ASSERT_TRUE(fx.Settle());
     EXPECT_EQ(FirstRows(fx.Kinds(), 1), "_ K _ 0 2 0 2 0 2");
     EXPECT_EQ(FirstRows(fx.Letters(), 1), "-Z-------");
-    EXPECT_EQ(fx.game->m_nSlotsLeft, 2);   // the A was revealed
+    EXPECT_EQ(fx.game->m_nSlotsLeft, 2); // the A was revealed
 
     // The black block keeps its letter until it is removed; then the cell is simply empty.
     fx.game->m_sTiles[1].nState = kTileFading;
@@ -351,7 +399,7 @@ TEST(Match, APlayerSwapMakingALineUsesOneMoveAndRefills)
 {
     BoardFixture fx;
     fx.Load({"0 3 3 1 3 1 0 1 0"});
-    fx.SetSwap(3, 0, 4, 0);   // the 1 at column 3 swaps with the 3 at column 4
+    fx.SetSwap(3, 0, 4, 0); // the 1 at column 3 swaps with the 3 at column 4
     fx.game->SetState(10);
     ASSERT_TRUE(fx.RunUntilState(21));
     EXPECT_EQ(fx.game->m_nMoves, 19);

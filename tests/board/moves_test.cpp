@@ -12,13 +12,13 @@
 
 using boardfx::BoardFixture;
 
-namespace {
+namespace
+{
 
 // (r + c) mod 5: no swap makes a line.
 const std::initializer_list<const char*> kNoMoveBoard = {
-    "0 1 2 3 4 0 1 2 3", "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0",
-    "3 4 0 1 2 3 4 0 1", "4 0 1 2 3 4 0 1 2", "0 1 2 3 4 0 1 2 3",
-    "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0", "3 4 0 1 2 3 4 0 1",
+    "0 1 2 3 4 0 1 2 3", "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0", "3 4 0 1 2 3 4 0 1", "4 0 1 2 3 4 0 1 2",
+    "0 1 2 3 4 0 1 2 3", "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0", "3 4 0 1 2 3 4 0 1",
 };
 
 std::multiset<std::pair<int, char>> TileMultiset(const CSceneGame* game)
@@ -37,12 +37,14 @@ void ExpectListMatchesTrials(CSceneGame* game)
     game->BuildValidMoveList();
     int* s = game->m_nScratchBoard;
     for (int cell = 0; cell < kBoardCells; ++cell)
-        for (int other : {cell + 1, cell + 9}) {
+        for (int other : {cell + 1, cell + 9})
+        {
             if ((other == cell + 1 && cell % 9 == 8) || other >= kBoardCells)
                 continue;
             const bool bombs = s[cell] >= 8 && s[cell] <= 14 && s[other] >= 8 && s[other] <= 14;
             bool line = false;
-            if (!bombs && s[cell] != s[other]) {
+            if (!bombs && s[cell] != s[other])
+            {
                 std::swap(s[cell], s[other]);
                 line = game->EvaluateScratchBoard();
                 std::swap(s[cell], s[other]);
@@ -77,7 +79,8 @@ TEST(ValidMoves, TwoAdjacentBombsAreListedButNotCounted)
 
 TEST(ValidMoves, ListedPairsAreNormalisedUniqueAndWithinBounds)
 {
-    for (long seed : {3L, 11L, 42L, 97L}) {
+    for (long seed : {3L, 11L, 42L, 97L})
+    {
         BoardFixture fx(seed);
         fx.Load({});
         for (int cell = 0; cell < kBoardCells; ++cell)
@@ -89,7 +92,8 @@ TEST(ValidMoves, ListedPairsAreNormalisedUniqueAndWithinBounds)
         EXPECT_LE(found, count);
         EXPECT_LE(count, 144);
         std::set<std::tuple<int, int, int, int>> seen;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i)
+        {
             const int* m = fx.game->m_nValidMoves[i];
             const bool right = m[1] == m[3] && m[2] == m[0] + 1;
             const bool down = m[0] == m[2] && m[3] == m[1] + 1;
@@ -106,16 +110,18 @@ TEST(ValidMoves, ListedPairsAreNormalisedUniqueAndWithinBounds)
 
 TEST(ValidMoves, ScratchBoardLinesBreakAtHolesAndDoNotMixBombs)
 {
-    struct Case {
+    struct Case
+    {
         const char* row;
         bool line;
     } cases[] = {
         {"2 2 2 0 1 0 1 0 1", true},
-        {"2 2 . 2 1 0 1 0 1", false},   // the real evaluation joins these; the trial does not
+        {"2 2 . 2 1 0 1 0 1", false}, // the real evaluation joins these; the trial does not
         {"2 2 !2 0 1 0 1 0 1", false},
         {"* * * 0 1 0 1 0 1", true},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         BoardFixture fx;
         fx.Load({c.row});
         for (int cell = 0; cell < kBoardCells; ++cell)
@@ -136,18 +142,19 @@ TEST(ValidMoves, StripedBombSwapsAreListedOnlyWhenTheTrialMakesALine)
 TEST(ValidMoves, IsSwapSafe)
 {
     BoardFixture fx;
-    fx.Load({"1 1 0 2 2 . 3 0 1",
-             "3 4 3 4 3 4 3 4 3",
-             "2 1 0 1 2 0 1 2 0"});
-    struct Case {
+    fx.Load({
+        "1 1 0 2 2 . 3 0 1",
+        "3 4 3 4 3 4 3 4 3",
+        "2 1 0 1 2 0 1 2 0",
+    });
+    struct Case
+    {
         int kind, cell;
         bool safe;
     } cases[] = {
-        {1, 2, false},    // two 1s on its left
-        {0, 2, true},
-        {2, 5, false},    // a hole is never safe
-        {3, 9 + 1, true},
-        {1, 2 * 9 + 3, true},
+        {1, 2, false},                   // two 1s on its left
+        {0, 2, true},     {2, 5, false}, // a hole is never safe
+        {3, 9 + 1, true}, {1, 2 * 9 + 3, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fx.game->IsSwapSafe(c.kind, c.cell), c.safe) << "kind " << c.kind << " cell " << c.cell;
@@ -155,19 +162,21 @@ TEST(ValidMoves, IsSwapSafe)
 
 TEST(Shuffle, KeepsTheTilesAndAlwaysEndsWithAMove)
 {
-    for (long seed : {1L, 2L, 3L, 8L, 13L, 21L}) {
+    for (long seed : {1L, 2L, 3L, 8L, 13L, 21L})
+    {
         BoardFixture fx(seed);
         fx.Load(kNoMoveBoard);
         for (int cell = 0; cell < kBoardCells; cell += 7)
             fx.game->m_sTiles[cell].cLetter = static_cast<char>('A' + cell % 26);
-        fx.game->m_sTiles[40].nKind = 10;   // a bomb travels too
+        fx.game->m_sTiles[40].nKind = 10; // a bomb travels too
         const auto before = TileMultiset(fx.game);
         const int hint = fx.game->ShuffleBoard();
         EXPECT_EQ(TileMultiset(fx.game), before) << "seed " << seed;
         EXPECT_GT(fx.game->BuildValidMoveList(), 0) << "seed " << seed;
         EXPECT_GE(hint, 0);
         EXPECT_LT(hint, fx.game->m_nNumValidMoves);
-        for (int cell = 0; cell < kBoardCells; ++cell) {
+        for (int cell = 0; cell < kBoardCells; ++cell)
+        {
             const STileInfo& t = fx.game->m_sTiles[cell];
             EXPECT_EQ(t.nX, cell % 9);
             EXPECT_EQ(t.nY, cell / 9);
@@ -176,7 +185,8 @@ TEST(Shuffle, KeepsTheTilesAndAlwaysEndsWithAMove)
         fx.StepActions(40);
         EXPECT_EQ(fx.game->ProcessTiles(), 0);
         for (int cell = 0; cell < kBoardCells; ++cell)
-            EXPECT_EQ(fx.game->m_sTiles[cell].pSprite->getPosition(), GetPositionFromTilePos(cell % 9, cell / 9));
+            EXPECT_EQ(fx.game->m_sTiles[cell].pSprite->getPosition(),
+                      GetPositionFromTilePos(cell % 9, cell / 9));
     }
 }
 
@@ -224,7 +234,8 @@ TEST(Hint, ShownAfterEightIdleSecondsAndCancelledByATouch)
 
     fx.StepActions(30);
     fx.game->CancelHints();
-    for (int cell = 0; cell < kBoardCells; ++cell) {
+    for (int cell = 0; cell < kBoardCells; ++cell)
+    {
         EXPECT_EQ(fx.game->m_sTiles[cell].nState, kTileRest);
         EXPECT_FLOAT_EQ(fx.game->m_sTiles[cell].pSprite->getScale(), 1.f);
     }
@@ -240,7 +251,8 @@ TEST(Hint, PulseLastsItsFullLengthThenIdleResumes)
     fx.Frame();
     ASSERT_EQ(fx.game->GetState(), 7);
     int frames = 0;
-    while (fx.game->GetState() == 7 && frames < 400) {
+    while (fx.game->GetState() == 7 && frames < 400)
+    {
         fx.Frame();
         ++frames;
     }
@@ -251,11 +263,13 @@ TEST(Hint, PulseLastsItsFullLengthThenIdleResumes)
 
 TEST(Hint, NotShownDuringTheTutorialOrWithoutMoves)
 {
-    for (bool tutorial : {true, false}) {
+    for (bool tutorial : {true, false})
+    {
         BoardFixture fx;
         fx.Load(kNoMoveBoard);
         fx.game->BuildValidMoveList();
-        if (tutorial) {
+        if (tutorial)
+        {
             fx.Load({"0 3 3 1 3 1 0 1 0"});
             fx.game->BuildValidMoveList();
             fx.game->m_nTutorialMode = 1;

@@ -7,24 +7,24 @@
 
 using boardfx::BoardFixture;
 
-namespace {
+namespace
+{
 
 const std::initializer_list<const char*> kNoMoveBoard = {
-    "0 1 2 3 4 0 1 2 3", "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0",
-    "3 4 0 1 2 3 4 0 1", "4 0 1 2 3 4 0 1 2", "0 1 2 3 4 0 1 2 3",
-    "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0", "3 4 0 1 2 3 4 0 1",
+    "0 1 2 3 4 0 1 2 3", "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0", "3 4 0 1 2 3 4 0 1", "4 0 1 2 3 4 0 1 2",
+    "0 1 2 3 4 0 1 2 3", "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0", "3 4 0 1 2 3 4 0 1",
 };
 const std::initializer_list<const char*> kOneMoveBoard = {
-    "0 3 3 1 3 1 0 1 0", "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0",
-    "3 4 0 1 2 3 4 0 1", "4 0 1 2 3 4 0 1 2", "0 1 2 3 4 0 1 2 3",
-    "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0", "3 4 0 1 2 3 4 0 1",
+    "0 3 3 1 3 1 0 1 0", "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0", "3 4 0 1 2 3 4 0 1", "4 0 1 2 3 4 0 1 2",
+    "0 1 2 3 4 0 1 2 3", "1 2 3 4 0 1 2 3 4", "2 3 4 0 1 2 3 4 0", "3 4 0 1 2 3 4 0 1",
 };
 
 } // namespace
 
 TEST(AtRest, NextStateByLinesMovesAndSlots)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool line, validMoves;
         int moves, slotsLeft, next;
@@ -37,7 +37,8 @@ TEST(AtRest, NextStateByLinesMovesAndSlots)
         {"no valid move, phrase solved on the last move", false, false, 0, 0, 42},
         {"phrase solved on the last move", false, true, 0, 0, 42},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         BoardFixture fx;
         if (c.line)
             fx.Load({"2 2 2 0 1 0 1 0 1"});
@@ -53,7 +54,8 @@ TEST(AtRest, NextStateByLinesMovesAndSlots)
 
 TEST(AtRest, TheLevelsLastPuzzleIsRaisedToItsFirstStar)
 {
-    for (int puzzle : {1, 2}) {
+    for (int puzzle : {1, 2})
+    {
         BoardFixture fx;
         fx.Load(kOneMoveBoard);
         fx.SetPhrase("");
@@ -72,11 +74,13 @@ TEST(AtRest, TheLevelsLastPuzzleIsRaisedToItsFirstStar)
 
 TEST(AtRest, CascadesArePraised)
 {
-    struct Case {
+    struct Case
+    {
         int multiplier;
         const char* text;
     } cases[] = {{2, ""}, {3, "NICE!"}, {4, "SUPERIOR!"}, {5, "AWESOME!"}, {9, "INCREDIBLE!"}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         BoardFixture fx;
         if (!fx.game->CreateTextBalloons())
             GTEST_SKIP() << "balloon fonts are not built";
@@ -87,7 +91,8 @@ TEST(AtRest, CascadesArePraised)
         fx.Frame();
         eng::BitmapLabel* large = fx.game->m_aBalloons[kNumBalloons - 1].pLabel;
         EXPECT_EQ(large->isVisible(), c.text[0] != 0) << c.multiplier;
-        if (c.text[0]) {
+        if (c.text[0])
+        {
             EXPECT_EQ(large->getString(), c.text);
         }
     }

@@ -27,7 +27,8 @@
 #include "engine/Ref.h"
 #include "engine/TestHarness.h"
 
-namespace boardfx {
+namespace boardfx
+{
 
 // Rows that make no line with each other or with themselves: colours cycle 0..4 with a
 // shift per row.
@@ -40,7 +41,8 @@ inline std::string FillerRow(int row)
         {4, 3, 4, 3, 4, 3, 4, 3, 4},
     };
     std::string s;
-    for (int c = 0; c < 9; ++c) {
+    for (int c = 0; c < 9; ++c)
+    {
         if (c)
             s += ' ';
         s += static_cast<char>('0' + kPattern[row % 4][c]);
@@ -64,36 +66,52 @@ inline bool ParseToken(const std::string& token, int& kind, char& letter)
 {
     letter = 0;
     std::string body = token;
-    if (body.size() > 1 && body.back() >= 'a' && body.back() <= 'z') {
+    if (body.size() > 1 && body.back() >= 'a' && body.back() <= 'z')
+    {
         letter = static_cast<char>(body.back() - 'a' + 'A');
         body.pop_back();
     }
-    if (body == ".") kind = -2;
-    else if (body == "_") kind = -1;
-    else if (body == "K") kind = kTileBlackBlock;
-    else if (body == "!K") kind = kTileBlackBomb;
-    else if (body == "*") kind = kTileStripedBomb;
-    else if (body.size() == 1 && body[0] >= '0' && body[0] <= '5') kind = body[0] - '0';
-    else if (body.size() == 2 && body[0] == '!' && body[1] >= '0' && body[1] <= '5') kind = 8 + body[1] - '0';
-    else return false;
+    if (body == ".")
+        kind = -2;
+    else if (body == "_")
+        kind = -1;
+    else if (body == "K")
+        kind = kTileBlackBlock;
+    else if (body == "!K")
+        kind = kTileBlackBomb;
+    else if (body == "*")
+        kind = kTileStripedBomb;
+    else if (body.size() == 1 && body[0] >= '0' && body[0] <= '5')
+        kind = body[0] - '0';
+    else if (body.size() == 2 && body[0] == '!' && body[1] >= '0' && body[1] <= '5')
+        kind = 8 + body[1] - '0';
+    else
+        return false;
     return true;
 }
 
 inline std::string KindToken(int kind)
 {
-    if (kind == -1 || kind == -2) return "_";
-    if (kind == kTileBlackBlock) return "K";
-    if (kind == kTileBlackBomb) return "!K";
-    if (kind == kTileStripedBomb) return "*";
-    if (kind >= 0 && kind <= 5) return std::string(1, static_cast<char>('0' + kind));
-    if (kind >= 8 && kind <= 13) return std::string("!") + static_cast<char>('0' + kind - 8);
+    if (kind == -1 || kind == -2)
+        return "_";
+    if (kind == kTileBlackBlock)
+        return "K";
+    if (kind == kTileBlackBomb)
+        return "!K";
+    if (kind == kTileStripedBomb)
+        return "*";
+    if (kind >= 0 && kind <= 5)
+        return std::string(1, static_cast<char>('0' + kind));
+    if (kind >= 8 && kind <= 13)
+        return std::string("!") + static_cast<char>('0' + kind - 8);
     return "?";
 }
 
 inline std::string Join(const std::vector<std::string>& rows)
 {
     std::string s;
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
         if (i)
             s += '\n';
         s += rows[i];
@@ -114,7 +132,8 @@ inline std::string Rows(std::initializer_list<const char*> rows)
 inline std::string FirstRows(const std::string& board, int n)
 {
     size_t end = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         end = board.find('\n', end);
         if (end == std::string::npos)
             return board;
@@ -131,13 +150,16 @@ inline std::string FirstRows(const std::string& board, int n)
 inline void LayOutBoard(CSceneGame* game, const std::vector<std::string>& rows, std::string* error)
 {
     int playable = 0;
-    for (int r = 0; r < 9; ++r) {
+    for (int r = 0; r < 9; ++r)
+    {
         std::vector<std::string> tokens = Tokens(rows[r]);
-        for (int c = 0; c < 9; ++c) {
+        for (int c = 0; c < 9; ++c)
+        {
             int kind = 0;
             char letter = 0;
             const bool ok = c < static_cast<int>(tokens.size()) && ParseToken(tokens[c], kind, letter);
-            if (!ok) {
+            if (!ok)
+            {
                 if (error)
                     *error += "bad cell " + std::to_string(r) + "," + std::to_string(c) + "\n";
                 kind = -2;
@@ -156,21 +178,23 @@ inline void LayOutBoard(CSceneGame* game, const std::vector<std::string>& rows, 
         }
     }
     game->m_nPlayableCells = playable;
-    for (int cell = 0; cell < kBoardCells; ++cell) {
+    for (int cell = 0; cell < kBoardCells; ++cell)
+    {
         STileInfo& t = game->m_sTiles[cell];
         if (g_nGameBoard[cell] == 1 && t.nKind >= 0)
             game->CreateTile(t.nKind, cell % 9, cell / 9, cell % 9, cell / 9);
     }
 }
 
-class BoardFixture {
+class BoardFixture
+{
 public:
     static constexpr float kDt = 0.01f;
 
     explicit BoardFixture(long seed = 1234) : m_harness(MakeOptions())
     {
         srand48(seed);
-        g_bSeenTutorial[4] = false;   // full layout, no level file read
+        g_bSeenTutorial[4] = false; // full layout, no level file read
         g_nCurrentCategory = 1;
         g_nCurrentLevel = 0;
         g_nCurrentPuzzle = -1;
@@ -235,7 +259,8 @@ public:
     }
     std::string NextKinds() const
     {
-        return Render([](const STileInfo& t) { return t.nNextKind < 0 ? std::string("-") : KindToken(t.nNextKind); },
+        return Render([](const STileInfo& t)
+                      { return t.nNextKind < 0 ? std::string("-") : KindToken(t.nNextKind); },
                       ".", " ");
     }
     std::string States() const
@@ -244,7 +269,8 @@ public:
     }
     std::string Letters() const
     {
-        return Render([](const STileInfo& t) { return std::string(1, t.cLetter ? t.cLetter : '-'); }, ".", "");
+        return Render([](const STileInfo& t) { return std::string(1, t.cLetter ? t.cLetter : '-'); }, ".",
+                      "");
     }
 
     // One frame: engine actions, then the board's state handler.
@@ -256,7 +282,8 @@ public:
     // Frames until the state is reached (true) or maxFrames pass (false).
     bool RunUntilState(int state, int maxFrames = 2000)
     {
-        for (int i = 0; i < maxFrames; ++i) {
+        for (int i = 0; i < maxFrames; ++i)
+        {
             if (game->GetState() == state)
                 return true;
             Frame();
@@ -266,7 +293,8 @@ public:
     // Runs ProcessTiles once a frame until no tile is busy; false when it never settles.
     bool Settle(int maxFrames = 1000)
     {
-        for (int i = 0; i < maxFrames; ++i) {
+        for (int i = 0; i < maxFrames; ++i)
+        {
             if (game->ProcessTiles() == 0)
                 return true;
             m_harness.step(1, kDt);
@@ -289,13 +317,14 @@ private:
         return o;
     }
 
-    template <class F>
-    std::string Render(F f, const char* hole, const char* sep) const
+    template <class F> std::string Render(F f, const char* hole, const char* sep) const
     {
         std::vector<std::string> rows;
-        for (int r = 0; r < 9; ++r) {
+        for (int r = 0; r < 9; ++r)
+        {
             std::string s;
-            for (int c = 0; c < 9; ++c) {
+            for (int c = 0; c < 9; ++c)
+            {
                 if (c)
                     s += sep;
                 const int cell = r * 9 + c;

@@ -8,9 +8,11 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
-class Categories : public tqtest::GameTest {
+class Categories : public tqtest::GameTest
+{
 protected:
     void SetUp() override
     {
@@ -24,27 +26,32 @@ protected:
         CCategories::GetInstance()->Load();
         GameTest::TearDown();
     }
-    void WriteData(const std::string& name, const std::string& text) { WriteAsset("assets/data/" + name, text); }
+    void WriteData(const std::string& name, const std::string& text)
+    {
+        WriteAsset("assets/data/" + name, text);
+    }
     CCategories* cats() { return CCategories::GetInstance(); }
 };
 
 TEST(PhraseSplit, ShortPhrasesStayOnOneLineLongOnesSplitNearTheMiddle)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         const char* line1;
         const char* line2;
     } cases[] = {
-        {"ABC DEFGH", "ABC DEFGH", ""},                     // 9 characters
-        {"ABCDEFGHIJ", "ABCDEFGHIJ", ""},                   // 10: never split
-        {"ABCDEFGHIJKL", "ABCDEFGHIJKL", ""},               // 12 without a space
-        {"ABC DEFGH IJKLM NOP", "ABC DEFGH", "IJKLM NOP"},  // 19, spaces at 3, 9, 15: split at 9
-        {"ABCD EFGHIJKLM", "ABCD", "EFGHIJKLM"},            // left of the middle first
-        {"ABCDEFGHI JKLM", "ABCDEFGHI", "JKLM"},            // right when nearer
+        {"ABC DEFGH", "ABC DEFGH", ""},                    // 9 characters
+        {"ABCDEFGHIJ", "ABCDEFGHIJ", ""},                  // 10: never split
+        {"ABCDEFGHIJKL", "ABCDEFGHIJKL", ""},              // 12 without a space
+        {"ABC DEFGH IJKLM NOP", "ABC DEFGH", "IJKLM NOP"}, // 19, spaces at 3, 9, 15: split at 9
+        {"ABCD EFGHIJKLM", "ABCD", "EFGHIJKLM"},           // left of the middle first
+        {"ABCDEFGHI JKLM", "ABCDEFGHI", "JKLM"},           // right when nearer
         {"ABCDEF GHIJKL", "ABCDEF", "GHIJKL"},
         {"THE LORD OF THE RINGS", "THE LORD OF", "THE RINGS"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         char l1[48] = "x";
         char l2[48] = "x";
         CCategories::SplitPhrase(c.text, l1, l2);
@@ -76,18 +83,18 @@ TEST_F(Categories, LoadsListsUpperCasesAndNamesTheSourceCategory)
     ASSERT_EQ(cats()->GetNumCategories(), 3);
     EXPECT_STREQ(cats()->GetCategoryName(1), "Actors");
     EXPECT_STREQ(cats()->GetCategoryFile(2), "books.txt");
-    EXPECT_EQ(cats()->GetNumItems(0), 2);  // the line without a comma is skipped
+    EXPECT_EQ(cats()->GetNumItems(0), 2); // the line without a comma is skipped
     EXPECT_EQ(cats()->GetNumItems(1), 2);
     EXPECT_EQ(cats()->GetNumItems(2), 0);
 
     char name[64], l1[48], l2[48];
     cats()->GetItem(0, 1, name, l1, l2);
-    EXPECT_STREQ(name, "Books");  // the daily list names where each phrase comes from
+    EXPECT_STREQ(name, "Books"); // the daily list names where each phrase comes from
     EXPECT_STREQ(l1, "MOBY DICK");
     EXPECT_STREQ(l2, "");
     EXPECT_EQ(cats()->GetLastIndex(), 0);
 
-    cats()->GetItem(1, 2 + 1, name, l1, l2);  // wraps: item 1
+    cats()->GetItem(1, 2 + 1, name, l1, l2); // wraps: item 1
     EXPECT_STREQ(name, "Actors");
     EXPECT_STREQ(l1, "DENZEL WASHINGTON");
     EXPECT_STREQ(l2, "AND FRIENDS");
@@ -102,14 +109,14 @@ TEST_F(Categories, EmptyCategoryLeavesOutputsUntouched)
 {
     WriteData("categories.txt", "Random,random.txt\nActors,actors.txt\n");
     WriteData("random.txt", "1,tom hanks\n");
-    cats()->Load();  // actors.txt is missing
+    cats()->Load(); // actors.txt is missing
     ASSERT_EQ(cats()->GetNumCategories(), 2);
     char name[64] = "keep", l1[48] = "keep", l2[48] = "keep";
     cats()->GetItem(1, 5, name, l1, l2);
     EXPECT_STREQ(name, "keep");
     EXPECT_STREQ(l1, "keep");
     EXPECT_STREQ(l2, "keep");
-    cats()->GetItem(7, 0, name, l1, l2);  // not a loaded category
+    cats()->GetItem(7, 0, name, l1, l2); // not a loaded category
     EXPECT_STREQ(l1, "keep");
 }
 
@@ -140,14 +147,16 @@ TEST_F(Categories, LongNamesFileNamesAndPhrasesAreCutToFit)
     const std::string longName(100, 'N');
     const std::string longFile = std::string(70, 'f') + ".txt";
     WriteData("categories.txt", longName + "," + longFile + "\nShort,s.txt\n");
-    WriteData("s.txt", "0," + std::string(200, 'x') + "\n1," + std::string(30, 'y') + " " + std::string(90, 'z') + "\n");
+    WriteData("s.txt", "0," + std::string(200, 'x') + "\n1," + std::string(30, 'y') + " " +
+                           std::string(90, 'z') + "\n");
     cats()->Load();
     ASSERT_EQ(cats()->GetNumCategories(), 2);
     EXPECT_EQ(std::string(cats()->GetCategoryName(0)), std::string(63, 'N'));
     EXPECT_EQ(std::strlen(cats()->GetCategoryFile(0)), 63u);
 
     // Exactly-sized buffers with guards after them.
-    struct {
+    struct
+    {
         char name[64];
         char guard1[8];
         char l1[48];

@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-namespace tqtest {
+namespace tqtest
+{
 
 // This suite's fixtures folder (named from the source tree, which every suite knows).
 inline std::string FixturePath(const std::string& name)
@@ -62,7 +63,8 @@ inline bool FileExists(const std::string& path)
 }
 
 // Each test gets its own documents directory (docs/) and asset root (root/assets/...).
-class GameTest : public ::testing::Test {
+class GameTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -93,7 +95,8 @@ protected:
     void WriteCategoryFixture() const
     {
         std::string list;
-        for (int k = 0; k < kNumCategories; ++k) {
+        for (int k = 0; k < kNumCategories; ++k)
+        {
             std::string file = std::string(g_pMapImageFiles[k]) + ".txt";
             list += "Category " + std::to_string(k) + "," + file + "\n";
             std::string phrases;

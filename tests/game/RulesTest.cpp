@@ -9,23 +9,25 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 using tqtest::GameTest;
 
 TEST(Rules, MovesForLevel)
 {
-    const struct {
+    const struct
+    {
         int category, level, letters, cells, moves;
     } cases[] = {
-        {0, 199, 26, 81, 57},  // colours 6: f = 280 + 40 - 99 = 221
-        {0, 15, 26, 24, 99},   // 81 + 19 clamped to 99
-        {1, 0, 12, 81, 33},    // 12 x 280 / 100
-        {1, 19, 12, 81, 29},   // f = 280 - 31 = 249
-        {1, 30, 12, 81, 32},   // six colours from level 20: f = 280 + 40 - 50 = 270
-        {1, 0, 12, 72, 36},    // nine holes add three moves
-        {1, 0, 12, 79, 33},    // two holes add none
-        {6, 29, 10, 81, 22},   // f = 280 + 40 - 96 = 224 (level 29 of 30 has six colours)
+        {0, 199, 26, 81, 57}, // colours 6: f = 280 + 40 - 99 = 221
+        {0, 15, 26, 24, 99},  // 81 + 19 clamped to 99
+        {1, 0, 12, 81, 33},   // 12 x 280 / 100
+        {1, 19, 12, 81, 29},  // f = 280 - 31 = 249
+        {1, 30, 12, 81, 32},  // six colours from level 20: f = 280 + 40 - 50 = 270
+        {1, 0, 12, 72, 36},   // nine holes add three moves
+        {1, 0, 12, 79, 33},   // two holes add none
+        {6, 29, 10, 81, 22},  // f = 280 + 40 - 96 = 224 (level 29 of 30 has six colours)
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetMovesForLevel(c.category, c.level, c.letters, c.cells), c.moves)
@@ -34,7 +36,8 @@ TEST(Rules, MovesForLevel)
 
 TEST(Rules, CategoriesWithoutLevelsGiveNothingInsteadOfDividingByZero)
 {
-    for (int category : {14, 15, -1, 16}) {
+    for (int category : {14, 15, -1, 16})
+    {
         EXPECT_EQ(GetMovesForLevel(category, 3, 12, 81), 0) << category;
         EXPECT_EQ(GetPointsForPuzzle(category, 3, 12, 81), 0) << category;
     }
@@ -60,7 +63,7 @@ TEST(Rules, PuzzlesColoursAndBoosters)
     EXPECT_EQ(GetMaxLevelColors(0, 14), 5);
     EXPECT_EQ(GetMaxLevelColors(0, 15), 6);
 
-    const int boosters[][2] = {{0, 3}, {4, 3}, {5, 4}, {9, 4}, {10, 1}, {14, 1},
+    const int boosters[][2] = {{0, 3},  {4, 3},  {5, 4},  {9, 4},  {10, 1}, {14, 1},
                                {15, 5}, {19, 5}, {20, 2}, {24, 2}, {25, 0}, {59, 0}};
     for (const auto& b : boosters)
         EXPECT_EQ(GetEarnedBoosterType(b[0]), b[1]) << "level " << b[0];
@@ -89,33 +92,31 @@ TEST(Rules, AssetPathKinds)
 
 TEST(Rules, StarsRaiseLowScoresAndAlwaysGiveOneToThree)
 {
-    const struct {
+    const struct
+    {
         int target, score, row, stars, stored;
     } cases[] = {
-        {1000, 100, 0, 1, 200},   // 10 % of the target is raised to the 20 % mark, one star
-        {1000, 200, 0, 1, 200},
-        {1000, 499, 0, 1, 499},
-        {1000, 500, 0, 2, 500},
-        {1000, 980, 0, 3, 980},
-        {1000, 5000, 2, 3, 5000},
-        {1000, 350, 1, 1, 350},
-        {1000, 600, 1, 2, 600},
-        {1000, 100, 2, 1, 400},
+        {1000, 100, 0, 1, 200}, // 10 % of the target is raised to the 20 % mark, one star
+        {1000, 200, 0, 1, 200},   {1000, 499, 0, 1, 499}, {1000, 500, 0, 2, 500}, {1000, 980, 0, 3, 980},
+        {1000, 5000, 2, 3, 5000}, {1000, 350, 1, 1, 350}, {1000, 600, 1, 2, 600}, {1000, 100, 2, 1, 400},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         int score = c.score;
         EXPECT_EQ(GetStarsForPuzzle(c.target, &score, c.row), c.stars) << c.score << " row " << c.row;
         EXPECT_EQ(score, c.stored) << c.score << " row " << c.row;
     }
 }
 
-class RulesState : public GameTest {
+class RulesState : public GameTest
+{
 protected:
     void SetUp() override
     {
         GameTest::SetUp();
         for (int k = 0; k < kNumCategorySlots; ++k)
-            for (int l = 0; l < kLevelSlotsPerCategory; ++l) {
+            for (int l = 0; l < kLevelSlotsPerCategory; ++l)
+            {
                 SLevelInfo& info = g_sLevelInfo[k * kLevelSlotsPerCategory + l];
                 info.Init();
                 info.nNumPuzzles = GetNumPuzzlesForLevel(k, l);
@@ -147,9 +148,9 @@ TEST_F(RulesState, HighestLevelCompletedAndCategoryScore)
     EXPECT_EQ(GetHighestLevelCompleted(3), -1);
     EXPECT_EQ(GetCategoryScore(3), 0);
 
-    Solve(3, 0, 3, 100);  // 100 + 101 + 102
-    Solve(3, 1, 2, 200);  // 200 + 201 + 202
-    StorePuzzleResult(3, 2, 0, 1, 50);  // partly solved: included, then the sum stops
+    Solve(3, 0, 3, 100);               // 100 + 101 + 102
+    Solve(3, 1, 2, 200);               // 200 + 201 + 202
+    StorePuzzleResult(3, 2, 0, 1, 50); // partly solved: included, then the sum stops
     Solve(3, 3, 3, 1000);
     EXPECT_EQ(GetHighestLevelCompleted(3), 1);
     EXPECT_EQ(GetCategoryScore(3), 303 + 603 + 50);
@@ -164,7 +165,7 @@ TEST_F(RulesState, NextLevelUnlocksExceptAfterTheLast)
 {
     UnlockNextLevel(6, 3);
     EXPECT_TRUE(g_sLevelInfo[6 * 60 + 4].bUnlocked);
-    UnlockNextLevel(6, 29);  // the last of 30 levels: nothing further, nothing outside
+    UnlockNextLevel(6, 29); // the last of 30 levels: nothing further, nothing outside
     EXPECT_FALSE(g_sLevelInfo[6 * 60 + 30].bUnlocked);
     UnlockNextLevel(1, 59);
     EXPECT_FALSE(g_sLevelInfo[2 * 60].bUnlocked);
@@ -173,21 +174,19 @@ TEST_F(RulesState, NextLevelUnlocksExceptAfterTheLast)
 TEST_F(RulesState, LivesRegenerateOnePer900Seconds)
 {
     const uint32_t t0 = 1700000000u;
-    const struct {
+    const struct
+    {
         int lives;
         uint32_t elapsed;
         int after;
         bool stampMoves;
-        const char* text;  // shown before the update
+        const char* text; // shown before the update
     } cases[] = {
-        {2, 899, 2, false, "0:01"},
-        {2, 900, 3, true, "0:00"},
-        {2, 2000, 4, true, "0:00"},
-        {1, 9000, 5, true, "0:00"},
-        {5, 5000, 5, false, "  Full"},
-        {4, 0, 4, false, "15:00"},
+        {2, 899, 2, false, "0:01"}, {2, 900, 3, true, "0:00"},     {2, 2000, 4, true, "0:00"},
+        {1, 9000, 5, true, "0:00"}, {5, 5000, 5, false, "  Full"}, {4, 0, 4, false, "15:00"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         g_nNumLives = c.lives;
         g_dwNextLifeTime = t0;
         char text[16];

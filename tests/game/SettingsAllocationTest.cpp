@@ -35,22 +35,26 @@ void operator delete(void* p, std::size_t) noexcept
     std::free(p);
 }
 
-namespace {
+namespace
+{
 
-class SettingsAllocation : public tqtest::GameTest {};
+class SettingsAllocation : public tqtest::GameTest
+{
+};
 
 TEST_F(SettingsAllocation, SaveAndLoadAllocateNothing)
 {
     // A game with progress everywhere, so every record kind is written and read.
     for (int k = 1; k < kNumCategories; ++k)
-        for (int l = 0; l < 20; ++l) {
+        for (int l = 0; l < 20; ++l)
+        {
             g_sLevelInfo[k * 60 + l].nNumPuzzles = 3;
             for (int p = 0; p < 3; ++p)
                 g_sLevelInfo[k * 60 + l].nStars[p] = 2;
         }
     std::snprintf(g_szSupportGUID, sizeof(g_szSupportGUID), "%s", "0123456789ABCDEF");
     CSettings warmUp;
-    ASSERT_TRUE(warmUp.SaveBinary(kSaveFileName));  // the documents path is cached from here on
+    ASSERT_TRUE(warmUp.SaveBinary(kSaveFileName)); // the documents path is cached from here on
 
     const long before = s_allocations.load();
     bool saved, loaded;

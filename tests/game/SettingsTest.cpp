@@ -14,10 +14,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // Builds payloads record by record, little-endian, for the parser tests.
-class Payload {
+class Payload
+{
 public:
     Payload& U32(uint32_t v)
     {
@@ -41,9 +43,11 @@ public:
     Payload& Category(uint32_t tag, int32_t n, bool unlocked, const std::vector<std::vector<int>>& stars = {})
     {
         U32(tag).I32(n).Byte(unlocked ? 1 : 0);
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n; ++i)
+        {
             for (int p = 0; p < 5; ++p)
-                Byte(static_cast<unsigned char>(i < static_cast<int>(stars.size()) && p < 3 ? stars[i][p] : 0));
+                Byte(static_cast<unsigned char>(i < static_cast<int>(stars.size()) && p < 3 ? stars[i][p]
+                                                                                            : 0));
             for (int p = 0; p < 5; ++p)
                 I32(100 * i + p);
         }
@@ -73,7 +77,8 @@ std::string ToString(const std::vector<unsigned char>& v)
     return std::string(v.begin(), v.end());
 }
 
-class Settings : public tqtest::GameTest {
+class Settings : public tqtest::GameTest
+{
 protected:
     void SetUp() override
     {
@@ -117,7 +122,8 @@ protected:
         cat1[1].nStars[0] = 1;
         cat1[1].nScores[0] = 700;
         SLevelInfo* cat13 = &g_sLevelInfo[13 * 60];
-        for (int p = 0; p < 3; ++p) {
+        for (int p = 0; p < 3; ++p)
+        {
             cat13[0].nStars[p] = 2;
             cat13[0].nScores[p] = 10 * (p + 1);
         }
@@ -149,7 +155,8 @@ protected:
 };
 
 // Every saved global, for comparing a state before and after a round trip.
-struct Snapshot {
+struct Snapshot
+{
     int coins, lives, sfx, music, daily, build, news;
     uint32_t nextLife, challenge, rate, update;
     bool muteAudio, muteMusic, help, booster;
@@ -174,7 +181,8 @@ struct Snapshot {
         std::memcpy(s.tutorials, g_bSeenTutorial, sizeof(s.tutorials));
         std::memcpy(s.unlocked, g_bCategoryUnlocked, sizeof(s.unlocked));
         std::memcpy(s.isNew, g_bNewCategory, sizeof(s.isNew));
-        for (int i = 0; i < kNumLevelRecords; ++i) {
+        for (int i = 0; i < kNumLevelRecords; ++i)
+        {
             std::memcpy(s.stars[i], g_sLevelInfo[i].nStars, 5);
             std::memcpy(s.scores[i], g_sLevelInfo[i].nScores, sizeof(s.scores[i]));
             s.levelUnlocked[i] = g_sLevelInfo[i].bUnlocked;
@@ -207,7 +215,7 @@ TEST_F(Settings, FixtureLoadsIntoTheGlobals)
     g_nDailyChallengeSolved = 0;
     g_szSupportGUID[0] = '\0';
     ASSERT_TRUE(LoadFile(tqtest::ReadFile(tqtest::FixturePath("saved_game.dat"))));
-    EXPECT_FALSE(g_sLevelInfo[62].bUnlocked);  // level 1 of category 1 is only partly solved
+    EXPECT_FALSE(g_sLevelInfo[62].bUnlocked); // level 1 of category 1 is only partly solved
     EXPECT_TRUE(Snapshot::Take() == expected);
     EXPECT_EQ(g_nNumCoins, 1234);
     EXPECT_STREQ(g_szSupportGUID, "A1B2C3");
@@ -223,14 +231,17 @@ TEST(Crc32, StandardCheckValue)
 TEST_F(Settings, RichStateRoundTrips)
 {
     srand48(99);
-    for (int k = 1; k < kNumCategories; ++k) {
+    for (int k = 1; k < kNumCategories; ++k)
+    {
         g_bCategoryUnlocked[k] = (k % 2) == 1;
         int solved = static_cast<int>(lrand48() % (g_nMaxLevelPerCategory[k] + 1));
-        for (int l = 0; l < solved; ++l) {
+        for (int l = 0; l < solved; ++l)
+        {
             SLevelInfo& info = g_sLevelInfo[k * 60 + l];
-            for (int p = 0; p < 3; ++p) {
+            for (int p = 0; p < 3; ++p)
+            {
                 info.nStars[p] = static_cast<uint8_t>(1 + lrand48() % 3);
-                info.nScores[p] = static_cast<int>(lrand48() % 100000) - 10;  // a negative score too
+                info.nScores[p] = static_cast<int>(lrand48() % 100000) - 10; // a negative score too
             }
             info.bUnlocked = true;
         }
@@ -296,7 +307,8 @@ TEST_F(Settings, DamagedFilesAreRejected)
     flipped[100] ^= 0x40;
     std::string badMarker = good;
     badMarker[badMarker.size() - 1] = 1;
-    const struct {
+    const struct
+    {
         const char* what;
         std::string content;
     } cases[] = {
@@ -328,12 +340,13 @@ TEST_F(Settings, PayloadOfExactlyTheBufferSizeLoadsOneByteMoreDoesNot)
     g_nNumCoins = 5;
     full.Byte(0);
     EXPECT_FALSE(LoadFile(WithCrc(ToString(full.bytes()))));
-    EXPECT_EQ(g_nNumCoins, 5);  // rejected before parsing
+    EXPECT_EQ(g_nNumCoins, 5); // rejected before parsing
 }
 
 TEST_F(Settings, ParserRejectsOutOfRangeValues)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         Payload payload;
     } cases[] = {
@@ -373,18 +386,19 @@ TEST_F(Settings, ParserRulesForCategoryRecords)
     p.Category(9, 0, false)
         .Category(10, 3, true, {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}})
         .Category(11, 3, true, {{1, 1, 1}, {2, 2, 2}, {3, 0, 3}})
-        .Category(12, 30, true, std::vector<std::vector<int>>(30, {3, 3, 3}))  // category 6: all 30
+        .Category(12, 30, true, std::vector<std::vector<int>>(30, {3, 3, 3})) // category 6: all 30
         .End();
     ASSERT_TRUE(p.Parse());
     EXPECT_TRUE(g_sLevelInfo[3 * 60].bUnlocked);
     EXPECT_FALSE(g_bCategoryUnlocked[3]);
-    for (int l = 0; l < 5; ++l) {
+    for (int l = 0; l < 5; ++l)
+    {
         EXPECT_EQ(g_sLevelInfo[4 * 60 + l].bUnlocked, l <= 3) << l;
         EXPECT_EQ(g_sLevelInfo[5 * 60 + l].bUnlocked, l <= 2) << l;
     }
     EXPECT_EQ(g_sLevelInfo[4 * 60 + 2].nStars[2], 3);
     EXPECT_EQ(g_sLevelInfo[4 * 60 + 2].nScores[4], 204);
-    EXPECT_FALSE(g_sLevelInfo[6 * 60 + 30].bUnlocked);  // at the level limit, nothing further
+    EXPECT_FALSE(g_sLevelInfo[6 * 60 + 30].bUnlocked); // at the level limit, nothing further
     EXPECT_TRUE(g_sLevelInfo[6 * 60 + 29].bUnlocked);
 
     // A category file without any category record keeps the start-up flags.
@@ -396,7 +410,8 @@ TEST_F(Settings, ParserRulesForCategoryRecords)
 
 TEST_F(Settings, OldFilesTakeTheDailyCounterFromTheDailyRecord)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         bool withVersion;
         int version;
@@ -406,7 +421,8 @@ TEST_F(Settings, OldFilesTakeTheDailyCounterFromTheDailyRecord)
         {"version 8", true, 8, 4},
         {"version 13", true, 13, 11},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         Payload p;
         if (c.withVersion)
             p.Tag(0, c.version);
@@ -422,11 +438,11 @@ TEST_F(Settings, OldFilesTakeTheDailyCounterFromTheDailyRecord)
 
 TEST_F(Settings, MarkerDuplicatesNewFlagsAndPartialApplication)
 {
-    EXPECT_TRUE(Payload().Tag(22, 7).Parse());  // no end marker: still loads
+    EXPECT_TRUE(Payload().Tag(22, 7).Parse()); // no end marker: still loads
     EXPECT_TRUE(Payload().Tag(22, 1).Tag(22, 2).Tag(30, 4).Tag(30, 3).Parse());
     EXPECT_EQ(g_nNumCoins, 2);
     EXPECT_EQ(g_nNumLives, 3);
-    EXPECT_TRUE(Payload().Parse());  // an empty payload is a valid (empty) record list
+    EXPECT_TRUE(Payload().Parse()); // an empty payload is a valid (empty) record list
 
     // New-category flags: 14 and 15 always clear, 13 set unless the file says otherwise.
     for (bool& b : g_bNewCategory)
@@ -452,7 +468,7 @@ TEST_F(Settings, BufferAppendsStopAtTheCapacity)
     std::vector<unsigned char> big(32764, 0xAB);
     EXPECT_TRUE(s.AppendData(big.data(), 32764));
     const int one = 1;
-    EXPECT_FALSE(s.AppendTagData(eDataTag_NumCoins, &one, 4));  // the tag fits, the value does not
+    EXPECT_FALSE(s.AppendTagData(eDataTag_NumCoins, &one, 4)); // the tag fits, the value does not
     EXPECT_EQ(s.GetLength(), 32768u);
     EXPECT_FALSE(s.AppendData(&one, 1));
     EXPECT_EQ(s.GetLength(), 32768u);
@@ -461,7 +477,7 @@ TEST_F(Settings, BufferAppendsStopAtTheCapacity)
 TEST_F(Settings, BackupCopiesAndRestores)
 {
     CSettings s;
-    EXPECT_FALSE(s.SaveBackup(kSaveFileName));  // nothing to copy yet
+    EXPECT_FALSE(s.SaveBackup(kSaveFileName)); // nothing to copy yet
     g_nNumCoins = 321;
     ASSERT_TRUE(SaveGame());
     const std::string saved = tqtest::ReadFile(DocPath(kSaveFileName));
@@ -497,7 +513,8 @@ TEST_F(Settings, FailedSaveKeepsTheLastGoodFileAndBackup)
     g_nNumCoins = 222;
     const bool saved = SaveGame();
     ::chmod(m_docs.c_str(), 0755);
-    if (::geteuid() != 0) {  // root ignores the permission bits
+    if (::geteuid() != 0)
+    { // root ignores the permission bits
         EXPECT_FALSE(saved);
         EXPECT_EQ(tqtest::ReadFile(DocPath(kSaveFileName)), good);
         EXPECT_EQ(tqtest::ReadFile(DocPath("backup_tquill1.dat")), good);
@@ -543,7 +560,7 @@ TEST_F(Settings, CloudRestoreHook)
     CKvGameNetwork network;
     g_pGameNetwork = &network;
     CSettings::LoadFromCloud();
-    EXPECT_FALSE(g_bLoadFromCloudDone);  // the service never delivers a copy
+    EXPECT_FALSE(g_bLoadFromCloudDone); // the service never delivers a copy
     g_pGameNetwork = nullptr;
 
     EXPECT_FALSE(CSettings::LoadFromCloudCallback(nullptr, 0));

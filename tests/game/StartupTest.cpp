@@ -14,9 +14,11 @@
 #include <cstring>
 #include <fstream>
 
-namespace {
+namespace
+{
 
-class Startup : public tqtest::GameTest {
+class Startup : public tqtest::GameTest
+{
 protected:
     void SetUp() override
     {
@@ -49,7 +51,8 @@ TEST_F(Startup, FirstLaunchStartsFromDefaultsAndWritesFileAndBackup)
     EXPECT_EQ(g_nNumCoins, 91);
     EXPECT_EQ(g_nNumLives, 5);
     EXPECT_EQ(g_dwNextLifeTime, 1700000000u);
-    for (int k = 0; k < kNumCategories; ++k) {
+    for (int k = 0; k < kNumCategories; ++k)
+    {
         EXPECT_EQ(g_bCategoryUnlocked[k], k == 0) << k;
         EXPECT_TRUE(g_sLevelInfo[k * 60].bUnlocked) << k;
         EXPECT_FALSE(g_sLevelInfo[k * 60 + 1].bUnlocked) << k;
@@ -67,7 +70,7 @@ TEST_F(Startup, FirstLaunchStartsFromDefaultsAndWritesFileAndBackup)
 
     ASSERT_TRUE(tqtest::FileExists(DocPath("tquill1.dat")));
     EXPECT_EQ(Read("backup_tquill1.dat"), Read("tquill1.dat"));
-    EXPECT_FALSE(tqtest::FileExists(DocPath("error.dat")));  // there was nothing to keep
+    EXPECT_FALSE(tqtest::FileExists(DocPath("error.dat"))); // there was nothing to keep
     ASSERT_NE(g_pAnalytics, nullptr);
     ASSERT_NE(g_pGameNetwork, nullptr);
 }
@@ -85,7 +88,7 @@ TEST_F(Startup, LaunchLoadsTheSavedGame)
     EXPECT_TRUE(g_sLevelInfo[61].bUnlocked);
     EXPECT_EQ(g_nDailyChallengeSolved, 7);
     EXPECT_EQ(g_dwNextLifeTime, 1002u);
-    EXPECT_FALSE(tqtest::FileExists(DocPath("backup_tquill1.dat")));  // a good load writes nothing
+    EXPECT_FALSE(tqtest::FileExists(DocPath("backup_tquill1.dat"))); // a good load writes nothing
 }
 
 TEST_F(Startup, DamagedFileFallsBackToTheBackupAndIsKept)
@@ -110,7 +113,8 @@ TEST_F(Startup, DamagedFileFallsBackToTheBackupAndIsKept)
     remarked += marker;
     const std::string cases[] = {flipped, remarked, good.substr(0, good.size() - 7),
                                  good + std::string(33000, '\0'), good.substr(0, 2)};
-    for (const std::string& damaged : cases) {
+    for (const std::string& damaged : cases)
+    {
         tqtest::WriteFile(DocPath("tquill1.dat"), damaged);
         Launch();
         EXPECT_EQ(g_nNumCoins, 500) << damaged.size();
@@ -129,7 +133,7 @@ TEST_F(Startup, BothFilesDamagedStartsFromDefaults)
     Launch();
     EXPECT_EQ(g_nNumCoins, 91);
     EXPECT_EQ(g_nNumLives, 5);
-    EXPECT_FALSE(g_bNewCategory[13]);  // the reset clears what start-up set
+    EXPECT_FALSE(g_bNewCategory[13]); // the reset clears what start-up set
     EXPECT_EQ(g_nDailyChallengeSolved, 0);
     EXPECT_EQ(Read("error.dat"), "not a saved game");
     // A fresh, loadable file and backup replace both.
@@ -184,20 +188,20 @@ TEST_F(Startup, HostFactsAndTheirFallbacks)
     UnloadGlobals();
 
     std::vector<std::string> analyticsKeys;
-    auto text = [](const char* s) {
-        return [s](const std::vector<std::string>&) { return SKvHostValue::Str(s); };
-    };
+    auto text = [](const char* s)
+    { return [s](const std::vector<std::string>&) { return SKvHostValue::Str(s); }; };
     CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "GetVersionString", KV_SIG_S_V,
                                         text("2.0.1-a-very-long-version-text"));
     CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "GetBuildString", KV_SIG_S_V, text("b77"));
     CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "GetOSVersionString", KV_SIG_S_V, text("5.1"));
     CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "InitAnalytics", KV_SIG_V_S,
-                                        [&](const std::vector<std::string>& args) {
+                                        [&](const std::vector<std::string>& args)
+                                        {
                                             analyticsKeys.push_back(args.at(0));
                                             return SKvHostValue();
                                         });
     Launch();
-    EXPECT_STREQ(g_szVersion, "2.0.1-a-very-long-v");  // cut to the 20-byte field
+    EXPECT_STREQ(g_szVersion, "2.0.1-a-very-long-v"); // cut to the 20-byte field
     EXPECT_STREQ(g_szBuildVersion, "b77");
     EXPECT_EQ(g_nOSMajor, 5);
     EXPECT_EQ(g_nOSMinor, 1);
@@ -208,17 +212,19 @@ TEST_F(Startup, HostFactsAndTheirFallbacks)
 
 TEST_F(Startup, BoardGeometryAndPhraseDisplayScale)
 {
-    const struct {
+    const struct
+    {
         float sx, sy;
         int height;
         int scale, boardX, boardY, tile, goalY;
     } cases[] = {
         {1.0f, 1.0f, 1024, 80, 4, 934, 84, 172},
         {1.0f, 1.5f, 1536, 100, 4, 1536 - 132 + (380 - 573), 84, 1536 - 1278},
-        {1.0f, 0.9f, 922, 100, 4, 922 - 79 + (380 - 344), 84, 922 - 767},  // nothing fits: 100
+        {1.0f, 0.9f, 922, 100, 4, 922 - 79 + (380 - 344), 84, 922 - 767}, // nothing fits: 100
         {1.40625f, 1.875f, 1920, 100, 6, 1920 - 165 + (534 - 716), 118, 1920 - 1598},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         VeRev::g_fPosScaleX = c.sx;
         VeRev::g_fPosScaleY = c.sy;
         VeRev::g_nHeight = c.height;
@@ -245,7 +251,7 @@ TEST(LevelInfo, CountsAndAverages)
     info.nNumPuzzles = 3;
     info.nStars[0] = 3, info.nStars[1] = 2, info.nStars[2] = 1;
     info.nScores[0] = 100, info.nScores[1] = 101, info.nScores[2] = 103;
-    info.nStars[3] = 3;  // beyond the level's puzzles: not counted
+    info.nStars[3] = 3; // beyond the level's puzzles: not counted
     EXPECT_TRUE(info.IsSolved());
     EXPECT_EQ(info.GetSolvedCount(), 3);
     EXPECT_EQ(info.GetAverageStars(), 200);
@@ -255,7 +261,7 @@ TEST(LevelInfo, CountsAndAverages)
     EXPECT_FALSE(info.IsSolved());
     EXPECT_EQ(info.GetSolvedCount(), 2);
 
-    info.nNumPuzzles = 1000;  // a damaged count never reads past the five puzzles
+    info.nNumPuzzles = 1000; // a damaged count never reads past the five puzzles
     EXPECT_FALSE(info.IsSolved());
     EXPECT_LE(info.GetSolvedCount(), 5);
 }

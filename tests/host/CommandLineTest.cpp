@@ -6,7 +6,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 bool parse(std::vector<const char*> args, HostOptions& out, std::string& error)
 {
@@ -56,13 +57,13 @@ TEST(CommandLine, ScreenshotWithoutFramesTakesOneFrame)
 TEST(CommandLine, RefusesBadInput)
 {
     const std::vector<std::vector<const char*>> cases = {
-        {"--frames"},            {"--frames", "0"},        {"--frames", "12x"},
-        {"--frames", "-3"},      {"--window", "600"},      {"--window", "10x10"},
-        {"--window", "600x"},    {"--seed", "abc"},        {"--data-dir", ""},
-        {"--screenshot", ""},    {"--headless=yes"},       {"--bogus"},
+        {"--frames"},        {"--frames", "0"},     {"--frames", "12x"},  {"--frames", "-3"},
+        {"--window", "600"}, {"--window", "10x10"}, {"--window", "600x"}, {"--seed", "abc"},
+        {"--data-dir", ""},  {"--screenshot", ""},  {"--headless=yes"},   {"--bogus"},
         {"stray"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         HostOptions o;
         std::string error;
         EXPECT_FALSE(parse(c, o, error)) << c[0];

@@ -10,17 +10,22 @@
 #include <fstream>
 #include <regex>
 
-namespace {
+namespace
+{
 
 TEST(DesktopServices, KernelReleaseBecomesVersionTriple)
 {
-    const struct {
+    const struct
+    {
         const char* release;
         const char* expected;
     } cases[] = {
-        {"6.1.0-18-amd64", "6.1.0"}, {"5.15.153.1-microsoft-standard-WSL2", "5.15.153"},
-        {"4.19", "4.19.0"},          {"6", "6.0.0"},
-        {"", "0.0.0"},               {"x1.2", "0.0.0"},
+        {"6.1.0-18-amd64", "6.1.0"},
+        {"5.15.153.1-microsoft-standard-WSL2", "5.15.153"},
+        {"4.19", "4.19.0"},
+        {"6", "6.0.0"},
+        {"", "0.0.0"},
+        {"x1.2", "0.0.0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(host::VersionFromKernelRelease(c.release), c.expected) << c.release;
@@ -59,11 +64,14 @@ TEST(DesktopServices, ProductNamePlaceholdersAreDropped)
 TEST(DesktopServices, OnlyWebAndMailLinksOpen)
 {
     std::vector<std::vector<std::string>> started;
-    host::SetUrlLauncher([&](const std::vector<std::string>& argv) {
-        started.push_back(argv);
-        return true;
-    });
-    const struct {
+    host::SetUrlLauncher(
+        [&](const std::vector<std::string>& argv)
+        {
+            started.push_back(argv);
+            return true;
+        });
+    const struct
+    {
         const char* url;
         bool opens;
     } cases[] = {
@@ -78,14 +86,18 @@ TEST(DesktopServices, OnlyWebAndMailLinksOpen)
         {"-https://example.org", false},
         {"", false},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         started.clear();
         EXPECT_EQ(host::OpenUrl(c.url), c.opens) << c.url;
-        if (c.opens) {
+        if (c.opens)
+        {
             ASSERT_EQ(started.size(), 1u);
             // One argument for the address: no shell ever sees it.
             EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", c.url}));
-        } else {
+        }
+        else
+        {
             EXPECT_TRUE(started.empty()) << c.url;
         }
     }
@@ -94,8 +106,8 @@ TEST(DesktopServices, OnlyWebAndMailLinksOpen)
 
 TEST(DesktopServices, MailtoEncodesEveryPart)
 {
-    std::string url = host::BuildMailtoUrl("Tilequill Support [Tracking ID: AB12]",
-                                           "\n\nv1.5.9&x=1\n", "help@example.org");
+    std::string url =
+        host::BuildMailtoUrl("Tilequill Support [Tracking ID: AB12]", "\n\nv1.5.9&x=1\n", "help@example.org");
     EXPECT_EQ(url, "mailto:help@example.org?subject=Tilequill%20Support%20%5BTracking%20ID%3A%20AB12%5D"
                    "&body=%0A%0Av1.5.9%26x%3D1%0A");
     // A recipient cannot add headers of its own.
@@ -105,8 +117,9 @@ TEST(DesktopServices, MailtoEncodesEveryPart)
 
 TEST(DesktopServices, ShareQueryIsSplitIntoEncodedFields)
 {
-    std::string raw = "display=touch&app_id=123456789012345&redirect_uri=http://srv/redirect_store.php?GC=TQ&MC=google"
-                      "&link=https://store/apps/details?id=com.x&name=Tilequill&description=It's FREE, so try";
+    std::string raw =
+        "display=touch&app_id=123456789012345&redirect_uri=http://srv/redirect_store.php?GC=TQ&MC=google"
+        "&link=https://store/apps/details?id=com.x&name=Tilequill&description=It's FREE, so try";
     std::string url = host::BuildShareUrl("https://share.example/dialog", host::PercentEncode(raw));
     EXPECT_EQ(url, "https://share.example/dialog?display=touch&app_id=123456789012345"
                    "&redirect_uri=http%3A%2F%2Fsrv%2Fredirect_store.php%3FGC%3DTQ%26MC%3Dgoogle"

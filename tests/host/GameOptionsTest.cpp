@@ -6,7 +6,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 bool parse(std::vector<const char*> args, HostOptions& out, std::string& error)
 {
@@ -16,25 +17,32 @@ bool parse(std::vector<const char*> args, HostOptions& out, std::string& error)
 
 TEST(GameOptions, LevelTakesACategoryAndALevelFromOne)
 {
-    struct Case {
+    struct Case
+    {
         const char* value;
         bool ok;
         const char* category;
         int level;
     } cases[] = {
-        {"3:12", true, "3", 12},      {"movies:1", true, "movies", 1}, {"0:200", false, "", 0},
-        {"13:60", true, "13", 60},    {"3", false, "", 0},             {"3:0", false, "", 0},
-        {"3:61", false, "", 0},       {":4", false, "", 0},            {"../x:1", false, "", 0},
-        {"Movies:1", false, "", 0},   {"3:1x", false, "", 0},
+        {"3:12", true, "3", 12},  {"movies:1", true, "movies", 1},
+        {"0:200", false, "", 0},  {"13:60", true, "13", 60},
+        {"3", false, "", 0},      {"3:0", false, "", 0},
+        {"3:61", false, "", 0},   {":4", false, "", 0},
+        {"../x:1", false, "", 0}, {"Movies:1", false, "", 0},
+        {"3:1x", false, "", 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         HostOptions o;
         std::string error;
         EXPECT_EQ(parse({"--level", c.value}, o, error), c.ok) << c.value;
-        if (c.ok) {
+        if (c.ok)
+        {
             EXPECT_EQ(o.levelCategory, c.category);
             EXPECT_EQ(o.level, c.level);
-        } else {
+        }
+        else
+        {
             EXPECT_NE(error.find("--level"), std::string::npos) << error;
         }
     }

@@ -18,7 +18,8 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 bool fileExists(const std::string& path)
 {
@@ -28,19 +29,20 @@ bool fileExists(const std::string& path)
 
 TEST(HostApp, WindowFitsTheDisplayInPortrait)
 {
-    const struct {
+    const struct
+    {
         int dw, dh;
         int w, h;
     } cases[] = {
         {1920, 1080, 648, 864},  // 80 % of 1080
         {2560, 1440, 768, 1024}, // capped at the design size
-        {1280, 1024, 612, 816},
-        {800, 600, 360, 480},
+        {1280, 1024, 612, 816},  {800, 600, 360, 480},
         {600, 2000, 540, 720}, // a narrow display limits the width
         {0, 0, 768, 1024},     // unknown display
     };
     HostOptions options;
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         host::WindowPlan plan = host::PlanWindow(c.dw, c.dh, options);
         EXPECT_EQ(plan.width, c.w) << c.dw << "x" << c.dh;
         EXPECT_EQ(plan.height, c.h) << c.dw << "x" << c.dh;
@@ -53,7 +55,8 @@ TEST(HostApp, WindowFitsTheDisplayInPortrait)
     EXPECT_EQ(plan.height, 900);
 }
 
-class HostRunTest : public ::testing::Test {
+class HostRunTest : public ::testing::Test
+{
 protected:
     // Back to the default documents directory, without creating it (a test run must never
     // touch the player's own).
@@ -109,7 +112,8 @@ TEST_F(HostRunTest, PlainStartOpensThePlayersNextLevel)
 TEST_F(HostRunTest, SameSeedRepeatsTheSamePicture)
 {
     std::vector<uint8_t> shots[2];
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
+    {
         HostOptions options;
         options.headless = true;
         options.demo = true;

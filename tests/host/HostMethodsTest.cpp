@@ -18,9 +18,11 @@
 
 #include <sys/utsname.h>
 
-namespace {
+namespace
+{
 
-class HostMethodsTest : public ::testing::Test {
+class HostMethodsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -28,10 +30,12 @@ protected:
         host::RegisterDesktopHostMethods();
         host::AnalyticsJournal::instance().shutdown();
         host::AnalyticsJournal::instance().setPath(m_dir.path() + "/events.jsonl");
-        host::SetUrlLauncher([this](const std::vector<std::string>& argv) {
-            m_opened.push_back(argv.back());
-            return true;
-        });
+        host::SetUrlLauncher(
+            [this](const std::vector<std::string>& argv)
+            {
+                m_opened.push_back(argv.back());
+                return true;
+            });
         VeRev::g_bDisableAnalytics = false;
     }
     void TearDown() override
@@ -57,7 +61,8 @@ protected:
 
 TEST_F(HostMethodsTest, EveryMethodIsRegisteredWithItsSignature)
 {
-    const struct {
+    const struct
+    {
         const char* cls;
         const char* name;
         const char* sig;
@@ -72,7 +77,8 @@ TEST_F(HostMethodsTest, EveryMethodIsRegisteredWithItsSignature)
         {KV_HOST_HELPER_CLASS, "LogEvent", "(Ljava/lang/String;)V"},
         {KV_HOST_HELPER_CLASS, "OpenURL", "(Ljava/lang/String;)V"},
         {KV_HOST_HELPER_CLASS, "SendFacebook", "(Ljava/lang/String;)V"},
-        {KV_HOST_HELPER_CLASS, "LogEventWithParam", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"},
+        {KV_HOST_HELPER_CLASS, "LogEventWithParam",
+         "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"},
         {KV_HOST_HELPER_CLASS, "SendEmail", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"},
         {KV_HOST_ADS_CLASS, "IncentivizedVideoCache", "()V"},
     };
@@ -102,7 +108,8 @@ TEST_F(HostMethodsTest, DeviceFactsReachTheLibrary)
     EXPECT_STREQ(version, KvSettingVersion());
     EXPECT_STREQ(build, KvSettingBuild());
     int reachable = -1;
-    EXPECT_TRUE(CKvHostBridge::CallStaticIntMethod(KV_HOST_HELPER_CLASS, "CheckReachability", KV_SIG_I_V, &reachable));
+    EXPECT_TRUE(CKvHostBridge::CallStaticIntMethod(KV_HOST_HELPER_CLASS, "CheckReachability", KV_SIG_I_V,
+                                                   &reachable));
     EXPECT_EQ(reachable != 0, host::NetworkReachable());
 }
 
@@ -124,7 +131,8 @@ TEST_F(HostMethodsTest, MissingMethodsGiveTheFallbacks)
     EXPECT_STREQ(version, "1.5.9");
     EXPECT_STREQ(KvGetCountryCode(), "");
     int reachable = 7;
-    EXPECT_FALSE(CKvHostBridge::CallStaticIntMethod(KV_HOST_HELPER_CLASS, "CheckReachability", KV_SIG_I_V, &reachable));
+    EXPECT_FALSE(CKvHostBridge::CallStaticIntMethod(KV_HOST_HELPER_CLASS, "CheckReachability", KV_SIG_I_V,
+                                                    &reachable));
     EXPECT_EQ(reachable, 7);
 }
 
@@ -163,7 +171,8 @@ TEST_F(HostMethodsTest, LinksMailAndSharingOpenThroughTheDesktop)
     EXPECT_EQ(m_opened[0], "https://example.org/privacy.html");
     EXPECT_EQ(m_opened[1], "mailto:help@example.org?subject=Tilequill%20Support%20%5BTracking%20ID%3A%201A%5D"
                            "&body=body%20text");
-    EXPECT_EQ(m_opened[2].rfind(std::string(KvSettingShareDialogURL()) + "?display=touch&name=Tilequill", 0), 0u)
+    EXPECT_EQ(m_opened[2].rfind(std::string(KvSettingShareDialogURL()) + "?display=touch&name=Tilequill", 0),
+              0u)
         << m_opened[2];
 }
 

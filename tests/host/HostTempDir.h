@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <string>
 
-namespace tqtest {
+namespace tqtest
+{
 
-class TempDir {
+class TempDir
+{
 public:
     TempDir()
     {

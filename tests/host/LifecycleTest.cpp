@@ -23,7 +23,8 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 bool fileExists(const std::string& path)
 {
@@ -31,7 +32,8 @@ bool fileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-class LifecycleTest : public ::testing::Test {
+class LifecycleTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -39,10 +41,12 @@ protected:
         CKvFile::ResetPaths();
         CKvHostBridge::Clear();
         host::RegisterDesktopHostMethods();
-        AppDelegate::SetFirstSceneFactory([this] {
-            m_firstScene = eng::Scene::create();
-            return m_firstScene;
-        });
+        AppDelegate::SetFirstSceneFactory(
+            [this]
+            {
+                m_firstScene = eng::Scene::create();
+                return m_firstScene;
+            });
         m_docs = m_harness.documentsDir();
     }
     void TearDown() override
@@ -86,7 +90,8 @@ TEST_F(LifecycleTest, LaunchBackgroundForegroundAndShutdown)
         EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.6f);
         EXPECT_FLOAT_EQ(audio->getEffectsVolume(), 1.0f);
         // The generated sounds: the first is the streamed music, the rest are effects.
-        for (int i = 0; i < kNumCommonSounds; ++i) {
+        for (int i = 0; i < kNumCommonSounds; ++i)
+        {
             ASSERT_NE(g_pSoundList[i], nullptr) << g_szCommonSounds[i];
             EXPECT_EQ(g_pSoundList[i]->IsMusic(), i == 0) << g_szCommonSounds[i];
         }

@@ -23,7 +23,8 @@
 #include "engine/Menu.h"
 #include "engine/TestHarness.h"
 
-namespace scenefx {
+namespace scenefx
+{
 
 constexpr float kDt = 1.f / 60.f;
 constexpr uint32_t kNow = 1700000000u;
@@ -41,16 +42,18 @@ inline eng::TestHarness::Options HarnessOptions(eng::Backend backend, int width 
 inline bool HavePictures()
 {
     struct stat st;
-    return stat((std::string(TQ_BINARY_DIR) + "/assets/images/hi/game_background_back.png").c_str(), &st) == 0;
+    return stat((std::string(TQ_BINARY_DIR) + "/assets/images/hi/game_background_back.png").c_str(), &st) ==
+           0;
 }
 
-class SceneFixture {
+class SceneFixture
+{
 public:
-    explicit SceneFixture(int category = 1, int level = 0, eng::Backend backend = eng::Backend::Null, long seed = 99,
-                          int width = 768, int height = 1024)
+    explicit SceneFixture(int category = 1, int level = 0, eng::Backend backend = eng::Backend::Null,
+                          long seed = 99, int width = 768, int height = 1024)
         : m_harness(HarnessOptions(backend, width, height))
     {
-        CKvFile::ResetPaths();   // the saved game goes to the harness's documents directory
+        CKvFile::ResetPaths(); // the saved game goes to the harness's documents directory
         KvSetTimeInSeconds(kNow);
         KvSetRandomSeedOverride(seed);
         // The library starts once per process in the game; put back what a start changes
@@ -64,7 +67,7 @@ public:
         g_nNumLives = kMaxLives;
         g_nNumCoins = 100;
         g_bFirstTimeBoosterShown = true;
-        g_bSeenTutorial[4] = true;   // tutorial tests clear it to get the first game ever
+        g_bSeenTutorial[4] = true; // tutorial tests clear it to get the first game ever
         m_category = category;
         m_level = level;
     }
@@ -104,7 +107,8 @@ public:
 
     bool RunUntil(int state, int maxFrames = 3000)
     {
-        for (int i = 0; i < maxFrames; ++i) {
+        for (int i = 0; i < maxFrames; ++i)
+        {
             CSceneGame* g = Game();
             if (g && g->GetState() == state)
                 return true;
@@ -144,7 +148,10 @@ public:
 
     // Replaces the board of the idle screen (rows in the board language; missing rows are
     // filler rows that make no line).
-    void Load(std::initializer_list<const char*> rows) { Load(std::vector<std::string>(rows.begin(), rows.end())); }
+    void Load(std::initializer_list<const char*> rows)
+    {
+        Load(std::vector<std::string>(rows.begin(), rows.end()));
+    }
     void Load(std::vector<std::string> all)
     {
         for (int r = static_cast<int>(all.size()); r < 9; ++r)
@@ -175,8 +182,10 @@ public:
     std::string Kinds() const
     {
         std::string s;
-        for (int r = 0; r < 9; ++r) {
-            for (int c = 0; c < 9; ++c) {
+        for (int r = 0; r < 9; ++r)
+        {
+            for (int c = 0; c < 9; ++c)
+            {
                 if (c)
                     s += ' ';
                 const int cell = r * 9 + c;

@@ -8,32 +8,114 @@
 
 using scenefx::SceneFixture;
 
-namespace {
+namespace
+{
 
 // Board layouts ('#' open, '.' closed) and the piece expected at chosen cells.
-struct PieceCase {
+struct PieceCase
+{
     const char* name;
     const char* rows[9];
     int column, row, piece;
 };
 
 const PieceCase kPieceCases[] = {
-    {"full board, top-left corner", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 0, 0, 1},
-    {"full board, top-right corner", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 8, 0, 2},
-    {"full board, bottom-left corner", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 0, 8, 3},
-    {"full board, bottom-right corner", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 8, 8, 4},
-    {"full board, bottom edge", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 4, 8, 5},
-    {"full board, left edge", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 0, 4, 6},
-    {"full board, right edge", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 8, 4, 7},
-    {"full board, top edge", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 4, 0, 8},
-    {"full board, inside", {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########"}, 4, 4, 0},
-    {"hole up-left: inner top-left", {"#########", "#########", "#########", "###.#####", "#########", "#########", "#########", "#########", "#########"}, 4, 4, 9},
-    {"hole up-right: inner top-right", {"#########", "#########", "#########", "#####.###", "#########", "#########", "#########", "#########", "#########"}, 4, 4, 10},
-    {"hole down-left: inner bottom-left", {"#########", "#########", "#########", "#########", "#########", "###.#####", "#########", "#########", "#########"}, 4, 4, 11},
-    {"hole down-right: inner bottom-right", {"#########", "#########", "#########", "#########", "#########", "#####.###", "#########", "#########", "#########"}, 4, 4, 12},
-    {"two holes: upper-left wins", {"#########", "#########", "#########", "###.#.###", "#########", "#########", "#########", "#########", "#########"}, 4, 4, 9},
-    {"one-cell-wide column: plain", {"....#....", "....#....", "....#....", "....#....", "....#....", "....#....", "....#....", "....#....", "....#...."}, 4, 4, 0},
-    {"lone cell: plain", {".........", ".........", ".........", ".........", "....#....", ".........", ".........", ".........", "........."}, 4, 4, 0},
+    {"full board, top-left corner",
+     {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########",
+      "#########"},
+     0,
+     0,
+     1},
+    {"full board, top-right corner",
+     {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########",
+      "#########"},
+     8,
+     0,
+     2},
+    {"full board, bottom-left corner",
+     {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########",
+      "#########"},
+     0,
+     8,
+     3},
+    {"full board, bottom-right corner",
+     {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########",
+      "#########"},
+     8,
+     8,
+     4},
+    {"full board, bottom edge",
+     {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########",
+      "#########"},
+     4,
+     8,
+     5},
+    {"full board, left edge",
+     {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########",
+      "#########"},
+     0,
+     4,
+     6},
+    {"full board, right edge",
+     {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########",
+      "#########"},
+     8,
+     4,
+     7},
+    {"full board, top edge",
+     {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########",
+      "#########"},
+     4,
+     0,
+     8},
+    {"full board, inside",
+     {"#########", "#########", "#########", "#########", "#########", "#########", "#########", "#########",
+      "#########"},
+     4,
+     4,
+     0},
+    {"hole up-left: inner top-left",
+     {"#########", "#########", "#########", "###.#####", "#########", "#########", "#########", "#########",
+      "#########"},
+     4,
+     4,
+     9},
+    {"hole up-right: inner top-right",
+     {"#########", "#########", "#########", "#####.###", "#########", "#########", "#########", "#########",
+      "#########"},
+     4,
+     4,
+     10},
+    {"hole down-left: inner bottom-left",
+     {"#########", "#########", "#########", "#########", "#########", "###.#####", "#########", "#########",
+      "#########"},
+     4,
+     4,
+     11},
+    {"hole down-right: inner bottom-right",
+     {"#########", "#########", "#########", "#########", "#########", "#####.###", "#########", "#########",
+      "#########"},
+     4,
+     4,
+     12},
+    {"two holes: upper-left wins",
+     {"#########", "#########", "#########", "###.#.###", "#########", "#########", "#########", "#########",
+      "#########"},
+     4,
+     4,
+     9},
+    {"one-cell-wide column: plain",
+     {"....#....", "....#....", "....#....", "....#....", "....#....", "....#....", "....#....", "....#....",
+      "....#...."},
+     4,
+     4,
+     0},
+    {"lone cell: plain",
+     {".........", ".........", ".........", ".........", "....#....", ".........", ".........", ".........",
+      "........."},
+     4,
+     4,
+     0},
 };
 
 } // namespace
@@ -42,7 +124,8 @@ TEST(Layout, TheBoardFrameFollowsTheOpenCells)
 {
     SceneFixture fx;
     ASSERT_TRUE(fx.Start());
-    for (const PieceCase& c : kPieceCases) {
+    for (const PieceCase& c : kPieceCases)
+    {
         for (int r = 0; r < 9; ++r)
             for (int col = 0; col < 9; ++col)
                 g_nGameBoard[r * 9 + col] = c.rows[r][col] == '#' ? 1 : 0;
@@ -52,21 +135,25 @@ TEST(Layout, TheBoardFrameFollowsTheOpenCells)
 
 TEST(Layout, StarMarksAndTheScoreSitWhereTheLevelsRowPutsThem)
 {
-    struct Case {
+    struct Case
+    {
         int level;
         int stars[3];
         int score;
-    } cases[] = {{0, {383, 487, 653}, 570}, {9, {383, 487, 653}, 570}, {10, {418, 522, 653}, 587},
+    } cases[] = {{0, {383, 487, 653}, 570},  {9, {383, 487, 653}, 570},  {10, {418, 522, 653}, 587},
                  {19, {418, 522, 653}, 587}, {20, {452, 556, 653}, 383}, {35, {452, 556, 653}, 383}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SceneFixture fx(1, c.level);
         ASSERT_TRUE(fx.Start());
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; ++i)
+        {
             EXPECT_EQ(fx.game->m_pStarDark[i]->getPositionX(), CSceneGame::DesignToScreen(c.stars[i], 0).x)
                 << "level " << c.level << " star " << i;
             EXPECT_EQ(fx.game->m_pStarLight[i]->getPositionX(), fx.game->m_pStarDark[i]->getPositionX());
         }
-        EXPECT_EQ(fx.game->m_pScoreLabel->getPositionX(), CSceneGame::DesignToScreen(c.score, 0).x) << c.level;
+        EXPECT_EQ(fx.game->m_pScoreLabel->getPositionX(), CSceneGame::DesignToScreen(c.score, 0).x)
+            << c.level;
     }
 }
 
@@ -74,7 +161,8 @@ TEST(Layout, TheTopBarShowsTheButtonsOfTheSituation)
 {
     SceneFixture fx;
     ASSERT_TRUE(fx.Start());
-    auto item = [&](int tag) { return dynamic_cast<eng::MenuItem*>(fx.game->m_pHudMenu->getChildByTag(tag)); };
+    auto item = [&](int tag)
+    { return dynamic_cast<eng::MenuItem*>(fx.game->m_pHudMenu->getChildByTag(tag)); };
     for (int tag : {kTagHudMenu, kTagHudCancel, kTagHudActivate, kTagHudFreeBooster})
         ASSERT_NE(item(tag), nullptr) << tag;
     // Playing, meter below full: the menu button only.
@@ -103,7 +191,8 @@ TEST(Layout, TheTopBarShowsTheButtonsOfTheSituation)
     EXPECT_TRUE(item(kTagHudCancel)->isVisible());
     EXPECT_TRUE(item(kTagHudActivate)->isVisible());
     for (int i = 0; i < kNumBoosterTypes; ++i)
-        EXPECT_EQ(fx.game->getChildByTag(kTagDashBooster + i)->isVisible(), i == 3) << "booster window picture " << i;
+        EXPECT_EQ(fx.game->getChildByTag(kTagDashBooster + i)->isVisible(), i == 3)
+            << "booster window picture " << i;
     g_nCurrentBooster = -1;
     fx.game->EnableUI();
     EXPECT_FALSE(fx.game->getChildByTag(kTagDashBooster + 3)->isVisible());
@@ -134,7 +223,8 @@ TEST(Layout, PicturesOfEachPhase)
     EXPECT_TRUE(fx.Screenshot("scene_start.png"));
     // The board frame and the phrase box are drawn, not the black of an empty screen.
     const eng::Vec2 centre = GetPositionFromTilePos(4, 4);
-    const eng::Color4B board = fx.harness().pixelAt(static_cast<int>(centre.x) + 40, static_cast<int>(centre.y) + 40);
+    const eng::Color4B board =
+        fx.harness().pixelAt(static_cast<int>(centre.x) + 40, static_cast<int>(centre.y) + 40);
     EXPECT_GT(board.r + board.g + board.b, 60);
 
     // A cascade: a matching move, a few frames in.

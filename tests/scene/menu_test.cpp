@@ -9,15 +9,28 @@
 
 using scenefx::SceneFixture;
 
-namespace {
+namespace
+{
 
-int SlideX() { return static_cast<int>(680.f * VeRev::g_fPosScaleX + 0.5f); }
+int SlideX()
+{
+    return static_cast<int>(680.f * VeRev::g_fPosScaleX + 0.5f);
+}
 
-eng::Node* RolloutItem(CSceneGame* game, int tag) { return game->m_pSettingsMenu->getChildByTag(tag); }
+eng::Node* RolloutItem(CSceneGame* game, int tag)
+{
+    return game->m_pSettingsMenu->getChildByTag(tag);
+}
 
 // Home and help carry no tag: they are the rollout menu's first two buttons.
-eng::Node* HomeButton(CSceneGame* game) { return game->m_pSettingsMenu->getChildren().at(0); }
-eng::Node* HelpButton(CSceneGame* game) { return game->m_pSettingsMenu->getChildren().at(1); }
+eng::Node* HomeButton(CSceneGame* game)
+{
+    return game->m_pSettingsMenu->getChildren().at(0);
+}
+eng::Node* HelpButton(CSceneGame* game)
+{
+    return game->m_pSettingsMenu->getChildren().at(1);
+}
 
 eng::Node* StoreButton(CSceneGame* game, int tag)
 {
@@ -44,8 +57,14 @@ std::string StoreLabelAt(CSceneGame* game, float x, float y)
 
 TEST(Menu, TheRolloutSlidesInWithTheLayerAndEachWayOutSlidesItBack)
 {
-    enum Way { MenuButton, BackKey, BoardStrip };
-    for (Way way : {MenuButton, BackKey, BoardStrip}) {
+    enum Way
+    {
+        MenuButton,
+        BackKey,
+        BoardStrip
+    };
+    for (Way way : {MenuButton, BackKey, BoardStrip})
+    {
         SceneFixture fx;
         ASSERT_TRUE(fx.Start());
         // Built once, left of the screen: nothing of it shows during play.
@@ -60,13 +79,21 @@ TEST(Menu, TheRolloutSlidesInWithTheLayerAndEachWayOutSlidesItBack)
         EXPECT_EQ(static_cast<int>(fx.game->getPositionX()), SlideX());
         const eng::Vec2 home = HomeButton(fx.game)->convertToWorldSpace(eng::Vec2(0, 0));
         EXPECT_GE(home.x, 0.f) << "the rollout is in view";
-        eng::MenuItem* menuButton = dynamic_cast<eng::MenuItem*>(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu));
+        eng::MenuItem* menuButton =
+            dynamic_cast<eng::MenuItem*>(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu));
         EXPECT_TRUE(menuButton->isEnabled()) << "the menu button closes the rollout again";
 
-        switch (way) {
-        case MenuButton: ASSERT_TRUE(fx.Tap(menuButton)); break;
-        case BackKey: fx.harness().pressBack(); break;
-        case BoardStrip: fx.harness().tap(740.f, 500.f); break;
+        switch (way)
+        {
+        case MenuButton:
+            ASSERT_TRUE(fx.Tap(menuButton));
+            break;
+        case BackKey:
+            fx.harness().pressBack();
+            break;
+        case BoardStrip:
+            fx.harness().tap(740.f, 500.f);
+            break;
         }
         fx.Frames();
         EXPECT_TRUE(fx.game->GetState() == 27 || fx.game->GetState() == 28) << way;
@@ -82,14 +109,16 @@ TEST(Menu, MusicAndSoundTogglesSetTheMixerTheFlagsAndTheSavedGame)
     ASSERT_TRUE(fx.Start());
     CKvSoundManager* mixer = CKvSoundManager::SharedSoundManager();
     ASSERT_TRUE(OpenRollout(fx));
-    struct Toggle {
+    struct Toggle
+    {
         int onTag, offTag;
         bool* flag;
         eMixerType channel;
         float volume;
     } toggles[] = {{kTagMusicOn, kTagMusicOff, &g_bMuteMusic, kMixerMusic, 0.6f},
                    {kTagSoundOn, kTagSoundOff, &g_bMuteAudio, kMixerEffects, 1.0f}};
-    for (const Toggle& t : toggles) {
+    for (const Toggle& t : toggles)
+    {
         EXPECT_TRUE(RolloutItem(fx.game, t.onTag)->isVisible());
         EXPECT_FALSE(RolloutItem(fx.game, t.offTag)->isVisible());
         ASSERT_TRUE(fx.Tap(RolloutItem(fx.game, t.onTag)));
@@ -104,7 +133,8 @@ TEST(Menu, MusicAndSoundTogglesSetTheMixerTheFlagsAndTheSavedGame)
     ASSERT_TRUE(CSettings().LoadBinary(kSaveFileName));
     EXPECT_TRUE(g_bMuteMusic);
     EXPECT_TRUE(g_bMuteAudio);
-    for (const Toggle& t : toggles) {
+    for (const Toggle& t : toggles)
+    {
         ASSERT_TRUE(fx.Tap(RolloutItem(fx.game, t.offTag)));
         EXPECT_FALSE(*t.flag);
         EXPECT_FLOAT_EQ(mixer->GetMixerVolume(t.channel), t.volume);
@@ -117,17 +147,19 @@ TEST(Menu, AShortcutWithBoostersLeftPlacesOneAndCancellingGivesItBack)
 {
     SceneFixture fx;
     ASSERT_TRUE(fx.Start());
-    g_nBoosterCounts[3] = 2;   // hammers
+    g_nBoosterCounts[3] = 2; // hammers
     fx.game->UpdateBoosterButton(3);
     ASSERT_TRUE(OpenRollout(fx));
     eng::Node* shortcut = RolloutItem(fx.game, kTagMenuBooster + 3);
     EXPECT_TRUE(shortcut->getChildByTag(kTagMenuBoosterBadge + 3)->isVisible());
     EXPECT_FALSE(shortcut->getChildByTag(kTagMenuBoosterPlus + 3)->isVisible());
-    EXPECT_EQ(static_cast<eng::BitmapLabel*>(shortcut->getChildByTag(kTagMenuBoosterCount + 3))->getString(), "2");
+    EXPECT_EQ(static_cast<eng::BitmapLabel*>(shortcut->getChildByTag(kTagMenuBoosterCount + 3))->getString(),
+              "2");
     ASSERT_TRUE(fx.Tap(shortcut));
     EXPECT_EQ(g_nBoosterCounts[3], 1);
     EXPECT_EQ(g_nCurrentBooster, 3);
-    EXPECT_EQ(static_cast<eng::BitmapLabel*>(shortcut->getChildByTag(kTagMenuBoosterCount + 3))->getString(), "1");
+    EXPECT_EQ(static_cast<eng::BitmapLabel*>(shortcut->getChildByTag(kTagMenuBoosterCount + 3))->getString(),
+              "1");
     ASSERT_TRUE(fx.RunUntil(30, 60)) << "the rollout slides away and the hammer is aimed";
     EXPECT_EQ(fx.game->getPositionX(), 0.f);
     ASSERT_TRUE(fx.Tap(fx.game->m_pHudMenu->getChildByTag(kTagHudCancel)));
@@ -138,7 +170,8 @@ TEST(Menu, AShortcutWithBoostersLeftPlacesOneAndCancellingGivesItBack)
 
 TEST(Menu, AnEmptyShortcutOpensItsStoreWhichSellsAtTheListedPrices)
 {
-    for (int type = 0; type < kNumBoosterTypes; ++type) {
+    for (int type = 0; type < kNumBoosterTypes; ++type)
+    {
         SceneFixture fx;
         ASSERT_TRUE(fx.Start());
         for (int& n : g_nBoosterCounts)
@@ -157,9 +190,11 @@ TEST(Menu, AnEmptyShortcutOpensItsStoreWhichSellsAtTheListedPrices)
         ASSERT_NE(fx.game->m_pDimSprite, nullptr);
         EXPECT_FALSE(fx.game->m_pSettingsMenu->isEnabled()) << "the rollout waits under the store";
         const int sizes[] = {1, 3, 6, 12};
-        for (int p = 0; p < kNumBoosterPacks; ++p) {
+        for (int p = 0; p < kNumBoosterPacks; ++p)
+        {
             const float y = static_cast<float>(490 - 120 * p);
-            EXPECT_EQ(StoreLabelAt(fx.game, 532, y), std::to_string(g_nBoosterCoinCost[type][p])) << type << "/" << p;
+            EXPECT_EQ(StoreLabelAt(fx.game, 532, y), std::to_string(g_nBoosterCoinCost[type][p]))
+                << type << "/" << p;
             EXPECT_EQ(StoreLabelAt(fx.game, 300, y), "x" + std::to_string(sizes[p]));
         }
 
@@ -174,8 +209,9 @@ TEST(Menu, AnEmptyShortcutOpensItsStoreWhichSellsAtTheListedPrices)
         EXPECT_EQ(fx.game->m_pSettingsCoinLabel->getString(), "0");
         EXPECT_TRUE(shortcut->getChildByTag(kTagMenuBoosterCount + type)->isVisible());
         EXPECT_FALSE(shortcut->getChildByTag(kTagMenuBoosterPlus + type)->isVisible());
-        EXPECT_EQ(static_cast<eng::BitmapLabel*>(shortcut->getChildByTag(kTagMenuBoosterCount + type))->getString(),
-                  "3");
+        EXPECT_EQ(
+            static_cast<eng::BitmapLabel*>(shortcut->getChildByTag(kTagMenuBoosterCount + type))->getString(),
+            "3");
 
         // A pack the player cannot afford buys nothing and closes the store.
         ASSERT_TRUE(fx.Tap(StoreButton(fx.game, kTagStorePack + 0)));
@@ -195,7 +231,8 @@ TEST(Menu, TheStoreClosesByItsButtonAndByTheBackKey)
     g_nBoosterCounts[0] = 0;
     fx.game->UpdateBoosterButton(0);
     ASSERT_TRUE(OpenRollout(fx));
-    for (bool backKey : {false, true}) {
+    for (bool backKey : {false, true})
+    {
         ASSERT_TRUE(fx.Tap(RolloutItem(fx.game, kTagMenuBooster + 0)));
         ASSERT_TRUE(fx.RunUntil(60, 3));
         if (backKey)
@@ -216,7 +253,8 @@ TEST(Menu, TheStoreClosesByItsButtonAndByTheBackKey)
 
 TEST(Menu, TheQuitQuestionFromHomeOrTheBackKeyLeavesWithoutTheLifeOrReturns)
 {
-    struct Case {
+    struct Case
+    {
         int category;
         bool fromBackKey;
         const char* text;
@@ -225,21 +263,29 @@ TEST(Menu, TheQuitQuestionFromHomeOrTheBackKeyLeavesWithoutTheLifeOrReturns)
         {1, true, "Are you sure you want to\nreturn to the level map?\nYou will lose a life."},
         {0, true, "Are you sure you want to\nreturn to the category list?"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "category " << c.category << (c.fromBackKey ? " back key" : " home"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "category " << c.category << (c.fromBackKey ? " back key" : " home"));
         SceneFixture fx(c.category);
         ASSERT_TRUE(fx.Start());
         const int lives = g_nNumLives;
         bool left = false;
-        CSceneGame::SetReturnSceneFactory([&left]() {
-            left = true;
-            return eng::Scene::create();
-        });
+        CSceneGame::SetReturnSceneFactory(
+            [&left]()
+            {
+                left = true;
+                return eng::Scene::create();
+            });
 
-        auto ask = [&]() {
-            if (c.fromBackKey) {
+        auto ask = [&]()
+        {
+            if (c.fromBackKey)
+            {
                 fx.harness().pressBack();
-            } else {
+            }
+            else
+            {
                 ASSERT_TRUE(OpenRollout(fx));
                 ASSERT_TRUE(fx.Tap(HomeButton(fx.game)));
             }
@@ -264,7 +310,8 @@ TEST(Menu, TheQuitQuestionFromHomeOrTheBackKeyLeavesWithoutTheLifeOrReturns)
         ASSERT_TRUE(fx.RunUntil(c.fromBackKey ? 5 : 55, 3));
         EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
         EXPECT_EQ(fx.game->m_bBoardInput, c.fromBackKey);
-        if (!c.fromBackKey) {
+        if (!c.fromBackKey)
+        {
             EXPECT_TRUE(fx.game->m_pSettingsMenu->isEnabled());
             fx.harness().pressBack();
             ASSERT_TRUE(fx.RunUntil(5, 60));

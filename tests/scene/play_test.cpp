@@ -7,7 +7,8 @@
 
 using scenefx::SceneFixture;
 
-namespace {
+namespace
+{
 
 // Swapping (2,0) with (3,0) lines up three tiles of colour 0 in row 0.
 const char* const kMatchRow = "0 0 1 0 2 3 4 2 3";
@@ -38,7 +39,8 @@ TEST(Play, ASwapWithoutALineIsSwappedBackForFree)
     const std::string before = fx.Kinds();
     fx.Swipe(0, 0, 1, 0);
     bool restored = false;
-    for (int i = 0; i < 200 && fx.game->GetState() != 5; ++i) {
+    for (int i = 0; i < 200 && fx.game->GetState() != 5; ++i)
+    {
         restored = restored || fx.game->GetState() == 13;
         fx.Frames();
     }
@@ -51,7 +53,8 @@ TEST(Play, ASwapWithoutALineIsSwappedBackForFree)
 
 TEST(Play, SwipesThatEndOnTheSameCellOrDiagonallySwapNothing)
 {
-    struct Case {
+    struct Case
+    {
         int c1, r1, c2, r2;
     } cases[] = {{2, 0, 2, 0}, {2, 0, 3, 1}, {4, 4, 2, 6}, {0, 8, 1, 7}};
     SceneFixture fx;
@@ -59,7 +62,8 @@ TEST(Play, SwipesThatEndOnTheSameCellOrDiagonallySwapNothing)
     fx.Load({kMatchRow});
     fx.game->m_nMoves = 20;
     const std::string before = fx.Kinds();
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         fx.Swipe(c.c1, c.r1, c.c2, c.r2);
         EXPECT_EQ(fx.game->m_nSwapX1, -1) << c.c1 << "," << c.r1 << " -> " << c.c2 << "," << c.r2;
         EXPECT_EQ(fx.game->m_nSwapX2, -1);
@@ -71,11 +75,13 @@ TEST(Play, SwipesThatEndOnTheSameCellOrDiagonallySwapNothing)
 
 TEST(Play, AFarSwipeSwapsWithTheNeighbourInItsDirection)
 {
-    struct Case {
-        int c1, r1, c2, r2;   // press and release cells
-        int nx, ny;           // the partner the swap must take
+    struct Case
+    {
+        int c1, r1, c2, r2; // press and release cells
+        int nx, ny;         // the partner the swap must take
     } cases[] = {{2, 0, 6, 0, 3, 0}, {3, 0, 0, 0, 2, 0}, {4, 1, 4, 8, 4, 2}, {4, 7, 4, 0, 4, 6}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SceneFixture fx;
         ASSERT_TRUE(fx.Start());
         fx.Load({kMatchRow});
@@ -141,17 +147,22 @@ TEST(Play, TheBackKeyAsksBeforeLeavingAndNoReturnsToPlay)
 
 TEST(Play, TouchesFindTheCellUnderTheFingerAtAnyWindowSize)
 {
-    struct Size {
+    struct Size
+    {
         int w, h;
     } sizes[] = {{768, 1024}, {480, 640}, {1536, 2048}};
-    for (const Size& size : sizes) {
+    for (const Size& size : sizes)
+    {
         SceneFixture fx(1, 0, eng::Backend::Null, 99, size.w, size.h);
         ASSERT_TRUE(fx.Start());
         const float reach = 0.4f * static_cast<float>(g_nScaledTileWidth);
         for (int r = 0; r < 9; ++r)
-            for (int c = 0; c < 9; ++c) {
+            for (int c = 0; c < 9; ++c)
+            {
                 const eng::Vec2 centre = GetPositionFromTilePos(c, r);
-                for (const eng::Vec2& d : {eng::Vec2(0, 0), eng::Vec2(-reach, reach), eng::Vec2(reach, -reach)}) {
+                for (const eng::Vec2& d :
+                     {eng::Vec2(0, 0), eng::Vec2(-reach, reach), eng::Vec2(reach, -reach)})
+                {
                     int column = -1, row = -1;
                     fx.game->GetCellFromTouch(centre + d, column, row);
                     ASSERT_EQ(column, c) << size.w << "x" << size.h << " cell " << c << "," << r;

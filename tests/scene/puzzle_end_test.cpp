@@ -7,7 +7,8 @@
 
 using scenefx::SceneFixture;
 
-namespace {
+namespace
+{
 
 // Swapping (2,0) with (3,0) lines up three tiles of colour 0 in row 0; the middle one
 // carries the letter A.
@@ -57,11 +58,13 @@ TEST(OutOfMoves, TheLastMoveWithLettersMissingOpensThePopup)
 
 TEST(OutOfMoves, FiveMovesCostTenCoinsAndNineCoinsBuyNothing)
 {
-    struct Case {
+    struct Case
+    {
         int coins;
         bool bought;
     } cases[] = {{10, true}, {9, false}, {250, true}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SceneFixture fx;
         ASSERT_TRUE(fx.Start());
         RunOutOfMoves(fx);
@@ -69,14 +72,17 @@ TEST(OutOfMoves, FiveMovesCostTenCoinsAndNineCoinsBuyNothing)
         g_nNumCoins = c.coins;
         ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagBuyMoves)));
         fx.Frames(2);
-        if (c.bought) {
+        if (c.bought)
+        {
             EXPECT_EQ(g_nNumCoins, c.coins - 10);
             EXPECT_EQ(fx.game->m_nMoves, 5);
             EXPECT_EQ(fx.game->GetState(), 5) << "play goes on with the same board";
             EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
             EXPECT_TRUE(fx.game->m_bBoardInput);
             EXPECT_EQ(fx.game->m_pMovesLabel->getString(), "5");
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(g_nNumCoins, c.coins);
             EXPECT_EQ(fx.game->m_nMoves, 0);
             EXPECT_EQ(fx.game->GetState(), 40);
@@ -117,10 +123,12 @@ TEST(OutOfMoves, CloseLeavesForTheMapWithoutGivingTheLifeBack)
     SceneFixture fx;
     ASSERT_TRUE(fx.Start());
     int returns = 0;
-    CSceneGame::SetReturnSceneFactory([&returns] {
-        ++returns;
-        return eng::Scene::create();
-    });
+    CSceneGame::SetReturnSceneFactory(
+        [&returns]
+        {
+            ++returns;
+            return eng::Scene::create();
+        });
     RunOutOfMoves(fx);
     ASSERT_TRUE(WaitForPopup(fx, 40));
     const int lives = g_nNumLives;
@@ -157,10 +165,11 @@ TEST(Solved, BombsGoOffThenEachMoveLeftPays125EveryFifteenHundredths)
     EXPECT_EQ(fx.game->m_nMoves, 7);
     EXPECT_FALSE(fx.game->m_bBoardInput);
     const int score = fx.game->m_nScore;
-    fx.Frames(8);   // 0.133 s: no move paid yet
+    fx.Frames(8); // 0.133 s: no move paid yet
     EXPECT_EQ(fx.game->m_nMoves, 7);
     int frames = 8;
-    while (fx.game->GetState() == 45 && frames < 200) {
+    while (fx.game->GetState() == 45 && frames < 200)
+    {
         fx.Frames();
         ++frames;
     }
@@ -201,10 +210,12 @@ TEST(LevelComplete, GivesTheLifeBackUnlocksCountsCoinsAndSaves)
     const SLevelInfo& next = g_sLevelInfo[1 * kLevelSlotsPerCategory + 1];
     EXPECT_FALSE(next.bUnlocked);
     int returns = 0;
-    CSceneGame::SetReturnSceneFactory([&returns] {
-        ++returns;
-        return eng::Scene::create();
-    });
+    CSceneGame::SetReturnSceneFactory(
+        [&returns]
+        {
+            ++returns;
+            return eng::Scene::create();
+        });
     fx.game->m_nPuzzleIndex = fx.game->m_nPuzzlesInLevel - 1;
     SolveWithMovesLeft(fx, 0, false);
     ASSERT_TRUE(fx.RunUntil(49));
@@ -221,7 +232,8 @@ TEST(LevelComplete, GivesTheLifeBackUnlocksCountsCoinsAndSaves)
     const int coins = g_nNumCoins;
     eng::MenuItem* nextButton = dynamic_cast<eng::MenuItem*>(fx.PopupButton(kTagLevelNext));
     ASSERT_NE(nextButton, nullptr);
-    for (int i = 1; i <= stars; ++i) {
+    for (int i = 1; i <= stars; ++i)
+    {
         EXPECT_FALSE(nextButton->isEnabled());
         fx.Seconds(0.38f);
         EXPECT_EQ(g_nNumCoins, coins + i - 1);
@@ -289,11 +301,13 @@ TEST(DailyChallenge, AdvancesItsCounterAndPaysFifteenCoinsWithoutALife)
 
 TEST(ReplayOnePuzzle, EndsOnTheLevelCompletePopupOnlyWhenTheLevelIsThenSolved)
 {
-    struct Case {
+    struct Case
+    {
         bool othersSolved;
         int next;
     } cases[] = {{true, 48}, {false, 53}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SceneFixture fx;
         SLevelInfo& info = g_sLevelInfo[1 * kLevelSlotsPerCategory + 0];
         for (int i = 0; i < kMaxPuzzlesPerLevel; ++i)
@@ -301,17 +315,20 @@ TEST(ReplayOnePuzzle, EndsOnTheLevelCompletePopupOnlyWhenTheLevelIsThenSolved)
         if (c.othersSolved)
             info.nStars[0] = info.nStars[2] = 2;
         int returns = 0;
-        CSceneGame::SetReturnSceneFactory([&returns] {
-            ++returns;
-            return eng::Scene::create();
-        });
+        CSceneGame::SetReturnSceneFactory(
+            [&returns]
+            {
+                ++returns;
+                return eng::Scene::create();
+            });
         ASSERT_TRUE(fx.Start(1));
         EXPECT_EQ(g_nCurrentPuzzle, 1);
         EXPECT_EQ(fx.game->m_nPuzzleIndex, 1);
         EXPECT_EQ(fx.game->m_pPuzzlesLabel->getString(), "2/3");
         SolveWithMovesLeft(fx, 0, false);
         bool reached = false;
-        for (int i = 0; i < 2000 && !reached && fx.Game(); ++i) {
+        for (int i = 0; i < 2000 && !reached && fx.Game(); ++i)
+        {
             reached = fx.game->GetState() == c.next;
             if (!reached)
                 fx.Frames();

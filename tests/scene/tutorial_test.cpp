@@ -7,12 +7,14 @@
 
 using scenefx::SceneFixture;
 
-namespace {
+namespace
+{
 
 const int kSwapSteps[] = {2, 5, 8, 11, 14, 17, 20, 23};
 
 // A fixture whose player has never played.
-struct NewPlayer : SceneFixture {
+struct NewPlayer : SceneFixture
+{
     explicit NewPlayer(eng::Backend backend = eng::Backend::Null) : SceneFixture(1, 0, backend)
     {
         g_bSeenTutorial[4] = false;
@@ -30,7 +32,8 @@ bool IsSwapStep(int step)
 // Frames until the tutorial waits for the player (a swap or okay).
 bool RunUntilLesson(SceneFixture& fx, int maxFrames = 3000)
 {
-    for (int i = 0; i < maxFrames; ++i) {
+    for (int i = 0; i < maxFrames; ++i)
+    {
         if (fx.game->GetState() == 5 && IsSwapStep(fx.game->m_nTutorialStep))
             return true;
         fx.Frames();
@@ -44,7 +47,10 @@ bool MaskOpen(CSceneGame* game, int column, int row)
     return square && !square->isVisible();
 }
 
-eng::Node* TutorialButton(CSceneGame* game, int tag) { return game->m_pTutorialMenu->getChildByTag(tag); }
+eng::Node* TutorialButton(CSceneGame* game, int tag)
+{
+    return game->m_pTutorialMenu->getChildByTag(tag);
+}
 
 std::string BubbleText(eng::Node* bubble)
 {
@@ -86,7 +92,8 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
     ASSERT_NE(fx.game->m_pTutorialBubble, nullptr);
     EXPECT_EQ(fx.game->m_pTutorialBubble->getPosition(), middle);
     EXPECT_EQ(BubbleText(fx.game->m_pTutorialBubble).rfind("Match three tiles to", 0), 0u);
-    for (int cell = 0; cell < kBoardCells; ++cell) {
+    for (int cell = 0; cell < kBoardCells; ++cell)
+    {
         const int c = cell % 9, r = cell / 9;
         const bool open = (r == 2 && c <= 2) || (c == 1 && r == 3);
         EXPECT_EQ(MaskOpen(fx.game, c, r), open) << c << "," << r;
@@ -99,17 +106,19 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
     EXPECT_NE(fx.game->m_pTutorialPointer->getPosition(), before) << "the hand slides";
 
     const char* firstWords[] = {"Match three", "If a letter", "Match four", "This tile",
-                                "Make an L", "Black bombs", "Match five", "Striped bombs"};
+                                "Make an L",   "Black bombs", "Match five", "Striped bombs"};
     int lesson = 0;
-    while (fx.game->m_nTutorialStep != 26) {
+    while (fx.game->m_nTutorialStep != 26)
+    {
         ASSERT_LT(lesson, 8) << "step " << fx.game->m_nTutorialStep;
         const int step = fx.game->m_nTutorialStep;
         EXPECT_EQ(step, kSwapSteps[lesson]);
         EXPECT_EQ(BubbleText(fx.game->m_pTutorialBubble).rfind(firstWords[lesson], 0), 0u) << step;
-        const int (&cells)[2][2] = fx.game->m_nTutorialCells;
+        const int(&cells)[2][2] = fx.game->m_nTutorialCells;
         EXPECT_TRUE(MaskOpen(fx.game, cells[0][0], cells[0][1]));
         EXPECT_TRUE(MaskOpen(fx.game, cells[1][0], cells[1][1]));
-        if (step == 20) {
+        if (step == 20)
+        {
             // The lesson on striped bombs plays on the second prepared board.
             EXPECT_EQ(fx.RowOf(3).substr(0, 11), "2 0 0 3 0 0") << fx.Kinds();
         }
@@ -118,7 +127,8 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
         EXPECT_EQ(fx.game->m_nTutorialStep, step + 1);
         EXPECT_EQ(fx.game->GetState(), 11) << "the swap starts";
         ASSERT_TRUE(RunUntilLesson(fx)) << "after the swap of step " << step;
-        if (step != 23) {   // after the last swap the first board is built afresh
+        if (step != 23)
+        { // after the last swap the first board is built afresh
             EXPECT_EQ(fx.game->m_nMoves, moves - 1) << "the lesson's swap matched, step " << step;
         }
         ++lesson;
@@ -154,24 +164,29 @@ TEST(Tutorial, TouchesOutsideTheLessonsSwapDoNothing)
     ASSERT_TRUE(fx.Start());
     ASSERT_TRUE(RunUntilLesson(fx));
     const std::string board = fx.Kinds();
-    struct Case {
+    struct Case
+    {
         int c1, r1, c2, r2;
-        bool keepsFirst;   // the press was on an allowed cell
+        bool keepsFirst; // the press was on an allowed cell
     } cases[] = {
-        {0, 0, 1, 0, false},   // far from the lesson
-        {0, 2, 1, 2, false},   // an open cell that is not part of the swap
-        {2, 3, 1, 3, false},   // into the allowed cell from outside
-        {1, 2, 0, 2, true},    // allowed cell, wrong direction
+        {0, 0, 1, 0, false}, // far from the lesson
+        {0, 2, 1, 2, false}, // an open cell that is not part of the swap
+        {2, 3, 1, 3, false}, // into the allowed cell from outside
+        {1, 2, 0, 2, true},  // allowed cell, wrong direction
         {1, 3, 2, 3, true},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         fx.Swipe(c.c1, c.r1, c.c2, c.r2);
         EXPECT_EQ(fx.game->m_nTutorialStep, 2) << c.c1 << "," << c.r1;
         EXPECT_EQ(fx.game->m_nSwapX2, -1);
-        if (c.keepsFirst) {
+        if (c.keepsFirst)
+        {
             EXPECT_EQ(fx.game->m_nSwapX1, c.c1) << "the first selection stays";
             EXPECT_EQ(fx.game->GetState(), 9);
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(fx.game->GetState(), 5);
         }
         fx.Frames(3);
@@ -198,10 +213,12 @@ TEST(Tutorial, SkipDuringACascadeEndsItOnlyOnceTheBoardHasSettled)
     fx.harness().touchUp(s.x, s.y);
     EXPECT_EQ(fx.game->m_nTutorialStep, kTutorialDoneStep);
     int busyFrames = 0;
-    while (fx.game->GetState() != 5 && busyFrames < 600) {
+    while (fx.game->GetState() != 5 && busyFrames < 600)
+    {
         fx.Frames();
         ++busyFrames;
-        if (fx.game->GetState() != 5 && fx.game->GetState() != 2) {
+        if (fx.game->GetState() != 5 && fx.game->GetState() != 2)
+        {
             EXPECT_EQ(fx.game->m_nTutorialStep, kTutorialDoneStep);
             EXPECT_FALSE(g_bSeenTutorial[4]) << "not before the board settles";
         }
@@ -244,14 +261,16 @@ TEST(Tutorial, BubbleFactoriesPickTheirPictureAndPlaceTheText)
     ASSERT_TRUE(fx.Start());
     for (int index = -1; index <= 3; ++index)
         EXPECT_EQ(CreateTutorial(index) != nullptr, index >= 0 && index <= 2) << index;
-    struct Case {
+    struct Case
+    {
         int shape;
         bool shaped;
         float textY;
-        float height;   // of the bubble picture
+        float height; // of the bubble picture
     } cases[] = {{0, false, 154, 290}, {0, true, 372, 520}, {1, true, 372, 520}, {2, true, 372, 520},
                  {3, true, 148, 420},  {4, true, 148, 420}, {7, false, 154, 290}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         eng::Node* bubble = CreateTextTutorial("Hello", c.shape, c.shaped);
         ASSERT_NE(bubble, nullptr) << c.shape << c.shaped;
         EXPECT_FLOAT_EQ(bubble->getContentSize().height, c.height) << c.shape << c.shaped;
@@ -273,8 +292,10 @@ TEST(Tutorial, PicturesOfTheFirstThreeLessons)
     // Early lessons only: each later one costs another cascade of rendered frames.
     const std::pair<int, const char*> shots[] = {
         {2, "tutorial_lesson_1.png"}, {5, "tutorial_lesson_4.png"}, {8, "tutorial_lesson_7.png"}};
-    for (const auto& shot : shots) {
-        while (fx.game->m_nTutorialStep < shot.first) {
+    for (const auto& shot : shots)
+    {
+        while (fx.game->m_nTutorialStep < shot.first)
+        {
             ASSERT_TRUE(RunUntilLesson(fx));
             if (fx.game->m_nTutorialStep >= shot.first)
                 break;
@@ -283,19 +304,21 @@ TEST(Tutorial, PicturesOfTheFirstThreeLessons)
             ASSERT_TRUE(RunUntilLesson(fx));
         }
         ASSERT_EQ(fx.game->m_nTutorialStep, shot.first);
-        fx.Seconds(0.3f);   // the hand part way
+        fx.Seconds(0.3f); // the hand part way
         EXPECT_TRUE(fx.Screenshot(shot.second));
     }
 }
 
 TEST(Tutorial, TheLevelCompleteTipIsShownOnceOutsideTheDailyChallengeUntilTheNextTouch)
 {
-    struct Case {
+    struct Case
+    {
         int category, level;
         bool seenBefore;
         bool shown;
     } cases[] = {{1, 0, false, true}, {1, 0, true, false}, {0, 3, false, false}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(testing::Message() << "category " << c.category << " seen " << c.seenBefore);
         SceneFixture fx(c.category, c.level);
         g_bSeenTutorial[2] = c.seenBefore;
@@ -314,7 +337,7 @@ TEST(Tutorial, TheLevelCompleteTipIsShownOnceOutsideTheDailyChallengeUntilTheNex
         if (!c.shown)
             continue;
         EXPECT_EQ(fx.game->m_pTipNode->getParent(), fx.game);
-        fx.harness().tap(600.f, 100.f);   // anywhere
+        fx.harness().tap(600.f, 100.f); // anywhere
         fx.Frames();
         EXPECT_EQ(fx.game->m_pTipNode, nullptr);
         EXPECT_EQ(fx.game->m_pTipParent, nullptr);

@@ -5,16 +5,19 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class AdsTest : public ::testing::Test {
+class AdsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         CKvHostBridge::Clear();
         CKvAds::Reset();
         CKvHostBridge::RegisterStaticMethod(KV_HOST_ADS_CLASS, "IncentivizedVideoCache", KV_SIG_V_V,
-                                            [this](const std::vector<std::string>&) {
+                                            [this](const std::vector<std::string>&)
+                                            {
                                                 ++m_cacheCalls;
                                                 return SKvHostValue();
                                             });
@@ -35,11 +38,13 @@ protected:
 
 TEST_F(AdsTest, InitKeepsOnlyTheProviderBits)
 {
-    const struct {
+    const struct
+    {
         int flags;
         int kept;
     } cases[] = {{6, 2}, {0x27D, 0}, {0xFFFF, 0xFFFF & ~0x27D}, {0, 0}, {2, 2}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         CKvAds::Init(c.flags);
         EXPECT_EQ(CKvAds::GetInitFlags(), c.kept) << c.flags;
     }
@@ -69,7 +74,8 @@ TEST_F(AdsTest, NativesAreRegisteredOnceBeforeTheFirstRequest)
     // A second request does not register again but asks the host again.
     CKvHostBridge::Clear();
     CKvHostBridge::RegisterStaticMethod(KV_HOST_ADS_CLASS, "IncentivizedVideoCache", KV_SIG_V_V,
-                                        [this](const std::vector<std::string>&) {
+                                        [this](const std::vector<std::string>&)
+                                        {
                                             ++m_cacheCalls;
                                             return SKvHostValue();
                                         });

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-class AnalyticsTest : public ::testing::Test {
+class AnalyticsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -32,7 +34,8 @@ protected:
     {
         std::string method = name;
         CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, name, sig,
-                                            [this, method](const std::vector<std::string>& args) {
+                                            [this, method](const std::vector<std::string>& args)
+                                            {
                                                 std::string line = method;
                                                 for (const std::string& a : args)
                                                     line += "|" + a;

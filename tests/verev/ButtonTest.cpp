@@ -11,11 +11,13 @@
 
 #include <deque>
 
-namespace {
+namespace
+{
 
 using namespace VeRev;
 
-class ButtonTest : public ::testing::Test {
+class ButtonTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -38,7 +40,8 @@ protected:
         g_fContentScaleX = g_fContentScaleY = contentScale;
         CKvButton* button = CKvButton::createWithFile(path("btn_up.png"), path("btn_down.png"),
                                                       path("btn_disabled.png"), eng::MenuCallback());
-        if (button) {
+        if (button)
+        {
             button->setPosition(eng::Vec2(200, 300));
             button->setScale(contentScale);
             m_menu->addChild(button);
@@ -60,12 +63,15 @@ protected:
 
 TEST_F(ButtonTest, FactoriesNeedEveryNamedPicture)
 {
-    EXPECT_NE(CKvButton::createWithFile(path("btn_up.png"), path("btn_down.png"), nullptr, eng::MenuCallback()), nullptr);
+    EXPECT_NE(
+        CKvButton::createWithFile(path("btn_up.png"), path("btn_down.png"), nullptr, eng::MenuCallback()),
+        nullptr);
     CKvButton* noDisabled =
         CKvButton::createWithFile(path("btn_up.png"), path("btn_down.png"), nullptr, nullptr);
     ASSERT_NE(noDisabled, nullptr);
     EXPECT_EQ(noDisabled->getDisabledImage(), nullptr);
-    EXPECT_EQ(CKvButton::createWithFile(path("missing.png"), path("btn_down.png"), nullptr, nullptr), nullptr);
+    EXPECT_EQ(CKvButton::createWithFile(path("missing.png"), path("btn_down.png"), nullptr, nullptr),
+              nullptr);
     EXPECT_EQ(CKvButton::createWithFile(path("btn_up.png"), path("missing.png"), nullptr, nullptr), nullptr);
     EXPECT_EQ(CKvButton::createWithFile(path("btn_up.png"), path("btn_down.png"), path("missing.png"),
                                         eng::MenuCallback()),
@@ -79,10 +85,12 @@ TEST_F(ButtonTest, HandlerRunsOnReleaseOverTheButtonWithItsTag)
     button->setTag(7);
     int pressedTag = -1;
     int presses = 0;
-    button->setCallback([&](eng::Ref* sender) {
-        pressedTag = static_cast<eng::Node*>(sender)->getTag();
-        ++presses;
-    });
+    button->setCallback(
+        [&](eng::Ref* sender)
+        {
+            pressedTag = static_cast<eng::Node*>(sender)->getTag();
+            ++presses;
+        });
     m_harness.tap(200, 300);
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(pressedTag, 7);

@@ -7,16 +7,19 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
-class DeviceTest : public ::testing::Test {
+class DeviceTest : public ::testing::Test
+{
 protected:
     void SetUp() override { CKvHostBridge::Clear(); }
     void TearDown() override { CKvHostBridge::Clear(); }
     static void Provide(const char* name, const std::string& value)
     {
         CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, name, KV_SIG_S_V,
-                                            [value](const std::vector<std::string>&) { return SKvHostValue::Str(value); });
+                                            [value](const std::vector<std::string>&)
+                                            { return SKvHostValue::Str(value); });
     }
 };
 
@@ -55,17 +58,15 @@ TEST_F(DeviceTest, HostValues)
 
 TEST_F(DeviceTest, OperatingSystemVersionKeepsUnparsedFields)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         int major, minor, revision;
     } cases[] = {
-        {"5.1", 5, 1, 0},
-        {"6.15.3", 6, 15, 3},
-        {"12", 12, 0, 0},
-        {"Linux", 4, 0, 0},
-        {"", 4, 0, 0},
+        {"5.1", 5, 1, 0}, {"6.15.3", 6, 15, 3}, {"12", 12, 0, 0}, {"Linux", 4, 0, 0}, {"", 4, 0, 0},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         Provide("GetOSVersionString", c.text);
         int major = 0, minor = 0, revision = 0;
         KvGetOSVersion(&major, &minor, &revision);

@@ -14,9 +14,11 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
-class FileTest : public ::testing::Test {
+class FileTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -133,9 +135,9 @@ TEST_F(FileTest, CreatePathMakesEveryComponent)
     const std::string doubled = m_dir + "//a//b/c/";
     EXPECT_TRUE(CKvFile::CreatePath(doubled.c_str()));
     EXPECT_TRUE(IsDir(m_dir + "/a/b/c"));
-    EXPECT_TRUE(CKvFile::CreatePath((m_dir + "/a/b/c/d").c_str()));  // the last part is a directory too
+    EXPECT_TRUE(CKvFile::CreatePath((m_dir + "/a/b/c/d").c_str())); // the last part is a directory too
     EXPECT_TRUE(IsDir(m_dir + "/a/b/c/d"));
-    EXPECT_TRUE(CKvFile::CreateDir((m_dir + "/a").c_str()));         // already there
+    EXPECT_TRUE(CKvFile::CreateDir((m_dir + "/a").c_str())); // already there
     EXPECT_FALSE(CKvFile::CreatePath(nullptr));
 
     Write(m_dir + "/file", "x");
@@ -145,15 +147,13 @@ TEST_F(FileTest, CreatePathMakesEveryComponent)
 
 TEST(FileExt, TextAfterTheLastDot)
 {
-    const struct {
+    const struct
+    {
         const char* path;
         const char* ext;
     } cases[] = {
-        {"shot.png", "png"},
-        {"a.tar.gz", "gz"},
-        {"dir.v2/readme", "v2/readme"},
-        {"noext", ""},
-        {"trailing.", ""},
+        {"shot.png", "png"}, {"a.tar.gz", "gz"}, {"dir.v2/readme", "v2/readme"},
+        {"noext", ""},       {"trailing.", ""},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(CKvFile::GetExt(c.path), c.ext) << c.path;
@@ -182,7 +182,7 @@ TEST(FileReaders, LittleEndianFromAnyAddress)
     char c = 0;
     unsigned char uc = 0;
     EXPECT_EQ(CKvFile::ReadBool(raw + 9, &b), raw + 10);
-    EXPECT_TRUE(b);  // any non-zero byte is true
+    EXPECT_TRUE(b); // any non-zero byte is true
     EXPECT_EQ(CKvFile::ReadChar(raw, &c), raw + 1);
     EXPECT_EQ(static_cast<unsigned char>(c), 0xAA);
     EXPECT_EQ(CKvFile::ReadUnsignedChar(raw + 10, &uc), raw + 11);

@@ -10,9 +10,11 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
-class FileUtilsTest : public ::testing::Test {
+class FileUtilsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -50,7 +52,7 @@ TEST_F(FileUtilsTest, FirstRootHoldingThePathWins)
     EXPECT_EQ(fu->fullPathForFilename("assets/images/a.png"), m_dir + "/gen/assets/images/a.png");
     EXPECT_EQ(fu->fullPathForFilename("assets/data/b.txt"), m_dir + "/src/assets/data/b.txt");
     EXPECT_EQ(fu->fullPathForFilename("assets/data/none.txt"), "");
-    EXPECT_EQ(fu->fullPathForFilename("assets/data"), "");  // directories are not files
+    EXPECT_EQ(fu->fullPathForFilename("assets/data"), ""); // directories are not files
     EXPECT_EQ(fu->fullPathForFilename(""), "");
     EXPECT_EQ(fu->fullPathForFilename(m_dir + "/src/assets/data/b.txt"), m_dir + "/src/assets/data/b.txt");
     EXPECT_EQ(fu->fullPathForFilename(m_dir + "/src/missing"), "");

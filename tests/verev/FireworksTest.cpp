@@ -11,11 +11,13 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 using namespace VeRev;
 
-class FireworksTest : public ::testing::Test {
+class FireworksTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -49,10 +51,12 @@ protected:
 
 TEST_F(FireworksTest, RocketCountIsLimitedTo16)
 {
-    const struct {
+    const struct
+    {
         int asked, kept;
     } cases[] = {{20, 16}, {16, 16}, {4, 4}, {0, 0}, {-3, 0}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         CKvFireworks* f = CKvFireworks::createWithFile(c.asked, nullptr, nullptr, -1);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->getRocketCount(), c.kept) << c.asked;
@@ -66,7 +70,8 @@ TEST_F(FireworksTest, LaunchLimitEndsAfterEveryRocketBurstItsLastTime)
     f->startFireworks();
     EXPECT_TRUE(f->isRunning());
     int maxChildren = 0;
-    for (int i = 0; i < 60 * 40 && f->isRunning(); ++i) {
+    for (int i = 0; i < 60 * 40 && f->isRunning(); ++i)
+    {
         m_harness.step(1, 1.0f / 60.0f);
         maxChildren = std::max(maxChildren, static_cast<int>(f->getChildrenCount()));
     }
@@ -97,11 +102,14 @@ TEST_F(FireworksTest, LaunchesStartInsideTheLaunchArea)
     f->startFireworks();
     int launches = 0;
     std::vector<int> seen(4, 0);
-    for (int i = 0; i < 60 * 30 && f->isRunning(); ++i) {
+    for (int i = 0; i < 60 * 30 && f->isRunning(); ++i)
+    {
         m_harness.step(1, 1.0f / 60.0f);
-        for (int r = 0; r < 4; ++r) {
+        for (int r = 0; r < 4; ++r)
+        {
             const CKvFireworks::SRocket& rocket = f->getRocket(r);
-            if (rocket.nLaunchCount != seen[static_cast<size_t>(r)]) {
+            if (rocket.nLaunchCount != seen[static_cast<size_t>(r)])
+            {
                 seen[static_cast<size_t>(r)] = rocket.nLaunchCount;
                 ++launches;
                 EXPECT_EQ(rocket.nStartY, 10);
@@ -136,12 +144,14 @@ TEST_F(FireworksTest, BurstsGetAColourAndSizeAndLiveForTheirTime)
     EXPECT_LE(burst->getScaleX(), 1.0f * 2.0f);
     EXPECT_FLOAT_EQ(burst->getScaleX(), burst->getScaleY());
     const eng::Color4F& c = burst->getStartColor();
-    for (float v : {c.r, c.g, c.b}) {
+    for (float v : {c.r, c.g, c.b})
+    {
         EXPECT_GE(v, 0.2f);
         EXPECT_LE(v, 1.0f);
     }
     EXPECT_FLOAT_EQ(c.a, 1.0f);
-    EXPECT_EQ(burst->getPosition(), eng::Vec2(static_cast<float>(rocket.nEndX), static_cast<float>(rocket.nEndY)));
+    EXPECT_EQ(burst->getPosition(),
+              eng::Vec2(static_cast<float>(rocket.nEndX), static_cast<float>(rocket.nEndY)));
 
     m_harness.step(95, 1.0f / 60.0f); // 1.58 s
     EXPECT_EQ(rocket.nState, CKvFireworks::kBursting);

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <thread>
 
-namespace {
+namespace
+{
 
-class HostBridgeTest : public ::testing::Test {
+class HostBridgeTest : public ::testing::Test
+{
 protected:
     void SetUp() override { CKvHostBridge::Clear(); }
     void TearDown() override { CKvHostBridge::Clear(); }
@@ -19,7 +21,8 @@ protected:
 
 TEST_F(HostBridgeTest, SignaturesAreParsed)
 {
-    const struct {
+    const struct
+    {
         const char* sig;
         bool ok;
         int args;
@@ -38,11 +41,13 @@ TEST_F(HostBridgeTest, SignaturesAreParsed)
         {"(Ljava/lang/Object;)V", false, 0, 0},
         {"()Vx", false, 0, 0},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         int args = -1;
         char ret = 0;
         EXPECT_EQ(CKvHostBridge::ParseSignature(c.sig, &args, &ret), c.ok) << c.sig;
-        if (c.ok) {
+        if (c.ok)
+        {
             EXPECT_EQ(args, c.args) << c.sig;
             EXPECT_EQ(ret, c.ret) << c.sig;
         }
@@ -54,7 +59,8 @@ TEST_F(HostBridgeTest, CallsReachTheRegisteredMethodOnly)
 {
     std::vector<std::string> seen;
     ASSERT_TRUE(CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "LogEvent", KV_SIG_V_S,
-                                                    [&](const std::vector<std::string>& args) {
+                                                    [&](const std::vector<std::string>& args)
+                                                    {
                                                         seen = args;
                                                         return SKvHostValue();
                                                     }));
@@ -65,7 +71,8 @@ TEST_F(HostBridgeTest, CallsReachTheRegisteredMethodOnly)
     EXPECT_TRUE(CKvHostBridge::CallStaticVoidMethod(KV_HOST_HELPER_CLASS, "LogEvent", KV_SIG_V_S, {"Start"}));
     EXPECT_EQ(seen, std::vector<std::string>{"Start"});
     int reachable = -1;
-    EXPECT_TRUE(CKvHostBridge::CallStaticIntMethod(KV_HOST_HELPER_CLASS, "CheckReachability", KV_SIG_I_V, &reachable));
+    EXPECT_TRUE(CKvHostBridge::CallStaticIntMethod(KV_HOST_HELPER_CLASS, "CheckReachability", KV_SIG_I_V,
+                                                   &reachable));
     EXPECT_EQ(reachable, 7);
 
     // Missing class, missing method, other signature, wrong argument count, wrong return kind.
@@ -73,9 +80,11 @@ TEST_F(HostBridgeTest, CallsReachTheRegisteredMethodOnly)
     reachable = -1;
     EXPECT_FALSE(CKvHostBridge::CallStaticVoidMethod("com/other/Class", "LogEvent", KV_SIG_V_S, {"x"}));
     EXPECT_FALSE(CKvHostBridge::CallStaticVoidMethod(KV_HOST_HELPER_CLASS, "OpenURL", KV_SIG_V_S, {"x"}));
-    EXPECT_FALSE(CKvHostBridge::CallStaticVoidMethod(KV_HOST_HELPER_CLASS, "LogEvent", KV_SIG_V_SSS, {"a", "b", "c"}));
+    EXPECT_FALSE(
+        CKvHostBridge::CallStaticVoidMethod(KV_HOST_HELPER_CLASS, "LogEvent", KV_SIG_V_SSS, {"a", "b", "c"}));
     EXPECT_FALSE(CKvHostBridge::CallStaticVoidMethod(KV_HOST_HELPER_CLASS, "LogEvent", KV_SIG_V_S, {}));
-    EXPECT_FALSE(CKvHostBridge::CallStaticIntMethod(KV_HOST_HELPER_CLASS, "LogEvent", KV_SIG_V_S, &reachable, {"x"}));
+    EXPECT_FALSE(
+        CKvHostBridge::CallStaticIntMethod(KV_HOST_HELPER_CLASS, "LogEvent", KV_SIG_V_S, &reachable, {"x"}));
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(reachable, -1);
 
@@ -87,21 +96,25 @@ TEST_F(HostBridgeTest, CallsReachTheRegisteredMethodOnly)
 TEST_F(HostBridgeTest, StringResultsAreCopiedIntoBoundedBuffers)
 {
     CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "GetVersionString", KV_SIG_S_V,
-                                        [](const std::vector<std::string>&) { return SKvHostValue::Str("1.23456789"); });
+                                        [](const std::vector<std::string>&)
+                                        { return SKvHostValue::Str("1.23456789"); });
     CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "GetBuildString", KV_SIG_S_V,
                                         [](const std::vector<std::string>&) { return SKvHostValue::Null(); });
     char buf[8];
     std::memset(buf, '#', sizeof(buf));
     char guard = '#';
-    EXPECT_TRUE(CKvHostBridge::CallStaticStringMethod(KV_HOST_HELPER_CLASS, "GetVersionString", KV_SIG_S_V, buf, 6));
+    EXPECT_TRUE(
+        CKvHostBridge::CallStaticStringMethod(KV_HOST_HELPER_CLASS, "GetVersionString", KV_SIG_S_V, buf, 6));
     EXPECT_STREQ(buf, "1.234");
     EXPECT_EQ(buf[6], '#');
     EXPECT_EQ(guard, '#');
 
     std::strcpy(buf, "keep");
-    EXPECT_FALSE(CKvHostBridge::CallStaticStringMethod(KV_HOST_HELPER_CLASS, "GetBuildString", KV_SIG_S_V, buf, 8));
-    EXPECT_STREQ(buf, "keep");  // a null string is the fallback
-    EXPECT_FALSE(CKvHostBridge::CallStaticStringMethod(KV_HOST_HELPER_CLASS, "GenerateGUID", KV_SIG_S_V, buf, 8));
+    EXPECT_FALSE(
+        CKvHostBridge::CallStaticStringMethod(KV_HOST_HELPER_CLASS, "GetBuildString", KV_SIG_S_V, buf, 8));
+    EXPECT_STREQ(buf, "keep"); // a null string is the fallback
+    EXPECT_FALSE(
+        CKvHostBridge::CallStaticStringMethod(KV_HOST_HELPER_CLASS, "GenerateGUID", KV_SIG_S_V, buf, 8));
     EXPECT_STREQ(buf, "keep");
 }
 
@@ -126,17 +139,21 @@ void CountingNative()
 TEST_F(HostBridgeTest, NativesNeedTheClassAndAreCalledByTheHost)
 {
     g_nativeCalls = 0;
-    EXPECT_FALSE(CKvHostBridge::RegisterNative(KV_HOST_ADS_CLASS, "CallVideoDoneCallback", KV_SIG_V_V, CountingNative));
+    EXPECT_FALSE(CKvHostBridge::RegisterNative(KV_HOST_ADS_CLASS, "CallVideoDoneCallback", KV_SIG_V_V,
+                                               CountingNative));
     EXPECT_FALSE(CKvHostBridge::CallNative(KV_HOST_ADS_CLASS, "CallVideoDoneCallback", KV_SIG_V_V));
 
     CKvHostBridge::RegisterClass(KV_HOST_ADS_CLASS);
-    ASSERT_TRUE(CKvHostBridge::RegisterNative(KV_HOST_ADS_CLASS, "CallVideoDoneCallback", KV_SIG_V_V, CountingNative));
+    ASSERT_TRUE(CKvHostBridge::RegisterNative(KV_HOST_ADS_CLASS, "CallVideoDoneCallback", KV_SIG_V_V,
+                                              CountingNative));
     EXPECT_TRUE(CKvHostBridge::HasNative(KV_HOST_ADS_CLASS, "CallVideoDoneCallback", KV_SIG_V_V));
     // The host may call from its own thread.
-    std::thread host([] {
-        for (int i = 0; i < 100; ++i)
-            CKvHostBridge::CallNative(KV_HOST_ADS_CLASS, "CallVideoDoneCallback", KV_SIG_V_V);
-    });
+    std::thread host(
+        []
+        {
+            for (int i = 0; i < 100; ++i)
+                CKvHostBridge::CallNative(KV_HOST_ADS_CLASS, "CallVideoDoneCallback", KV_SIG_V_V);
+        });
     for (int i = 0; i < 100; ++i)
         CKvHostBridge::HasStaticMethod(KV_HOST_ADS_CLASS, "IncentivizedVideoCache", KV_SIG_V_V);
     host.join();
@@ -147,12 +164,14 @@ TEST_F(HostBridgeTest, NativesNeedTheClassAndAreCalledByTheHost)
 TEST_F(HostBridgeTest, HostMethodsMayCallBackIntoTheBridge)
 {
     CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "GetCountryCode", KV_SIG_S_V,
-                                        [](const std::vector<std::string>&) { return SKvHostValue::Str("DE"); });
+                                        [](const std::vector<std::string>&)
+                                        { return SKvHostValue::Str("DE"); });
     CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "LogEvent", KV_SIG_V_S,
-                                        [](const std::vector<std::string>&) {
+                                        [](const std::vector<std::string>&)
+                                        {
                                             std::string country;
-                                            CKvHostBridge::CallStaticStringMethod(KV_HOST_HELPER_CLASS, "GetCountryCode",
-                                                                                  KV_SIG_S_V, &country);
+                                            CKvHostBridge::CallStaticStringMethod(
+                                                KV_HOST_HELPER_CLASS, "GetCountryCode", KV_SIG_S_V, &country);
                                             return SKvHostValue::Str(country);
                                         });
     const int before = CKvHostBridge::GetCallCount();

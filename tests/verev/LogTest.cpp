@@ -14,9 +14,11 @@
 #include <iterator>
 #include <string>
 
-namespace {
+namespace
+{
 
-class LogTest : public ::testing::Test {
+class LogTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -115,7 +117,7 @@ TEST_F(LogTest, LinesContinueIndentAndStamp)
     DebugLog("start ");
     {
         CKvIndent indent;
-        DebugLog("same line\n");  // no indentation mid-line
+        DebugLog("same line\n"); // no indentation mid-line
         DebugLog("indented\n");
     }
     VeRev::g_bAddTimeStamp = true;

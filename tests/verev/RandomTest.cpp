@@ -9,21 +9,25 @@
 #include <numeric>
 #include <vector>
 
-namespace {
+namespace
+{
 
 TEST(Random, OneDrawPerCallModuloTheBound)
 {
-    for (int n : {1, 2, 6, 7, 81, 1000, 0x7FFFFFFF}) {
+    for (int n : {1, 2, 6, 7, 81, 1000, 0x7FFFFFFF})
+    {
         srand48(42);
         std::vector<long> raw;
         for (int i = 0; i < 200; ++i)
             raw.push_back(lrand48());
         srand48(42);
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 200; ++i)
+        {
             int v = KvRandomInt(n);
             ASSERT_GE(v, 0);
             ASSERT_LT(v, n);
-            ASSERT_EQ(v, static_cast<int>(static_cast<unsigned long>(raw[i]) % static_cast<unsigned>(n))) << n;
+            ASSERT_EQ(v, static_cast<int>(static_cast<unsigned long>(raw[i]) % static_cast<unsigned>(n)))
+                << n;
         }
         srand48(42);
         for (int i = 0; i < 20; ++i)
@@ -58,7 +62,8 @@ TEST(Random, SeededSequencesRepeat)
 
 TEST(Random, ShuffleIsAPermutationAndDrawsTheRightCount)
 {
-    for (int n : {0, 1}) {
+    for (int n : {0, 1})
+    {
         int values[2] = {11, 22};
         srand48(9);
         const long next = lrand48();
@@ -100,7 +105,8 @@ TEST(Random, R250521InitialState)
     EXPECT_EQ(s.nIndex521, 0);
     EXPECT_EQ(s.pTable250[29] & 1u, 1u);
     EXPECT_EQ(s.pTable521[29] & 1u, 1u);
-    for (int i = 1; i < 29; ++i) {
+    for (int i = 1; i < 29; ++i)
+    {
         EXPECT_EQ(s.pTable250[i] & 1u, 0u) << i;
         EXPECT_EQ(s.pTable521[i] & 1u, 0u) << i;
     }
@@ -123,13 +129,17 @@ TEST(Random, R250521InitialState)
     srand48(1);
     KvRandInit();
     s = KvRandGetState();
-    for (int i = 0; i < 250; ++i) {
-        if (i != 30 && i != 249) {
+    for (int i = 0; i < 250; ++i)
+    {
+        if (i != 30 && i != 249)
+        {
             EXPECT_EQ(s.pTable250[i], a[i]) << i;
         }
     }
-    for (int i = 0; i < 521; ++i) {
-        if (i != 30 && i != 249) {
+    for (int i = 0; i < 521; ++i)
+    {
+        if (i != 30 && i != 249)
+        {
             EXPECT_EQ(s.pTable521[i], b[i]) << i;
         }
     }

@@ -20,7 +20,8 @@
 
 #include <tuple>
 
-namespace {
+namespace
+{
 
 using namespace VeRev;
 
@@ -32,7 +33,8 @@ bool fileExists(const std::string& path)
 
 // Boots the engine at a window size and runs the device query and scale computation as
 // start-up does.
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public ::testing::Test
+{
 protected:
     void boot(int w, int h, const char* model = "Generic Phone")
     {
@@ -70,7 +72,8 @@ TEST_F(ScreenTest, PlacementOnA1080By1920Window)
     EXPECT_EQ(g_nContentCenterX, 540);
     EXPECT_EQ(g_nContentCenterY, 960);
 
-    const struct {
+    const struct
+    {
         int x, y;
         float ax, ay;
         float px, py;
@@ -81,7 +84,8 @@ TEST_F(ScreenTest, PlacementOnA1080By1920Window)
         {1, 1, 0.0f, 1.0f, 1, 1918},      // 1.40625 -> 1, 1.875 -> 2
         {100, 300, 0.5f, 0.5f, 141, 1357},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         eng::RefPtr<eng::Node> node(eng::Node::create());
         KvSetNodePosAnchor(node.get(), c.x, c.y, c.ax, c.ay);
         EXPECT_EQ(node->getPosition(), eng::Vec2(c.px, c.py)) << c.x << "," << c.y;
@@ -130,7 +134,8 @@ TEST_F(ScreenTest, AxesScaleIndependentlyOn1200By1920)
 
 TEST_F(ScreenTest, ModelTableMatchesExactly)
 {
-    const struct {
+    const struct
+    {
         const char* raw;
         const char* name;
         unsigned code;
@@ -145,7 +150,8 @@ TEST_F(ScreenTest, ModelTableMatchesExactly)
         {"ThinkPad X1", "ThinkPad X1", 50},
         {"", "", 50},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         char name[64];
         unsigned code = 0;
         KvLookupModel(c.raw, name, sizeof(name), &code);
@@ -161,11 +167,13 @@ TEST_F(ScreenTest, ModelTableMatchesExactly)
 
 TEST_F(ScreenTest, FirstGenerationHeightReplacesTheWindowHeight)
 {
-    const struct {
+    const struct
+    {
         int w, h;
         int expected;
     } cases[] = {{1024, 600, 580}, {600, 1024, 1004}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         boot(c.w, c.h, "Kindle Fire");
         EXPECT_EQ(g_uModelName, 30u);
         EXPECT_EQ(g_nHeight, c.expected);
@@ -180,7 +188,7 @@ TEST_F(ScreenTest, MissingModelSkipsTheRestOfTheQuery)
     boot(1080, 1920, nullptr);
     EXPECT_EQ(g_uModelName, 0u);
     EXPECT_STREQ(g_szModelName, "");
-    EXPECT_EQ(g_nWidth, 1080); // the sizes are still read
+    EXPECT_EQ(g_nWidth, 1080);         // the sizes are still read
     EXPECT_EQ(g_nContentCenterX, 512); // but the centre is not recomputed
     EXPECT_FLOAT_EQ(KvGetWinSize().height, 1920.0f);
 }
@@ -219,11 +227,15 @@ TEST_F(ScreenTest, PurgeFlagsPickTheCaches)
     const unsigned char px[4] = {1, 2, 3, 4};
     eng::Texture2D* texture = eng::Texture2D::createWithRGBA(px, 1, 1);
     eng::TextureCache::getInstance()->addTexture(texture, "purge_test");
-    eng::SpriteFrameCache::getInstance()->addSpriteFrame(eng::SpriteFrame::createWithTexture(texture), "purge_frame");
+    eng::SpriteFrameCache::getInstance()->addSpriteFrame(eng::SpriteFrame::createWithTexture(texture),
+                                                         "purge_frame");
     // One of the generated fonts.
-    ASSERT_NE(eng::FontCache::getInstance()->fontForFile("assets/fonts/futura_condensed_bold_white_28.fnt"), nullptr);
-    auto cached = [] {
-        return std::make_tuple(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("purge_frame") != nullptr,
+    ASSERT_NE(eng::FontCache::getInstance()->fontForFile("assets/fonts/futura_condensed_bold_white_28.fnt"),
+              nullptr);
+    auto cached = []
+    {
+        return std::make_tuple(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("purge_frame") !=
+                                   nullptr,
                                eng::TextureCache::getInstance()->textureForKey("purge_test") != nullptr,
                                eng::FontCache::getInstance()->size() > 0);
     };

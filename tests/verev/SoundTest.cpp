@@ -11,11 +11,13 @@
 
 #include <fstream>
 
-namespace {
+namespace
+{
 
 using Kind = eng::AudioEvent::Kind;
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -119,7 +121,8 @@ TEST_F(SoundTest, AnEffectNeverOverlapsItself)
     // The first instance was stopped before the second started.
     const auto& log = audio()->getLog();
     size_t stopAt = log.size(), secondPlayAt = log.size();
-    for (size_t i = 0; i < log.size(); ++i) {
+    for (size_t i = 0; i < log.size(); ++i)
+    {
         if (log[i].kind == Kind::StopEffect && log[i].id == first)
             stopAt = i;
         if (log[i].kind == Kind::PlayEffect && log[i].loop)
@@ -153,7 +156,8 @@ TEST_F(SoundTest, MusicPlaysStopsAndReportsPlaying)
 
 TEST_F(SoundTest, MixerMultipliesMasterIntoBothChannels)
 {
-    const struct {
+    const struct
+    {
         float master, music, effects;
         float engineMusic, engineEffects;
     } cases[] = {
@@ -162,7 +166,8 @@ TEST_F(SoundTest, MixerMultipliesMasterIntoBothChannels)
         {1.0f, 0.0f, 1.0f, 0.0f, 1.0f},
         {0.0f, 0.6f, 1.0f, 0.0f, 0.0f},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         manager()->SetMixerVolume(kMixerMaster, c.master);
         manager()->SetMixerVolume(kMixerMusic, c.music);
         manager()->SetMixerVolume(kMixerEffects, c.effects);

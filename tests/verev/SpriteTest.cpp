@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using namespace VeRev;
 
-class SpriteTest : public ::testing::Test {
+class SpriteTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -30,7 +32,8 @@ protected:
     CKvSpriteSheet* sheet(int n)
     {
         std::vector<std::string> names;
-        for (int i = 1; i <= n; ++i) {
+        for (int i = 1; i <= n; ++i)
+        {
             char name[32];
             std::snprintf(name, sizeof(name), "s%d_f_%02d.png", n, i);
             names.push_back(name);
@@ -47,7 +50,8 @@ protected:
     std::vector<int> watch(CKvSpriteSheet* s, int frames, float dt = 1.0f / 60.0f)
     {
         std::vector<int> shown{s->getCurrentFrame()};
-        for (int i = 0; i < frames; ++i) {
+        for (int i = 0; i < frames; ++i)
+        {
             m_harness.step(1, dt);
             if (s->getCurrentFrame() != shown.back())
                 shown.push_back(s->getCurrentFrame());
@@ -62,7 +66,8 @@ protected:
 
 TEST_F(SpriteTest, PlayModesFrameByFrame)
 {
-    const struct {
+    const struct
+    {
         int frames;
         int startFrame; // set before playing (modes 6 to 10 start from it)
         int mode;
@@ -83,7 +88,8 @@ TEST_F(SpriteTest, PlayModesFrameByFrame)
         {4, 3, 9, 0, {3, 2, 1}, false},
         {3, 2, 10, 0, {2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2}, true},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         CKvSpriteSheet* s = sheet(c.frames);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->getFrameCount(), c.frames);
@@ -97,7 +103,8 @@ TEST_F(SpriteTest, PlayModesFrameByFrame)
         EXPECT_EQ(shown, c.shown) << "mode " << c.mode;
         m_harness.step(200);
         EXPECT_EQ(s->isPlaying(), c.stillPlaying) << "mode " << c.mode;
-        if (!c.stillPlaying) {
+        if (!c.stillPlaying)
+        {
             EXPECT_EQ(s->getCurrentFrame(), c.shown.back()) << "mode " << c.mode;
         }
         s->removeFromParent();
@@ -132,7 +139,8 @@ TEST_F(SpriteTest, BadModesStopTheSheet)
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(s->play(kKvSpriteAnimPlayLoop, 30, 0));
     EXPECT_TRUE(s->isPlaying());
-    for (int mode : {0, 11, -1}) {
+    for (int mode : {0, 11, -1})
+    {
         EXPECT_FALSE(s->play(static_cast<eKvSpriteAnimPlay>(mode), 30, 0));
         EXPECT_FALSE(s->isPlaying());
         EXPECT_EQ(s->getDirection(), 0);
@@ -153,10 +161,12 @@ TEST_F(SpriteTest, SetFrameClampsAndShowsTheFrame)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getCurrentFrame(), 0); // created stopped, first frame shown
     EXPECT_TRUE(s->isFrameDisplayed(s->getFrames()[0]));
-    const struct {
+    const struct
+    {
         int asked, shown;
     } cases[] = {{0, 1}, {-5, 1}, {3, 3}, {4, 4}, {99, 4}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         s->setFrame(c.asked);
         EXPECT_EQ(s->getCurrentFrame(), c.shown) << c.asked;
         EXPECT_TRUE(s->isFrameDisplayed(s->getFrames()[static_cast<size_t>(c.shown - 1)])) << c.asked;
@@ -165,7 +175,8 @@ TEST_F(SpriteTest, SetFrameClampsAndShowsTheFrame)
 
 TEST_F(SpriteTest, FramesPlayInByteWiseNameOrder)
 {
-    const struct {
+    const struct
+    {
         std::vector<std::string> listed;
         std::vector<std::string> played;
     } cases[] = {
@@ -173,13 +184,15 @@ TEST_F(SpriteTest, FramesPlayInByteWiseNameOrder)
         {{"b_2.png", "b_10.png", "b_1.png"}, {"b_1.png", "b_10.png", "b_2.png"}},
     };
     int n = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         std::string path = tqtest::WriteSheet(m_dir, "order" + std::to_string(n++), c.listed);
         CKvSpriteSheet* s = CKvSpriteSheet::create(path.c_str(), nullptr);
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(s->getFrames().size(), c.played.size());
         for (size_t i = 0; i < c.played.size(); ++i)
-            EXPECT_EQ(s->getFrames()[i], eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(c.played[i]))
+            EXPECT_EQ(s->getFrames()[i],
+                      eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(c.played[i]))
                 << c.played[i];
     }
 }

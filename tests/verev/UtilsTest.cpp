@@ -7,28 +7,40 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace {
+namespace
+{
 
 TEST(Utils, ThousandsSeparators)
 {
-    const struct {
+    const struct
+    {
         const char* src;
         const char* out;
     } cases[] = {
-        {"0", "0"},          {"999", "999"},         {"1000", "1,000"},       {"123456", "123,456"},
-        {"1234567", "1,234,567"}, {"1234.5", "1,234.5"}, {"12.345678", "12.345678"}, {"", ""},
-        {"-1234567", "-1,234,567"},  // the sign is not a digit
+        {"0", "0"},
+        {"999", "999"},
+        {"1000", "1,000"},
+        {"123456", "123,456"},
+        {"1234567", "1,234,567"},
+        {"1234.5", "1,234.5"},
+        {"12.345678", "12.345678"},
+        {"", ""},
+        {"-1234567", "-1,234,567"}, // the sign is not a digit
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         char dst[64];
         VeRev::StrFormatWithCommas(c.src, dst);
         EXPECT_STREQ(dst, c.out) << c.src;
     }
-    const struct {
+    const struct
+    {
         int value;
         const char* out;
-    } values[] = {{0, "0"}, {1000, "1,000"}, {123456, "123,456"}, {-999, "-999"}, {-2147483647 - 1, "-2,147,483,648"}};
-    for (const auto& v : values) {
+    } values[] = {
+        {0, "0"}, {1000, "1,000"}, {123456, "123,456"}, {-999, "-999"}, {-2147483647 - 1, "-2,147,483,648"}};
+    for (const auto& v : values)
+    {
         char dst[32];
         VeRev::StrFormatValueWithCommas(dst, v.value);
         EXPECT_STREQ(dst, v.out) << v.value;
@@ -46,7 +58,7 @@ TEST(Utils, StringCopiesCaseAndComparison)
 
     char mixed[] = "abc-xyz \xe9!";
     VeRev::Strupr(mixed);
-    EXPECT_STREQ(mixed, "ABC-XYZ \xe9!");  // ASCII letters only
+    EXPECT_STREQ(mixed, "ABC-XYZ \xe9!"); // ASCII letters only
 
     EXPECT_EQ(VeRev::StrCaseCmp("Hello", "hELLO"), 0);
     EXPECT_LT(VeRev::StrCaseCmp("apple", "Banana"), 0);

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-namespace tqtest {
+namespace tqtest
+{
 
 // The library globals as they are before start-up.
 inline void ResetVeRevGlobals()
@@ -41,14 +42,16 @@ inline void ResetVeRevGlobals()
 // The host's "android/os/Build" "MODEL" field.
 inline void RegisterModel(const std::string& model)
 {
-    CKvHostBridge::RegisterStaticField(KV_HOST_BUILD_CLASS, "MODEL", KV_SIG_STRING, [model] { return model; });
+    CKvHostBridge::RegisterStaticField(KV_HOST_BUILD_CLASS, "MODEL", KV_SIG_STRING,
+                                       [model] { return model; });
 }
 
 // A w by h PNG of one colour.
 inline bool WritePng(const std::string& path, int w, int h, unsigned char r, unsigned char g, unsigned char b)
 {
     std::vector<uint8_t> px(static_cast<size_t>(w * h * 4));
-    for (size_t i = 0; i < px.size(); i += 4) {
+    for (size_t i = 0; i < px.size(); i += 4)
+    {
         px[i] = r;
         px[i + 1] = g;
         px[i + 2] = b;
@@ -59,15 +62,17 @@ inline bool WritePng(const std::string& path, int w, int h, unsigned char r, uns
 
 // A sprite sheet dir/base.plist + dir/base.png whose frames are 4 by 4 cells in a row,
 // listed in the given (not necessarily sorted) order.
-inline std::string WriteSheet(const std::string& dir, const std::string& base, const std::vector<std::string>& frames)
+inline std::string WriteSheet(const std::string& dir, const std::string& base,
+                              const std::vector<std::string>& frames)
 {
     int n = static_cast<int>(frames.size());
     WritePng(dir + "/" + base + ".png", 4 * n, 4, 200, 100, 50);
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\"><dict><key>frames</key><dict>\n";
-    for (int i = 0; i < n; ++i) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                      "<plist version=\"1.0\"><dict><key>frames</key><dict>\n";
+    for (int i = 0; i < n; ++i)
+    {
         xml += "<key>" + frames[static_cast<size_t>(i)] + "</key><dict>";
         xml += "<key>frame</key><string>{{" + std::to_string(4 * i) + ",0},{4,4}}</string>";
         xml += "<key>offset</key><string>{0,0}</string><key>rotated</key><false/>";
@@ -75,8 +80,11 @@ inline std::string WriteSheet(const std::string& dir, const std::string& base, c
         xml += "<key>sourceSize</key><string>{4,4}</string></dict>\n";
     }
     xml += "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
-           "<key>textureFileName</key><string>" + base + ".png</string>"
-           "<key>size</key><string>{" + std::to_string(4 * n) + ",4}</string></dict></dict></plist>\n";
+           "<key>textureFileName</key><string>" +
+           base +
+           ".png</string>"
+           "<key>size</key><string>{" +
+           std::to_string(4 * n) + ",4}</string></dict></dict></plist>\n";
     std::string path = dir + "/" + base + ".plist";
     std::ofstream(path) << xml;
     return path;
@@ -95,7 +103,8 @@ inline std::string WriteParticles(const std::string& dir, const std::string& nam
            "<key>startParticleSize</key><real>8</real><key>finishParticleSize</key><real>2</real>"
            "<key>startColorRed</key><real>1</real><key>startColorGreen</key><real>1</real>"
            "<key>startColorBlue</key><real>1</real><key>startColorAlpha</key><real>1</real>"
-           "<key>blendFuncSource</key><integer>770</integer><key>blendFuncDestination</key><integer>1</integer>"
+           "<key>blendFuncSource</key><integer>770</integer><key>blendFuncDestination</key><integer>1</"
+           "integer>"
            "</dict></plist>\n";
     return path;
 }

@@ -4,25 +4,31 @@
 
 #include <cmath>
 
-namespace ag {
+namespace ag
+{
 
-namespace {
+namespace
+{
 
 const std::string kImg = "images/hi/";
 
-void LetterPainter(Canvas& c, char letter, bool white) {
+void LetterPainter(Canvas& c, char letter, bool white)
+{
     TextStyle st;
     st.face = Face::Display;
     st.size = 50;
     std::string s(1, static_cast<char>(letter - 'a' + 'A'));
-    if (white) {
+    if (white)
+    {
         st.fill = pal::kWhite;
         st.fill2 = Hex(0xeef2ff);
         st.stroke = 4.2;
         st.strokeColor = Hex(0x1d2340, 0.92);
         st.shadowDy = 2.5;
         st.shadowColor = Hex(0x000000, 0.45);
-    } else {
+    }
+    else
+    {
         st.fill = Hex(0x1d2340);
         st.stroke = 0;
         st.shadowDy = 0;
@@ -33,12 +39,14 @@ void LetterPainter(Canvas& c, char letter, bool white) {
 
 // One board background piece: a soft translucent panel whose outer edges are rounded and
 // rimmed according to the piece's position in the frame.
-void BoardPiece(Canvas& c, bool L, bool R, bool U, bool D, int innerCorner) {
+void BoardPiece(Canvas& c, bool L, bool R, bool U, bool D, int innerCorner)
+{
     cairo_t* cr = c.cr();
     const double S = 84, rad = 20, rim = 4;
     // Which corners of the cell are outer (rounded) corners.
     bool tl = L && U, tr = R && U, bl = L && D, br = R && D;
-    auto shape = [=](cairo_t* p, double inset) {
+    auto shape = [=](cairo_t* p, double inset)
+    {
         double x0 = (L ? inset : 0), y0 = (U ? inset : 0), x1 = S - (R ? inset : 0), y1 = S - (D ? inset : 0);
         double r = rad - inset;
         cairo_new_sub_path(p);
@@ -61,8 +69,10 @@ void BoardPiece(Canvas& c, bool L, bool R, bool U, bool D, int innerCorner) {
         cairo_close_path(p);
     };
     // Inner corners: a concave notch where the board's outline turns inward diagonally.
-    auto notch = [=](cairo_t* p, double grow) {
-        if (innerCorner == 0) return;
+    auto notch = [=](cairo_t* p, double grow)
+    {
+        if (innerCorner == 0)
+            return;
         double cx = (innerCorner == 1 || innerCorner == 3) ? 0 : S;
         double cy = (innerCorner == 1 || innerCorner == 2) ? 0 : S;
         cairo_new_sub_path(p);
@@ -93,7 +103,8 @@ void BoardPiece(Canvas& c, bool L, bool R, bool U, bool D, int innerCorner) {
     cairo_rectangle(cr, S / 2, S / 2, S / 2, S / 2);
     cairo_fill(cr);
     cairo_reset_clip(cr);
-    if (innerCorner) {
+    if (innerCorner)
+    {
         // Where the outline turns inward diagonally, a short rim arc carries the edge lines
         // of the two neighbours round the corner.
         double cx = (innerCorner == 1 || innerCorner == 3) ? 0 : S;
@@ -113,7 +124,8 @@ void BoardPiece(Canvas& c, bool L, bool R, bool U, bool D, int innerCorner) {
     cairo_restore(cr);
 }
 
-void TopBarFrame(Canvas& c) {
+void TopBarFrame(Canvas& c)
+{
     // Counter frame from x 104 to 680 of the top bar: puzzles and moves boxes, the point bar trough.
     cairo_t* cr = c.cr();
     GlossyPanel(c, 2, 2, c.w() - 4, c.h() - 6, 22, Hex(0x3b5bc2), 4);
@@ -123,7 +135,8 @@ void TopBarFrame(Canvas& c) {
     cap.fill = Hex(0xdfe8ff);
     cap.shadowDy = 1;
     // Boxes for the counters (labels centred at x 154 and 254 of the screen = 50 and 150 here).
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
+    {
         double bx = 50 + i * 100;
         PathFn box = [=](cairo_t* p) { PathRoundRect(p, bx - 44, 24, 88, 50, 12); };
         FillVGrad(cr, box, 24, 74, Hex(0x1c2f78), Hex(0x2a43a0));
@@ -137,65 +150,76 @@ void TopBarFrame(Canvas& c) {
     DrawText(c, "SCORE", 383, 14, cap);
 }
 
-}  // namespace
+} // namespace
 
-void AddBoardArt(Catalog& cat) {
+void AddBoardArt(Catalog& cat)
+{
     // Tiles: 80 x 80 inside the 84-unit cell, so neighbours keep a small gap.
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 6; ++i)
+    {
         cat.Image(kImg + "blocks/block_" + kColorNames[i] + ".png", 80, 80, "board tile, 84-unit cell",
                   [i](Canvas& c) { DrawTileShape(c, i, 40, 40, 74); });
         cat.Image(kImg + "bombs/bomb_" + kColorNames[i] + ".png", 80, 80, "regular bomb, 84-unit cell",
-                  [i](Canvas& c) {
+                  [i](Canvas& c)
+                  {
                       DrawBomb(c, 38, 42, 36, TileColor(i), 0);
                       DrawTileEmblem(c, i, 20, 62, 18);
                   });
     }
-    cat.Image(kImg + "blocks/block_black.png", 80, 80, "black block, 84-unit cell", [](Canvas& c) {
-        GlossyPanel(c, 5, 5, 70, 70, 16, Hex(0x30323e), 3.5);
-        cairo_t* cr = c.cr();
-        // Cracks: a served letter that did not fit the phrase.
-        Stroke(cr,
-               [](cairo_t* p) {
-                   cairo_move_to(p, 22, 14);
-                   cairo_line_to(p, 32, 30);
-                   cairo_line_to(p, 26, 42);
-                   cairo_move_to(p, 32, 30);
-                   cairo_line_to(p, 46, 34);
-                   cairo_move_to(p, 58, 62);
-                   cairo_line_to(p, 50, 52);
-                   cairo_line_to(p, 56, 44);
-               },
-               2.2, Hex(0x6b6f82));
-    });
-    cat.Image(kImg + "blocks/block_white.png", 80, 80, "phrase letter tile (tinted), 80-unit slot", [](Canvas& c) {
-        GlossyPanel(c, 3, 3, 74, 74, 16, Hex(0xffffff), 3);
-    });
-    cat.Image(kImg + "blocks/block_window.png", 80, 80, "empty phrase slot, 80-unit pitch", [](Canvas& c) {
-        cairo_t* cr = c.cr();
-        PathFn p = [](cairo_t* x) { PathRoundRect(x, 5, 5, 70, 70, 15); };
-        FillVGrad(cr, p, 5, 75, Hex(0x1c2a66, 0.85), Hex(0x30458f, 0.85));
-        // Inner shadow at the top: the slot reads as a hollow waiting for its letter.
-        cairo_save(cr);
-        cairo_new_path(cr);
-        p(cr);
-        cairo_clip(cr);
-        Stroke(cr, [](cairo_t* x) { PathRoundRect(x, 5, 8, 70, 70, 15); }, 5, Hex(0x000000, 0.35));
-        cairo_restore(cr);
-        Stroke(cr, p, 2.5, Hex(0xaec4ff, 0.8));
-    });
+    cat.Image(kImg + "blocks/block_black.png", 80, 80, "black block, 84-unit cell",
+              [](Canvas& c)
+              {
+                  GlossyPanel(c, 5, 5, 70, 70, 16, Hex(0x30323e), 3.5);
+                  cairo_t* cr = c.cr();
+                  // Cracks: a served letter that did not fit the phrase.
+                  Stroke(
+                      cr,
+                      [](cairo_t* p)
+                      {
+                          cairo_move_to(p, 22, 14);
+                          cairo_line_to(p, 32, 30);
+                          cairo_line_to(p, 26, 42);
+                          cairo_move_to(p, 32, 30);
+                          cairo_line_to(p, 46, 34);
+                          cairo_move_to(p, 58, 62);
+                          cairo_line_to(p, 50, 52);
+                          cairo_line_to(p, 56, 44);
+                      },
+                      2.2, Hex(0x6b6f82));
+              });
+    cat.Image(kImg + "blocks/block_white.png", 80, 80, "phrase letter tile (tinted), 80-unit slot",
+              [](Canvas& c) { GlossyPanel(c, 3, 3, 74, 74, 16, Hex(0xffffff), 3); });
+    cat.Image(kImg + "blocks/block_window.png", 80, 80, "empty phrase slot, 80-unit pitch",
+              [](Canvas& c)
+              {
+                  cairo_t* cr = c.cr();
+                  PathFn p = [](cairo_t* x) { PathRoundRect(x, 5, 5, 70, 70, 15); };
+                  FillVGrad(cr, p, 5, 75, Hex(0x1c2a66, 0.85), Hex(0x30458f, 0.85));
+                  // Inner shadow at the top: the slot reads as a hollow waiting for its letter.
+                  cairo_save(cr);
+                  cairo_new_path(cr);
+                  p(cr);
+                  cairo_clip(cr);
+                  Stroke(
+                      cr, [](cairo_t* x) { PathRoundRect(x, 5, 8, 70, 70, 15); }, 5, Hex(0x000000, 0.35));
+                  cairo_restore(cr);
+                  Stroke(cr, p, 2.5, Hex(0xaec4ff, 0.8));
+              });
     cat.Image(kImg + "bombs/bomb_black.png", 80, 80, "black bomb, 84-unit cell",
               [](Canvas& c) { DrawBomb(c, 38, 42, 36, Hex(0x2a2d3a), 1); });
     cat.Image(kImg + "bombs/bomb_rainbow.png", 80, 80, "striped bomb, 84-unit cell",
               [](Canvas& c) { DrawBomb(c, 38, 42, 36, pal::kWhite, 2); });
-    for (char l = 'a'; l <= 'z'; ++l) {
+    for (char l = 'a'; l <= 'z'; ++l)
+    {
         cat.Image(kImg + "letters/letter_white_" + std::string(1, l) + ".png", 80, 80, "letter over a tile",
                   [l](Canvas& c) { LetterPainter(c, l, true); });
-        cat.Image(kImg + "letters/letter_black_" + std::string(1, l) + ".png", 80, 80, "letter on a white tile",
-                  [l](Canvas& c) { LetterPainter(c, l, false); });
+        cat.Image(kImg + "letters/letter_black_" + std::string(1, l) + ".png", 80, 80,
+                  "letter on a white tile", [l](Canvas& c) { LetterPainter(c, l, false); });
     }
 
     // Board frame pieces, one 84-unit cell each, drawn at opacity 192 by the game.
-    struct Piece {
+    struct Piece
+    {
         const char* name;
         bool L, R, U, D;
         int inner;
@@ -219,111 +243,141 @@ void AddBoardArt(Catalog& cat) {
         cat.Image(kImg + "board/" + p.name, 84, 84, "board frame piece, one cell",
                   [p](Canvas& c) { BoardPiece(c, p.L, p.R, p.U, p.D, p.inner); });
 
-    cat.Image(kImg + "game_background_back.png", 768, 1024, "full screen, behind the clouds", [](Canvas& c) {
-        DrawSkyGradient(c, 0, 1024, Hex(0x4fb4ff), Hex(0xc8f0ff));
-        // Sun glow in the upper right.
-        FillRadial(c.cr(), [](cairo_t* p) { cairo_rectangle(p, 0, 0, 768, 1024); }, 640, 120, 420,
-                   Hex(0xfff8d0, 0.8), Hex(0xfff8d0, 0));
-    });
-    cat.Image(kImg + "game_background_fore.png", 768, 1024, "full screen, in front of the clouds", [](Canvas& c) {
-        // Hills and a meadow at the bottom; the sky stays clear so the clouds show.
-        DrawHills(c, 700, 50, 0.4, Hex(0x9be27a), Hex(0x4fae4a), 1);
-        DrawHills(c, 800, 40, 2.0, Hex(0x7fd35a), Hex(0x3b9a3e), 3);
-        DrawHills(c, 900, 30, 4.1, Hex(0x68c24c), Hex(0x2f8a36), 5);
-        cairo_t* cr = c.cr();
-        // Flowers along the meadow.
-        for (int i = 0; i < 26; ++i) {
-            double x = 14 + i * 29.5 + (i % 3) * 7, y = 960 + (i * 37 % 50);
-            const unsigned cols[4] = {0xffffff, 0xffd01f, 0xff7eb6, 0xa7c8ff};
-            for (int k = 0; k < 5; ++k) {
-                double a = k * 2 * M_PI / 5;
-                cairo_new_path(cr);
-                PathCircle(cr, x + std::cos(a) * 5, y + std::sin(a) * 5, 4);
-                SetColor(cr, Hex(cols[i % 4]));
-                cairo_fill(cr);
-            }
-            cairo_new_path(cr);
-            PathCircle(cr, x, y, 3);
-            SetColor(cr, Hex(0xffa800));
-            cairo_fill(cr);
-        }
-    });
+    cat.Image(kImg + "game_background_back.png", 768, 1024, "full screen, behind the clouds",
+              [](Canvas& c)
+              {
+                  DrawSkyGradient(c, 0, 1024, Hex(0x4fb4ff), Hex(0xc8f0ff));
+                  // Sun glow in the upper right.
+                  FillRadial(
+                      c.cr(), [](cairo_t* p) { cairo_rectangle(p, 0, 0, 768, 1024); }, 640, 120, 420,
+                      Hex(0xfff8d0, 0.8), Hex(0xfff8d0, 0));
+              });
+    cat.Image(kImg + "game_background_fore.png", 768, 1024, "full screen, in front of the clouds",
+              [](Canvas& c)
+              {
+                  // Hills and a meadow at the bottom; the sky stays clear so the clouds show.
+                  DrawHills(c, 700, 50, 0.4, Hex(0x9be27a), Hex(0x4fae4a), 1);
+                  DrawHills(c, 800, 40, 2.0, Hex(0x7fd35a), Hex(0x3b9a3e), 3);
+                  DrawHills(c, 900, 30, 4.1, Hex(0x68c24c), Hex(0x2f8a36), 5);
+                  cairo_t* cr = c.cr();
+                  // Flowers along the meadow.
+                  for (int i = 0; i < 26; ++i)
+                  {
+                      double x = 14 + i * 29.5 + (i % 3) * 7, y = 960 + (i * 37 % 50);
+                      const unsigned cols[4] = {0xffffff, 0xffd01f, 0xff7eb6, 0xa7c8ff};
+                      for (int k = 0; k < 5; ++k)
+                      {
+                          double a = k * 2 * M_PI / 5;
+                          cairo_new_path(cr);
+                          PathCircle(cr, x + std::cos(a) * 5, y + std::sin(a) * 5, 4);
+                          SetColor(cr, Hex(cols[i % 4]));
+                          cairo_fill(cr);
+                      }
+                      cairo_new_path(cr);
+                      PathCircle(cr, x, y, 3);
+                      SetColor(cr, Hex(0xffa800));
+                      cairo_fill(cr);
+                  }
+              });
     cat.Image(kImg + "menu_background_cloud.png", 420, 300, "cloud, drawn at 0.2 to 1.0 scale",
               [](Canvas& c) { DrawCloud(c, 210, 146, 380); });
 
     // Top bar (design y 0..88).
     cat.Image(kImg + "dash_nobars.png", 576, 84, "counter frame at (104, 4)", TopBarFrame);
-    cat.Image(kImg + "dash_pointbar_back.png", 1, 24, "point bar background, stretched to 346", [](Canvas& c) {
-        DrawSkyGradient(c, 0, 24, Hex(0x0d1640), Hex(0x27387a));
-    });
-    cat.Image(kImg + "dash_pointbar_color.png", 1, 24, "point bar fill, stretched with the score", [](Canvas& c) {
-        cairo_t* cr = c.cr();
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 24);
-        cairo_pattern_add_color_stop_rgb(p, 0, 1.0, 0.95, 0.55);
-        cairo_pattern_add_color_stop_rgb(p, 0.45, 1.0, 0.78, 0.1);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.93, 0.45, 0.0);
-        cairo_set_source(cr, p);
-        cairo_paint(cr);
-        cairo_pattern_destroy(p);
-    });
-    for (int i = 1; i <= 3; ++i) {
+    cat.Image(kImg + "dash_pointbar_back.png", 1, 24, "point bar background, stretched to 346",
+              [](Canvas& c) { DrawSkyGradient(c, 0, 24, Hex(0x0d1640), Hex(0x27387a)); });
+    cat.Image(kImg + "dash_pointbar_color.png", 1, 24, "point bar fill, stretched with the score",
+              [](Canvas& c)
+              {
+                  cairo_t* cr = c.cr();
+                  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 24);
+                  cairo_pattern_add_color_stop_rgb(p, 0, 1.0, 0.95, 0.55);
+                  cairo_pattern_add_color_stop_rgb(p, 0.45, 1.0, 0.78, 0.1);
+                  cairo_pattern_add_color_stop_rgb(p, 1, 0.93, 0.45, 0.0);
+                  cairo_set_source(cr, p);
+                  cairo_paint(cr);
+                  cairo_pattern_destroy(p);
+              });
+    for (int i = 1; i <= 3; ++i)
+    {
         double r = 15 + i * 2;
         int size = 44;
-        cat.Image(kImg + "dash_star_" + std::to_string(i) + "_dark.png", size, size, "star mark, hangs from y 32",
-                  [r](Canvas& c) { DrawStar(c, 22, 22, r, false); });
-        cat.Image(kImg + "dash_star_" + std::to_string(i) + "_light.png", size, size, "star mark, hangs from y 32",
-                  [r](Canvas& c) { DrawStar(c, 22, 22, r, true); });
+        cat.Image(kImg + "dash_star_" + std::to_string(i) + "_dark.png", size, size,
+                  "star mark, hangs from y 32", [r](Canvas& c) { DrawStar(c, 22, 22, r, false); });
+        cat.Image(kImg + "dash_star_" + std::to_string(i) + "_light.png", size, size,
+                  "star mark, hangs from y 32", [r](Canvas& c) { DrawStar(c, 22, 22, r, true); });
     }
-    cat.Image(kImg + "dash_booster_window.png", 88, 88, "booster corner at (680, 0)", [](Canvas& c) {
-        GlossyPanel(c, 3, 3, 82, 80, 20, Hex(0x3b5bc2), 4);
-        cairo_t* cr = c.cr();
-        PathFn well = [](cairo_t* p) { PathCircle(p, 44, 42, 30); };
-        FillVGrad(cr, well, 12, 72, Hex(0x1c2f78), Hex(0x2a43a0));
-        Stroke(cr, well, 2, WithAlpha(pal::kWhite, 0.3));
-        TextStyle st;
-        st.face = Face::Condensed;
-        st.size = 13;
-        st.fill = Hex(0xdfe8ff);
-        DrawText(c, "BOOST", 44, 76, st);
-    });
-    for (int t = 0; t < 6; ++t) {
+    cat.Image(kImg + "dash_booster_window.png", 88, 88, "booster corner at (680, 0)",
+              [](Canvas& c)
+              {
+                  GlossyPanel(c, 3, 3, 82, 80, 20, Hex(0x3b5bc2), 4);
+                  cairo_t* cr = c.cr();
+                  PathFn well = [](cairo_t* p) { PathCircle(p, 44, 42, 30); };
+                  FillVGrad(cr, well, 12, 72, Hex(0x1c2f78), Hex(0x2a43a0));
+                  Stroke(cr, well, 2, WithAlpha(pal::kWhite, 0.3));
+                  TextStyle st;
+                  st.face = Face::Condensed;
+                  st.size = 13;
+                  st.fill = Hex(0xdfe8ff);
+                  DrawText(c, "BOOST", 44, 76, st);
+              });
+    for (int t = 0; t < 6; ++t)
+    {
         cat.Image(kImg + "dash_booster_" + std::string(kBoosterKeys[t]) + ".png", 84, 84,
                   "booster picture: top bar (716, 44) and store rows",
                   [t](Canvas& c) { DrawBoosterIcon(c, t, 42, 42, 76); });
         cat.Button(kImg + "buttons/btn_booster_" + std::string(kBoosterKeys[t]), 88, 88,
-                   "free-booster button at the top-right corner", [t](Canvas& c) {
+                   "free-booster button at the top-right corner",
+                   [t](Canvas& c)
+                   {
                        GlossyPanel(c, 3, 3, 82, 80, 22, Hex(0xffb21f), 4);
                        DrawBoosterIcon(c, t, 44, 42, 62);
                    });
     }
-    cat.Button(kImg + "buttons/btn_menu_dash", 104, 88, "menu button at the top-left corner", [](Canvas& c) {
-        GlossyPanel(c, 3, 3, 98, 80, 22, Hex(0x2fbf4f), 4);
-        for (int i = 0; i < 3; ++i)
-            Stroke(c.cr(), [i](cairo_t* p) {
-                cairo_move_to(p, 32, 28 + i * 15);
-                cairo_line_to(p, 72, 28 + i * 15);
-            }, 8, pal::kWhite);
-    });
-    cat.Button(kImg + "buttons/btn_booster_cancel", 104, 88, "cancel booster, top-left corner", [](Canvas& c) {
-        GlossyPanel(c, 3, 3, 98, 80, 22, Hex(0xe8323c), 4);
-        Stroke(c.cr(), [](cairo_t* p) {
-            cairo_move_to(p, 36, 26);
-            cairo_line_to(p, 68, 58);
-            cairo_move_to(p, 68, 26);
-            cairo_line_to(p, 36, 58);
-        }, 11, pal::kWhite);
-    });
-    cat.Button(kImg + "buttons/btn_booster_activate", 88, 88, "use booster, top-right corner", [](Canvas& c) {
-        GlossyPanel(c, 3, 3, 82, 80, 22, Hex(0x2fbf4f), 4);
-        DrawCheck(c, 44, 42, 50, pal::kWhite);
-    });
-    cat.Image(kImg + "window_category_box.png", 720, 168, "phrase box at (24, 852)", [](Canvas& c) {
-        GlossyPanel(c, 4, 4, 712, 158, 30, Hex(0x6a46d6), 5);
-        cairo_t* cr = c.cr();
-        PathFn in = [](cairo_t* p) { PathRoundRect(p, 18, 36, 684, 116, 20); };
-        FillVGrad(cr, in, 36, 152, Hex(0x2b1a6e, 0.55), Hex(0x4a2fa6, 0.45));
-        Stroke(cr, in, 2, WithAlpha(pal::kWhite, 0.25));
-    });
+    cat.Button(kImg + "buttons/btn_menu_dash", 104, 88, "menu button at the top-left corner",
+               [](Canvas& c)
+               {
+                   GlossyPanel(c, 3, 3, 98, 80, 22, Hex(0x2fbf4f), 4);
+                   for (int i = 0; i < 3; ++i)
+                       Stroke(
+                           c.cr(),
+                           [i](cairo_t* p)
+                           {
+                               cairo_move_to(p, 32, 28 + i * 15);
+                               cairo_line_to(p, 72, 28 + i * 15);
+                           },
+                           8, pal::kWhite);
+               });
+    cat.Button(kImg + "buttons/btn_booster_cancel", 104, 88, "cancel booster, top-left corner",
+               [](Canvas& c)
+               {
+                   GlossyPanel(c, 3, 3, 98, 80, 22, Hex(0xe8323c), 4);
+                   Stroke(
+                       c.cr(),
+                       [](cairo_t* p)
+                       {
+                           cairo_move_to(p, 36, 26);
+                           cairo_line_to(p, 68, 58);
+                           cairo_move_to(p, 68, 26);
+                           cairo_line_to(p, 36, 58);
+                       },
+                       11, pal::kWhite);
+               });
+    cat.Button(kImg + "buttons/btn_booster_activate", 88, 88, "use booster, top-right corner",
+               [](Canvas& c)
+               {
+                   GlossyPanel(c, 3, 3, 82, 80, 22, Hex(0x2fbf4f), 4);
+                   DrawCheck(c, 44, 42, 50, pal::kWhite);
+               });
+    cat.Image(kImg + "window_category_box.png", 720, 168, "phrase box at (24, 852)",
+              [](Canvas& c)
+              {
+                  GlossyPanel(c, 4, 4, 712, 158, 30, Hex(0x6a46d6), 5);
+                  cairo_t* cr = c.cr();
+                  PathFn in = [](cairo_t* p) { PathRoundRect(p, 18, 36, 684, 116, 20); };
+                  FillVGrad(cr, in, 36, 152, Hex(0x2b1a6e, 0.55), Hex(0x4a2fa6, 0.45));
+                  Stroke(cr, in, 2, WithAlpha(pal::kWhite, 0.25));
+              });
 }
 
-}  // namespace ag
+} // namespace ag

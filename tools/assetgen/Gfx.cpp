@@ -11,46 +11,67 @@
 #include <cstring>
 #include <sstream>
 
-namespace ag {
+namespace ag
+{
 
-Color Hex(unsigned rgb, double a) {
+Color Hex(unsigned rgb, double a)
+{
     return Color{((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0, a};
 }
-Color Mix(const Color& a, const Color& b, double t) {
+Color Mix(const Color& a, const Color& b, double t)
+{
     return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-Color Lighten(const Color& c, double t) { return Mix(c, Color{1, 1, 1, c.a}, t); }
-Color Darken(const Color& c, double t) { return Mix(c, Color{0, 0, 0, c.a}, t); }
-Color WithAlpha(const Color& c, double a) { return Color{c.r, c.g, c.b, a}; }
-void SetColor(cairo_t* cr, const Color& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+Color Lighten(const Color& c, double t)
+{
+    return Mix(c, Color{1, 1, 1, c.a}, t);
+}
+Color Darken(const Color& c, double t)
+{
+    return Mix(c, Color{0, 0, 0, c.a}, t);
+}
+Color WithAlpha(const Color& c, double a)
+{
+    return Color{c.r, c.g, c.b, a};
+}
+void SetColor(cairo_t* cr, const Color& c)
+{
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
 
-namespace pal {
+namespace pal
+{
 const Color kWhite = Hex(0xffffff), kBlack = Hex(0x000000), kInk = Hex(0x1d2340), kNavy = Hex(0x002e6d),
-            kGold = Hex(0xffc703), kGoldDark = Hex(0xc77800), kPurple = Hex(0x8a4fe0), kPurpleDark = Hex(0x4a1f8f),
-            kSky = Hex(0x7fd3ff), kSkyDeep = Hex(0x2f8fe8), kGrass = Hex(0x7ed957), kGrassDark = Hex(0x3f9a3a),
-            kCream = Hex(0xfff6e0), kWood = Hex(0xc98a4b), kWoodDark = Hex(0x7a4a22), kCoral = Hex(0xff6f61);
+            kGold = Hex(0xffc703), kGoldDark = Hex(0xc77800), kPurple = Hex(0x8a4fe0),
+            kPurpleDark = Hex(0x4a1f8f), kSky = Hex(0x7fd3ff), kSkyDeep = Hex(0x2f8fe8),
+            kGrass = Hex(0x7ed957), kGrassDark = Hex(0x3f9a3a), kCream = Hex(0xfff6e0), kWood = Hex(0xc98a4b),
+            kWoodDark = Hex(0x7a4a22), kCoral = Hex(0xff6f61);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Canvas
 
-Canvas::Canvas(int w, int h) : m_w(std::max(1, w)), m_h(std::max(1, h)) {
+Canvas::Canvas(int w, int h) : m_w(std::max(1, w)), m_h(std::max(1, h))
+{
     m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_w, m_h);
     m_cr = cairo_create(m_surface);
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_BEST);
 }
 
-Canvas::~Canvas() {
+Canvas::~Canvas()
+{
     cairo_destroy(m_cr);
     cairo_surface_destroy(m_surface);
 }
 
-bool Canvas::SavePng(const std::string& path) {
+bool Canvas::SavePng(const std::string& path)
+{
     cairo_surface_flush(m_surface);
     return cairo_surface_write_to_png(m_surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
-void Canvas::Draw(const Canvas& src, double x, double y, double scale, double alpha) {
+void Canvas::Draw(const Canvas& src, double x, double y, double scale, double alpha)
+{
     cairo_save(m_cr);
     cairo_translate(m_cr, x, y);
     cairo_scale(m_cr, scale, scale);
@@ -60,13 +81,16 @@ void Canvas::Draw(const Canvas& src, double x, double y, double scale, double al
     cairo_restore(m_cr);
 }
 
-void Canvas::Desaturate(double amount, double dim) {
+void Canvas::Desaturate(double amount, double dim)
+{
     cairo_surface_flush(m_surface);
     unsigned char* data = cairo_image_surface_get_data(m_surface);
     int stride = cairo_image_surface_get_stride(m_surface);
-    for (int y = 0; y < m_h; ++y) {
+    for (int y = 0; y < m_h; ++y)
+    {
         uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
-        for (int x = 0; x < m_w; ++x) {
+        for (int x = 0; x < m_w; ++x)
+        {
             uint32_t p = row[x];
             double a = (p >> 24) & 255, r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
             double l = 0.3 * r + 0.59 * g + 0.11 * b;
@@ -83,13 +107,16 @@ void Canvas::Desaturate(double amount, double dim) {
     cairo_surface_mark_dirty(m_surface);
 }
 
-void Canvas::Darken(double factor) {
+void Canvas::Darken(double factor)
+{
     cairo_surface_flush(m_surface);
     unsigned char* data = cairo_image_surface_get_data(m_surface);
     int stride = cairo_image_surface_get_stride(m_surface);
-    for (int y = 0; y < m_h; ++y) {
+    for (int y = 0; y < m_h; ++y)
+    {
         uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
-        for (int x = 0; x < m_w; ++x) {
+        for (int x = 0; x < m_w; ++x)
+        {
             uint32_t p = row[x];
             uint32_t r = static_cast<uint32_t>(((p >> 16) & 255) * factor);
             uint32_t g = static_cast<uint32_t>(((p >> 8) & 255) * factor);
@@ -103,7 +130,8 @@ void Canvas::Darken(double factor) {
 // ---------------------------------------------------------------------------------------------
 // Paths
 
-void PathRoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+void PathRoundRect(cairo_t* cr, double x, double y, double w, double h, double r)
+{
     r = std::min({r, w / 2, h / 2});
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
@@ -113,9 +141,11 @@ void PathRoundRect(cairo_t* cr, double x, double y, double w, double h, double r
     cairo_close_path(cr);
 }
 
-void PathStar(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double rotDeg) {
+void PathStar(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double rotDeg)
+{
     cairo_new_sub_path(cr);
-    for (int i = 0; i < points * 2; ++i) {
+    for (int i = 0; i < points * 2; ++i)
+    {
         double a = (rotDeg + i * 180.0 / points) * M_PI / 180.0;
         double r = (i % 2) ? inner : outer;
         double x = cx + std::cos(a) * r, y = cy + std::sin(a) * r;
@@ -127,10 +157,13 @@ void PathStar(cairo_t* cr, double cx, double cy, double outer, double inner, int
     cairo_close_path(cr);
 }
 
-void PathPolygon(cairo_t* cr, double cx, double cy, double radius, int sides, double rotDeg, double round) {
+void PathPolygon(cairo_t* cr, double cx, double cy, double radius, int sides, double rotDeg, double round)
+{
     cairo_new_sub_path(cr);
-    if (round <= 0) {
-        for (int i = 0; i < sides; ++i) {
+    if (round <= 0)
+    {
+        for (int i = 0; i < sides; ++i)
+        {
             double a = (rotDeg + i * 360.0 / sides) * M_PI / 180.0;
             double x = cx + std::cos(a) * radius, y = cy + std::sin(a) * radius;
             if (i == 0)
@@ -144,8 +177,9 @@ void PathPolygon(cairo_t* cr, double cx, double cy, double radius, int sides, do
     // Rounded corners: arcs tangent to both edges at each vertex.
     double half = M_PI / sides;
     double rc = std::min(round, radius * std::cos(half) * 0.9);
-    double d = rc / std::sin(M_PI / 2 - half);  // centre of corner arc, distance from vertex
-    for (int i = 0; i < sides; ++i) {
+    double d = rc / std::sin(M_PI / 2 - half); // centre of corner arc, distance from vertex
+    for (int i = 0; i < sides; ++i)
+    {
         double a = (rotDeg + i * 360.0 / sides) * M_PI / 180.0;
         double ccx = cx + std::cos(a) * (radius - d), ccy = cy + std::sin(a) * (radius - d);
         cairo_arc(cr, ccx, ccy, rc, a - (M_PI / 2 - half), a + (M_PI / 2 - half));
@@ -153,7 +187,8 @@ void PathPolygon(cairo_t* cr, double cx, double cy, double radius, int sides, do
     cairo_close_path(cr);
 }
 
-void PathHeart(cairo_t* cr, double cx, double cy, double s) {
+void PathHeart(cairo_t* cr, double cx, double cy, double s)
+{
     cairo_new_sub_path(cr);
     cairo_move_to(cr, cx, cy + s * 0.45);
     cairo_curve_to(cr, cx - s * 0.9, cy - s * 0.15, cx - s * 0.45, cy - s * 0.75, cx, cy - s * 0.3);
@@ -161,16 +196,19 @@ void PathHeart(cairo_t* cr, double cx, double cy, double s) {
     cairo_close_path(cr);
 }
 
-void PathCircle(cairo_t* cr, double cx, double cy, double r) {
+void PathCircle(cairo_t* cr, double cx, double cy, double r)
+{
     cairo_new_sub_path(cr);
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
     cairo_close_path(cr);
 }
 
-void PathScallop(cairo_t* cr, double cx, double cy, double r, int bumps, double depth) {
+void PathScallop(cairo_t* cr, double cx, double cy, double r, int bumps, double depth)
+{
     cairo_new_sub_path(cr);
     const int steps = bumps * 16;
-    for (int i = 0; i <= steps; ++i) {
+    for (int i = 0; i <= steps; ++i)
+    {
         double a = 2 * M_PI * i / steps - M_PI / 2;
         double rr = r - depth + depth * std::fabs(std::cos(a * bumps / 2.0));
         double x = cx + std::cos(a) * rr, y = cy + std::sin(a) * rr;
@@ -185,33 +223,45 @@ void PathScallop(cairo_t* cr, double cx, double cy, double r, int bumps, double 
 // ---------------------------------------------------------------------------------------------
 // Shadows and fills
 
-static void BoxBlurA8(unsigned char* data, int w, int h, int stride, int radius) {
-    if (radius < 1) return;
+static void BoxBlurA8(unsigned char* data, int w, int h, int stride, int radius)
+{
+    if (radius < 1)
+        return;
     std::vector<unsigned char> tmp(static_cast<size_t>(std::max(w, h)));
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y) {
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        for (int y = 0; y < h; ++y)
+        {
             unsigned char* row = data + y * stride;
             int sum = 0;
-            for (int x = -radius; x <= radius; ++x) sum += row[std::clamp(x, 0, w - 1)];
-            for (int x = 0; x < w; ++x) {
+            for (int x = -radius; x <= radius; ++x)
+                sum += row[std::clamp(x, 0, w - 1)];
+            for (int x = 0; x < w; ++x)
+            {
                 tmp[x] = static_cast<unsigned char>(sum / (2 * radius + 1));
                 sum += row[std::min(x + radius + 1, w - 1)] - row[std::max(x - radius, 0)];
             }
             std::memcpy(row, tmp.data(), w);
         }
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; x < w; ++x)
+        {
             int sum = 0;
-            for (int y = -radius; y <= radius; ++y) sum += data[std::clamp(y, 0, h - 1) * stride + x];
-            for (int y = 0; y < h; ++y) {
+            for (int y = -radius; y <= radius; ++y)
+                sum += data[std::clamp(y, 0, h - 1) * stride + x];
+            for (int y = 0; y < h; ++y)
+            {
                 tmp[y] = static_cast<unsigned char>(sum / (2 * radius + 1));
-                sum += data[std::min(y + radius + 1, h - 1) * stride + x] - data[std::max(y - radius, 0) * stride + x];
+                sum += data[std::min(y + radius + 1, h - 1) * stride + x] -
+                       data[std::max(y - radius, 0) * stride + x];
             }
-            for (int y = 0; y < h; ++y) data[y * stride + x] = tmp[y];
+            for (int y = 0; y < h; ++y)
+                data[y * stride + x] = tmp[y];
         }
     }
 }
 
-void SoftShadow(Canvas& c, const PathFn& path, double dx, double dy, double blur, const Color& color) {
+void SoftShadow(Canvas& c, const PathFn& path, double dx, double dy, double blur, const Color& color)
+{
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, c.w(), c.h());
     cairo_t* m = cairo_create(mask);
     cairo_matrix_t mat;
@@ -223,10 +273,12 @@ void SoftShadow(Canvas& c, const PathFn& path, double dx, double dy, double blur
     double x0, y0, x1, y1;
     cairo_fill_extents(m, &x0, &y0, &x1, &y1);
     bool known = x1 > x0 && y1 > y0;
-    if (known) {
+    if (known)
+    {
         double xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
         double dx0 = 1e9, dy0 = 1e9, dx1 = -1e9, dy1 = -1e9;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 4; ++i)
+        {
             cairo_user_to_device(m, &xs[i], &ys[i]);
             dx0 = std::min(dx0, xs[i]);
             dy0 = std::min(dy0, ys[i]);
@@ -244,12 +296,14 @@ void SoftShadow(Canvas& c, const PathFn& path, double dx, double dy, double blur
     cairo_surface_flush(mask);
     unsigned char* data = cairo_image_surface_get_data(mask);
     int stride = cairo_image_surface_get_stride(mask);
-    if (!known) {
+    if (!known)
+    {
         // The path function stroked by itself: find what it painted.
         int bx0 = c.w(), by0 = c.h(), bx1 = -1, by1 = -1;
         for (int y = 0; y < c.h(); ++y)
             for (int x = 0; x < c.w(); ++x)
-                if (data[y * stride + x]) {
+                if (data[y * stride + x])
+                {
                     bx0 = std::min(bx0, x);
                     bx1 = std::max(bx1, x);
                     by0 = std::min(by0, y);
@@ -278,7 +332,8 @@ void SoftShadow(Canvas& c, const PathFn& path, double dx, double dy, double blur
     cairo_surface_destroy(mask);
 }
 
-void FillVGrad(cairo_t* cr, const PathFn& path, double y0, double y1, const Color& top, const Color& bottom) {
+void FillVGrad(cairo_t* cr, const PathFn& path, double y0, double y1, const Color& top, const Color& bottom)
+{
     cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
     cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, top.a);
     cairo_pattern_add_color_stop_rgba(p, 1, bottom.r, bottom.g, bottom.b, bottom.a);
@@ -290,7 +345,8 @@ void FillVGrad(cairo_t* cr, const PathFn& path, double y0, double y1, const Colo
 }
 
 void FillRadial(cairo_t* cr, const PathFn& path, double cx, double cy, double r, const Color& inner,
-                const Color& outer) {
+                const Color& outer)
+{
     cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
     cairo_pattern_add_color_stop_rgba(p, 0, inner.r, inner.g, inner.b, inner.a);
     cairo_pattern_add_color_stop_rgba(p, 1, outer.r, outer.g, outer.b, outer.a);
@@ -301,7 +357,8 @@ void FillRadial(cairo_t* cr, const PathFn& path, double cx, double cy, double r,
     cairo_pattern_destroy(p);
 }
 
-void Stroke(cairo_t* cr, const PathFn& path, double width, const Color& color) {
+void Stroke(cairo_t* cr, const PathFn& path, double width, const Color& color)
+{
     cairo_new_path(cr);
     path(cr);
     SetColor(cr, color);
@@ -311,10 +368,13 @@ void Stroke(cairo_t* cr, const PathFn& path, double width, const Color& color) {
     cairo_stroke(cr);
 }
 
-void GlossyShape(Canvas& c, const PathFn& path, double y0, double y1, const Color& base, double rim, bool shadow) {
+void GlossyShape(Canvas& c, const PathFn& path, double y0, double y1, const Color& base, double rim,
+                 bool shadow)
+{
     cairo_t* cr = c.cr();
     double h = y1 - y0;
-    if (shadow) SoftShadow(c, path, 0, std::max(2.0, h * 0.05), std::max(3.0, h * 0.08), Hex(0x10183a, 0.35));
+    if (shadow)
+        SoftShadow(c, path, 0, std::max(2.0, h * 0.05), std::max(3.0, h * 0.08), Hex(0x10183a, 0.35));
     // Rim: the darker edge that makes the piece pop off any background.
     FillVGrad(cr, path, y0, y1, Darken(base, 0.25), Darken(base, 0.5));
     // Body, inset by the rim.
@@ -364,7 +424,8 @@ void GlossyShape(Canvas& c, const PathFn& path, double y0, double y1, const Colo
 }
 
 void GlossyPanel(Canvas& c, double x, double y, double w, double h, double r, const Color& base, double rim,
-                 bool shadow) {
+                 bool shadow)
+{
     GlossyShape(
         c, [=](cairo_t* cr) { PathRoundRect(cr, x, y, w, h, r); }, y, y + h, base, rim, shadow);
 }
@@ -372,34 +433,48 @@ void GlossyPanel(Canvas& c, double x, double y, double w, double h, double r, co
 // ---------------------------------------------------------------------------------------------
 // Text
 
-const char* FacePath(Face f) {
-    switch (f) {
-    case Face::Display: return "/usr/share/fonts/truetype/lato/Lato-Black.ttf";
-    case Face::Condensed: return "/usr/share/fonts/truetype/open-sans/OpenSans-CondBold.ttf";
-    case Face::Rounded: return "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
-    case Face::RoundedBold: return "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+const char* FacePath(Face f)
+{
+    switch (f)
+    {
+    case Face::Display:
+        return "/usr/share/fonts/truetype/lato/Lato-Black.ttf";
+    case Face::Condensed:
+        return "/usr/share/fonts/truetype/open-sans/OpenSans-CondBold.ttf";
+    case Face::Rounded:
+        return "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+    case Face::RoundedBold:
+        return "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
     }
     return "";
 }
 
-namespace {
+namespace
+{
 // Each worker thread has its own FreeType library and faces: FreeType faces are not thread-safe.
-struct ThreadFonts {
+struct ThreadFonts
+{
     FT_Library lib = nullptr;
     FT_Face faces[4] = {};
     cairo_font_face_t* cfaces[4] = {};
     ThreadFonts() { FT_Init_FreeType(&lib); }
-    ~ThreadFonts() {
-        for (int i = 0; i < 4; ++i) {
-            if (cfaces[i]) cairo_font_face_destroy(cfaces[i]);
+    ~ThreadFonts()
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            if (cfaces[i])
+                cairo_font_face_destroy(cfaces[i]);
         }
         // Faces are released by cairo's user data destroy callbacks; the library may still be
         // referenced by cached scaled fonts, so it is left to process exit.
     }
-    cairo_font_face_t* Get(Face f) {
+    cairo_font_face_t* Get(Face f)
+    {
         int i = static_cast<int>(f);
-        if (!cfaces[i]) {
-            if (FT_New_Face(lib, FacePath(f), 0, &faces[i]) != 0) {
+        if (!cfaces[i])
+        {
+            if (FT_New_Face(lib, FacePath(f), 0, &faces[i]) != 0)
+            {
                 std::fprintf(stderr, "assetgen: cannot open font %s\n", FacePath(f));
                 return nullptr;
             }
@@ -413,28 +488,35 @@ struct ThreadFonts {
 };
 thread_local ThreadFonts t_fonts;
 
-std::vector<std::string> SplitLines(const std::string& s) {
+std::vector<std::string> SplitLines(const std::string& s)
+{
     std::vector<std::string> out;
     std::stringstream ss(s);
     std::string line;
-    while (std::getline(ss, line)) out.push_back(line);
-    if (out.empty()) out.push_back("");
+    while (std::getline(ss, line))
+        out.push_back(line);
+    if (out.empty())
+        out.push_back("");
     return out;
 }
 
-void SetFont(cairo_t* cr, const TextStyle& st) {
+void SetFont(cairo_t* cr, const TextStyle& st)
+{
     cairo_font_face_t* f = t_fonts.Get(st.face);
-    if (f) cairo_set_font_face(cr, f);
+    if (f)
+        cairo_set_font_face(cr, f);
     cairo_set_font_size(cr, st.size);
 }
-}  // namespace
+} // namespace
 
-double MeasureText(const std::string& text, const TextStyle& style) {
+double MeasureText(const std::string& text, const TextStyle& style)
+{
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4);
     cairo_t* cr = cairo_create(s);
     SetFont(cr, style);
     double w = 0;
-    for (const std::string& line : SplitLines(text)) {
+    for (const std::string& line : SplitLines(text))
+    {
         cairo_text_extents_t e;
         cairo_text_extents(cr, line.c_str(), &e);
         w = std::max(w, e.x_advance);
@@ -444,10 +526,13 @@ double MeasureText(const std::string& text, const TextStyle& style) {
     return w + style.stroke * 2;
 }
 
-double DrawText(Canvas& c, const std::string& text, double cx, double cy, TextStyle st) {
-    if (st.maxWidth > 0) {
+double DrawText(Canvas& c, const std::string& text, double cx, double cy, TextStyle st)
+{
+    if (st.maxWidth > 0)
+    {
         double w = MeasureText(text, st);
-        if (w > st.maxWidth) {
+        if (w > st.maxWidth)
+        {
             double k = st.maxWidth / w;
             st.size *= k;
             st.stroke *= k;
@@ -465,9 +550,11 @@ double DrawText(Canvas& c, const std::string& text, double cx, double cy, TextSt
     // Cap height centring: looks right for the upper-case words the game draws.
     double capH = st.size * 0.72;
     double maxW = 0;
-    auto path = [&](cairo_t* ctx) {
+    auto path = [&](cairo_t* ctx)
+    {
         SetFont(ctx, st);
-        for (size_t i = 0; i < lines.size(); ++i) {
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
             cairo_text_extents_t e;
             cairo_text_extents(ctx, lines[i].c_str(), &e);
             double x = cx - e.x_advance / 2;
@@ -476,15 +563,19 @@ double DrawText(Canvas& c, const std::string& text, double cx, double cy, TextSt
             cairo_text_path(ctx, lines[i].c_str());
         }
     };
-    for (const std::string& line : lines) {
+    for (const std::string& line : lines)
+    {
         cairo_text_extents_t e;
         cairo_text_extents(cr, line.c_str(), &e);
         maxW = std::max(maxW, e.x_advance);
     }
-    if (st.shadowDy > 0) {
-        auto shadowPath = [&](cairo_t* ctx) {
+    if (st.shadowDy > 0)
+    {
+        auto shadowPath = [&](cairo_t* ctx)
+        {
             path(ctx);
-            if (st.stroke > 0) {
+            if (st.stroke > 0)
+            {
                 // The shadow follows the outlined letters.
                 cairo_set_line_width(ctx, st.stroke * 2);
                 cairo_set_line_join(ctx, CAIRO_LINE_JOIN_ROUND);
@@ -493,7 +584,8 @@ double DrawText(Canvas& c, const std::string& text, double cx, double cy, TextSt
         };
         SoftShadow(c, shadowPath, 0, st.shadowDy, std::max(1.5, st.shadowDy * 0.8), st.shadowColor);
     }
-    if (st.stroke > 0) {
+    if (st.stroke > 0)
+    {
         cairo_new_path(cr);
         path(cr);
         SetColor(cr, st.strokeColor);
@@ -503,14 +595,18 @@ double DrawText(Canvas& c, const std::string& text, double cx, double cy, TextSt
     }
     cairo_new_path(cr);
     path(cr);
-    if (st.fill2.a > 0) {
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - total / 2 - capH / 2, 0, cy + total / 2 + capH / 2);
+    if (st.fill2.a > 0)
+    {
+        cairo_pattern_t* p =
+            cairo_pattern_create_linear(0, cy - total / 2 - capH / 2, 0, cy + total / 2 + capH / 2);
         cairo_pattern_add_color_stop_rgba(p, 0, st.fill.r, st.fill.g, st.fill.b, st.fill.a);
         cairo_pattern_add_color_stop_rgba(p, 1, st.fill2.r, st.fill2.g, st.fill2.b, st.fill2.a);
         cairo_set_source(cr, p);
         cairo_fill(cr);
         cairo_pattern_destroy(p);
-    } else {
+    }
+    else
+    {
         SetColor(cr, st.fill);
         cairo_fill(cr);
     }
@@ -518,4 +614,4 @@ double DrawText(Canvas& c, const std::string& text, double cx, double cy, TextSt
     return maxW;
 }
 
-}  // namespace ag
+} // namespace ag

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-namespace ag {
+namespace ag
+{
 
-struct Color {
+struct Color
+{
     double r = 0, g = 0, b = 0, a = 1;
 };
 
@@ -23,13 +25,15 @@ Color WithAlpha(const Color& c, double a);
 void SetColor(cairo_t* cr, const Color& c);
 
 // The shared palette: one bright, friendly look across every screen.
-namespace pal {
+namespace pal
+{
 extern const Color kWhite, kBlack, kInk, kNavy, kGold, kGoldDark, kPurple, kPurpleDark, kSky, kSkyDeep,
     kGrass, kGrassDark, kCream, kWood, kWoodDark, kCoral;
 }
 
 // An 8-bit RGBA picture being drawn (cairo premultiplied ARGB inside, straight alpha on save).
-class Canvas {
+class Canvas
+{
 public:
     Canvas(int w, int h);
     ~Canvas();
@@ -60,7 +64,8 @@ using PathFn = std::function<void(cairo_t*)>;
 // Shape paths (added to the current path).
 void PathRoundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 void PathStar(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double rotDeg = -90);
-void PathPolygon(cairo_t* cr, double cx, double cy, double radius, int sides, double rotDeg, double round = 0);
+void PathPolygon(cairo_t* cr, double cx, double cy, double radius, int sides, double rotDeg,
+                 double round = 0);
 void PathHeart(cairo_t* cr, double cx, double cy, double size);
 void PathCircle(cairo_t* cr, double cx, double cy, double r);
 void PathScallop(cairo_t* cr, double cx, double cy, double r, int bumps, double depth);
@@ -69,39 +74,50 @@ void PathScallop(cairo_t* cr, double cx, double cy, double r, int bumps, double 
 // The path is filled; a path function that strokes by itself leaves nothing more to fill.
 void SoftShadow(Canvas& c, const PathFn& path, double dx, double dy, double blur, const Color& color);
 // Outer glow: the silhouette blurred without offset.
-inline void Glow(Canvas& c, const PathFn& path, double blur, const Color& color) { SoftShadow(c, path, 0, 0, blur, color); }
+inline void Glow(Canvas& c, const PathFn& path, double blur, const Color& color)
+{
+    SoftShadow(c, path, 0, 0, blur, color);
+}
 
 // Fills the path with a vertical gradient from top to bottom colour, between y0 and y1.
 void FillVGrad(cairo_t* cr, const PathFn& path, double y0, double y1, const Color& top, const Color& bottom);
-void FillRadial(cairo_t* cr, const PathFn& path, double cx, double cy, double r, const Color& inner, const Color& outer);
+void FillRadial(cairo_t* cr, const PathFn& path, double cx, double cy, double r, const Color& inner,
+                const Color& outer);
 void Stroke(cairo_t* cr, const PathFn& path, double width, const Color& color);
 
 // The signature glossy element: shadow, dark rim, gradient body, light top sheen.
 void GlossyShape(Canvas& c, const PathFn& path, double y0, double y1, const Color& base, double rim = 3.0,
                  bool shadow = true);
 // Glossy rounded rectangle panel in one call.
-void GlossyPanel(Canvas& c, double x, double y, double w, double h, double r, const Color& base, double rim = 3.0,
-                 bool shadow = true);
+void GlossyPanel(Canvas& c, double x, double y, double w, double h, double r, const Color& base,
+                 double rim = 3.0, bool shadow = true);
 
 // Fonts used in pictures (the same families as the bitmap fonts).
-enum class Face { Display, Condensed, Rounded, RoundedBold };
+enum class Face
+{
+    Display,
+    Condensed,
+    Rounded,
+    RoundedBold
+};
 const char* FacePath(Face f);
 
-struct TextStyle {
+struct TextStyle
+{
     Face face = Face::Display;
     double size = 32;
     Color fill = Hex(0xffffff);
-    Color fill2 = Hex(0xffffff, 0);  // second gradient colour (alpha 0: plain fill)
-    double stroke = 0;               // outline width in pixels
+    Color fill2 = Hex(0xffffff, 0); // second gradient colour (alpha 0: plain fill)
+    double stroke = 0;              // outline width in pixels
     Color strokeColor = Hex(0x000000);
-    double shadowDy = 0;             // drop shadow offset in pixels
+    double shadowDy = 0; // drop shadow offset in pixels
     Color shadowColor = Hex(0x000000, 0.45);
-    double lineGap = 1.1;            // line pitch in multiples of the size
-    double maxWidth = 0;             // shrink to fit when non-zero
+    double lineGap = 1.1; // line pitch in multiples of the size
+    double maxWidth = 0;  // shrink to fit when non-zero
 };
 
 // Draws text (lines split at '\n') centred on (cx, cy). Returns the drawn width.
 double DrawText(Canvas& c, const std::string& text, double cx, double cy, TextStyle style);
 double MeasureText(const std::string& text, const TextStyle& style);
 
-}  // namespace ag
+} // namespace ag

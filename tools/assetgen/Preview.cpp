@@ -8,22 +8,29 @@
 #include <memory>
 #include <string>
 
-namespace ag {
+namespace ag
+{
 
-namespace {
+namespace
+{
 
-class Composer {
+class Composer
+{
 public:
     Composer(const std::string& root) : m_root(root), m_c(768, 1024) {}
-    ~Composer() {
-        for (auto& [k, s] : m_cache) cairo_surface_destroy(s);
+    ~Composer()
+    {
+        for (auto& [k, s] : m_cache)
+            cairo_surface_destroy(s);
     }
     Canvas& canvas() { return m_c; }
     // Draws a picture with its anchor (engine convention: y up) at design point (x, y).
     void Put(const std::string& rel, double x, double y, double ax, double ay, double sx = 1, double sy = 1,
-             double alpha = 1, double rotDeg = 0) {
+             double alpha = 1, double rotDeg = 0)
+    {
         cairo_surface_t* s = Load(rel);
-        if (!s) return;
+        if (!s)
+            return;
         int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
         cairo_t* cr = m_c.cr();
         cairo_save(cr);
@@ -35,18 +42,22 @@ public:
         cairo_paint_with_alpha(cr, alpha);
         cairo_restore(cr);
     }
-    void Dim(double alpha) {
+    void Dim(double alpha)
+    {
         cairo_set_source_rgba(m_c.cr(), 0, 0, 0, alpha);
         cairo_paint(m_c.cr());
     }
     void Save(const std::string& path) { m_c.SavePng(path); }
 
 private:
-    cairo_surface_t* Load(const std::string& rel) {
+    cairo_surface_t* Load(const std::string& rel)
+    {
         auto it = m_cache.find(rel);
-        if (it != m_cache.end()) return it->second;
+        if (it != m_cache.end())
+            return it->second;
         cairo_surface_t* s = cairo_image_surface_create_from_png((m_root + "/images/hi/" + rel).c_str());
-        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
+        {
             std::fprintf(stderr, "preview: missing %s\n", rel.c_str());
             cairo_surface_destroy(s);
             s = nullptr;
@@ -59,7 +70,9 @@ private:
     std::map<std::string, cairo_surface_t*> m_cache;
 };
 
-void Label(Canvas& c, const std::string& text, double x, double y, double size, const Color& col = pal::kWhite) {
+void Label(Canvas& c, const std::string& text, double x, double y, double size,
+           const Color& col = pal::kWhite)
+{
     TextStyle st;
     st.face = Face::Display;
     st.size = size;
@@ -68,7 +81,8 @@ void Label(Canvas& c, const std::string& text, double x, double y, double size, 
     DrawText(c, text, x, y, st);
 }
 
-void GameScreen(const std::string& root, const std::string& out) {
+void GameScreen(const std::string& root, const std::string& out)
+{
     Composer p(root);
     p.Put("game_background_back.png", 0, 0, 0, 1);
     p.Put("menu_background_cloud.png", 339, 120, 0.5, 0.5, 0.2, 0.2);
@@ -76,60 +90,88 @@ void GameScreen(const std::string& root, const std::string& out) {
     p.Put("menu_background_cloud.png", 152, 220, 0.5, 0.5, 0.6, 0.6);
     p.Put("game_background_fore.png", 0, 0, 0, 1);
     // A layout with a notch, to show corners and inner corners.
-    auto open = [](int x, int y) {
-        if (x < 0 || y < 0 || x > 8 || y > 8) return false;
-        if ((x == 0 || x == 8) && (y == 0 || y == 8)) return false;
+    auto open = [](int x, int y)
+    {
+        if (x < 0 || y < 0 || x > 8 || y > 8)
+            return false;
+        if ((x == 0 || x == 8) && (y == 0 || y == 8))
+            return false;
         return true;
     };
-    const char* pieces[13] = {"board_background.png",
-                              "board_background_corner_top_left.png",
-                              "board_background_corner_top_right.png",
-                              "board_background_corner_bottom_left.png",
-                              "board_background_corner_bottom_right.png",
-                              "board_background_edge_bottom.png",
-                              "board_background_edge_left.png",
-                              "board_background_edge_right.png",
-                              "board_background_edge_top.png",
-                              "board_background_inner_corner_top_left.png",
-                              "board_background_inner_corner_top_right.png",
-                              "board_background_inner_corner_bottom_left.png",
-                              "board_background_inner_corner_bottom_right.png"};
+    const char* pieces[13] = {
+        "board_background.png",
+        "board_background_corner_top_left.png",
+        "board_background_corner_top_right.png",
+        "board_background_corner_bottom_left.png",
+        "board_background_corner_bottom_right.png",
+        "board_background_edge_bottom.png",
+        "board_background_edge_left.png",
+        "board_background_edge_right.png",
+        "board_background_edge_top.png",
+        "board_background_inner_corner_top_left.png",
+        "board_background_inner_corner_top_right.png",
+        "board_background_inner_corner_bottom_left.png",
+        "board_background_inner_corner_bottom_right.png",
+    };
     for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 9; ++x) {
-            if (!open(x, y)) continue;
+        for (int x = 0; x < 9; ++x)
+        {
+            if (!open(x, y))
+                continue;
             bool L = open(x - 1, y), R = open(x + 1, y), U = open(x, y - 1), D = open(x, y + 1);
             int k = 0;
-            if (!L && !U && R && D) k = 1;
-            else if (!R && !U && L && D) k = 2;
-            else if (!L && !D && U && R) k = 3;
-            else if (!R && !D && L && U) k = 4;
-            else if (L && U && R && !D) k = 5;
-            else if (!L && U && R && D) k = 6;
-            else if (L && U && D && !R) k = 7;
-            else if (L && R && D && !U) k = 8;
-            else if (L && R && U && D) {
-                if (!open(x - 1, y - 1)) k = 9;
-                else if (!open(x + 1, y - 1)) k = 10;
-                else if (!open(x - 1, y + 1)) k = 11;
-                else if (!open(x + 1, y + 1)) k = 12;
+            if (!L && !U && R && D)
+                k = 1;
+            else if (!R && !U && L && D)
+                k = 2;
+            else if (!L && !D && U && R)
+                k = 3;
+            else if (!R && !D && L && U)
+                k = 4;
+            else if (L && U && R && !D)
+                k = 5;
+            else if (!L && U && R && D)
+                k = 6;
+            else if (L && U && D && !R)
+                k = 7;
+            else if (L && R && D && !U)
+                k = 8;
+            else if (L && R && U && D)
+            {
+                if (!open(x - 1, y - 1))
+                    k = 9;
+                else if (!open(x + 1, y - 1))
+                    k = 10;
+                else if (!open(x - 1, y + 1))
+                    k = 11;
+                else if (!open(x + 1, y + 1))
+                    k = 12;
             }
-            p.Put(std::string("board/") + pieces[k], 4 + 84 * x + 44, 90 + 84 * y + 44, 0.5, 0.5, 1, 1, 192 / 255.0);
+            p.Put(std::string("board/") + pieces[k], 4 + 84 * x + 44, 90 + 84 * y + 44, 0.5, 0.5, 1, 1,
+                  192 / 255.0);
         }
     const char* colors[6] = {"blue", "green", "orange", "pink", "red", "yellow"};
     unsigned seed = 7;
     for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 9; ++x) {
-            if (!open(x, y)) continue;
+        for (int x = 0; x < 9; ++x)
+        {
+            if (!open(x, y))
+                continue;
             seed = seed * 1103515245u + 12345u;
             int k = (seed >> 16) % 6;
             double cx = 4 + 84 * x + 44, cy = 90 + 84 * y + 44;
             std::string pic = std::string("blocks/block_") + colors[k] + ".png";
-            if (x == 4 && y == 3) pic = "bombs/bomb_rainbow.png";
-            if (x == 2 && y == 6) pic = std::string("bombs/bomb_") + colors[k] + ".png";
-            if (x == 6 && y == 1) pic = "bombs/bomb_black.png";
-            if (x == 7 && y == 5) pic = "blocks/block_black.png";
+            if (x == 4 && y == 3)
+                pic = "bombs/bomb_rainbow.png";
+            if (x == 2 && y == 6)
+                pic = std::string("bombs/bomb_") + colors[k] + ".png";
+            if (x == 6 && y == 1)
+                pic = "bombs/bomb_black.png";
+            if (x == 7 && y == 5)
+                pic = "blocks/block_black.png";
             p.Put(pic, cx, cy, 0.5, 0.5);
-            if (((seed >> 8) & 3) == 0) {
+            if (((seed >> 8) & 3) == 0)
+            {
                 char l = static_cast<char>('a' + (seed >> 20) % 26);
                 p.Put(std::string("letters/letter_white_") + l + ".png", cx, cy, 0.5, 0.5);
             }
@@ -152,26 +194,31 @@ void GameScreen(const std::string& root, const std::string& out) {
     Label(p.canvas(), "Phrases - Level 3", 384, 872, 26);
     const char* phrase = "GOOD LUCK";
     int n = 9;
-    for (int j = 0; j < n; ++j) {
-        if (phrase[j] == ' ') continue;
+    for (int j = 0; j < n; ++j)
+    {
+        if (phrase[j] == ' ')
+            continue;
         double x = 80 * j + 384 - 40 * (n - 1), y = 852 + 82;
         p.Put("blocks/block_window.png", x, y, 0.5, 0.5);
-        if (phrase[j] == 'O' || phrase[j] == 'C') {
+        if (phrase[j] == 'O' || phrase[j] == 'C')
+        {
             p.Put("blocks/block_white.png", x, y, 0.5, 0.5);
-            p.Put(std::string("letters/letter_black_") + static_cast<char>(phrase[j] - 'A' + 'a') + ".png", x, y, 0.5,
-                  0.5);
+            p.Put(std::string("letters/letter_black_") + static_cast<char>(phrase[j] - 'A' + 'a') + ".png", x,
+                  y, 0.5, 0.5);
         }
     }
     p.Save(out);
 }
 
-void PopupScreen(const std::string& root, const std::string& out) {
+void PopupScreen(const std::string& root, const std::string& out)
+{
     Composer p(root);
     p.Put("game_background_back.png", 0, 0, 0, 1);
     p.Put("game_background_fore.png", 0, 0, 0, 1);
     p.Dim(160 / 255.0);
     // Out-of-moves popup, box units converted: design y = 1024 - box y.
-    auto box = [&](const std::string& pic, double x, double y, double ax, double ay) { p.Put(pic, x, 1024 - y, ax, ay); };
+    auto box = [&](const std::string& pic, double x, double y, double ax, double ay)
+    { p.Put(pic, x, 1024 - y, ax, ay); };
     box("window_purple_large.png", 384, 512, 0.5, 0.5);
     box("window_text_out_of_moves.png", 384, 760, 0.5, 1);
     box("window_owl_sad.png", 270, 1015, 0, 1);
@@ -183,13 +230,15 @@ void PopupScreen(const std::string& root, const std::string& out) {
     st.face = Face::Condensed;
     st.size = 30;
     st.shadowDy = 2;
-    DrawText(p.canvas(), "Puzzle not solved. Use a life to\nretry or buy 5 moves and play on.", 384, 1024 - 528, st);
+    DrawText(p.canvas(), "Puzzle not solved. Use a life to\nretry or buy 5 moves and play on.", 384,
+             1024 - 528, st);
     Label(p.canvas(), "125", 405, 1024 - 386, 40, pal::kGold);
     Label(p.canvas(), "10", 536, 1024 - 274, 56);
     p.Save(out);
 }
 
-void TitleScreen(const std::string& root, const std::string& out) {
+void TitleScreen(const std::string& root, const std::string& out)
+{
     Composer p(root);
     p.Put("menu_background_sky.png", 384, 315, 0.5, 0.5);
     p.Put("menu_background_cloud.png", 339, 467, 0.5, 0.5);
@@ -204,21 +253,26 @@ void TitleScreen(const std::string& root, const std::string& out) {
     p.Save(out);
 }
 
-void CategoryScreen(const std::string& root, const std::string& out) {
+void CategoryScreen(const std::string& root, const std::string& out)
+{
     Composer p(root);
     p.Put("game_background_back.png", 0, 0, 0, 1);
     p.Put("game_background_fore.png", 0, 0, 0, 1);
     const char* names[4] = {"btn_category_actors", "btn_category_athletes", "btn_category_books",
                             "btn_category_events"};
     const double xs[4] = {240, 528, 240, 528}, ys[4] = {224, 224, 640, 640};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         p.Put(std::string("buttons/") + names[i] + "_up.png", xs[i], ys[i], 0.5, 0.5);
         // Children in the button's own units (y up from its bottom-left): 256 x 368.
         double bx = xs[i] - 128, by = ys[i] + 184;
-        if (i == 0) {
+        if (i == 0)
+        {
             Label(p.canvas(), "3/60", bx + 202, by - 130, 26);
             p.Put("starburst_new_category.png", bx + 52, by - 150, 0.5, 0.5);
-        } else {
+        }
+        else
+        {
             p.Put("lock_icon.png", bx + 192, by - 150, 0.5, 0.5);
         }
     }
@@ -229,20 +283,26 @@ void CategoryScreen(const std::string& root, const std::string& out) {
     p.Save(out);
 }
 
-void MapScreen(const std::string& root, const std::string& out) {
+void MapScreen(const std::string& root, const std::string& out)
+{
     Composer p(root);
     p.Put("maps/map_screen_phrases_1.png", 0, 0, 0, 1);
-    const int pts[15][2] = {{68, 1869}, {188, 1842}, {304, 1810}, {420, 1769}, {524, 1716},
+    const int pts[15][2] = {{68, 1869},  {188, 1842}, {304, 1810}, {420, 1769}, {524, 1716},
                             {604, 1646}, {609, 1547}, {536, 1469}, {445, 1412}, {340, 1360},
                             {246, 1306}, {165, 1233}, {150, 1128}, {241, 1056}, {350, 1003}};
     const char* cols[5] = {"red", "orange", "green", "blue", "pink"};
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < 15; ++i)
+    {
         double x = pts[i][0], y = pts[i][1] - 1024;
-        if (i < 6) {
+        if (i < 6)
+        {
             p.Put(std::string("buttons/btn_level_unlocked_") + cols[i % 5] + "_up.png", x, y, 0.5, 0.5);
             Label(p.canvas(), std::to_string(i + 1), x, y - 6, 22);
-            if (i < 5) p.Put(i == 2 ? "map_level_stars_2_33.png" : "map_level_stars_3.png", x, y + 20, 0.5, 0.5);
-        } else {
+            if (i < 5)
+                p.Put(i == 2 ? "map_level_stars_2_33.png" : "map_level_stars_3.png", x, y + 20, 0.5, 0.5);
+        }
+        else
+        {
             p.Put("buttons/btn_level_dot_locked.png", x, y, 0.5, 0.5);
         }
     }
@@ -257,7 +317,8 @@ void MapScreen(const std::string& root, const std::string& out) {
 }
 
 // The menu rollout as the player sees it once the game layer has slid 680 units right.
-void RolloutScreen(const std::string& root, const std::string& out, bool store) {
+void RolloutScreen(const std::string& root, const std::string& out, bool store)
+{
     Composer p(root);
     p.Put("game_background_back.png", 680, 0, 0, 1);
     p.Put("menu_rollout_background.png", 0, 0, 0, 1);
@@ -266,22 +327,25 @@ void RolloutScreen(const std::string& root, const std::string& out, bool store) 
     p.Put("menu_rollout_owl.png", 0, 1024, 0, 0);
     p.Put("menu_rollout_coin_window.png", 298, 990, 0, 0);
     const char* round[4] = {"btn_home", "btn_help", "btn_music_on", "btn_sound_on"};
-    for (int i = 0; i < 4; ++i) p.Put(std::string("buttons/") + round[i] + "_up.png", 69 + 144 * i, 216, 0, 1);
+    for (int i = 0; i < 4; ++i)
+        p.Put(std::string("buttons/") + round[i] + "_up.png", 69 + 144 * i, 216, 0, 1);
     const int pos[6][2] = {{483, 352}, {67, 516}, {483, 516}, {67, 352}, {275, 352}, {275, 516}};
     const char* keys[6] = {"bomb", "cannon", "dynamite", "hammer", "mallet", "quad_cannon"};
-    for (int t = 0; t < 6; ++t) {
+    for (int t = 0; t < 6; ++t)
+    {
         p.Put(std::string("buttons/btn_menu_booster_") + keys[t] + "_up.png", pos[t][0], pos[t][1], 0, 1);
         // Badge at (-20, 140) in the button's own units, y up from its bottom-left (152 high).
         double bx = pos[t][0], by = pos[t][1] + 152;
         p.Put(t == 2 ? "booster_number_add.png" : "booster_number_blank.png", bx - 20, by - 140, 0, 1);
-        if (t != 2) Label(p.canvas(), std::to_string(t + 1), bx + 6, by - 114, 24, Hex(0xffff00));
+        if (t != 2)
+            Label(p.canvas(), std::to_string(t + 1), bx + 6, by - 114, 24, Hex(0xffff00));
     }
     Label(p.canvas(), "125", 530, 820, 56, pal::kGold);
-    if (store) {
+    if (store)
+    {
         p.Dim(192 / 255.0);
-        auto box = [&](const std::string& pic, double x, double y, double ax, double ay) {
-            p.Put(pic, x, 1024 - y, ax, ay);
-        };
+        auto box = [&](const std::string& pic, double x, double y, double ax, double ay)
+        { p.Put(pic, x, 1024 - y, ax, ay); };
         box("window_booster_store.png", 384, 512, 0.5, 0.5);
         TextStyle st;
         st.face = Face::Condensed;
@@ -291,7 +355,8 @@ void RolloutScreen(const std::string& root, const std::string& out, bool store) 
         DrawText(p.canvas(), "Use a cannon to remove an\nentire column of tiles!", 384, 1024 - 774, st);
         Label(p.canvas(), "125", 506, 1024 - 620, 56, pal::kGold);
         const int qty[4] = {1, 3, 6, 12}, price[4] = {16, 46, 87, 166};
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < 4; ++k)
+        {
             double y = 490 - 120 * k;
             box("dash_booster_cannon.png", 161, y, 0, 0.5);
             box("buttons/btn_buy_coins_up.png", 492, y, 0.5, 0.5);
@@ -304,11 +369,13 @@ void RolloutScreen(const std::string& root, const std::string& out, bool store) 
 }
 
 // Level popup of a started level over the map, and the help overlay over the title screen.
-void LevelPopupScreen(const std::string& root, const std::string& out) {
+void LevelPopupScreen(const std::string& root, const std::string& out)
+{
     Composer p(root);
     p.Put("maps/map_screen_books_2.png", 0, 0, 0, 1);
     p.Dim(160 / 255.0);
-    auto box = [&](const std::string& pic, double x, double y, double ax, double ay) { p.Put(pic, x, 1024 - y, ax, ay); };
+    auto box = [&](const std::string& pic, double x, double y, double ax, double ay)
+    { p.Put(pic, x, 1024 - y, ax, ay); };
     const int o = 64;
     box("window_purple_large.png", 384, 512, 0.5, 0.5);
     box("stars_1_66.png", 384, o + 772, 0.5, 0.5);
@@ -319,21 +386,26 @@ void LevelPopupScreen(const std::string& root, const std::string& out) {
     st.size = 34;
     st.shadowDy = 3;
     DrawText(p.canvas(), "Solve 1 more puzzle to\ncomplete the level", 384, 1024 - (o + 466), st);
-    for (int k = 0; k < 3; ++k) {
-        box(std::string("buttons/btn_puzzle_") + (k < 2 ? "check_" : "nocheck_") + std::to_string(k + 1) + "_up.png",
+    for (int k = 0; k < 3; ++k)
+    {
+        box(std::string("buttons/btn_puzzle_") + (k < 2 ? "check_" : "nocheck_") + std::to_string(k + 1) +
+                "_up.png",
             254 + 130 * k, 404, 0.5, 0.5);
-        if (k < 2) box(k ? "map_level_stars_2.png" : "map_level_stars_3.png", 254 + 130 * k, 364, 0.5, 0.5);
+        if (k < 2)
+            box(k ? "map_level_stars_2.png" : "map_level_stars_3.png", 254 + 130 * k, 364, 0.5, 0.5);
     }
     box("buttons/btn_play_all_up.png", 384, 340 - o, 0.5, 0.5);
     box("buttons/btn_x_up.png", 632, o + 798, 0.5, 1);
     p.Save(out);
 }
 
-void HelpScreen(const std::string& root, const std::string& out) {
+void HelpScreen(const std::string& root, const std::string& out)
+{
     Composer p(root);
     p.Put("background.png", 0, 0, 0, 1);
     p.Dim(192 / 255.0);
-    auto box = [&](const std::string& pic, double x, double y, double ax, double ay) { p.Put(pic, x, 1024 - y, ax, ay); };
+    auto box = [&](const std::string& pic, double x, double y, double ax, double ay)
+    { p.Put(pic, x, 1024 - y, ax, ay); };
     box("window_gold.png", 384, 690, 0.5, 0.5);
     box("helpscreen_2.png", 384, 690, 0.5, 0.5);
     box("buttons/btn_arrow_left_up.png", 18, 746, 0, 1);
@@ -347,7 +419,8 @@ void HelpScreen(const std::string& root, const std::string& out) {
 }
 
 // Settings overlay (with its back button) over the title screen.
-void SettingsScreen(const std::string& root, const std::string& out) {
+void SettingsScreen(const std::string& root, const std::string& out)
+{
     Composer p(root);
     p.Put("menu_background_sky.png", 384, 315, 0.5, 0.5);
     p.Put("menu_background_3.png", 384, 647, 0.5, 0.5);
@@ -365,8 +438,10 @@ void SettingsScreen(const std::string& root, const std::string& out) {
 }
 
 // Level-complete popup (a category level), the locked-category popup and the quit popup.
-void EndPopups(const std::string& root, const std::string& prefix) {
-    auto base = [&](Composer& p) {
+void EndPopups(const std::string& root, const std::string& prefix)
+{
+    auto base = [&](Composer& p)
+    {
         p.Put("game_background_back.png", 0, 0, 0, 1);
         p.Put("game_background_fore.png", 0, 0, 0, 1);
         p.Dim(160 / 255.0);
@@ -395,9 +470,8 @@ void EndPopups(const std::string& root, const std::string& prefix) {
     {
         Composer p(root);
         base(p);
-        auto box = [&](const std::string& pic, double x, double y, double ax = 0.5, double ay = 0.5) {
-            p.Put(pic, x, 1024 - y, ax, ay);
-        };
+        auto box = [&](const std::string& pic, double x, double y, double ax = 0.5, double ay = 0.5)
+        { p.Put(pic, x, 1024 - y, ax, ay); };
         box("window_purple.png", 384, 512);
         box("window_text_category_locked.png", 384, 636);
         box("window_your_coins.png", 255, 340);
@@ -417,16 +491,18 @@ void EndPopups(const std::string& root, const std::string& prefix) {
         q.size = 44;
         q.shadowDy = 0;
         q.fill = pal::kNavy;
-        DrawText(p.canvas(), "Are you sure you want to\nreturn to the level map?\nYou will lose a life.", 384, 512, q);
+        DrawText(p.canvas(), "Are you sure you want to\nreturn to the level map?\nYou will lose a life.", 384,
+                 512, q);
         box("buttons/btn_okay_up.png", 384, 344);
         box("buttons/btn_x_up.png", 384 + 248, 764);
         p.Save(prefix + "_quit.png");
     }
 }
 
-}  // namespace
+} // namespace
 
-void WritePreviews(const std::string& root, const std::string& prefix) {
+void WritePreviews(const std::string& root, const std::string& prefix)
+{
     GameScreen(root, prefix + "_game.png");
     PopupScreen(root, prefix + "_out_of_moves.png");
     TitleScreen(root, prefix + "_title.png");
@@ -440,4 +516,4 @@ void WritePreviews(const std::string& root, const std::string& prefix) {
     RolloutScreen(root, prefix + "_booster_store.png", true);
 }
 
-}  // namespace ag
+} // namespace ag

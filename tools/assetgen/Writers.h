@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
-namespace ag {
+namespace ag
+{
 
-struct FontSpec {
-    std::string name;  // file name without ".fnt"
+struct FontSpec
+{
+    std::string name; // file name without ".fnt"
     Face face;
-    int size;     // pixel size of the em
-    int stroke;   // black outline width
-    int shadow;   // black drop shadow offset (down, and half of it to the right)
+    int size;   // pixel size of the em
+    int stroke; // black outline width
+    int shadow; // black drop shadow offset (down, and half of it to the right)
     int pageW, pageH;
 };
 
@@ -31,7 +33,8 @@ using Frames = std::vector<std::unique_ptr<Canvas>>;
 
 // Trims and packs the frames into <dir>/<name>.png and writes <dir>/<name>.plist with frame
 // names <name>_0001.png ... in play order.
-bool WriteSpriteSheet(const std::string& dir, const std::string& name, const Frames& frames, std::string* err);
+bool WriteSpriteSheet(const std::string& dir, const std::string& name, const Frames& frames,
+                      std::string* err);
 
 // Writes a particle-system property list; numbers in values, text in texture.
 bool WriteParticlePlist(const std::string& path, const std::map<std::string, double>& values,
@@ -40,4 +43,4 @@ bool WriteParticlePlist(const std::string& path, const std::map<std::string, dou
 bool EnsureDir(const std::string& dir);
 bool WriteTextFile(const std::string& path, const std::string& text);
 
-}  // namespace ag
+} // namespace ag

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-namespace eng {
+namespace eng
+{
 
 // A process-wide singleton. Failures are reported as "" or false, never thrown.
-class FileUtils {
+class FileUtils
+{
 public:
     static FileUtils* getInstance();
 
@@ -43,7 +45,7 @@ private:
     static std::string defaultWritablePath();
 
     std::vector<std::string> m_roots;
-    std::string m_writablePath;            // as set or derived, with trailing '/'
+    std::string m_writablePath; // as set or derived, with trailing '/'
     mutable bool m_writableCreated = false;
     mutable std::mutex m_mutex;
 };

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-namespace snd {
+namespace snd
+{
 
 const std::vector<SoundSpec>& Catalog()
 {
@@ -13,24 +14,30 @@ const std::vector<SoundSpec>& Catalog()
         {"music_02.ogg", Kind::Music, 2, 60.0, 180.0, PlayMusicBarSamples(), RenderPlayMusic,
          "play theme, F major, 120 bpm, 32 bars"},
         {"button_01.ogg", Kind::OneShot, 1, 0.05, 0.3, 0, RenderButton01, "tap: soft rising pop"},
-        {"button_02.ogg", Kind::OneShot, 1, 0.05, 0.35, 0, RenderButton02, "menu and close: woody double tock"},
+        {"button_02.ogg", Kind::OneShot, 1, 0.05, 0.35, 0, RenderButton02,
+         "menu and close: woody double tock"},
         {"button_03.ogg", Kind::OneShot, 1, 0.2, 0.9, 0, RenderButton03, "play: rising two-note chime"},
         {"applause_01.ogg", Kind::OneShot, 2, 2.0, 4.5, 0, RenderApplause, "level complete: crowd applause"},
         {"explosion_01.ogg", Kind::OneShot, 1, 1.0, 2.5, 0, RenderExplosion01, "big blast with sub drop"},
-        {"explosion_02.ogg", Kind::OneShot, 1, 0.4, 1.2, 0, RenderExplosion02, "bombs and cannons: short round boom"},
+        {"explosion_02.ogg", Kind::OneShot, 1, 0.4, 1.2, 0, RenderExplosion02,
+         "bombs and cannons: short round boom"},
         {"glass_break_01.ogg", Kind::OneShot, 1, 0.5, 1.5, 0, RenderGlassBreak, "black tile shatters"},
         {"swoosh_01.ogg", Kind::OneShot, 1, 0.2, 0.6, 0, RenderSwoosh01, "swap and popup in: rising air"},
-        {"swoosh_02.ogg", Kind::OneShot, 1, 0.2, 0.6, 0, RenderSwoosh02, "swap back and popup out: falling air"},
-        {"falling_tiles_01.ogg", Kind::OneShot, 1, 0.3, 1.2, 0, RenderFallingTiles01, "tiles drop into place"},
+        {"swoosh_02.ogg", Kind::OneShot, 1, 0.2, 0.6, 0, RenderSwoosh02,
+         "swap back and popup out: falling air"},
+        {"falling_tiles_01.ogg", Kind::OneShot, 1, 0.3, 1.2, 0, RenderFallingTiles01,
+         "tiles drop into place"},
         {"falling_tiles_02.ogg", Kind::OneShot, 1, 0.3, 1.2, 0, RenderFallingTiles02, "a bigger refill"},
         {"hammer_01.ogg", Kind::OneShot, 1, 0.3, 1.2, 0, RenderHammer, "hammer: metallic clank"},
         {"mallet_01.ogg", Kind::OneShot, 1, 0.3, 1.2, 0, RenderMallet, "mallet: deep wooden bonk"},
-        {"cash_register_01.ogg", Kind::OneShot, 1, 0.8, 2.0, 0, RenderCashRegister, "purchase: drawer and bell"},
+        {"cash_register_01.ogg", Kind::OneShot, 1, 0.8, 2.0, 0, RenderCashRegister,
+         "purchase: drawer and bell"},
         {"coin_01.ogg", Kind::OneShot, 1, 0.2, 0.8, 0, RenderCoin01, "coin: two-note ting"},
         {"coin_02.ogg", Kind::OneShot, 1, 0.1, 0.4, 0, RenderCoin02, "coin counted: one short tink"},
         {"coin_loop.ogg", Kind::Loop, 1, 0.5, 4.0, CoinLoopPulseSamples(), RenderCoinLoop,
          "points counting: seamless coin-tick loop"},
-        {"lightning_01.ogg", Kind::OneShot, 1, 0.8, 2.0, 0, RenderLightning01, "bomb lightning: zap and arcs"},
+        {"lightning_01.ogg", Kind::OneShot, 1, 0.8, 2.0, 0, RenderLightning01,
+         "bomb lightning: zap and arcs"},
         {"lightning_02.ogg", Kind::OneShot, 1, 1.0, 3.0, 0, RenderLightning02, "strike with rolling thunder"},
         {"great_01.ogg", Kind::OneShot, 2, 1.0, 2.5, 0, RenderGreat, "cheer: flourish and sung \"Great!\""},
         {"super_genius_01.ogg", Kind::OneShot, 2, 1.5, 3.5, 0, RenderSuperGenius,
@@ -41,8 +48,10 @@ const std::vector<SoundSpec>& Catalog()
 
 const SoundSpec* FindSpec(const std::string& file)
 {
-    for (const SoundSpec& s : Catalog()) {
-        if (file == s.file) return &s;
+    for (const SoundSpec& s : Catalog())
+    {
+        if (file == s.file)
+            return &s;
     }
     return nullptr;
 }
@@ -50,12 +59,16 @@ const SoundSpec* FindSpec(const std::string& file)
 void Finish(Sound& s, const SoundSpec& spec)
 {
     double gain;
-    if (spec.kind == Kind::Music) {
+    if (spec.kind == Kind::Music)
+    {
         Scale(s, DbToGain(kMusicRmsDb - RmsDb(s)));
-        LimitPeaks(s, DbToGain(kPeakCeilingDb), true);  // only the odd drum peak is touched
+        LimitPeaks(s, DbToGain(kPeakCeilingDb), true); // only the odd drum peak is touched
         gain = 1.0;
-    } else {
-        if (spec.kind == Kind::OneShot) {
+    }
+    else
+    {
+        if (spec.kind == Kind::OneShot)
+        {
             RemoveDc(s, false);
             FadeEdges(s, 0.001, std::min(0.08, 0.2 * static_cast<double>(s.Frames()) / kRate));
         }
@@ -63,14 +76,16 @@ void Finish(Sound& s, const SoundSpec& spec)
         // Sharp clicks and knocks reach the ceiling long before they sound as loud as the rest;
         // let the limiter shave up to 4 dB off their first transient so the set plays evenly.
         const double peak = Peak(s);
-        if (peak > 0.0) gain = std::min(gain, DbToGain(kPeakCeilingDb + kTransientHeadroomDb) / peak);
+        if (peak > 0.0)
+            gain = std::min(gain, DbToGain(kPeakCeilingDb + kTransientHeadroomDb) / peak);
         Scale(s, gain);
         LimitPeaks(s, DbToGain(kPeakCeilingDb), spec.kind == Kind::Loop);
         gain = 1.0;
     }
     const double peak = Peak(s);
-    if (peak > 0.0) gain = std::min(gain, DbToGain(kPeakCeilingDb) / peak);
+    if (peak > 0.0)
+        gain = std::min(gain, DbToGain(kPeakCeilingDb) / peak);
     Scale(s, gain);
 }
 
-}  // namespace snd
+} // namespace snd

@@ -7,23 +7,26 @@
 #include <string>
 #include <vector>
 
-namespace snd {
+namespace snd
+{
 
-enum class Kind {
-    Music,     // stereo loop, streamed; length a whole number of bars
-    Loop,      // looping effect; length a whole number of its pulse
-    OneShot,   // effect played once
+enum class Kind
+{
+    Music,   // stereo loop, streamed; length a whole number of bars
+    Loop,    // looping effect; length a whole number of its pulse
+    OneShot, // effect played once
 };
 
-struct SoundSpec {
-    const char* file;         // file name in assets/sounds
+struct SoundSpec
+{
+    const char* file; // file name in assets/sounds
     Kind kind;
     int channels;
-    double minSeconds;        // allowed decoded duration
+    double minSeconds; // allowed decoded duration
     double maxSeconds;
-    size_t pulseSamples;      // loops: the length must be a multiple of this (a bar, a tick)
+    size_t pulseSamples; // loops: the length must be a multiple of this (a bar, a tick)
     Sound (*render)(uint64_t seed);
-    const char* description;  // for --list and the README
+    const char* description; // for --list and the README
 };
 
 const std::vector<SoundSpec>& Catalog();
@@ -68,4 +71,4 @@ Sound RenderLightning02(uint64_t seed);
 Sound RenderGreat(uint64_t seed);
 Sound RenderSuperGenius(uint64_t seed);
 
-}  // namespace snd
+} // namespace snd

@@ -5,22 +5,28 @@
 
 #include <algorithm>
 
-namespace snd {
-namespace {
+namespace snd
+{
+namespace
+{
 
 // A struck resonance: frequency, relative amplitude, time to fall 60 dB.
-struct Mode {
+struct Mode
+{
     double hz, amp, t60;
 };
 
 void AddModes(std::vector<float>& b, double atSec, const std::vector<Mode>& modes, double gain, Rng& rng)
 {
     const size_t at = Samples(atSec);
-    for (const Mode& m : modes) {
-        if (m.hz > 19000.0) continue;
+    for (const Mode& m : modes)
+    {
+        if (m.hz > 19000.0)
+            continue;
         Osc o(rng.Uniform());
         const size_t len = std::min(b.size() - std::min(b.size(), at), Samples(m.t60));
-        for (size_t i = 0; i < len; ++i) {
+        for (size_t i = 0; i < len; ++i)
+        {
             double t = static_cast<double>(i) / kRate;
             b[at + i] += static_cast<float>(gain * m.amp * o.Sine(m.hz) * Perc(t, 0.0004, m.t60));
         }
@@ -28,15 +34,16 @@ void AddModes(std::vector<float>& b, double atSec, const std::vector<Mode>& mode
 }
 
 // Band-limited noise burst with an exponential decay (`tau` seconds) after a short attack.
-void AddNoise(std::vector<float>& b, double atSec, double durSec, double hpHz, double lpHz, double tau, double gain,
-              Rng& rng, double attack = 0.0005)
+void AddNoise(std::vector<float>& b, double atSec, double durSec, double hpHz, double lpHz, double tau,
+              double gain, Rng& rng, double attack = 0.0005)
 {
     const size_t at = Samples(atSec);
     const size_t len = std::min(b.size() - std::min(b.size(), at), Samples(durSec));
     Svf hp, lp;
     hp.Set(hpHz, 0.7);
     lp.Set(lpHz, 0.7);
-    for (size_t i = 0; i < len; ++i) {
+    for (size_t i = 0; i < len; ++i)
+    {
         double t = static_cast<double>(i) / kRate;
         double env = std::min(1.0, t / attack) * std::exp(-t / tau);
         b[at + i] += static_cast<float>(gain * env * lp.Lp(hp.Hp(rng.Bipolar())));
@@ -49,7 +56,8 @@ void AddBlip(std::vector<float>& b, double atSec, double f0, double f1, double g
     const size_t at = Samples(atSec);
     const size_t len = std::min(b.size() - std::min(b.size(), at), Samples(t60));
     double phase = 0.0;
-    for (size_t i = 0; i < len; ++i) {
+    for (size_t i = 0; i < len; ++i)
+    {
         double t = static_cast<double>(i) / kRate;
         double f = f1 + (f0 - f1) * std::exp(-t / std::max(glide, 1e-4));
         phase += f / kRate;
@@ -57,8 +65,8 @@ void AddBlip(std::vector<float>& b, double atSec, double f0, double f1, double g
     }
 }
 
-void AddNote(std::vector<float>& b, double atSec, Instrument inst, double midi, double hold, float vel, double gain,
-             Rng& rng)
+void AddNote(std::vector<float>& b, double atSec, Instrument inst, double midi, double hold, float vel,
+             double gain, Rng& rng)
 {
     std::vector<float> note = RenderNote(inst, midi, hold, vel, rng);
     Mix(b, note, static_cast<long>(Samples(atSec)), static_cast<float>(gain), false);
@@ -87,10 +95,11 @@ void AddTileClack(std::vector<float>& b, double at, double pitch, double gain, R
 }
 
 // Debris: a scatter of tiny ticks after an impact.
-void AddDebris(std::vector<float>& b, double from, double spread, int count, double lo, double hi, double gain,
-               Rng& rng)
+void AddDebris(std::vector<float>& b, double from, double spread, int count, double lo, double hi,
+               double gain, Rng& rng)
 {
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         double at = from + spread * std::pow(rng.Uniform(), 1.6);
         double f = rng.Range(lo, hi);
         double g = gain * rng.Range(0.3, 1.0) * (1.0 - 0.6 * (at - from) / spread);
@@ -98,7 +107,7 @@ void AddDebris(std::vector<float>& b, double from, double spread, int count, dou
     }
 }
 
-}  // namespace
+} // namespace
 
 // Generic tap: a soft rising "pop".
 Sound RenderButton01(uint64_t seed)
@@ -129,9 +138,9 @@ Sound RenderButton03(uint64_t seed)
 {
     Rng rng(seed);
     std::vector<float> b(Samples(0.75));
-    AddNote(b, 0.0, Instrument::Marimba, 79, 0.08, 0.9f, 0.8, rng);   // G5
+    AddNote(b, 0.0, Instrument::Marimba, 79, 0.08, 0.9f, 0.8, rng); // G5
     AddNote(b, 0.0, Instrument::Glock, 91, 0.05, 0.5f, 0.35, rng);
-    AddNote(b, 0.075, Instrument::Marimba, 84, 0.2, 1.0f, 0.9, rng);  // C6
+    AddNote(b, 0.075, Instrument::Marimba, 84, 0.2, 1.0f, 0.9, rng); // C6
     AddNote(b, 0.075, Instrument::Glock, 96, 0.2, 0.6f, 0.4, rng);
     Sound s = FromMono(std::move(b));
     AddRoom(s, 0.25f, 0.5);
@@ -145,25 +154,29 @@ Sound RenderApplause(uint64_t seed)
     const double total = 3.2;
     Sound s(2, Samples(total));
     const int clappers = 34;
-    for (int c = 0; c < clappers; ++c) {
-        const double rate = rng.Range(3.6, 5.4);        // claps per second
+    for (int c = 0; c < clappers; ++c)
+    {
+        const double rate = rng.Range(3.6, 5.4); // claps per second
         const double startAt = rng.Range(0.0, 0.35);
-        const double stopAt = rng.Range(1.6, 2.9);       // clappers drop out one by one
-        const double centre = rng.Range(900.0, 2100.0);  // hand size and room colour
+        const double stopAt = rng.Range(1.6, 2.9);      // clappers drop out one by one
+        const double centre = rng.Range(900.0, 2100.0); // hand size and room colour
         const double pan = rng.Range(-0.9, 0.9);
         const double level = rng.Range(0.4, 1.0);
         const float gl = static_cast<float>(std::cos((pan + 1.0) * kPi / 4.0) * std::sqrt(2.0));
         const float gr = static_cast<float>(std::sin((pan + 1.0) * kPi / 4.0) * std::sqrt(2.0));
-        for (double t = startAt; t < stopAt; t += 1.0 / rate * rng.Range(0.85, 1.15)) {
+        for (double t = startAt; t < stopAt; t += 1.0 / rate * rng.Range(0.85, 1.15))
+        {
             std::vector<float> clap(Samples(0.06));
             Svf bp;
             bp.Set(centre * rng.Range(0.9, 1.1), 1.6);
             double tau = rng.Range(0.008, 0.016);
             double fade = std::min(1.0, (stopAt - t) / 0.5);
-            for (size_t i = 0; i < clap.size(); ++i) {
+            for (size_t i = 0; i < clap.size(); ++i)
+            {
                 double u = static_cast<double>(i) / kRate;
                 double env = std::min(1.0, u / 0.0007) * std::exp(-u / tau);
-                clap[i] = static_cast<float>(bp.BpNorm(rng.Bipolar()) * env * level * fade * rng.Range(0.7, 1.0));
+                clap[i] =
+                    static_cast<float>(bp.BpNorm(rng.Bipolar()) * env * level * fade * rng.Range(0.7, 1.0));
             }
             long at = static_cast<long>(Samples(t));
             Mix(s.ch[0], clap, at, gl * 0.5f, false);
@@ -171,14 +184,17 @@ Sound RenderApplause(uint64_t seed)
         }
     }
     // Two cheerful whistles rising over the crowd.
-    for (int w = 0; w < 2; ++w) {
+    for (int w = 0; w < 2; ++w)
+    {
         const double at = 0.25 + 0.6 * w, len = 0.45;
         const size_t off = Samples(at), n = Samples(len);
         Osc o;
         const double pan = w ? 0.5 : -0.5;
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n; ++i)
+        {
             double t = static_cast<double>(i) / kRate;
-            double f = 1700.0 + 900.0 * std::sin(kPi * 0.5 * std::min(1.0, t / 0.25)) + 40.0 * std::sin(kTwoPi * 7.0 * t);
+            double f = 1700.0 + 900.0 * std::sin(kPi * 0.5 * std::min(1.0, t / 0.25)) +
+                       40.0 * std::sin(kTwoPi * 7.0 * t);
             double env = std::sin(kPi * t / len);
             float v = static_cast<float>(0.12 * o.Sine(f * (w ? 1.12 : 1.0)) * env * env);
             s.ch[0][off + i] += v * static_cast<float>(1.0 - pan);
@@ -186,7 +202,8 @@ Sound RenderApplause(uint64_t seed)
         }
     }
     std::vector<float> send(s.Frames());
-    for (size_t i = 0; i < send.size(); ++i) send[i] = 0.5f * (s.ch[0][i] + s.ch[1][i]);
+    for (size_t i = 0; i < send.size(); ++i)
+        send[i] = 0.5f * (s.ch[0][i] + s.ch[1][i]);
     AddReverb(s, send, 0.35f, 0.6, 0.5, false);
     return s;
 }
@@ -200,7 +217,8 @@ Sound RenderExplosion01(uint64_t seed)
     Svf lp, crackBp;
     crackBp.Set(3200.0, 1.2);
     double phase = 0.0;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i)
+    {
         double t = static_cast<double>(i) / kRate;
         lp.Set(180.0 + 5200.0 * std::exp(-t / 0.12), 0.8);
         double roar = lp.Lp(rng.Bipolar()) * Perc(t, 0.002, 1.6);
@@ -208,7 +226,8 @@ Sound RenderExplosion01(uint64_t seed)
         phase += f / kRate;
         double sub = std::sin(kTwoPi * phase) * Perc(t, 0.003, 1.1);
         double crackle = 0.0;
-        if (t > 0.05 && rng.Uniform() < 0.004 * std::exp(-t / 0.5)) crackle = rng.Bipolar() * 6.0;
+        if (t > 0.05 && rng.Uniform() < 0.004 * std::exp(-t / 0.5))
+            crackle = rng.Bipolar() * 6.0;
         double v = 1.1 * roar + 0.9 * sub + 0.25 * crackBp.BpNorm(crackle) * std::exp(-t / 0.6);
         b[i] = static_cast<float>(std::tanh(1.6 * v));
     }
@@ -226,7 +245,8 @@ Sound RenderExplosion02(uint64_t seed)
     std::vector<float> b(n);
     Svf lp;
     double phase = 0.0;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i)
+    {
         double t = static_cast<double>(i) / kRate;
         lp.Set(250.0 + 6500.0 * std::exp(-t / 0.05), 0.7);
         double roar = lp.Lp(rng.Bipolar()) * Perc(t, 0.001, 0.75);
@@ -250,8 +270,9 @@ Sound RenderGlassBreak(uint64_t seed)
     AddNoise(b, 0.0, 0.04, 1800.0, 14000.0, 0.006, 1.0, rng);
     AddNoise(b, 0.0, 0.5, 3500.0, 15000.0, 0.09, 0.35, rng, 0.002);
     AddModes(b, 0.0, {{1450.0, 0.5, 0.05}, {3900.0, 0.4, 0.05}}, 0.6, rng);
-    for (int i = 0; i < 46; ++i) {
-        double at = 0.004 + 0.5 * std::pow(rng.Uniform(), 2.0);  // most shards early, a few late
+    for (int i = 0; i < 46; ++i)
+    {
+        double at = 0.004 + 0.5 * std::pow(rng.Uniform(), 2.0); // most shards early, a few late
         double f = rng.Range(2600.0, 9500.0);
         double g = rng.Range(0.15, 0.5) * (1.0 - 0.7 * at / 0.5);
         AddModes(b, at, {{f, 1.0, rng.Range(0.06, 0.3)}, {f * rng.Range(1.35, 1.6), 0.5, 0.08}}, g, rng);
@@ -262,7 +283,8 @@ Sound RenderGlassBreak(uint64_t seed)
     return s;
 }
 
-namespace {
+namespace
+{
 
 // Air swept through a band-pass from `f0` to `f1`; the level bump peaks at `peakAt` (0..1).
 Sound Swoosh(uint64_t seed, double f0, double f1, double peakAt)
@@ -270,10 +292,11 @@ Sound Swoosh(uint64_t seed, double f0, double f1, double peakAt)
     Rng rng(seed);
     const double len = 0.34;
     const size_t n = Samples(len);
-    std::vector<float> b(Samples(len + 0.08));  // room for the reverb to die away
+    std::vector<float> b(Samples(len + 0.08)); // room for the reverb to die away
     Svf bp, air, top;
     top.Set(9000.0, 0.7);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i)
+    {
         double u = static_cast<double>(i) / static_cast<double>(n);
         double f = f0 * std::pow(f1 / f0, u);
         bp.Set(f, 3.5);
@@ -290,10 +313,16 @@ Sound Swoosh(uint64_t seed, double f0, double f1, double peakAt)
     return s;
 }
 
-}  // namespace
+} // namespace
 
-Sound RenderSwoosh01(uint64_t seed) { return Swoosh(seed, 380.0, 2800.0, 0.6); }
-Sound RenderSwoosh02(uint64_t seed) { return Swoosh(seed, 2800.0, 380.0, 0.4); }
+Sound RenderSwoosh01(uint64_t seed)
+{
+    return Swoosh(seed, 380.0, 2800.0, 0.6);
+}
+Sound RenderSwoosh02(uint64_t seed)
+{
+    return Swoosh(seed, 2800.0, 380.0, 0.4);
+}
 
 // Tiles dropping into place: a quick irregular run of ceramic clacks.
 Sound RenderFallingTiles01(uint64_t seed)
@@ -301,7 +330,8 @@ Sound RenderFallingTiles01(uint64_t seed)
     Rng rng(seed);
     std::vector<float> b(Samples(0.62));
     double at = 0.0;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 7; ++i)
+    {
         AddTileClack(b, at, rng.Range(950.0, 1450.0), 0.8 * (1.0 - 0.06 * i), rng);
         at += rng.Range(0.035, 0.07);
     }
@@ -316,7 +346,8 @@ Sound RenderFallingTiles02(uint64_t seed)
     Rng rng(seed);
     std::vector<float> b(Samples(0.85));
     double at = 0.0;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 12; ++i)
+    {
         AddTileClack(b, at, rng.Range(800.0, 1300.0), 0.75 * (1.0 - 0.04 * i), rng);
         at += rng.Range(0.025, 0.06);
     }
@@ -331,7 +362,8 @@ Sound RenderHammer(uint64_t seed)
     Rng rng(seed);
     std::vector<float> b(Samples(0.75));
     AddNoise(b, 0.0, 0.02, 1000.0, 12000.0, 0.003, 0.9, rng);
-    AddModes(b, 0.0, {{523.0, 1.0, 0.4}, {1347.0, 0.6, 0.28}, {2651.0, 0.35, 0.18}, {4120.0, 0.2, 0.1}}, 0.6, rng);
+    AddModes(b, 0.0, {{523.0, 1.0, 0.4}, {1347.0, 0.6, 0.28}, {2651.0, 0.35, 0.18}, {4120.0, 0.2, 0.1}}, 0.6,
+             rng);
     AddBlip(b, 0.0, 180.0, 95.0, 0.03, 0.18, 0.8);
     AddDebris(b, 0.035, 0.3, 9, 2200.0, 5200.0, 0.2, rng);
     Sound s = FromMono(std::move(b));
@@ -347,7 +379,7 @@ Sound RenderMallet(uint64_t seed)
     AddNoise(b, 0.0, 0.03, 900.0, 6000.0, 0.006, 0.7, rng);
     AddModes(b, 0.0, {{212.0, 1.0, 0.28}, {583.0, 0.55, 0.16}, {1160.0, 0.28, 0.08}}, 0.8, rng);
     AddBlip(b, 0.0, 130.0, 62.0, 0.04, 0.3, 0.9);
-    AddNoise(b, 0.012, 0.05, 1400.0, 2600.0, 0.012, 0.45, rng);  // the crack
+    AddNoise(b, 0.012, 0.05, 1400.0, 2600.0, 0.012, 0.45, rng); // the crack
     AddDebris(b, 0.05, 0.35, 12, 1600.0, 4200.0, 0.2, rng);
     Sound s = FromMono(std::move(b));
     AddRoom(s, 0.2f, 0.5);
@@ -363,22 +395,27 @@ Sound RenderCashRegister(uint64_t seed)
     AddNoise(b, 0.0, 0.01, 2000.0, 9000.0, 0.002, 0.5, rng);
     AddModes(b, 0.055, {{1800.0, 1.0, 0.03}, {2900.0, 0.6, 0.02}}, 0.45, rng);
     AddNoise(b, 0.055, 0.01, 2000.0, 9000.0, 0.002, 0.45, rng);
-    {  // drawer rolling out: rattled low noise
+    { // drawer rolling out: rattled low noise
         const size_t at = Samples(0.08), len = Samples(0.13);
         Svf lp;
         lp.Set(1400.0, 0.9);
-        for (size_t i = 0; i < len; ++i) {
+        for (size_t i = 0; i < len; ++i)
+        {
             double t = static_cast<double>(i) / kRate;
             double rattle = 0.5 + 0.5 * std::sin(kTwoPi * 38.0 * t);
             double env = std::sin(kPi * t / 0.13);
             b[at + i] += static_cast<float>(0.3 * lp.Lp(rng.Bipolar()) * rattle * env);
         }
     }
-    const std::vector<Mode> bell = {{2093.0, 1.0, 1.1}, {2097.0, 0.6, 1.0},  {4186.0, 0.35, 0.6},
-                                    {5770.0, 0.25, 0.4}, {7330.0, 0.12, 0.25}};
+    const std::vector<Mode> bell = {{2093.0, 1.0, 1.1},
+                                    {2097.0, 0.6, 1.0},
+                                    {4186.0, 0.35, 0.6},
+                                    {5770.0, 0.25, 0.4},
+                                    {7330.0, 0.12, 0.25}};
     AddModes(b, 0.2, bell, 0.55, rng);
     std::vector<Mode> fifth;
-    for (const Mode& m : bell) fifth.push_back({m.hz * 1.5, m.amp * 0.5, m.t60 * 0.8});
+    for (const Mode& m : bell)
+        fifth.push_back({m.hz * 1.5, m.amp * 0.5, m.t60 * 0.8});
     AddModes(b, 0.23, fifth, 0.4, rng);
     Sound s = FromMono(std::move(b));
     AddRoom(s, 0.2f, 0.5);
@@ -390,8 +427,8 @@ Sound RenderCoin01(uint64_t seed)
 {
     Rng rng(seed);
     std::vector<float> b(Samples(0.55));
-    AddModes(b, 0.0, {{1976.0, 1.0, 0.08}, {4580.0, 0.3, 0.05}}, 0.6, rng);          // B6
-    AddModes(b, 0.065, {{2637.0, 1.0, 0.45}, {6120.0, 0.28, 0.2}, {8400.0, 0.1, 0.1}}, 0.7, rng);  // E7
+    AddModes(b, 0.0, {{1976.0, 1.0, 0.08}, {4580.0, 0.3, 0.05}}, 0.6, rng);                       // B6
+    AddModes(b, 0.065, {{2637.0, 1.0, 0.45}, {6120.0, 0.28, 0.2}, {8400.0, 0.1, 0.1}}, 0.7, rng); // E7
     Sound s = FromMono(std::move(b));
     AddRoom(s, 0.15f, 0.4);
     return s;
@@ -402,12 +439,16 @@ Sound RenderCoin02(uint64_t seed)
 {
     Rng rng(seed);
     std::vector<float> b(Samples(0.3));
-    AddModes(b, 0.0, {{2349.0, 1.0, 0.26}, {2353.0, 0.5, 0.24}, {5450.0, 0.3, 0.12}, {8100.0, 0.1, 0.06}}, 0.7, rng);
+    AddModes(b, 0.0, {{2349.0, 1.0, 0.26}, {2353.0, 0.5, 0.24}, {5450.0, 0.3, 0.12}, {8100.0, 0.1, 0.06}},
+             0.7, rng);
     AddNoise(b, 0.0, 0.006, 4000.0, 14000.0, 0.001, 0.2, rng);
     return FromMono(std::move(b));
 }
 
-size_t CoinLoopPulseSamples() { return Samples(0.1); }
+size_t CoinLoopPulseSamples()
+{
+    return Samples(0.1);
+}
 
 // Points counting up: a seamless loop of coin ticks climbing a pentatonic figure.
 Sound RenderCoinLoop(uint64_t seed)
@@ -417,12 +458,14 @@ Sound RenderCoinLoop(uint64_t seed)
     const size_t pulse = CoinLoopPulseSamples();
     const size_t n = pulse * 16;
     Sound s(1, n);
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 16; ++i)
+    {
         double hz = MidiToHz(kFigure[i]);
         std::vector<float> tick(Samples(0.3));
-        AddModes(tick, 0.0, {{hz, 1.0, 0.22}, {hz * 2.32, 0.3, 0.1}, {hz * 3.6, 0.12, 0.05}}, i % 4 == 0 ? 0.8 : 0.6,
-                 rng);
-        Mix(s.ch[0], tick, static_cast<long>(pulse * static_cast<size_t>(i)), 1.0f, true);  // tails wrap into the top
+        AddModes(tick, 0.0, {{hz, 1.0, 0.22}, {hz * 2.32, 0.3, 0.1}, {hz * 3.6, 0.12, 0.05}},
+                 i % 4 == 0 ? 0.8 : 0.6, rng);
+        Mix(s.ch[0], tick, static_cast<long>(pulse * static_cast<size_t>(i)), 1.0f,
+            true); // tails wrap into the top
     }
     std::vector<float> send = s.ch[0];
     AddReverb(s, send, 0.18f, 0.4, 0.6, true);
@@ -430,29 +473,33 @@ Sound RenderCoinLoop(uint64_t seed)
     return s;
 }
 
-namespace {
+namespace
+{
 
 // Electric arcs: noise gated into random crackling bursts, a buzzing arc and a zap sweep.
 void AddArcs(std::vector<float>& b, double from, double until, double density, double gain, Rng& rng)
 {
     Svf hp, lp, bp, buzzBp;
     hp.Set(1500.0, 0.7);
-    lp.Set(9000.0, 0.7);  // arcs sizzle, but without a full-band hiss
+    lp.Set(9000.0, 0.7); // arcs sizzle, but without a full-band hiss
     buzzBp.Set(1600.0, 1.0);
     Osc buzz;
     double burst = 0.0, burstLevel = 0.0, freq = 3000.0;
     const size_t a = Samples(from), z = std::min(b.size(), Samples(until));
-    for (size_t i = a; i < z; ++i) {
+    for (size_t i = a; i < z; ++i)
+    {
         double t = static_cast<double>(i - a) / kRate;
         double life = 1.0 - t / (until - from);
-        if (burst <= 0.0 && rng.Uniform() < density / kRate * (0.3 + life)) {
+        if (burst <= 0.0 && rng.Uniform() < density / kRate * (0.3 + life))
+        {
             burst = rng.Range(0.004, 0.03);
             burstLevel = rng.Range(0.3, 1.0);
             freq = rng.Range(2000.0, 6500.0);
             bp.Set(freq, 1.2);
         }
         double v = 0.0;
-        if (burst > 0.0) {
+        if (burst > 0.0)
+        {
             double x = rng.Bipolar();
             v = burstLevel * (0.45 * lp.Lp(hp.Hp(x)) + 0.9 * bp.BpNorm(x));
             burst -= 1.0 / kRate;
@@ -462,7 +509,7 @@ void AddArcs(std::vector<float>& b, double from, double until, double density, d
     }
 }
 
-}  // namespace
+} // namespace
 
 // Bomb lightning: a bright zap strike with crackling arcs over a low rumble.
 Sound RenderLightning01(uint64_t seed)
@@ -472,7 +519,7 @@ Sound RenderLightning01(uint64_t seed)
     AddBlip(b, 0.0, 3400.0, 180.0, 0.05, 0.25, 0.55);
     AddNoise(b, 0.0, 0.05, 1200.0, 15000.0, 0.01, 0.9, rng);
     AddArcs(b, 0.0, 1.0, 55.0, 0.5, rng);
-    AddNoise(b, 0.02, 1.4, 30.0, 220.0, 0.35, 1.2, rng, 0.03);  // rumble
+    AddNoise(b, 0.02, 1.4, 30.0, 220.0, 0.35, 1.2, rng, 0.03); // rumble
     Sound s = FromMono(std::move(b));
     AddRoom(s, 0.25f, 0.7);
     return s;
@@ -491,9 +538,10 @@ Sound RenderLightning02(uint64_t seed)
     lp.Set(260.0, 0.8);
     OnePole wobble;
     wobble.Set(6.0);
-    for (size_t i = Samples(0.05); i < n; ++i) {
+    for (size_t i = Samples(0.05); i < n; ++i)
+    {
         double t = static_cast<double>(i) / kRate - 0.05;
-        double roll = 0.55 + 0.45 * wobble.Lp(rng.Bipolar() * 3.0);  // the thunder rolls in slow waves
+        double roll = 0.55 + 0.45 * wobble.Lp(rng.Bipolar() * 3.0); // the thunder rolls in slow waves
         double env = std::min(1.0, t / 0.08) * std::exp(-t / 0.6);
         b[i] += static_cast<float>(1.4 * lp.Lp(rng.Bipolar()) * roll * env);
     }
@@ -502,4 +550,4 @@ Sound RenderLightning02(uint64_t seed)
     return s;
 }
 
-}  // namespace snd
+} // namespace snd

@@ -4,17 +4,19 @@
 
 #include "Dsp.h"
 
-namespace snd {
+namespace snd
+{
 
-enum class Instrument {
-    Keys,      // FM electric piano
-    Marimba,   // wooden mallet lead
-    Bass,      // filtered plucked bass
-    Pad,       // soft detuned saw pad
-    Glock,     // glockenspiel sparkle
-    Whistle,   // breathy sine lead with delayed vibrato
-    Chip,      // soft filtered pulse lead
-    Brass,     // bright fanfare section
+enum class Instrument
+{
+    Keys,    // FM electric piano
+    Marimba, // wooden mallet lead
+    Bass,    // filtered plucked bass
+    Pad,     // soft detuned saw pad
+    Glock,   // glockenspiel sparkle
+    Whistle, // breathy sine lead with delayed vibrato
+    Chip,    // soft filtered pulse lead
+    Brass,   // bright fanfare section
     Kick,
     Snare,
     Clap,
@@ -28,4 +30,4 @@ enum class Instrument {
 // `vel` 0..1. The buffer holds the note and its natural or release tail.
 std::vector<float> RenderNote(Instrument inst, double midi, double hold, float vel, Rng& rng);
 
-}  // namespace snd
+} // namespace snd

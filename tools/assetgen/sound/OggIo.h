@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace snd {
+namespace snd
+{
 
 // Encodes `s` at VBR `quality` (-0.1..1) with a fixed stream serial, so equal input gives equal
 // bytes. Writes to a temporary file beside `path` and renames it into place, so an interrupted
@@ -16,4 +17,4 @@ bool WriteOgg(const std::string& path, const Sound& s, float quality, int serial
 // Decodes a whole file into `out`; `rate` receives the sample rate.
 bool ReadOgg(const std::string& path, Sound& out, long& rate, std::string& error);
 
-}  // namespace snd
+} // namespace snd

@@ -6,17 +6,19 @@
 #include <string>
 #include <vector>
 
-namespace snd {
+namespace snd
+{
 
-struct SoundReport {
+struct SoundReport
+{
     std::string file;
     double seconds = 0.0;
     long frames = 0;
     int channels = 0;
     double peakDb = -240.0;
-    double loudnessDb = -240.0;  // loudest 100 ms (effects) or average level (music)
+    double loudnessDb = -240.0; // loudest 100 ms (effects) or average level (music)
     double dc = 0.0;
-    double seamRatio = 0.0;      // loops: seam step / typical step
+    double seamRatio = 0.0; // loops: seam step / typical step
     std::vector<std::string> problems;
 };
 
@@ -31,4 +33,4 @@ int VerifyDirectory(const std::string& dir);
 // expects each fault to be reported, and a clean loop and effect to pass. Returns 0 on success.
 int SelfTest();
 
-}  // namespace snd
+} // namespace snd
