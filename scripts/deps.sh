@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  cmake ninja-build g++ pkg-config clang
+  cmake ninja-build g++ pkg-config clang clang-format clang-tidy
   # engine and host: window, input, textures, audio
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
   # property lists (sprite sheets, particles)

@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+scripts/check.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 for preset in ${TQ_TEST_PRESETS:-default asan}; do
   echo "== $preset build"
