@@ -208,7 +208,55 @@ std::string NoDisplayMessage()
            "  tilequill --headless --frames 120 --screenshot /tmp/tilequill.png\n";
 }
 
-int RunHost(const HostOptions& options)
+namespace
+{
+
+// What start-up made, so that shutdown undoes exactly that on every way out.
+struct HostSession
+{
+    eng::DirectorConfig config;
+    std::string scratchDir; // the bot's scratch documents directory, removed at the end
+    bool videoStarted = false;
+    bool directorStarted = false;
+    bool signalsInstalled = false;
+    void (*previousInt)(int) = SIG_DFL;
+    void (*previousTerm)(int) = SIG_DFL;
+    SDL_Window* window = nullptr;
+    float dpiScale = 1.0f; // read by the mouse event watch while the window lives
+    WindowEvents events;
+};
+
+// Checks what --level asked for against the game's categories, levels and puzzles.
+int CheckLevelChoice(const HostOptions& options)
+{
+    if (options.levelCategory.empty())
+        return 0;
+    const int category = ResolveCategory(options.levelCategory);
+    if (category < 0)
+    {
+        std::fprintf(stderr, "tilequill: unknown category \"%s\" (0 to %d or a name such as movies)\n",
+                     options.levelCategory.c_str(), kNumCategories - 1);
+        return 64;
+    }
+    const int levels = g_nMaxLevelPerCategory[category];
+    if (options.level > levels)
+    {
+        std::fprintf(stderr, "tilequill: category %d has levels 1 to %d, not %d\n", category, levels,
+                     options.level);
+        return 64;
+    }
+    const int puzzles = GetNumPuzzlesForLevel(category, options.level - 1);
+    if (options.puzzle > puzzles)
+    {
+        std::fprintf(stderr, "tilequill: level %d has puzzles 1 to %d, not %d\n", options.level, puzzles,
+                     options.puzzle);
+        return 64;
+    }
+    return 0;
+}
+
+// The documents directory: the one the options name, or a scratch one for the bot.
+int PrepareDataDir(const HostOptions& options, HostSession& session)
 {
     if (!options.dataDir.empty())
     {
@@ -220,39 +268,7 @@ int RunHost(const HostOptions& options)
         eng::FileUtils::getInstance()->setWritablePath(options.dataDir);
         CKvFile::ResetPaths();
     }
-    if (options.hasSeed)
-        KvSetRandomSeedOverride(options.seed);
-    RegisterDesktopHostMethods();
-
-    eng::DirectorConfig config;
-    config.title = "Tilequill";
-    float dpiScale = 1.0f;
-    if (!options.levelCategory.empty() && ResolveCategory(options.levelCategory) < 0)
-    {
-        std::fprintf(stderr, "tilequill: unknown category \"%s\" (0 to %d or a name such as movies)\n",
-                     options.levelCategory.c_str(), kNumCategories - 1);
-        return 64;
-    }
-    if (!options.levelCategory.empty())
-    {
-        const int category = ResolveCategory(options.levelCategory);
-        const int levels = g_nMaxLevelPerCategory[category];
-        if (options.level > levels)
-        {
-            std::fprintf(stderr, "tilequill: category %d has levels 1 to %d, not %d\n", category, levels,
-                         options.level);
-            return 64;
-        }
-        const int puzzles = GetNumPuzzlesForLevel(category, options.level - 1);
-        if (options.puzzle > puzzles)
-        {
-            std::fprintf(stderr, "tilequill: level %d has puzzles 1 to %d, not %d\n", options.level, puzzles,
-                         options.puzzle);
-            return 64;
-        }
-    }
-    std::string scratchDir;
-    if (options.autoplay > 0 && options.dataDir.empty())
+    else if (options.autoplay > 0)
     {
         // The bot never plays on the player's own saved game unless told to.
         char templ[] = "/tmp/tilequill-autoplay-XXXXXX";
@@ -261,10 +277,19 @@ int RunHost(const HostOptions& options)
             std::fprintf(stderr, "tilequill: cannot make a scratch data directory\n");
             return 1;
         }
-        scratchDir = templ;
-        eng::FileUtils::getInstance()->setWritablePath(scratchDir);
+        session.scratchDir = templ;
+        eng::FileUtils::getInstance()->setWritablePath(session.scratchDir);
         CKvFile::ResetPaths();
     }
+    return 0;
+}
+
+// The backend and picture size: off-screen (or null for the bot) at the asked size, or a
+// window planned for the display, which must be a real one.
+int ChooseBackend(const HostOptions& options, HostSession& session)
+{
+    eng::DirectorConfig& config = session.config;
+    config.title = "Tilequill";
     if (options.headless)
     {
         // Scripted runs stay quiet: sound goes to the engine's silent device.
@@ -273,289 +298,358 @@ int RunHost(const HostOptions& options)
                                                                                 : eng::Backend::Offscreen;
         config.width = options.windowWidth > 0 ? options.windowWidth : kMaxWidth;
         config.height = options.windowHeight > 0 ? options.windowHeight : kMaxHeight;
+        return 0;
     }
-    else
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        {
-            std::fputs(NoDisplayMessage().c_str(), stderr);
-            return 2;
-        }
-        // Without a display SDL falls back to drivers that show nothing; a window nobody can
-        // see is no use to a player.
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-            std::strcmp(driver, "evdev") == 0)
-        {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            std::fputs(NoDisplayMessage().c_str(), stderr);
-            return 2;
-        }
-        SDL_Rect usable{0, 0, 0, 0};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-            SDL_GetDisplayBounds(0, &usable);
-        WindowPlan plan = PlanWindow(usable.w, usable.h, options);
-        config.backend = eng::Backend::Window;
-        config.width = plan.width;
-        config.height = plan.height;
-    }
-
-    eng::Director* director = eng::Director::getInstance();
-    if (!director->init(config))
-    {
-        if (!options.headless)
-        {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            std::fputs(NoDisplayMessage().c_str(), stderr);
-        }
-        else
-        {
-            std::fprintf(stderr, "tilequill: cannot start the off-screen renderer\n");
-        }
+        std::fputs(NoDisplayMessage().c_str(), stderr);
         return 2;
     }
+    session.videoStarted = true;
+    // Without a display SDL falls back to drivers that show nothing; a window nobody can
+    // see is no use to a player.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+        std::strcmp(driver, "evdev") == 0)
+    {
+        std::fputs(NoDisplayMessage().c_str(), stderr);
+        return 2;
+    }
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        SDL_GetDisplayBounds(0, &usable);
+    WindowPlan plan = PlanWindow(usable.w, usable.h, options);
+    config.backend = eng::Backend::Window;
+    config.width = plan.width;
+    config.height = plan.height;
+    return 0;
+}
 
+// Notes the window events the frame loop acts on (never inside SDL's event processing).
+void WatchWindowEvents(WindowEvents& events, const void* raw)
+{
+    const SDL_Event* e = static_cast<const SDL_Event*>(raw);
+    if (e->type == SDL_WINDOWEVENT)
+    {
+        switch (e->window.event)
+        {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            events.focusLost = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            events.focusGained = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            events.minimised = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            events.restored = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            events.exposed = true;
+            break;
+        default:
+            break;
+        }
+    }
+    else if (e->type == SDL_KEYDOWN && !e->key.repeat && e->key.keysym.sym == SDLK_F11)
+    {
+        events.toggleFullscreen = true;
+    }
+}
+
+// The window the director opened: letter-boxed, resizable, with its icon, mouse positions in
+// points, full screen when asked, and its events watched.
+void PrepareWindow(const HostOptions& options, HostSession& session)
+{
+    eng::Director* director = eng::Director::getInstance();
+    // The video subsystem stays referenced by the renderer; drop ours.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    session.videoStarted = false;
+    SDL_Renderer* sdlRenderer = static_cast<SDL_Renderer*>(director->getRenderer()->nativeHandle());
+    session.window = sdlRenderer ? SDL_RenderGetWindow(sdlRenderer) : nullptr;
+    session.dpiScale = director->getRenderer()->contentScale();
+    if (session.window)
+    {
+        // The picture keeps its start-up size and is letter-boxed into the window.
+        SDL_RenderSetLogicalSize(sdlRenderer, director->getRenderer()->pixelWidth(),
+                                 director->getRenderer()->pixelHeight());
+        SDL_SetWindowResizable(session.window, SDL_TRUE);
+        setWindowIcon(session.window);
+        SDL_SetWindowMinimumSize(session.window, session.config.width / 3, session.config.height / 3);
+        SDL_AddEventWatch(mouseToPoints, &session.dpiScale);
+        if (options.fullscreen && SDL_SetWindowFullscreen(session.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            std::fprintf(stderr, "tilequill: full screen is not available: %s\n", SDL_GetError());
+    }
+    WindowEvents* events = &session.events;
+    director->setEventObserver([events](const void* raw) { WatchWindowEvents(*events, raw); });
+}
+
+// Everything before the game launches: documents directory, seed, checks of the options,
+// the backend, the director and the window. 0, or the exit code to leave with.
+int StartHost(const HostOptions& options, HostSession& session)
+{
+    if (int code = PrepareDataDir(options, session))
+        return code;
+    if (options.hasSeed)
+        KvSetRandomSeedOverride(options.seed);
+    RegisterDesktopHostMethods();
+    if (int code = CheckLevelChoice(options))
+        return code;
+    if (int code = ChooseBackend(options, session))
+        return code;
+
+    eng::Director* director = eng::Director::getInstance();
+    if (!director->init(session.config))
+    {
+        if (options.headless)
+            std::fprintf(stderr, "tilequill: cannot start the off-screen renderer\n");
+        else
+            std::fputs(NoDisplayMessage().c_str(), stderr);
+        return 2;
+    }
+    session.directorStarted = true;
     // A fixed seed also fixes the engine's own effects (particles), so runs repeat exactly.
     if (options.hasSeed)
         eng::Random::shared().setSeed(static_cast<uint64_t>(options.seed));
-
-    SDL_Window* window = nullptr;
-    SDL_Renderer* sdlRenderer = nullptr;
-    WindowEvents events;
     if (!options.headless)
-    {
-        // The video subsystem stays referenced by the renderer; drop ours.
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        sdlRenderer = static_cast<SDL_Renderer*>(director->getRenderer()->nativeHandle());
-        window = sdlRenderer ? SDL_RenderGetWindow(sdlRenderer) : nullptr;
-        dpiScale = director->getRenderer()->contentScale();
-        if (window && sdlRenderer)
-        {
-            // The picture keeps its start-up size and is letter-boxed into the window.
-            SDL_RenderSetLogicalSize(sdlRenderer, director->getRenderer()->pixelWidth(),
-                                     director->getRenderer()->pixelHeight());
-            SDL_SetWindowResizable(window, SDL_TRUE);
-            setWindowIcon(window);
-            SDL_SetWindowMinimumSize(window, config.width / 3, config.height / 3);
-            SDL_AddEventWatch(mouseToPoints, &dpiScale);
-            if (options.fullscreen && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-                std::fprintf(stderr, "tilequill: full screen is not available: %s\n", SDL_GetError());
-        }
-        director->setEventObserver(
-            [&events](const void* raw)
-            {
-                const SDL_Event* e = static_cast<const SDL_Event*>(raw);
-                if (e->type == SDL_WINDOWEVENT)
-                {
-                    switch (e->window.event)
-                    {
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        events.focusLost = true;
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        events.focusGained = true;
-                        break;
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN:
-                        events.minimised = true;
-                        break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SHOWN:
-                        events.restored = true;
-                        break;
-                    case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        events.exposed = true;
-                        break;
-                    default:
-                        break;
-                    }
-                }
-                else if (e->type == SDL_KEYDOWN && !e->key.repeat && e->key.keysym.sym == SDLK_F11)
-                {
-                    events.toggleFullscreen = true;
-                }
-            });
-    }
+        PrepareWindow(options, session);
 
     s_stopRequested = 0;
-    void (*previousInt)(int) = SIG_DFL;
-    void (*previousTerm)(int) = SIG_DFL;
     if (options.headless)
     {
-        previousInt = std::signal(SIGINT, onStopSignal);
-        previousTerm = std::signal(SIGTERM, onStopSignal);
+        session.previousInt = std::signal(SIGINT, onStopSignal);
+        session.previousTerm = std::signal(SIGTERM, onStopSignal);
+        session.signalsInstalled = true;
     }
+    return 0;
+}
 
-    int exitCode = 0;
+// Replays the first game's lessons: called once the saved game is loaded.
+void ReplayTutorial()
+{
+    g_bSeenTutorial[4] = false;
+}
+
+// The first scene: the bot's first level, the level the options name, the showcase, or the
+// game's own first screen.
+void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
+{
+    const bool tutorial = options.tutorial;
+    if (options.autoplay > 0)
     {
-        AppDelegate app;
-        AutoplayBot bot(options.autoplay, stdout);
+        AppDelegate::SetFirstSceneFactory([&bot] { return bot.NextLevelScene(); });
+        CSceneGame::SetReturnSceneFactory([&bot] { return bot.NextLevelScene(); });
+    }
+    else if (!options.levelCategory.empty())
+    {
+        const int category = ResolveCategory(options.levelCategory);
+        const int level = options.level - 1;
+        const int puzzle = options.puzzle - 1;
+        AppDelegate::SetFirstSceneFactory(
+            [category, level, puzzle, tutorial]
+            {
+                if (tutorial)
+                    ReplayTutorial();
+                eng::Scene* scene = CSceneGame::LaunchLevel(category, level, puzzle);
+                if (!scene)
+                    std::fprintf(stderr, "tilequill: category %d has no level %d%s\n", category, level + 1,
+                                 puzzle >= 0 ? " with that puzzle" : "");
+                return scene;
+            });
+    }
+    else if (options.demo)
+    {
+        AppDelegate::SetFirstSceneFactory([] { return CreateDemoScene(); });
+    }
+    else
+    {
+#if TQ_FIRST_SCREEN_IS_LOGO
+        AppDelegate::SetFirstSceneFactory([] { return CSceneLogo::scene(); });
+#else
+        // Until the title and map screens exist, a plain start goes straight to the
+        // player's next level of the first category.
+        AppDelegate::SetFirstSceneFactory(
+            [tutorial]
+            {
+                if (tutorial)
+                    ReplayTutorial();
+                const int category = 1;
+                int level = GetHighestLevelCompleted(category) + 1;
+                if (level >= g_nMaxLevelPerCategory[category])
+                    level = g_nMaxLevelPerCategory[category] - 1;
+                return CSceneGame::LaunchLevel(category, level, -1);
+            });
+#endif
+    }
+}
+
+// Maps what the window reported since the last frame onto the lifecycle: full screen, and
+// going to the background when minimised or unfocused. True when the window needs a repaint.
+bool ApplyWindowEvents(HostSession& session, AppDelegate& app, bool& minimised, bool& unfocused)
+{
+    WindowEvents& events = session.events;
+    if (events.toggleFullscreen && session.window)
+    {
+        bool full = (SDL_GetWindowFlags(session.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (SDL_SetWindowFullscreen(session.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            std::fprintf(stderr, "tilequill: full screen is not available: %s\n", SDL_GetError());
+        eng::Director::markDirty();
+    }
+    if (events.minimised)
+        minimised = true;
+    if (events.restored)
+        minimised = false;
+    if (events.focusLost)
+        unfocused = true;
+    if (events.focusGained)
+        unfocused = false;
+    const bool exposed = events.exposed || events.toggleFullscreen;
+    events = WindowEvents();
+    const bool away = minimised || unfocused;
+    if (away && !app.isInBackground())
+        app.applicationDidEnterBackground();
+    else if (!away && app.isInBackground())
+        app.applicationWillEnterForeground();
+    return exposed;
+}
+
+// The frame loop: the bot's move, window events, one frame, then pacing. Ends when the
+// window closes, the director ends, a stop signal came, the frame count is reached or the
+// bot is done.
+void RunFrameLoop(const HostOptions& options, HostSession& session, AppDelegate& app, AutoplayBot& bot)
+{
+    eng::Director* director = eng::Director::getInstance();
+    const float fixedDt = 1.0f / 60.0f;
+    int frame = 0;
+    bool minimised = false;
+    bool unfocused = false;
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!director->isEndRequested() && !s_stopRequested)
+    {
+        if (options.frames >= 0 && frame >= options.frames)
+            break;
         if (options.autoplay > 0)
         {
-            AppDelegate::SetFirstSceneFactory([&bot] { return bot.NextLevelScene(); });
-            CSceneGame::SetReturnSceneFactory([&bot] { return bot.NextLevelScene(); });
+            if (!bot.Step())
+                break;
+            if (options.screenshotEvery > 0 && frame % options.screenshotEvery == 0)
+            {
+                char name[64];
+                std::snprintf(name, sizeof(name), "tilequill_autoplay_%07d.png", frame);
+                saveScreenshot(name);
+            }
         }
-        else if (!options.levelCategory.empty())
+        auto frameStart = Clock::now();
+        if (!director->pollEvents())
+            break; // the window was closed
+        const bool exposed = ApplyWindowEvents(session, app, minimised, unfocused);
+
+        double dt = std::chrono::duration<double>(frameStart - last).count();
+        last = frameStart;
+        if (options.headless || options.frames >= 0)
+            dt = fixedDt; // scripted runs repeat exactly
+        else if (dt > 0.1)
+            dt = 0.1;
+        if (director->isAnimating())
         {
-            const int category = ResolveCategory(options.levelCategory);
-            const int level = options.level - 1;
-            const int puzzle = options.puzzle - 1;
-            const bool tutorial = options.tutorial;
-            AppDelegate::SetFirstSceneFactory(
-                [category, level, puzzle, tutorial]
-                {
-                    if (tutorial)
-                        g_bSeenTutorial[4] = false; // the saved game is loaded by now
-                    eng::Scene* scene = CSceneGame::LaunchLevel(category, level, puzzle);
-                    if (!scene)
-                        std::fprintf(stderr, "tilequill: category %d has no level %d%s\n", category,
-                                     level + 1, puzzle >= 0 ? " with that puzzle" : "");
-                    return scene;
-                });
-        }
-        else if (options.demo)
-        {
-            AppDelegate::SetFirstSceneFactory([] { return CreateDemoScene(); });
+            director->stepFrame(static_cast<float>(dt));
+            ++frame;
         }
         else
         {
-#if TQ_FIRST_SCREEN_IS_LOGO
-            AppDelegate::SetFirstSceneFactory([] { return CSceneLogo::scene(); });
-#else
-            // Until the title and map screens exist, a plain start goes straight to the
-            // player's next level of the first category.
-            const bool tutorial = options.tutorial;
-            AppDelegate::SetFirstSceneFactory(
-                [tutorial]
-                {
-                    if (tutorial)
-                        g_bSeenTutorial[4] = false; // the saved game is loaded by now
-                    const int category = 1;
-                    int level = GetHighestLevelCompleted(category) + 1;
-                    if (level >= g_nMaxLevelPerCategory[category])
-                        level = g_nMaxLevelPerCategory[category] - 1;
-                    return CSceneGame::LaunchLevel(category, level, -1);
-                });
-#endif
+            // Paused in the background: still repaint a window that was uncovered.
+            if (exposed)
+                director->drawScene();
+            eng::AutoreleasePool::getInstance()->clear();
         }
-        app.applicationDidFinishLaunching();
-
-        const float fixedDt = 1.0f / 60.0f;
-        int frame = 0;
-        bool minimised = false;
-        bool unfocused = false;
-        using Clock = std::chrono::steady_clock;
-        auto last = Clock::now();
-        while (!director->isEndRequested() && !s_stopRequested)
+        // A run with a frame count goes as fast as it can; an open-ended one keeps time.
+        if (!options.headless || (options.frames < 0 && options.autoplay == 0))
         {
-            if (options.frames >= 0 && frame >= options.frames)
-                break;
-            if (options.autoplay > 0)
-            {
-                if (!bot.Step())
-                    break;
-                if (options.screenshotEvery > 0 && frame % options.screenshotEvery == 0)
-                {
-                    char name[64];
-                    std::snprintf(name, sizeof(name), "tilequill_autoplay_%07d.png", frame);
-                    saveScreenshot(name);
-                }
-            }
-            auto frameStart = Clock::now();
-            if (!director->pollEvents())
-                break; // the window was closed
-            if (events.toggleFullscreen && window)
-            {
-                bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-                if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-                    std::fprintf(stderr, "tilequill: full screen is not available: %s\n", SDL_GetError());
-                eng::Director::markDirty();
-            }
-            if (events.minimised)
-                minimised = true;
-            if (events.restored)
-                minimised = false;
-            if (events.focusLost)
-                unfocused = true;
-            if (events.focusGained)
-                unfocused = false;
-            bool exposed = events.exposed || events.toggleFullscreen;
-            events = WindowEvents();
-            bool away = minimised || unfocused;
-            if (away && !app.isInBackground())
-                app.applicationDidEnterBackground();
-            else if (!away && app.isInBackground())
-                app.applicationWillEnterForeground();
-
-            double dt = std::chrono::duration<double>(frameStart - last).count();
-            last = frameStart;
-            if (options.headless || options.frames >= 0)
-                dt = fixedDt; // scripted runs repeat exactly
-            else if (dt > 0.1)
-                dt = 0.1;
-            if (director->isAnimating())
-            {
-                director->stepFrame(static_cast<float>(dt));
-                ++frame;
-            }
-            else
-            {
-                // Paused in the background: still repaint a window that was uncovered.
-                if (exposed)
-                    director->drawScene();
-                eng::AutoreleasePool::getInstance()->clear();
-            }
-            // A run with a frame count goes as fast as it can; an open-ended one keeps time.
-            if (!options.headless || (options.frames < 0 && options.autoplay == 0))
-            {
-                double interval = director->isAnimating() ? director->getAnimationInterval() : 0.05;
-                std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
-                                                               std::chrono::duration<double>(interval)));
-            }
+            double interval = director->isAnimating() ? director->getAnimationInterval() : 0.05;
+            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
+                                                           std::chrono::duration<double>(interval)));
         }
-
-        if (!options.screenshot.empty())
-        {
-            if (saveScreenshot(options.screenshot))
-            {
-                std::printf("tilequill: screenshot saved to %s\n", options.screenshot.c_str());
-            }
-            else
-            {
-                std::fprintf(stderr, "tilequill: could not save the screenshot %s\n",
-                             options.screenshot.c_str());
-                exitCode = 1;
-            }
-        }
-        if (options.autoplay > 0)
-        {
-            bot.PrintSummary();
-            if (bot.isStuck() || static_cast<int>(bot.results().size()) < options.autoplay)
-                exitCode = 1;
-            CSceneGame::SetReturnSceneFactory(nullptr);
-        }
-        // Leaving: save like going to the background, then shut down, so nothing is lost.
-        if (!app.isInBackground())
-            app.applicationDidEnterBackground();
     }
-    if (options.headless)
+}
+
+// After the loop: the screenshot, the bot's summary, and the last save (like going to the
+// background, so nothing is lost). Returns the exit code.
+int FinishRun(const HostOptions& options, AppDelegate& app, AutoplayBot& bot)
+{
+    int exitCode = 0;
+    if (!options.screenshot.empty())
     {
-        std::signal(SIGINT, previousInt);
-        std::signal(SIGTERM, previousTerm);
+        if (saveScreenshot(options.screenshot))
+        {
+            std::printf("tilequill: screenshot saved to %s\n", options.screenshot.c_str());
+        }
+        else
+        {
+            std::fprintf(stderr, "tilequill: could not save the screenshot %s\n", options.screenshot.c_str());
+            exitCode = 1;
+        }
     }
-    director->setEventObserver(nullptr);
-    if (window)
-        SDL_DelEventWatch(mouseToPoints, &dpiScale);
-    director->shutdown();
+    if (options.autoplay > 0)
+    {
+        bot.PrintSummary();
+        if (bot.isStuck() || static_cast<int>(bot.results().size()) < options.autoplay)
+            exitCode = 1;
+        CSceneGame::SetReturnSceneFactory(nullptr);
+    }
+    if (!app.isInBackground())
+        app.applicationDidEnterBackground();
+    return exitCode;
+}
+
+// Undoes what start-up made, in reverse: signals, window watch, director, seed, scratch files.
+void ShutdownHost(HostSession& session)
+{
+    if (session.signalsInstalled)
+    {
+        std::signal(SIGINT, session.previousInt);
+        std::signal(SIGTERM, session.previousTerm);
+    }
+    eng::Director* director = eng::Director::getInstance();
+    if (session.directorStarted)
+    {
+        director->setEventObserver(nullptr);
+        if (session.window)
+            SDL_DelEventWatch(mouseToPoints, &session.dpiScale);
+        director->shutdown();
+    }
+    if (session.videoStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     KvClearRandomSeedOverride();
     AppDelegate::SetFirstSceneFactory(nullptr);
-    if (!scratchDir.empty())
+    if (!session.scratchDir.empty())
     {
         // The scratch directory holds only what this run wrote.
         std::error_code ec;
-        std::filesystem::remove_all(scratchDir, ec);
+        std::filesystem::remove_all(session.scratchDir, ec);
     }
+}
+
+} // namespace
+
+int RunHost(const HostOptions& options)
+{
+    HostSession session;
+    int exitCode = StartHost(options, session);
+    if (exitCode == 0)
+    {
+        AppDelegate app;
+        AutoplayBot bot(options.autoplay, stdout);
+        ChooseFirstScene(options, bot);
+        app.applicationDidFinishLaunching();
+        RunFrameLoop(options, session, app, bot);
+        exitCode = FinishRun(options, app, bot);
+    }
+    ShutdownHost(session);
     return exitCode;
 }
 
