@@ -21,13 +21,6 @@
 #include "engine/RenderTexture.h"
 #include "engine/Texture.h"
 
-#if defined(TQ_HAS_GAME_SCREENS) && __has_include("SceneLogo.h")
-#include "SceneLogo.h"
-#define TQ_FIRST_SCREEN_IS_LOGO 1
-#else
-#define TQ_FIRST_SCREEN_IS_LOGO 0
-#endif
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -176,11 +169,6 @@ WindowPlan PlanWindow(int displayWidth, int displayHeight, const HostOptions& op
         plan.height = kMaxHeight;
     }
     return plan;
-}
-
-bool HasGameScreens()
-{
-    return TQ_FIRST_SCREEN_IS_LOGO != 0;
 }
 
 // Category number from its number or key word ("daily" for the daily challenge); -1 when unknown.
@@ -467,23 +455,13 @@ void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
     }
     else
     {
-#if TQ_FIRST_SCREEN_IS_LOGO
-        AppDelegate::SetFirstSceneFactory([] { return CSceneLogo::scene(); });
-#else
-        // Until the title and map screens exist, a plain start goes straight to the
-        // player's next level of the first category.
         AppDelegate::SetFirstSceneFactory(
             [tutorial]
             {
                 if (tutorial)
                     ReplayTutorial();
-                const int category = 1;
-                int level = GetHighestLevelCompleted(category) + 1;
-                if (level >= g_nMaxLevelPerCategory[category])
-                    level = g_nMaxLevelPerCategory[category] - 1;
-                return CSceneGame::LaunchLevel(category, level, -1);
+                return AppDelegate::CreateDefaultFirstScene();
             });
-#endif
     }
 }
 

@@ -24,9 +24,6 @@ WindowPlan PlanWindow(int displayWidth, int displayHeight, const HostOptions& op
 // Runs the game as the options say; returns the process exit code.
 int RunHost(const HostOptions& options);
 
-// Whether this build has the game's own screens (else the framework showcase runs).
-bool HasGameScreens();
-
 // The text printed when no display can be opened.
 std::string NoDisplayMessage();
 

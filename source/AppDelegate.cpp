@@ -7,15 +7,11 @@
 #include "KvSoundManager.h"
 #include "Settings.h"
 
+#include "Rules.h"
+#include "game/SceneGame.h"
+
 #include "engine/Director.h"
 #include "engine/Layer.h"
-
-#if __has_include("SceneLogo.h")
-#include "SceneLogo.h"
-#define TQ_HAS_LOGO_SCENE 1
-#else
-#define TQ_HAS_LOGO_SCENE 0
-#endif
 
 static AppDelegate::SceneFactory& firstSceneFactory()
 {
@@ -26,6 +22,17 @@ static AppDelegate::SceneFactory& firstSceneFactory()
 void AppDelegate::SetFirstSceneFactory(SceneFactory factory)
 {
     firstSceneFactory() = std::move(factory);
+}
+
+eng::Scene* AppDelegate::CreateDefaultFirstScene()
+{
+    // Until the title and map screens exist, a start goes straight to the player's next
+    // level of the first category.
+    const int category = 1;
+    int level = GetHighestLevelCompleted(category) + 1;
+    if (level >= g_nMaxLevelPerCategory[category])
+        level = g_nMaxLevelPerCategory[category] - 1;
+    return CSceneGame::LaunchLevel(category, level, -1);
 }
 
 AppDelegate::AppDelegate() = default;
@@ -51,10 +58,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     eng::Scene* scene = nullptr;
     if (firstSceneFactory())
         scene = firstSceneFactory()();
-#if TQ_HAS_LOGO_SCENE
     if (!scene)
-        scene = CSceneLogo::scene();
-#endif
+        scene = CreateDefaultFirstScene();
     if (!scene)
         scene = eng::Scene::create();
     director->runWithScene(scene);

@@ -33,9 +33,13 @@ public:
     // not finished).
     int getLastSaveResult() const { return m_nLastSaveResult; }
 
-    // The first scene: by default the game's logo screen. The host may replace it (the
-    // framework showcase); without both, a plain scene is run.
+    // The first scene: by default the game's own first screen. The host may replace it (the
+    // framework showcase, a chosen level, the bot); when neither makes a scene, a plain
+    // scene is run.
     static void SetFirstSceneFactory(SceneFactory factory);
+    // The game's own first screen, once the saved game is loaded: the player's next level of
+    // the first category.
+    static eng::Scene* CreateDefaultFirstScene();
 
 private:
     bool m_bLaunched = false;

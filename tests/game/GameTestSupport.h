@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -39,7 +40,10 @@ inline std::string MakeTempDir(const char* tag)
 inline void RemoveTree(const std::string& dir)
 {
     if (dir.size() > 8 && dir.rfind("/tmp/tq_", 0) == 0)
-        std::system(("rm -rf '" + dir + "'").c_str());
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
 }
 
 inline void WriteFile(const std::string& path, const std::string& content)

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -34,7 +35,8 @@ protected:
         eng::FileUtils::getInstance()->setWritablePath("");
         eng::FileUtils::getInstance()->resetSearchRoots();
         CKvFile::ResetPaths();
-        std::system(("rm -rf '" + m_dir + "'").c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
     }
     static void Write(const std::string& path, const std::string& content)
     {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -29,7 +30,8 @@ protected:
         unsetenv("TILEQUILL_ASSET_ROOT");
         fu->setWritablePath("");
         fu->resetSearchRoots();
-        std::system(("rm -rf '" + m_dir + "'").c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
     }
     void Write(const std::string& relative, const std::string& text)
     {

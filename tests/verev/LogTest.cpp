@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -41,7 +42,8 @@ protected:
         CKvIndent::g_IndentLevel = 0;
         eng::FileUtils::getInstance()->setWritablePath("");
         CKvFile::ResetPaths();
-        std::system(("rm -rf '" + m_dir + "'").c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
     }
     std::string TodayName() const
     {
