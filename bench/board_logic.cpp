@@ -46,9 +46,9 @@ struct BoardBench
         {
             STileInfo& t = game->m_sTiles[cell];
             t.Init();
-            t.nX = cell % 9;
-            t.nY = cell / 9;
-            t.nKind = (cell / 9 + cell % 9) % 5;
+            t.nX = ColumnOf(cell);
+            t.nY = RowOf(cell);
+            t.nKind = (RowOf(cell) + ColumnOf(cell)) % 5;
             t.cLetter = (cell % 4 == 0) ? static_cast<char>('A' + cell % 26) : 0;
         }
     }
@@ -58,8 +58,8 @@ struct BoardBench
         {
             STileInfo& t = game->m_sTiles[cell];
             t.Init();
-            t.nX = cell % 9;
-            t.nY = cell / 9;
+            t.nX = ColumnOf(cell);
+            t.nY = RowOf(cell);
             t.nKind = KvRandomInt(5);
         }
     }
@@ -86,9 +86,9 @@ void EvaluateAndProcess(benchmark::State& state, bool lines)
         for (int c = 0; c < 3; ++c)
             b.game->m_sTiles[c].nKind = 2;
         for (int r = 4; r < 7; ++r)
-            b.game->m_sTiles[r * 9 + 8].nKind = 1;
+            b.game->m_sTiles[Cell(8, r)].nKind = 1;
         for (int c = 3; c < 7; ++c)
-            b.game->m_sTiles[8 * 9 + c].nKind = 0;
+            b.game->m_sTiles[Cell(c, 8)].nKind = 0;
     }
     STileInfo saved[kBoardCells];
     std::memcpy(static_cast<void*>(saved), b.game->m_sTiles, sizeof(saved));

@@ -43,9 +43,9 @@ bool LetterNeeded(const CSceneGame& game, char letter)
 
 int ColourAt(const int* colours, int column, int row)
 {
-    if (column < 0 || column > 8 || row < 0 || row > 8)
+    if (column < 0 || column >= kBoardColumns || row < 0 || row >= kBoardRows)
         return -1;
-    return colours[row * 9 + column];
+    return colours[Cell(column, row)];
 }
 
 } // namespace
@@ -96,7 +96,7 @@ int AutoplayBot::ChooseMove(const CSceneGame& game)
     for (int i = 0; i < game.m_nNumValidMoves; ++i)
     {
         const int* m = game.m_nValidMoves[i];
-        const int a = m[1] * 9 + m[0], b = m[3] * 9 + m[2];
+        const int a = Cell(m[0], m[1]), b = Cell(m[2], m[3]);
         if (a < 0 || a >= kBoardCells || b < 0 || b >= kBoardCells)
             continue;
         std::swap(colours[a], colours[b]);
@@ -107,7 +107,7 @@ int AutoplayBot::ChooseMove(const CSceneGame& game)
             const int c = colours[cell];
             if (c < 0)
                 continue;
-            const int x = cell % 9, y = cell / 9;
+            const int x = ColumnOf(cell), y = RowOf(cell);
             int l = x, r = x, u = y, d = y;
             while (ColourAt(colours, l - 1, y) == c)
                 --l;
@@ -121,13 +121,13 @@ int AutoplayBot::ChooseMove(const CSceneGame& game)
             {
                 longest = std::max(longest, r - l + 1);
                 for (int k = l; k <= r; ++k)
-                    matched[y * 9 + k] = true;
+                    matched[Cell(k, y)] = true;
             }
             if (d - u + 1 >= 3)
             {
                 longest = std::max(longest, d - u + 1);
                 for (int k = u; k <= d; ++k)
-                    matched[k * 9 + x] = true;
+                    matched[Cell(x, k)] = true;
             }
         }
         std::swap(colours[a], colours[b]);

@@ -286,12 +286,6 @@ void SetupAssetDirectories()
     SetDir(g_szAppDataDir, kBase, "/data");
 }
 
-// v + 0.5 in single precision, truncated.
-static int RoundScaled(float v)
-{
-    return static_cast<int>(v + 0.5f);
-}
-
 void SetupBoardGeometry()
 {
     const float sx = VeRev::g_fPosScaleX;
@@ -304,19 +298,19 @@ void SetupBoardGeometry()
     for (int s : kScales)
     {
         int a = s * 80 / 100;
-        if (RoundScaled(sy * 172.0f) - RoundScaled(static_cast<float>(2 * a + 44) * sx) >= 0)
+        if (KvRound(sy * 172.0f) - KvRound(static_cast<float>(2 * a + 44) * sx) >= 0)
         {
             g_nGoalDisplayScale = s;
             break;
         }
     }
 
-    g_nGoalDisplayY = h - RoundScaled(sy * 852.0f);
-    g_nBoardX = RoundScaled(sx * 4.0f);
-    g_nBoardY = (h - RoundScaled(sy * 88.0f)) + (RoundScaled(sx * 380.0f) - RoundScaled(sy * 382.0f));
+    g_nGoalDisplayY = h - KvRound(sy * 852.0f);
+    g_nBoardX = KvRound(sx * 4.0f);
+    g_nBoardY = (h - KvRound(sy * 88.0f)) + (KvRound(sx * 380.0f) - KvRound(sy * 382.0f));
     g_nBoardXOffset = 0;
     g_nBoardYOffset = 0;
-    g_nScaledTileWidth = RoundScaled(sx * 84.0f);
+    g_nScaledTileWidth = KvRound(sx * 84.0f);
     g_nScaledTileHeight = g_nScaledTileWidth;
 }
 

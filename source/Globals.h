@@ -23,6 +23,19 @@ constexpr int kNumCommonSounds = 23;
 constexpr int kBoardColumns = 9;
 constexpr int kBoardRows = 9;
 constexpr int kBoardCells = kBoardColumns * kBoardRows;
+// Board cells are numbered row by row from the top left: cell = row * kBoardColumns + column.
+constexpr int Cell(int column, int row)
+{
+    return row * kBoardColumns + column;
+}
+constexpr int ColumnOf(int cell)
+{
+    return cell % kBoardColumns;
+}
+constexpr int RowOf(int cell)
+{
+    return cell / kBoardColumns;
+}
 constexpr int kMaxLives = 5;
 constexpr int kStartCoins = 91;
 constexpr int kMaxPreloadAssets = 64;
@@ -122,7 +135,7 @@ extern int g_nScaledTileWidth;
 extern int g_nScaledTileHeight;
 extern int g_nGoalDisplayScale; // percent, 75 to 100
 extern int g_nGoalDisplayY;
-extern int g_nGameBoard[kBoardCells]; // layout of the current level, row * 9 + column
+extern int g_nGameBoard[kBoardCells]; // layout of the current level, by Cell(column, row)
 
 // Fixed tables.
 extern const int g_nMaxLevelPerCategory[kNumCategorySlots];

@@ -4,6 +4,7 @@
 
 #include "Globals.h"
 #include "KvFile.h"
+#include "KvUtils.h"
 #include "Settings.h"
 #include "VeRev.h"
 
@@ -224,6 +225,11 @@ int GetPercentTableForLevel(int level)
     if (row < 0)
         return 0;
     return row < 2 ? row : 2;
+}
+
+int GetCurrentPercentTable()
+{
+    return KvClamp(g_nWhichPercentTable, 0, 2);
 }
 
 int GetStarsForPuzzle(int target, int* score, int row)

@@ -32,6 +32,8 @@ int GetPointsForPuzzle(int category, int level, int letters, int cells);
 int GetEarnedBoosterType(int level);
 // Star-threshold row of a level: min(level / 10, 2).
 int GetPercentTableForLevel(int level);
+// The star-threshold row in play: g_nWhichPercentTable kept within the table.
+int GetCurrentPercentTable();
 // Stars for a finished puzzle (1 to 3); raises *score to the one-star minimum when below.
 int GetStarsForPuzzle(int target, int* score, int row);
 // Keeps the better stars and score of a puzzle in its level record (not for category 0).

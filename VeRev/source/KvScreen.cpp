@@ -66,12 +66,6 @@ constexpr unsigned int kModelCodeOther = 50;
 bool s_bSeedOverride = false;
 long s_nSeedOverride = 0;
 
-// truncate(v * scale + 0.5), the rounding every placement uses.
-int scaled(int v, float scale)
-{
-    return static_cast<int>(static_cast<float>(v) * scale + 0.5f);
-}
-
 void copyText(char* dst, size_t size, const char* src)
 {
     std::snprintf(dst, size, "%s", src ? src : "");
@@ -232,8 +226,8 @@ void KvSetNodePosAnchor(eng::Node* node, int x, int y, float anchorX, float anch
     if (!node)
         return;
     node->setAnchorPoint(eng::Vec2(anchorX, anchorY));
-    int px = scaled(x, g_fPosScaleX);
-    int py = g_nHeight - scaled(y, g_fPosScaleY);
+    int px = KvRoundScaled(static_cast<float>(x), g_fPosScaleX);
+    int py = g_nHeight - KvRoundScaled(static_cast<float>(y), g_fPosScaleY);
     node->setPosition(eng::Vec2(static_cast<float>(px), static_cast<float>(py)));
 }
 

@@ -34,3 +34,21 @@ bool KvIsTimeSet();
 
 // -1 at the first field where (a1,a2,a3) is smaller, 1 where greater, 0 when equal.
 int KvCompareVersions(int a1, int a2, int a3, int b1, int b2, int b3);
+
+// truncate(v + 0.5): the rounding of every placement. Negative values round toward zero
+// from the half (-2.7 gives -2); write -KvRound(-v) where a negative length must round
+// like a positive one.
+inline int KvRound(float v)
+{
+    return static_cast<int>(v + 0.5f);
+}
+// A design length in window points at a scale factor: KvRound(v * scale).
+inline int KvRoundScaled(float v, float scale)
+{
+    return KvRound(v * scale);
+}
+// v kept within lo to hi.
+inline int KvClamp(int v, int lo, int hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}

@@ -202,7 +202,7 @@ void CSceneGame::UpdateScore()
             width = 0;
         m_pPointBar->setScaleX(static_cast<float>(width) * VeRev::g_fContentScaleX);
     }
-    const int row = (g_nWhichPercentTable < 0) ? 0 : (g_nWhichPercentTable > 2 ? 2 : g_nWhichPercentTable);
+    const int row = GetCurrentPercentTable();
     for (int i = 0; i < 3; ++i)
     {
         const bool lit = f >= g_fPercentThresholds[row][i];

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "GameBoard.h"
 #include "Globals.h"
+#include "SceneGameTags.h"
 #include "engine/Layer.h"
 #include "engine/Types.h"
 
@@ -31,90 +33,17 @@ class Scene;
 class Sprite;
 } // namespace eng
 
-// Tile kinds.
-constexpr int kTileNone = -1;
-constexpr int kTileBlackBlock = 6;
-constexpr int kTileFirstBomb = 8; // 8 to 13: regular bombs of colour slots 0 to 5
-constexpr int kTileBlackBomb = 14;
-constexpr int kTileStripedBomb = 15;
-constexpr int kColorTypeBlack = 6;
-
-// Tile life-cycle states.
-constexpr int kTileRest = 0;
-constexpr int kTileHint = 1;
-constexpr int kTileSwapping = 2;
-constexpr int kTileFading = 4;
-constexpr int kTileRemoved = 5;
-constexpr int kTileFalling = 6;
-constexpr int kTileRowBomb = 7;
-constexpr int kTileColumnBomb = 8;
-
-// Bomb flags: which scan made the bomb (decides the way it goes off later).
-constexpr uint32_t kTileFlagRowBomb = 0x2;
-constexpr uint32_t kTileFlagColumnBomb = 0x4;
-
-constexpr int kMaxValidMoves = 162;
-constexpr int kLetterPoolSize = 256;
-constexpr int kGoalLineSize = 48;
 constexpr int kNumBalloons = 17; // 0 to 15 small, 16 large
 constexpr int kNumBombAnims = 16;
 constexpr int kMaxExplosions = 81;
+constexpr int kBalloonRainbow = 15;   // balloon colour of striped-bomb and booster points
+constexpr int kTutorialDoneStep = 28; // the scripted tutorial's step once its lessons are over
 
-// Common sounds the screen plays (indices of g_pSoundList).
-constexpr int kSoundButton1 = 2;
-constexpr int kSoundButton3 = 4;
-constexpr int kSoundApplause = 5;
-constexpr int kSoundSwoosh1 = 9;
-constexpr int kSoundSwoosh2 = 10;
-constexpr int kSoundCoin2 = 17;
-constexpr int kSoundCoinLoop = 18;
-
-// Button tags of the top bar and the popups.
-constexpr int kTagHudMenu = 300;
-constexpr int kTagHudCancel = 301;
-constexpr int kTagHudActivate = 302;
-constexpr int kTagHudFreeBooster = 303;
-constexpr int kTagBuyMoves = 200;
-constexpr int kTagRetry = 201;
-constexpr int kTagBuyMovesClose = 202;
-constexpr int kTagReplay = 400;
-constexpr int kTagShare = 401;
-constexpr int kTagLevelClose = 402;
-constexpr int kTagLevelNext = 403;
-constexpr int kTagQuitOkay = 500;
-constexpr int kTagQuitClose = 501;
-constexpr int kTagBuyMovesCoins = 600;
-constexpr int kTagNextPuzzle = 700;
-constexpr int kTagHelpClose = 701;
-constexpr int kTagDashBooster = 4160; // + booster type: the top bar's booster pictures
-
-// One cell of the board.
-struct STileInfo
+// Notices of the in-game help popup.
+enum eHelpPopup
 {
-    int nKind;            // kind, -1 for an empty cell
-    int nNextKind;        // what replaces the tile when removed: <0 nothing (-2: a spent black block)
-    uint32_t nFlags;      // kTileFlagRowBomb / kTileFlagColumnBomb
-    int nX, nY;           // column and row of the cell
-    int nState;           // life-cycle state
-    char cLetter;         // 'A' to 'Z', 0 for none
-    eng::Node* pSprite;   // the tile's node in the layer (owned by the layer), null when empty
-    eng::Action* pAction; // running move, fade or pulse (retained), null when none
-
-    void Init();
-    // Kind with bombs folded onto the colour they match: 8..14 -> 0..6.
-    int GetColorType() const { return (nKind >= 8 && nKind <= 14) ? nKind - 8 : nKind; }
-    bool IsRegularBomb() const { return nKind >= 8 && nKind <= 14; }
-    bool IsStripedBomb() const { return nKind == kTileStripedBomb; }
+    kHelpPopupFirstBooster = 0, // the first time the booster meter is full
 };
-
-// A tile struck by lightning (striped bomb, bomb booster).
-struct SLightningTile
-{
-    int nX, nY, nCell;
-};
-
-// Screen position of a cell centre; one shared point, valid until the next call.
-const eng::Vec2& GetPositionFromTilePos(int column, int row);
 
 // First-time tip pictures: 0 the level map, 1 the level popup, 2 the level-complete popup.
 // A new sprite for the caller to place and add; null for another index or a missing picture.
@@ -122,24 +51,6 @@ eng::Node* CreateTutorial(int index);
 // A speech bubble with centred text: the plain bubble, or with shaped set the bubble of
 // shape 1 to 4 (its tail's corner). Null when the picture is missing.
 eng::Node* CreateTextTutorial(const char* text, int shape, bool shaped);
-
-// Tags of the menu rollout and the booster store.
-constexpr int kTagSoundOn = 1;
-constexpr int kTagSoundOff = 2;
-constexpr int kTagMusicOn = 3;
-constexpr int kTagMusicOff = 4;
-constexpr int kTagMenuBooster = 0x1000;      // + booster type
-constexpr int kTagMenuBoosterBadge = 0x1010; // + booster type
-constexpr int kTagMenuBoosterCount = 0x1020; // + booster type
-constexpr int kTagMenuBoosterPlus = 0x1030;  // + booster type
-constexpr int kTagStorePack = 0x1500;        // + pack
-constexpr int kTagStoreClose = 0x1510;
-constexpr int kTagStoreCoins = 0x1511;
-// Tags of the new-player tutorial.
-constexpr int kTagTutorialSkip = 700;
-constexpr int kTagTutorialOkay = 701;
-constexpr int kTagTutorialMask = 100; // + row * 9 + column
-constexpr int kTutorialDoneStep = 28;
 
 class CKvButton;
 
@@ -331,7 +242,6 @@ public:
     void tutorialCallback(eng::Ref* sender);
     // Removes the level-complete tip, if shown.
     void CancelTutorial();
-    static const char* GetBoosterKeyWord(int type);
     // Design point (768 x 1024, y down) to window points.
     static eng::Vec2 DesignToScreen(int x, int y);
     eng::Node* AddPicture(const char* name, int x, int y, float anchorX, float anchorY, float scaleX,
@@ -352,7 +262,7 @@ public:
     void DestroyBuyMovesPopup();
     bool CreateLevelCompletePopup();
     void DestroyLevelCompletePopup();
-    void ShowInGameHelpPopup(int kind);
+    void ShowInGameHelpPopup(eHelpPopup kind);
     void DestroyInGameHelpPopup();
     bool CreateQuitPopup();
     void DestroyQuitPopup();
@@ -513,7 +423,7 @@ public:
     int m_nLastStars = 0;          // stars of the puzzle just finished
     int m_nPopupResult = 0;
     bool m_bBoosterChosen = false; // the menu picked a booster to place when it closes
-    bool m_pCoinLoopPlaying = false;
+    bool m_bCoinLoopPlaying = false;
     // Last values written to the counters, shared by every game screen.
     static int s_nLastPuzzleShown;
     static int s_nLastMovesShown;
@@ -563,7 +473,7 @@ public:
     eng::Node* m_pLevelCompleteAnim = nullptr;
     eng::Node* m_pHelpPopupNode = nullptr;
     eng::Menu* m_pHelpPopupMenu = nullptr;
-    int m_eHelpPopup = 0;
+    eHelpPopup m_eHelpPopup = kHelpPopupFirstBooster;
     bool m_bHelpPopupShown = false;
     // The menu rollout's pieces (built with it).
     eng::Menu* m_pSettingsMenu = nullptr;

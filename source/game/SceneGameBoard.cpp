@@ -8,6 +8,7 @@
 #include "KvScreen.h"
 #include "KvSpriteAnimation.h"
 #include "Rules.h"
+#include "KvUtils.h"
 #include "SceneGame.h"
 #include "VeRev.h"
 #include "engine/Action.h"
@@ -17,12 +18,8 @@
 namespace
 {
 
-const int kTilePitch = 84;
 const int kTileTagBase = 256;
 const int kTileZOrder = 100;
-const float kFallSecondsPerRow = 0.1f;
-
-const char* const kColorNames[6] = {"blue", "green", "orange", "pink", "red", "yellow"};
 
 // The first game's board, which the tutorial walks through.
 const int kTutorialKinds[kBoardCells] = {
@@ -41,11 +38,6 @@ const STutorialLetter kTutorialLetters[] = {
     {3, 1, 'P'}, {5, 0, 'L'}, {5, 3, 'A'}, {6, 6, 'S'}, {7, 1, 'R'}, {8, 2, 'K'},
 };
 
-int RoundScaled(float v)
-{
-    return static_cast<int>(v + 0.5f);
-}
-
 // A picture as a child centred in parent; missing pictures are left out.
 eng::Sprite* AddCentredPicture(eng::Node* parent, const char* path, int z)
 {
@@ -61,30 +53,6 @@ eng::Sprite* AddCentredPicture(eng::Node* parent, const char* path, int z)
 
 } // namespace
 
-void STileInfo::Init()
-{
-    nKind = -1;
-    nNextKind = -1;
-    nFlags = 0;
-    nX = 0;
-    nY = 0;
-    nState = 0;
-    cLetter = 0;
-    pSprite = nullptr;
-    pAction = nullptr;
-}
-
-const eng::Vec2& GetPositionFromTilePos(int column, int row)
-{
-    static eng::Vec2 s_pos;
-    const float sx = VeRev::g_fPosScaleX;
-    s_pos.x = static_cast<float>(g_nBoardX + g_nBoardXOffset +
-                                 RoundScaled(static_cast<float>(kTilePitch * column + 44) * sx));
-    s_pos.y = static_cast<float>(g_nBoardY + g_nBoardYOffset -
-                                 RoundScaled(static_cast<float>(kTilePitch * row + 44) * sx));
-    return s_pos;
-}
-
 bool CSceneGame::IsTileEmpty(int column, int row) const
 {
     if (column < 0 || row < 0 || column >= m_nWidth || row >= m_nHeight)
@@ -96,8 +64,8 @@ void CSceneGame::FixTilePos(int cell)
 {
     if (cell < 0 || cell >= kBoardCells)
         return;
-    m_sTiles[cell].nX = cell % 9;
-    m_sTiles[cell].nY = cell / 9;
+    m_sTiles[cell].nX = ColumnOf(cell);
+    m_sTiles[cell].nY = RowOf(cell);
 }
 
 void CSceneGame::SwapTiles(int cellA, int cellB)
@@ -111,7 +79,7 @@ void CSceneGame::SwapTiles(int cellA, int cellB)
     {
         FixTilePos(cell);
         if (eng::Node* node = m_sTiles[cell].pSprite)
-            node->setPosition(GetPositionFromTilePos(cell % 9, cell / 9));
+            node->setPosition(GetPositionFromTilePos(ColumnOf(cell), RowOf(cell)));
     }
 }
 
@@ -127,11 +95,11 @@ const char* CSceneGame::GetTileImageName(int kind) const
 {
     static char s_name[64];
     if (kind >= 0 && kind <= 5)
-        std::snprintf(s_name, sizeof(s_name), "blocks/block_%s.png", kColorNames[GetImageColor(kind)]);
+        std::snprintf(s_name, sizeof(s_name), "blocks/block_%s.png", GetColorName(GetImageColor(kind)));
     else if (kind == kTileBlackBlock)
         std::snprintf(s_name, sizeof(s_name), "blocks/block_black.png");
     else if (kind >= 8 && kind <= 13)
-        std::snprintf(s_name, sizeof(s_name), "bombs/bomb_%s.png", kColorNames[GetImageColor(kind - 8)]);
+        std::snprintf(s_name, sizeof(s_name), "bombs/bomb_%s.png", GetColorName(GetImageColor(kind - 8)));
     else if (kind == kTileBlackBomb)
         std::snprintf(s_name, sizeof(s_name), "bombs/bomb_black.png");
     else if (kind == kTileStripedBomb)
@@ -179,9 +147,9 @@ eng::Node* CSceneGame::CreateTile(int kind, int startColumn, int startRow, int c
 {
     if (IsTileEmpty(column, row))
         return nullptr;
-    const int cell = row * 9 + column;
+    const int cell = Cell(column, row);
     STileInfo& tile = m_sTiles[cell];
-    const int below = (row < 8) ? m_sTiles[cell + 9].nKind : -1;
+    const int below = (row < kBoardRows - 1) ? m_sTiles[cell + kBoardColumns].nKind : -1;
 
     if (kind < 0)
     {
@@ -224,7 +192,7 @@ eng::Node* CSceneGame::CreateTile(int kind, int startColumn, int startRow, int c
         // The fuse spark that marks a bomb, in front of its letter.
         if (CKvSpriteAnimation* sparks = CKvSpriteAnimation::create("fx_sparks.plist", true, false))
         {
-            const float at = static_cast<float>(RoundScaled(40.f * VeRev::g_fPosScaleX));
+            const float at = static_cast<float>(KvRound(40.f * VeRev::g_fPosScaleX));
             sparks->setPosition(at, at);
             node->addChild(sparks, 2);
             sparks->play(kKvSpriteAnimPlayLoop, 15, -1);
@@ -252,12 +220,12 @@ eng::Node* CSceneGame::CreateTile(int kind, int startColumn, int startRow, int c
 
 bool CSceneGame::CreateBoardTiles()
 {
-    for (int row = 0; row < 9; ++row)
-        for (int column = 0; column < 9; ++column)
+    for (int row = 0; row < kBoardRows; ++row)
+        for (int column = 0; column < kBoardColumns; ++column)
         {
             if (IsTileEmpty(column, row))
                 continue;
-            if (!CreateTile(m_sTiles[row * 9 + column].nKind, column, row, column, row))
+            if (!CreateTile(m_sTiles[Cell(column, row)].nKind, column, row, column, row))
                 return false;
         }
     return true;
@@ -292,12 +260,12 @@ void CSceneGame::InitBoard()
 
     if (g_bSeenTutorial[4])
     {
-        for (int row = 0; row < 9; ++row)
+        for (int row = 0; row < kBoardRows; ++row)
         {
             int p1 = -1, p2 = -1; // colours of the last two tiles placed in this row
-            for (int column = 0; column < 9; ++column)
+            for (int column = 0; column < kBoardColumns; ++column)
             {
-                const int cell = row * 9 + column;
+                const int cell = Cell(column, row);
                 STileInfo& tile = m_sTiles[cell];
                 tile.nX = column;
                 tile.nY = row;
@@ -311,7 +279,8 @@ void CSceneGame::InitBoard()
                 int k = KvRandomInt(m_nColors);
                 if (k == p1 && k == p2)
                     k = (k + 1) % m_nColors;
-                if (row >= 2 && k == m_sTiles[cell - 9].nKind && k == m_sTiles[cell - 18].nKind)
+                if (row >= 2 && k == m_sTiles[cell - kBoardColumns].nKind &&
+                    k == m_sTiles[cell - 2 * kBoardColumns].nKind)
                 {
                     k = (k + 1) % m_nColors;
                     if (column >= 2 && k == m_sTiles[cell - 1].nKind && k == m_sTiles[cell - 2].nKind)
@@ -338,7 +307,7 @@ void CSceneGame::InitBoard()
             FixTilePos(cell);
         }
         for (const STutorialLetter& l : kTutorialLetters)
-            m_sTiles[l.nRow * 9 + l.nColumn].cLetter = l.cLetter;
+            m_sTiles[Cell(l.nColumn, l.nRow)].cLetter = l.cLetter;
     }
 
     m_bSwapFlag = false;

@@ -7,6 +7,7 @@
 #include "KvSprite.h"
 #include "KvSpriteAnimation.h"
 #include "KvSpriteSheet.h"
+#include "KvUtils.h"
 #include "SceneGame.h"
 #include "VeRev.h"
 #include "engine/Menu.h"
@@ -15,41 +16,16 @@
 namespace
 {
 
-const int kPointsPerTile = 20;
 const int kPointsBombBooster = 100;
 const int kPointsStripedTarget = 500;
-const int kBalloonRainbow = 15;
 const int kSoundLightning = 19;
-const int kTagFreeBooster = 303;
 const float kEffectFps = 15.f;
 // Seconds a lightning beam or spark plays when its animation is not available.
 const float kLightningFallbackSeconds = 0.5f;
 
-struct SBoosterInfo
-{
-    const char* szKey;
-    float fEffectScale;
-    int nHitFrame;       // frame of the action effect at which the tiles are hit (0: lightning)
-    int nFallbackFrames; // length of the action effect when its sheet is missing
-    int nSound;
-    int nClampMin, nClampMax;
-};
-const SBoosterInfo kBoosters[kNumBoosterTypes] = {
-    {"bomb", 1.0f, 0, 8, 19, 0, 8},     {"cannon", 1.25f, 5, 10, 7, 0, 8},
-    {"dynamite", 2.0f, 5, 10, 7, 2, 6}, {"hammer", 1.0f, 3, 8, 13, 0, 8},
-    {"mallet", 1.25f, 3, 8, 14, 1, 7},  {"quad_cannon", 1.0f, 5, 10, 7, 0, 8},
-};
-
-int ClampInt(int v, int lo, int hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
 const SBoosterInfo* CurrentBooster()
 {
-    if (g_nCurrentBooster < 0 || g_nCurrentBooster >= kNumBoosterTypes)
-        return nullptr;
-    return &kBoosters[g_nCurrentBooster];
+    return FindBoosterInfo(g_nCurrentBooster);
 }
 
 CKvSpriteSheet* AsSheet(eng::Node* node)
@@ -90,8 +66,8 @@ void CSceneGame::SetBoosterAnimPosition(int column, int row)
     const SBoosterInfo* info = CurrentBooster();
     const int lo = info ? info->nClampMin : 0;
     const int hi = info ? info->nClampMax : 8;
-    m_nTargetX = ClampInt(column, lo, hi);
-    m_nTargetY = ClampInt(row, lo, hi);
+    m_nTargetX = KvClamp(column, lo, hi);
+    m_nTargetY = KvClamp(row, lo, hi);
 
     if (m_pBoosterEffect)
     {
@@ -108,8 +84,8 @@ void CSceneGame::SetBoosterAnimPosition(int column, int row)
 
 void CSceneGame::PlaceBoosterAt(int column, int row)
 {
-    column = ClampInt(column, 0, 8);
-    row = ClampInt(row, 0, 8);
+    column = KvClamp(column, 0, kBoardColumns - 1);
+    row = KvClamp(row, 0, kBoardRows - 1);
     // Every booster but the cannon needs a tile under the finger; the cannon only aims at
     // a column.
     if (g_nCurrentBooster != 1 && IsTileEmpty(column, row))
@@ -130,11 +106,10 @@ void CSceneGame::CreateBoosterAnims(bool preview)
     {
         const float sx = VeRev::g_fPosScaleX > 0.f ? VeRev::g_fPosScaleX : 1.f;
         const float sy = VeRev::g_fPosScaleY > 0.f ? VeRev::g_fPosScaleY : 1.f;
-        const int left = static_cast<int>(static_cast<float>(g_nBoardX + g_nBoardXOffset) / sx + 0.5f) - 2;
-        const int top =
-            static_cast<int>(static_cast<float>(VeRev::g_nHeight - g_nBoardY - g_nBoardYOffset) / sy + 0.5f) -
-            2;
-        if (CKvSprite* dimmer = CKvSprite::create(left, top, 9 * 84 + 4, 9 * 84 + 4, 0, 0, 0, 80, true))
+        const int left = KvRound(static_cast<float>(g_nBoardX + g_nBoardXOffset) / sx) - 2;
+        const int top = KvRound(static_cast<float>(VeRev::g_nHeight - g_nBoardY - g_nBoardYOffset) / sy) - 2;
+        if (CKvSprite* dimmer =
+                CKvSprite::create(left, top, kBoardColumns * 84 + 4, kBoardRows * 84 + 4, 0, 0, 0, 80, true))
         {
             addChild(dimmer, 699);
             m_pBoosterDimmer = dimmer;
@@ -245,7 +220,7 @@ void CSceneGame::BoosterRemoveTiles()
     const int m = m_nMultiplier;
     const int x = m_nTargetX;
     const int y = m_nTargetY;
-    const int target = y * 9 + x;
+    const int target = Cell(x, y);
     int points = 0;
     int alternate = kTileColumnBomb;
 
@@ -277,8 +252,8 @@ void CSceneGame::BoosterRemoveTiles()
         }
         break;
     case 1:
-        for (int row = 0; row < 9; ++row)
-            MarkTile(row * 9 + x, kTileRowBomb, points);
+        for (int row = 0; row < kBoardRows; ++row)
+            MarkTile(Cell(x, row), kTileRowBomb, points);
         break;
     case 2:
     case 4:
@@ -286,18 +261,18 @@ void CSceneGame::BoosterRemoveTiles()
         const int r = (g_nCurrentBooster == 2) ? 2 : 1;
         for (int row = y - r; row <= y + r; ++row)
             for (int column = x - r; column <= x + r; ++column)
-                if (column >= 0 && column < 9 && row >= 0 && row < 9)
-                    MarkTileAlternating(row * 9 + column, alternate, points);
+                if (column >= 0 && column < kBoardColumns && row >= 0 && row < kBoardRows)
+                    MarkTileAlternating(Cell(column, row), alternate, points);
         break;
     }
     case 3:
         MarkTile(target, kTileColumnBomb, points);
         break;
     case 5:
-        for (int row = 0; row < 9; ++row)
-            MarkTileAlternating(row * 9 + x, alternate, points);
-        for (int column = 0; column < 9; ++column)
-            MarkTileAlternating(y * 9 + column, alternate, points);
+        for (int row = 0; row < kBoardRows; ++row)
+            MarkTileAlternating(Cell(x, row), alternate, points);
+        for (int column = 0; column < kBoardColumns; ++column)
+            MarkTileAlternating(Cell(column, y), alternate, points);
         break;
     default:
         break;
@@ -315,7 +290,7 @@ void CSceneGame::BoosterRemoveTiles()
 
 void CSceneGame::BuildMatchingTileList()
 {
-    const int target = m_nTargetY * 9 + m_nTargetX;
+    const int target = Cell(m_nTargetX, m_nTargetY);
     const bool everything = m_sTiles[target].IsStripedBomb();
     const int color = m_sTiles[target].GetColorType();
     m_nNumLightning = 0;
@@ -326,7 +301,7 @@ void CSceneGame::BuildMatchingTileList()
             continue;
         if (!everything && t.GetColorType() != color)
             continue;
-        m_sLightning[m_nNumLightning++] = {cell % 9, cell / 9, cell};
+        m_sLightning[m_nNumLightning++] = {ColumnOf(cell), RowOf(cell), cell};
     }
 }
 
@@ -582,7 +557,7 @@ static eng::MenuItem* HudItem(eng::Menu* menu, int tag)
 
 void CSceneGame::UpdateBoosterMeter()
 {
-    eng::MenuItem* freeButton = HudItem(m_pHudMenu, kTagFreeBooster);
+    eng::MenuItem* freeButton = HudItem(m_pHudMenu, kTagHudFreeBooster);
     if (m_bSpecialPhase)
     {
         if (freeButton)

@@ -99,7 +99,7 @@ void CSceneGame::StartSmallBalloon(int points, int column, int row, int colourIn
     slot->pLabel->setString(text);
     slot->pLabel->setVisible(true);
     slot->pLabel->setPosition(CellPosition(column, row));
-    slot->pLabel->setColor(kBalloonColours[index == 15 ? 0 : index % 8]);
+    slot->pLabel->setColor(kBalloonColours[index == kBalloonRainbow ? 0 : index % 8]);
     slot->pLabel->setOpacity(255);
     slot->pLabel->setScale(0.4f * cs);
     eng::Action* action = nullptr;

@@ -11,7 +11,9 @@
 #include "KvSprite.h"
 #include "KvSpriteAnimation.h"
 #include "Rules.h"
+#include "KvUtils.h"
 #include "SceneGame.h"
+#include "SceneGameAssets.h"
 #include "VeRev.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
@@ -20,9 +22,6 @@
 
 namespace
 {
-
-const char* const kBoosterKeys[kNumBoosterTypes] = {"bomb",   "cannon", "dynamite",
-                                                    "hammer", "mallet", "quad_cannon"};
 
 const char* const kBoardPieces[13] = {
     "board_background.png",
@@ -66,34 +65,13 @@ struct SHudButton
     int nX;
 };
 
-std::string ImagePath(const char* name)
-{
-    return std::string(VeRev::g_szAppImageResDir) + "/" + name;
-}
-
-std::string FontPath(const char* name)
-{
-    return std::string(VeRev::g_szAppFontDir) + "/" + name;
-}
-
-int Round(float v)
-{
-    return static_cast<int>(v + 0.5f);
-}
-
 } // namespace
-
-const char* CSceneGame::GetBoosterKeyWord(int type)
-{
-    return (type >= 0 && type < kNumBoosterTypes) ? kBoosterKeys[type] : "bomb";
-}
 
 eng::Vec2 CSceneGame::DesignToScreen(int x, int y)
 {
     return eng::Vec2(
-        static_cast<float>(static_cast<int>(static_cast<float>(x) * VeRev::g_fPosScaleX + 0.5f)),
-        static_cast<float>(VeRev::g_nHeight -
-                           static_cast<int>(static_cast<float>(y) * VeRev::g_fPosScaleY + 0.5f)));
+        static_cast<float>(KvRoundScaled(static_cast<float>(x), VeRev::g_fPosScaleX)),
+        static_cast<float>(VeRev::g_nHeight - KvRoundScaled(static_cast<float>(y), VeRev::g_fPosScaleY)));
 }
 
 eng::Node* CSceneGame::AddPicture(const char* name, int x, int y, float anchorX, float anchorY, float scaleX,
@@ -136,7 +114,7 @@ bool CSceneGame::CreateLayout()
 
     for (int i = 0; i < kNumBoosterTypes; ++i)
     {
-        std::snprintf(name, sizeof(name), "dash_booster_%s.png", kBoosterKeys[i]);
+        std::snprintf(name, sizeof(name), "dash_booster_%s.png", GetBoosterKeyWord(i));
         eng::Node* picture = AddPicture(name, 716, 44, 0.5f, 0.5f, 1.f, 1.f, 50);
         if (!picture)
             return false;
@@ -157,8 +135,8 @@ bool CSceneGame::CreateLayout()
     if (!sparkle)
         return false;
     sparkle->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    sparkle->setPosition(eng::Vec2(static_cast<float>(Round(746.f * sx)),
-                                   static_cast<float>(VeRev::g_nHeight - Round(22.f * sx))));
+    sparkle->setPosition(eng::Vec2(static_cast<float>(KvRound(746.f * sx)),
+                                   static_cast<float>(VeRev::g_nHeight - KvRound(22.f * sx))));
     sparkle->setScale(2.f * csx);
     sparkle->setVisible(false);
     addChild(sparkle, 60);
@@ -198,8 +176,8 @@ bool CSceneGame::CreateLayout()
         return false;
     m_pShuffleNotice->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     m_pShuffleNotice->setPosition(
-        eng::Vec2(static_cast<float>(Round(384.f * sx)),
-                  static_cast<float>(g_nBoardY + g_nBoardYOffset - Round(380.f * sx))));
+        eng::Vec2(static_cast<float>(KvRound(384.f * sx)),
+                  static_cast<float>(g_nBoardY + g_nBoardYOffset - KvRound(380.f * sx))));
     m_pShuffleNotice->setScale(csx);
     m_pShuffleNotice->setVisible(false);
     addChild(m_pShuffleNotice, 999);
@@ -208,7 +186,7 @@ bool CSceneGame::CreateLayout()
     if (!box)
         return false;
     box->setAnchorPoint(eng::Vec2(0.f, 1.f));
-    box->setPosition(eng::Vec2(static_cast<float>(Round(24.f * sx)), static_cast<float>(g_nGoalDisplayY)));
+    box->setPosition(eng::Vec2(static_cast<float>(KvRound(24.f * sx)), static_cast<float>(g_nGoalDisplayY)));
     box->setScale(csx);
     addChild(box, 525);
 
@@ -331,8 +309,8 @@ void CSceneGame::buttonMainMenuCallback(eng::Ref* sender)
 
 bool CSceneGame::CreateTileBackgrounds()
 {
-    for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 9; ++x)
+    for (int y = 0; y < kBoardRows; ++y)
+        for (int x = 0; x < kBoardColumns; ++x)
         {
             if (IsTileEmpty(x, y))
                 continue;

@@ -8,6 +8,7 @@
 #include "KvRandom.h"
 #include "KvScreen.h"
 #include "Rules.h"
+#include "KvUtils.h"
 #include "SceneGame.h"
 #include "VeRev.h"
 #include "engine/Action.h"
@@ -18,7 +19,6 @@
 namespace
 {
 
-const float kFallSecondsPerRow = 0.1f;
 const int kSlotZOrder = 600;
 const int kRevealZOrder = 626;
 const int kTitleZOrder = 620;
@@ -37,11 +37,6 @@ const SLetterWeight kLetterWeights[26] = {
     {'K', 77},   {'J', 15},  {'X', 15},  {'Q', 10},  {'Z', 7},
 };
 const int kLetterWeightTotal = 10002;
-
-int RoundScaled(float v)
-{
-    return static_cast<int>(v + 0.5f);
-}
 
 } // namespace
 
@@ -69,14 +64,14 @@ void CSceneGame::GetGoalWords()
 eng::Vec2 CSceneGame::GetGoalSlotPosition(int line, int j, int n) const
 {
     const float sx = VeRev::g_fPosScaleX;
-    int base = g_nGoalDisplayY - RoundScaled(static_cast<float>(g_nGoalDisplayScale * 40 / 100 + 42) * sx);
+    int base = g_nGoalDisplayY - KvRound(static_cast<float>(g_nGoalDisplayScale * 40 / 100 + 42) * sx);
     if (m_szGoalLine2[0] == 0)
-        base -= RoundScaled(42.f * sx);
-    const float x = RoundScaled((m_fSlotScale * 80.f * static_cast<float>(j) + 384.f -
-                                 m_fSlotScale * 40.f * static_cast<float>(n - 1)) *
-                                sx);
-    const float y = static_cast<float>(
-        base - RoundScaled(static_cast<float>(line * g_nGoalDisplayScale * 82 / 100) * sx));
+        base -= KvRound(42.f * sx);
+    const float x = KvRound((m_fSlotScale * 80.f * static_cast<float>(j) + 384.f -
+                             m_fSlotScale * 40.f * static_cast<float>(n - 1)) *
+                            sx);
+    const float y =
+        static_cast<float>(base - KvRound(static_cast<float>(line * g_nGoalDisplayScale * 82 / 100) * sx));
     return eng::Vec2(x, y);
 }
 
@@ -117,8 +112,8 @@ void CSceneGame::DisplayGoalWords()
         if (eng::BitmapLabel* label = eng::BitmapLabel::create(title, font))
         {
             label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-            label->setPosition(static_cast<float>(RoundScaled(384.f * sx)),
-                               static_cast<float>(g_nGoalDisplayY - RoundScaled(20.f * sx)));
+            label->setPosition(static_cast<float>(KvRound(384.f * sx)),
+                               static_cast<float>(g_nGoalDisplayY - KvRound(20.f * sx)));
             label->setScaleX(VeRev::g_fCommonScaleX);
             label->setScaleY(VeRev::g_fCommonScaleY);
             m_pGoalNode->addChild(label, kTitleZOrder);
@@ -315,16 +310,16 @@ void CSceneGame::ReleaseFinishedSlotActions()
 
 bool CSceneGame::MoveColumn(int column)
 {
-    if (column < 0 || column > 8)
+    if (column < 0 || column >= kBoardColumns)
         return false;
     int top = -1, empty = 0, bottom = -1;
-    for (int row = 0; row < 9; ++row)
+    for (int row = 0; row < kBoardRows; ++row)
     {
         if (IsTileEmpty(column, row))
             continue;
         if (top < 0)
             top = row;
-        if (!m_sTiles[row * 9 + column].pSprite)
+        if (!m_sTiles[Cell(column, row)].pSprite)
         {
             ++empty;
             bottom = row;
@@ -338,15 +333,15 @@ bool CSceneGame::MoveColumn(int column)
     {
         int source = -1;
         for (int row = target - 1; row >= top; --row)
-            if (!IsTileEmpty(column, row) && m_sTiles[row * 9 + column].pSprite)
+            if (!IsTileEmpty(column, row) && m_sTiles[Cell(column, row)].pSprite)
             {
                 source = row;
                 break;
             }
         if (source < 0)
             break;
-        STileInfo& from = m_sTiles[source * 9 + column];
-        STileInfo& to = m_sTiles[target * 9 + column];
+        STileInfo& from = m_sTiles[Cell(column, source)];
+        STileInfo& to = m_sTiles[Cell(column, target)];
         StopTileAction(from);
         to = from;
         from.Init();
@@ -372,7 +367,7 @@ bool CSceneGame::MoveColumn(int column)
 void CSceneGame::OnStateMoveTilesEnter()
 {
     bool moved = false;
-    for (int column = 0; column < 9; ++column)
+    for (int column = 0; column < kBoardColumns; ++column)
         moved = MoveColumn(column) || moved;
     if (moved)
     {
@@ -410,7 +405,7 @@ void CSceneGame::OnStateAddTiles()
     if (m_nMoves <= 0 && m_nPuzzleIndex >= m_nPuzzlesInLevel - 1)
     {
         // The level's last puzzle is never left below its first star.
-        const int row = g_nWhichPercentTable < 0 ? 0 : (g_nWhichPercentTable > 2 ? 2 : g_nWhichPercentTable);
+        const int row = GetCurrentPercentTable();
         const int minimum =
             static_cast<int>(static_cast<float>(m_nTargetScore) * g_fPercentThresholds[row][0]);
         if (m_nScore < minimum)

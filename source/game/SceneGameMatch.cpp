@@ -14,16 +14,12 @@
 namespace
 {
 
-const int kPointsPerTile = 20;
 const int kPointsBomb = 100;
 const int kPointsStriped = 500;
 const int kPointsDoubleStriped = 1000;
 const float kFadeSeconds = 0.12f;
 const int kSoundExplosion = 7;
 const int kSoundGlass = 8;
-const int kBalloonRainbow = 15;
-
-const char* const kDisappearColors[6] = {"blue", "green", "orange", "pink", "red", "yellow"};
 
 } // namespace
 
@@ -48,7 +44,7 @@ bool CSceneGame::EvaluateStripedSwap(int cellA, int cellB, bool horizontal)
                 continue;
             t.nState = kTileFading;
             t.nNextKind = -1;
-            m_sLightning[m_nNumLightning++] = {cell % 9, cell / 9, cell};
+            m_sLightning[m_nNumLightning++] = {ColumnOf(cell), RowOf(cell), cell};
             points += kPointsPerTile * m;
         }
         m_nTargetX = 4;
@@ -63,8 +59,8 @@ bool CSceneGame::EvaluateStripedSwap(int cellA, int cellB, bool horizontal)
         points = kPointsStriped * m;
         striped.nState = kTileFading;
         striped.nNextKind = -1;
-        m_nTargetX = stripedCell % 9;
-        m_nTargetY = stripedCell / 9;
+        m_nTargetX = ColumnOf(stripedCell);
+        m_nTargetY = RowOf(stripedCell);
         int alternate = kTileColumnBomb;
         for (int cell = 0; cell < kBoardCells; ++cell)
         {
@@ -83,7 +79,7 @@ bool CSceneGame::EvaluateStripedSwap(int cellA, int cellB, bool horizontal)
             else
                 t.nState = kTileFading;
             t.nNextKind = -1;
-            m_sLightning[m_nNumLightning++] = {cell % 9, cell / 9, cell};
+            m_sLightning[m_nNumLightning++] = {ColumnOf(cell), RowOf(cell), cell};
             points += kPointsPerTile * m;
             if (t.nKind == kTileBlackBomb)
                 TriggerBlackTiles();
@@ -98,14 +94,14 @@ bool CSceneGame::EvaluateStripedSwap(int cellA, int cellB, bool horizontal)
 void CSceneGame::MatchRun(bool isRow, int line, int start, int n, int colorType, int refPos, int* counters)
 {
     const int m = m_nMultiplier;
-    const int cellA = (m_nSwapX1 >= 0 && m_nSwapY1 >= 0) ? m_nSwapY1 * 9 + m_nSwapX1 : -1;
-    const int cellB = (m_nSwapX2 >= 0 && m_nSwapY2 >= 0) ? m_nSwapY2 * 9 + m_nSwapX2 : -1;
-    auto cellAt = [&](int pos) { return isRow ? line * 9 + pos : pos * 9 + line; };
+    const int cellA = (m_nSwapX1 >= 0 && m_nSwapY1 >= 0) ? Cell(m_nSwapX1, m_nSwapY1) : -1;
+    const int cellB = (m_nSwapX2 >= 0 && m_nSwapY2 >= 0) ? Cell(m_nSwapX2, m_nSwapY2) : -1;
+    auto cellAt = [&](int pos) { return isRow ? Cell(pos, line) : Cell(line, pos); };
 
     bool swappedInRun = false;
     int count = 0;
     int last = start;
-    for (int pos = start; pos < 9 && count < n; ++pos)
+    for (int pos = start; pos < kBoardColumns && count < n; ++pos)
     {
         const int cell = cellAt(pos);
         if (g_nGameBoard[cell] != 1)
@@ -147,12 +143,12 @@ void CSceneGame::MatchRun(bool isRow, int line, int start, int n, int colorType,
         {
             const bool horizontal = (m_nSwapY1 == m_nSwapY2);
             const int swapColumn = horizontal ? m_nSwapX2 : m_nSwapX1;
-            if (swapColumn >= last - 3 && swapColumn <= last && g_nGameBoard[line * 9 + swapColumn] == 1)
+            if (swapColumn >= last - 3 && swapColumn <= last && g_nGameBoard[Cell(swapColumn, line)] == 1)
                 column = swapColumn;
         }
-        if (column >= 0 && column < 9 && g_nGameBoard[line * 9 + column] == 1)
+        if (column >= 0 && column < kBoardColumns && g_nGameBoard[Cell(column, line)] == 1)
         {
-            STileInfo& t = m_sTiles[line * 9 + column];
+            STileInfo& t = m_sTiles[Cell(column, line)];
             if (n == 4)
             {
                 t.nNextKind = kTileFirstBomb + colorType;
@@ -175,8 +171,8 @@ bool CSceneGame::EvaluateBoard()
 {
     if (m_bSwapFlag && m_nSwapX1 >= 0 && m_nSwapY1 >= 0 && m_nSwapX2 >= 0 && m_nSwapY2 >= 0)
     {
-        const int cellA = m_nSwapY1 * 9 + m_nSwapX1;
-        const int cellB = m_nSwapY2 * 9 + m_nSwapX2;
+        const int cellA = Cell(m_nSwapX1, m_nSwapY1);
+        const int cellB = Cell(m_nSwapX2, m_nSwapY2);
         const bool horizontal = (m_nSwapY1 == m_nSwapY2);
         STileInfo& a = m_sTiles[cellA];
         STileInfo& b = m_sTiles[cellB];
@@ -200,13 +196,13 @@ bool CSceneGame::EvaluateBoard()
     for (int pass = 0; pass < 2; ++pass)
     {
         const bool isRow = (pass == 0);
-        for (int line = 0; line < 9; ++line)
+        for (int line = 0; line < kBoardColumns; ++line)
         {
-            auto cellAt = [&](int pos) { return isRow ? line * 9 + pos : pos * 9 + line; };
+            auto cellAt = [&](int pos) { return isRow ? Cell(pos, line) : Cell(line, pos); };
             int runColor = m_sTiles[cellAt(0)].GetColorType();
             int start = 0;
             int n = 0;
-            for (int pos = 0; pos < 9; ++pos)
+            for (int pos = 0; pos < kBoardColumns; ++pos)
             {
                 const int cell = cellAt(pos);
                 if (g_nGameBoard[cell] != 1)
@@ -246,9 +242,9 @@ bool CSceneGame::EvaluateBoard()
         t.nNextKind = kTileBlackBomb;
         t.nFlags = (t.nFlags & ~kTileFlagColumnBomb) | kTileFlagRowBomb;
         counters[cell] = 1;
-        for (int c = cell + 1; c % 9 != 0 && counters[c] >= 2; ++c)
+        for (int c = cell + 1; ColumnOf(c) != 0 && counters[c] >= 2; ++c)
             counters[c] = 1;
-        for (int c = cell + 9; c < kBoardCells && counters[c] >= 2; c += 9)
+        for (int c = cell + kBoardColumns; c < kBoardCells && counters[c] >= 2; c += kBoardColumns)
             counters[c] = 1;
     }
     return found;
@@ -275,12 +271,12 @@ void CSceneGame::ProcessBomb(int cell, bool row)
 {
     const int m = m_nMultiplier;
     STileInfo& bomb = m_sTiles[cell];
-    const int x = cell % 9;
-    const int y = cell / 9;
+    const int x = ColumnOf(cell);
+    const int y = RowOf(cell);
     int points = kPointsBomb * m;
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < kBoardColumns; ++i)
     {
-        const int c = row ? y * 9 + i : i * 9 + x;
+        const int c = row ? Cell(i, y) : Cell(x, i);
         STileInfo& t = m_sTiles[c];
         if (c == cell || g_nGameBoard[c] != 1 || t.nState != kTileRest)
             continue;
@@ -355,7 +351,7 @@ int CSceneGame::ProcessTiles()
             {
                 const char* fx =
                     (t.nKind == kTileBlackBlock) ? "fx_explode_black_tile.plist" : "fx_bomb_action.plist";
-                if (eng::Node* explosion = CreateExplosion(fx, cell % 9, cell / 9, 30))
+                if (eng::Node* explosion = CreateExplosion(fx, ColumnOf(cell), RowOf(cell), 30))
                     addChild(explosion, 110);
                 PlaySound(kSoundGlass);
             }
@@ -368,7 +364,7 @@ int CSceneGame::ProcessTiles()
                 t.pSprite = nullptr;
             }
             if (t.nNextKind >= 0)
-                CreateTile(t.nNextKind, cell % 9, cell / 9, cell % 9, cell / 9);
+                CreateTile(t.nNextKind, ColumnOf(cell), RowOf(cell), ColumnOf(cell), RowOf(cell));
             break;
         }
         case kTileFalling:
@@ -417,12 +413,12 @@ void CSceneGame::FadeTile(int cell)
         char file[320];
         if (color >= 0 && color <= 5)
             std::snprintf(file, sizeof(file), "%s/tile_disappear_%s.plist", VeRev::g_szAppSheetResDir,
-                          kDisappearColors[GetImageColor(color)]);
+                          GetColorName(GetImageColor(color)));
         else
             std::snprintf(file, sizeof(file), "%s/tile_disappear.plist", VeRev::g_szAppSheetResDir);
         if (eng::ParticleSystem* fx = eng::ParticleSystem::create(file))
         {
-            fx->setPosition(GetPositionFromTilePos(cell % 9, cell / 9));
+            fx->setPosition(GetPositionFromTilePos(ColumnOf(cell), RowOf(cell)));
             fx->setScale(VeRev::g_fContentScaleX);
             fx->setAutoRemoveOnFinish(true);
             addChild(fx, 1000);
@@ -460,13 +456,13 @@ int CSceneGame::TriggerSpecialBomb()
         }
         if (t.IsStripedBomb())
         {
-            const int x = cell % 9;
-            const int y = cell / 9;
+            const int x = ColumnOf(cell);
+            const int y = RowOf(cell);
             m_nTargetX = x;
             m_nTargetY = y;
             t.nState = kTileFading;
             t.nNextKind = -1;
-            const int other = (y == 0) ? cell + 9 : cell - 9;
+            const int other = (y == 0) ? cell + kBoardColumns : cell - kBoardColumns;
             const int color = (other >= 0 && other < kBoardCells) ? m_sTiles[other].GetColorType() : -1;
             int points = kPointsStriped * m;
             m_nNumLightning = 0;
@@ -480,7 +476,7 @@ int CSceneGame::TriggerSpecialBomb()
                 else
                     o.nState = kTileFading;
                 o.nNextKind = -1;
-                m_sLightning[m_nNumLightning++] = {c % 9, c / 9, c};
+                m_sLightning[m_nNumLightning++] = {ColumnOf(c), RowOf(c), c};
                 points += kPointsPerTile * m;
                 if (o.nKind == kTileBlackBomb)
                     TriggerBlackTiles();
@@ -508,9 +504,9 @@ void CSceneGame::OnStateEvaluateBoardEnter()
     }
     m_bSwapFlag = false;
     if (m_nSwapX1 >= 0 && m_nSwapY1 >= 0)
-        FixTilePos(m_nSwapY1 * 9 + m_nSwapX1);
+        FixTilePos(Cell(m_nSwapX1, m_nSwapY1));
     if (m_nSwapX2 >= 0 && m_nSwapY2 >= 0)
-        FixTilePos(m_nSwapY2 * 9 + m_nSwapX2);
+        FixTilePos(Cell(m_nSwapX2, m_nSwapY2));
     if (m_nMoves > 0)
     {
         --m_nMoves;

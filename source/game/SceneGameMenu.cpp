@@ -11,7 +11,9 @@
 #include "KvScreen.h"
 #include "KvSoundManager.h"
 #include "KvSprite.h"
+#include "KvUtils.h"
 #include "SceneGame.h"
+#include "SceneGameAssets.h"
 #include "VeRev.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -28,32 +30,7 @@ const float kMusicVolume = 0.6f;
 const float kEffectsVolume = 1.0f;
 const int kPackSizes[kNumBoosterPacks] = {1, 3, 6, 12};
 
-const char* const kBoosterTitles[kNumBoosterTypes] = {
-    "STRIPED BOMB", "CANNON", "DYNAMITE", "HAMMER", "MALLET", "QUAD CANNON",
-};
-const char* const kBoosterDescriptions[kNumBoosterTypes] = {
-    "Use a striped bomb to remove\nall tiles of the same color!",
-    "Use a cannon to remove an\nentire column of tiles!",
-    "Use dynamite to remove\n25 tiles in one move!",
-    "Use a hammer to remove\nany single tile!",
-    "Use a mallet to remove\n9 tiles in one move!",
-    "Use a quad cannon to remove an\nentire row and column of tiles!",
-};
-
 int s_nStoreBooster = 0;
-
-std::string ImagePath(const char* name)
-{
-    return std::string(VeRev::g_szAppImageResDir) + "/" + name;
-}
-std::string FontPath(const char* name)
-{
-    return std::string(VeRev::g_szAppFontDir) + "/" + name;
-}
-int Round(float v)
-{
-    return static_cast<int>(v + 0.5f);
-}
 
 int TagOf(eng::Ref* sender)
 {
@@ -210,8 +187,8 @@ bool CSceneGame::CreateSettingScene()
         return false;
     const float sx = VeRev::g_fPosScaleX;
     coins->setPosition(
-        eng::Vec2(static_cast<float>(static_cast<int>(-150.f * sx + 0.5f)),
-                  static_cast<float>(Round(static_cast<float>(VeRev::g_nOriginalHeight - 820) * sx))));
+        eng::Vec2(static_cast<float>(KvRound(-150.f * sx)),
+                  static_cast<float>(KvRound(static_cast<float>(VeRev::g_nOriginalHeight - 820) * sx))));
     coins->setScale(VeRev::g_fCommonScaleX);
     addChild(coins, 40);
     m_pSettingsCoinLabel = coins;
@@ -371,8 +348,8 @@ bool CSceneGame::CreateBoosterStore()
         return false;
     box->setAnchorPoint(eng::Vec2(0.f, 0.f));
     box->setScale(VeRev::g_fContentScaleX);
-    box->setPosition(eng::Vec2(static_cast<float>(static_cast<int>(-680.f * sx + 0.5f)),
-                               static_cast<float>(Round(512.f * sy) - Round(512.f * sx))));
+    box->setPosition(eng::Vec2(static_cast<float>(KvRound(-680.f * sx)),
+                               static_cast<float>(KvRound(512.f * sy) - KvRound(512.f * sx))));
     addChild(box, 700);
     m_pBoosterStoreNode = box;
 
@@ -399,10 +376,10 @@ bool CSceneGame::CreateBoosterStore()
 
     if (!picture("window_booster_store.png", 384, 512, 0.5f, 0.5f, 10))
         return false;
-    if (!label(kBoosterTitles[b], "futura_condensed_bold_white_36_shadow_black_4.fnt", &kGold, 384, 840,
-               300) ||
-        !label(kBoosterDescriptions[b], "futura_condensed_bold_white_32_shadow_black_2.fnt", nullptr, 384,
-               774, 300))
+    const SBoosterInfo& info = *FindBoosterInfo(b);
+    if (!label(info.szTitle, "futura_condensed_bold_white_36_shadow_black_4.fnt", &kGold, 384, 840, 300) ||
+        !label(info.szDescription, "futura_condensed_bold_white_32_shadow_black_2.fnt", nullptr, 384, 774,
+               300))
         return false;
     char text[32];
     std::snprintf(text, sizeof(text), "%d", g_nNumCoins);

@@ -58,7 +58,7 @@ static bool NormalisePair(int& column1, int& row1, int& column2, int& row2, int&
     }
     else
         return false;
-    return column1 >= 0 && row1 >= 0 && column2 < 9 && row2 < 9;
+    return column1 >= 0 && row1 >= 0 && column2 < kBoardColumns && row2 < kBoardRows;
 }
 
 void CSceneGame::AddMoveToValidMoveList(int column1, int row1, int column2, int row2)
@@ -73,14 +73,14 @@ void CSceneGame::AddMoveToValidMoveList(int column1, int row1, int column2, int 
     move[2] = column2;
     move[3] = row2;
     if (neighbours)
-        m_bPairListed[row1 * 9 + column1][dir] = true;
+        m_bPairListed[Cell(column1, row1)][dir] = true;
 }
 
 bool CSceneGame::IsMoveInValidMoveList(int column1, int row1, int column2, int row2) const
 {
     int dir = 0;
     if (NormalisePair(column1, row1, column2, row2, dir))
-        return m_bPairListed[row1 * 9 + column1][dir];
+        return m_bPairListed[Cell(column1, row1)][dir];
     for (int i = 0; i < m_nNumValidMoves; ++i)
     {
         const int* m = m_nValidMoves[i];
@@ -94,13 +94,13 @@ bool CSceneGame::EvaluateScratchBoard() const
 {
     for (int pass = 0; pass < 2; ++pass)
     {
-        for (int line = 0; line < 9; ++line)
+        for (int line = 0; line < kBoardColumns; ++line)
         {
             int run = 0;
             int previous = -1;
-            for (int pos = 0; pos < 9; ++pos)
+            for (int pos = 0; pos < kBoardColumns; ++pos)
             {
-                const int cell = pass == 0 ? line * 9 + pos : pos * 9 + line;
+                const int cell = pass == 0 ? Cell(pos, line) : Cell(line, pos);
                 const int kind = m_nScratchBoard[cell];
                 if (g_nGameBoard[cell] != 1 || kind < 0)
                 {
@@ -128,20 +128,20 @@ bool CSceneGame::ScratchLineThrough(int cell) const
     const int kind = m_nScratchBoard[cell];
     if (kind < 0 || g_nGameBoard[cell] != 1)
         return false;
-    const int x = cell % 9;
-    const int y = cell / 9;
+    const int x = ColumnOf(cell);
+    const int y = RowOf(cell);
     auto same = [&](int c) { return g_nGameBoard[c] == 1 && m_nScratchBoard[c] == kind; };
     int run = 1;
-    for (int c = x - 1; c >= 0 && same(y * 9 + c); --c)
+    for (int c = x - 1; c >= 0 && same(Cell(c, y)); --c)
         ++run;
-    for (int c = x + 1; c < 9 && same(y * 9 + c); ++c)
+    for (int c = x + 1; c < kBoardColumns && same(Cell(c, y)); ++c)
         ++run;
     if (run >= 3)
         return true;
     run = 1;
-    for (int r = y - 1; r >= 0 && same(r * 9 + x); --r)
+    for (int r = y - 1; r >= 0 && same(Cell(x, r)); --r)
         ++run;
-    for (int r = y + 1; r < 9 && same(r * 9 + x); ++r)
+    for (int r = y + 1; r < kBoardRows && same(Cell(x, r)); ++r)
         ++run;
     return run >= 3;
 }
@@ -155,16 +155,17 @@ int CSceneGame::BuildValidMoveList()
     // it changed; only a board that already shows a line needs the whole scan per trial.
     const bool lineStanding = EvaluateScratchBoard();
     int found = 0;
-    for (int r = 0; r < 9; ++r)
-        for (int j = 0; j < 9; ++j)
+    for (int r = 0; r < kBoardRows; ++r)
+        for (int j = 0; j < kBoardColumns; ++j)
         {
-            const int cell = r * 9 + j;
+            const int cell = Cell(j, r);
             if (g_nGameBoard[cell] != 1)
                 continue;
             for (int dir = 0; dir < 2; ++dir)
             {
-                const int other = dir == 0 ? cell + 1 : cell + 9;
-                if ((dir == 0 && j >= 8) || (dir == 1 && r >= 8) || g_nGameBoard[other] != 1)
+                const int other = dir == 0 ? cell + 1 : cell + kBoardColumns;
+                if ((dir == 0 && j >= kBoardColumns - 1) || (dir == 1 && r >= kBoardRows - 1) ||
+                    g_nGameBoard[other] != 1)
                     continue;
                 const int oc = dir == 0 ? j + 1 : j;
                 const int orow = dir == 0 ? r : r + 1;
@@ -201,13 +202,13 @@ bool CSceneGame::IsSwapSafe(int kind, int cell) const
 {
     if (cell < 0 || cell >= kBoardCells || g_nGameBoard[cell] != 1)
         return false;
-    const int x = cell % 9;
-    const int y = cell / 9;
+    const int x = ColumnOf(cell);
+    const int y = RowOf(cell);
     for (int k = x - 2; k <= x - 1; ++k)
     {
         if (k < 0 || k + 3 >= 9)
             continue;
-        const int c1 = y * 9 + k, c2 = c1 + 1;
+        const int c1 = Cell(k, y), c2 = c1 + 1;
         if (g_nGameBoard[c1] == 1 && g_nGameBoard[c2] == 1 && m_sTiles[c1].nKind == kind &&
             m_sTiles[c2].nKind == kind)
             return false;
@@ -216,7 +217,7 @@ bool CSceneGame::IsSwapSafe(int kind, int cell) const
     {
         if (k < 0 || k + 3 >= 9)
             continue;
-        const int c1 = k * 9 + x, c2 = c1 + 9;
+        const int c1 = Cell(x, k), c2 = c1 + kBoardColumns;
         if (g_nGameBoard[c1] == 1 && g_nGameBoard[c2] == 1 && m_sTiles[c1].nKind == kind &&
             m_sTiles[c2].nKind == kind)
             return false;
@@ -245,19 +246,19 @@ int CSceneGame::ShuffleBoard()
             SwapTiles(cells[i - 1], cells[lrand48() % i]);
 
         // Break up lines of three the shuffle made, so the board starts at rest.
-        for (int row = 0; row < 9; ++row)
+        for (int row = 0; row < kBoardRows; ++row)
         {
             int p1 = -1, p2 = -1;
-            for (int column = 0; column < 9; ++column)
+            for (int column = 0; column < kBoardColumns; ++column)
             {
-                const int cell = row * 9 + column;
+                const int cell = Cell(column, row);
                 if (g_nGameBoard[cell] != 1)
                     continue;
                 int q = m_sTiles[cell].GetColorType();
                 if (q == p1 && q == p2)
                 {
                     int with = -1;
-                    for (int c = cell + 1; c < row * 9 + 9; ++c)
+                    for (int c = cell + 1; c < Cell(0, row + 1); ++c)
                         if (g_nGameBoard[c] == 1 && m_sTiles[c].GetColorType() != q)
                         {
                             with = c;
@@ -276,10 +277,11 @@ int CSceneGame::ShuffleBoard()
                         q = m_sTiles[cell].GetColorType();
                     }
                 }
-                if (row >= 2 && m_sTiles[cell - 9].nKind == q && m_sTiles[cell - 18].nKind == q)
+                if (row >= 2 && m_sTiles[cell - kBoardColumns].nKind == q &&
+                    m_sTiles[cell - 2 * kBoardColumns].nKind == q)
                 {
                     int with = -1;
-                    for (int c = cell + 9; c < kBoardCells; c += 9)
+                    for (int c = cell + kBoardColumns; c < kBoardCells; c += kBoardColumns)
                         if (g_nGameBoard[c] == 1 && m_sTiles[c].GetColorType() != q &&
                             m_sTiles[c].GetColorType() != p1)
                         {
@@ -287,7 +289,7 @@ int CSceneGame::ShuffleBoard()
                             break;
                         }
                     if (with < 0)
-                        for (int c = 0; c <= cell - 18; ++c)
+                        for (int c = 0; c <= cell - 2 * kBoardColumns; ++c)
                             if (IsSwapSafe(q, c))
                             {
                                 with = c;
@@ -318,10 +320,11 @@ int CSceneGame::ShuffleBoard()
             STileInfo& tile = m_sTiles[cells[j]];
             if (tile.pSprite != sprite)
                 continue;
-            sprite->setPosition(GetPositionFromTilePos(cells[i] % 9, cells[i] / 9));
+            sprite->setPosition(GetPositionFromTilePos(ColumnOf(cells[i]), RowOf(cells[i])));
             tile.nState = kTileFalling;
-            RunTileAction(tile, eng::MoveTo::create(kShuffleMoveSeconds,
-                                                    GetPositionFromTilePos(cells[j] % 9, cells[j] / 9)));
+            RunTileAction(tile,
+                          eng::MoveTo::create(kShuffleMoveSeconds,
+                                              GetPositionFromTilePos(ColumnOf(cells[j]), RowOf(cells[j]))));
             break;
         }
     }
@@ -350,8 +353,8 @@ bool CSceneGame::StartHint()
     if (m_nNumValidMoves <= 0 || m_nHintMove < 0 || m_nHintMove >= m_nNumValidMoves)
         return false;
     const int* move = m_nValidMoves[m_nHintMove];
-    const int cellA = move[1] * 9 + move[0];
-    const int cellB = move[3] * 9 + move[2];
+    const int cellA = Cell(move[0], move[1]);
+    const int cellB = Cell(move[2], move[3]);
     if (cellA == cellB || !m_sTiles[cellB].pSprite)
         return false;
     const float cs = VeRev::g_fContentScaleX;
@@ -377,8 +380,8 @@ bool CSceneGame::StartSwap(bool restore)
 {
     if (m_nSwapX1 < 0 || m_nSwapY1 < 0 || m_nSwapX2 < 0 || m_nSwapY2 < 0)
         return false;
-    const int cellA = m_nSwapY1 * 9 + m_nSwapX1;
-    const int cellB = m_nSwapY2 * 9 + m_nSwapX2;
+    const int cellA = Cell(m_nSwapX1, m_nSwapY1);
+    const int cellB = Cell(m_nSwapX2, m_nSwapY2);
     STileInfo& a = m_sTiles[cellA];
     STileInfo& b = m_sTiles[cellB];
     if (!a.pSprite || !b.pSprite)
@@ -396,7 +399,8 @@ bool CSceneGame::StartSwap(bool restore)
     {
         STileInfo& tile = m_sTiles[cell];
         tile.nState = kTileSwapping;
-        RunTileAction(tile, eng::MoveTo::create(kSwapSeconds, GetPositionFromTilePos(cell % 9, cell / 9)));
+        RunTileAction(tile,
+                      eng::MoveTo::create(kSwapSeconds, GetPositionFromTilePos(ColumnOf(cell), RowOf(cell))));
     }
     PlaySound(restore ? kSoundSwapBack : kSoundSwap);
     return true;

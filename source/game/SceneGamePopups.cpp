@@ -17,6 +17,7 @@
 #include "KvUtils.h"
 #include "Rules.h"
 #include "SceneGame.h"
+#include "SceneGameAssets.h"
 #include "VeRev.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
@@ -31,21 +32,6 @@ const eng::Color3B kNavy = {0, 46, 109};
 const int kBuyMovesPrice = 10;
 const int kBuyMovesCount = 5;
 const int kDailyChallengeCoins = 15;
-
-std::string ImagePath(const char* name)
-{
-    return std::string(VeRev::g_szAppImageResDir) + "/" + name;
-}
-
-std::string FontPath(const char* name)
-{
-    return std::string(VeRev::g_szAppFontDir) + "/" + name;
-}
-
-int Round(float v)
-{
-    return static_cast<int>(v + (v < 0.f ? -0.5f : 0.5f));
-}
 
 // Picture in box units; null when it cannot be loaded.
 eng::Node* BoxPicture(eng::Node* box, const char* name, float x, float y, float anchorX, float anchorY, int z)
@@ -85,7 +71,7 @@ eng::BitmapLabel* BoxLabel(eng::Node* box, const char* text, const char* font, f
 eng::Vec2 CSceneGame::PopupCentre()
 {
     return eng::Vec2(
-        0.f, static_cast<float>(Round(512.f * VeRev::g_fPosScaleY) - Round(512.f * VeRev::g_fPosScaleX)));
+        0.f, static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX)));
 }
 
 bool CSceneGame::CreatePopupBox(float startY, int shadeAlpha)
@@ -103,7 +89,7 @@ bool CSceneGame::CreatePopupBox(float startY, int shadeAlpha)
         return false;
     box->setAnchorPoint(eng::Vec2(0.f, 0.f));
     box->setScale(VeRev::g_fContentScaleX);
-    box->setPosition(eng::Vec2(static_cast<float>(Round(0.f * VeRev::g_fPosScaleX)), startY));
+    box->setPosition(eng::Vec2(static_cast<float>(KvRound(0.f * VeRev::g_fPosScaleX)), startY));
     addChild(box, 700);
     m_pPopupNode = box;
     eng::Menu* menu = eng::Menu::create();
@@ -181,7 +167,7 @@ void CSceneGame::OpenPopup(bool (CSceneGame::*create)())
 
 bool CSceneGame::CreateSolveAnotherPopup()
 {
-    if (!CreatePopupBox(static_cast<float>(Round(1024.f * VeRev::g_fPosScaleY)), 160))
+    if (!CreatePopupBox(static_cast<float>(KvRound(1024.f * VeRev::g_fPosScaleY)), 160))
         return false;
     char name[64];
     int left = m_nPuzzlesInLevel - m_nPuzzleIndex;
@@ -231,7 +217,7 @@ void CSceneGame::buttonNextPuzzleCallback(eng::Ref*)
 
 bool CSceneGame::CreateBuyMovesPopup()
 {
-    if (!CreatePopupBox(static_cast<float>(-Round(1024.f * VeRev::g_fPosScaleY)), 192))
+    if (!CreatePopupBox(static_cast<float>(-KvRound(1024.f * VeRev::g_fPosScaleY)), 192))
         return false;
     eng::Node* box = m_pPopupNode;
     if (!BoxPicture(box, "window_purple_large.png", 384, 512, 0.5f, 0.5f, 10))
@@ -365,7 +351,7 @@ bool CSceneGame::CreateLevelCompletePopup()
     const float coinX = daily ? 512.f : 384.f, coinY = daily ? 340.f : 404.f;
     const float shareX = daily ? 256.f : 384.f, shareY = daily ? 340.f : 276.f;
 
-    if (!CreatePopupBox(static_cast<float>(Round(-1024.f * VeRev::g_fPosScaleY)), 0))
+    if (!CreatePopupBox(static_cast<float>(-KvRound(1024.f * VeRev::g_fPosScaleY)), 0))
         return false;
     eng::Node* box = m_pPopupNode;
     bool ok =
@@ -464,7 +450,7 @@ void CSceneGame::levelCompleteCallback(eng::Ref* sender)
     if (!node || m_nState != 51)
         return;
     CancelTutorial();
-    const eng::Vec2 away(0.f, static_cast<float>(Round(1024.f * VeRev::g_fPosScaleY)));
+    const eng::Vec2 away(0.f, static_cast<float>(KvRound(1024.f * VeRev::g_fPosScaleY)));
     switch (node->getTag())
     {
     case kTagReplay:
@@ -517,11 +503,11 @@ void CSceneGame::levelCompleteCallback(eng::Ref* sender)
 
 bool CSceneGame::ShowBoosterHelpPopup()
 {
-    ShowInGameHelpPopup(0);
+    ShowInGameHelpPopup(kHelpPopupFirstBooster);
     return m_bHelpPopupShown;
 }
 
-void CSceneGame::ShowInGameHelpPopup(int kind)
+void CSceneGame::ShowInGameHelpPopup(eHelpPopup kind)
 {
     if (m_bHelpPopupShown)
         DestroyInGameHelpPopup();
@@ -581,7 +567,7 @@ void CSceneGame::buttonInGameHelpCloseCallback(eng::Ref*)
         return;
     PlaySound(kSoundButton1);
     DestroyInGameHelpPopup();
-    if (m_eHelpPopup == 0 && m_pHudMenu)
+    if (m_eHelpPopup == kHelpPopupFirstBooster && m_pHudMenu)
         reorderChild(m_pHudMenu, 600);
     EnableUI();
     m_nState = m_nPendingState;

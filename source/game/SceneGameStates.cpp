@@ -35,11 +35,6 @@ CSceneGame::SceneFactory& ReturnSceneFactory()
     return s_factory;
 }
 
-int ClampRow(int row)
-{
-    return row < 0 ? 0 : (row > 2 ? 2 : row);
-}
-
 } // namespace
 
 int CSceneGame::s_nLastPuzzleShown = -1;
@@ -99,9 +94,9 @@ void CSceneGame::onExit()
 {
     unscheduleUpdate();
     DestroyClouds();
-    if (m_pCoinLoopPlaying && g_pSoundList[kSoundCoinLoop])
+    if (m_bCoinLoopPlaying && g_pSoundList[kSoundCoinLoop])
         g_pSoundList[kSoundCoinLoop]->Stop();
-    m_pCoinLoopPlaying = false;
+    m_bCoinLoopPlaying = false;
     eng::TouchDispatcher::getInstance()->removeDelegate(this);
     eng::Layer::onExit();
 }
@@ -358,7 +353,7 @@ void CSceneGame::OnStateAwardPointsEnter()
     if (g_pSoundList[kSoundCoinLoop])
     {
         g_pSoundList[kSoundCoinLoop]->Play(true);
-        m_pCoinLoopPlaying = true;
+        m_bCoinLoopPlaying = true;
     }
     m_nState = 45;
 }
@@ -376,9 +371,9 @@ void CSceneGame::OnStateAwardPoints(float dt)
     }
     if (m_nMoves <= 0)
     {
-        if (m_pCoinLoopPlaying && g_pSoundList[kSoundCoinLoop])
+        if (m_bCoinLoopPlaying && g_pSoundList[kSoundCoinLoop])
             g_pSoundList[kSoundCoinLoop]->Stop();
-        m_pCoinLoopPlaying = false;
+        m_bCoinLoopPlaying = false;
         m_nState = 46;
     }
 }
@@ -387,7 +382,7 @@ void CSceneGame::OnStateAwardPoints(float dt)
 
 void CSceneGame::OnStateCheckCompleteEnter()
 {
-    const int row = ClampRow(g_nWhichPercentTable);
+    const int row = GetCurrentPercentTable();
     const int stars = GetStarsForPuzzle(m_nTargetScore, &m_nScore, row);
     m_nLastStars = stars;
     UpdateScore();
@@ -492,9 +487,8 @@ void CSceneGame::OnStateLevelCompleteCoinsEnter()
         {
             tip->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
             tip->setScale(VeRev::g_fContentScaleX);
-            const int x = static_cast<int>(150.f * VeRev::g_fPosScaleX + 0.5f);
-            const int y = static_cast<int>(512.f * VeRev::g_fPosScaleY + 0.5f) -
-                          static_cast<int>(44.f * VeRev::g_fPosScaleX + 0.5f);
+            const int x = KvRound(150.f * VeRev::g_fPosScaleX);
+            const int y = KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(44.f * VeRev::g_fPosScaleX);
             tip->setPosition(eng::Vec2(static_cast<float>(x), static_cast<float>(y)));
             addChild(tip, 701);
             m_pTipNode = tip;
@@ -589,7 +583,7 @@ void CSceneGame::OnStateShowMenuEnter()
 {
     PlaySound(kSoundSwoosh2);
     ReleaseMenuAction();
-    const float x = static_cast<float>(static_cast<int>(680.f * VeRev::g_fPosScaleX + 0.5f));
+    const float x = static_cast<float>(KvRound(680.f * VeRev::g_fPosScaleX));
     m_pMenuAction = eng::MoveTo::create(kMenuSlideSeconds, eng::Vec2(x, getPositionY()));
     if (m_pMenuAction)
     {

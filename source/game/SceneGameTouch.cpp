@@ -2,31 +2,23 @@
 // release picks its neighbour in the direction of the swipe, however far the finger went.
 // Touches only change the state and the swap cells; the next frame acts on them.
 #include "Globals.h"
+#include "KvUtils.h"
 #include "SceneGame.h"
 #include "VeRev.h"
 #include "engine/Touch.h"
-
-namespace
-{
-
-int Clamp8(int v)
-{
-    return v < 0 ? 0 : (v > 8 ? 8 : v);
-}
-
-} // namespace
 
 void CSceneGame::GetCellFromTouch(const eng::Vec2& location, int& column, int& row) const
 {
     // Screen pixels with y measured from the top.
     const float x = location.x;
-    const float y = static_cast<float>(static_cast<int>(1024.f * VeRev::g_fPosScaleY + 0.5f)) - location.y;
+    const float y = static_cast<float>(KvRound(1024.f * VeRev::g_fPosScaleY)) - location.y;
     const int tileW = g_nScaledTileWidth > 0 ? g_nScaledTileWidth : 1;
     const int tileH = g_nScaledTileHeight > 0 ? g_nScaledTileHeight : 1;
     const float boardTop = static_cast<float>(VeRev::g_nHeight - g_nBoardY - g_nBoardYOffset);
-    column = Clamp8(
-        static_cast<int>((x - static_cast<float>(g_nBoardX + g_nBoardXOffset)) / static_cast<float>(tileW)));
-    row = Clamp8(static_cast<int>((y - boardTop) / static_cast<float>(tileH)));
+    column = KvClamp(
+        static_cast<int>((x - static_cast<float>(g_nBoardX + g_nBoardXOffset)) / static_cast<float>(tileW)),
+        0, kBoardColumns - 1);
+    row = KvClamp(static_cast<int>((y - boardTop) / static_cast<float>(tileH)), 0, kBoardRows - 1);
 }
 
 bool CSceneGame::ccTouchBegan(eng::Touch* touch, eng::Event*)
@@ -50,7 +42,7 @@ bool CSceneGame::ccTouchBegan(eng::Touch* touch, eng::Event*)
         if (m_nMoves <= 0 || !m_bBoardInput)
             return true;
         const float right = 768.f * VeRev::g_fPosScaleX, top = 1024.f * VeRev::g_fPosScaleY;
-        const float fromTop = static_cast<float>(static_cast<int>(top + 0.5f)) - location.y;
+        const float fromTop = static_cast<float>(KvRound(top)) - location.y;
         if (location.x < 0.f || location.x >= right || fromTop < 0.f || fromTop >= top)
             return true;
         int column = 0, row = 0;

@@ -10,6 +10,7 @@
 #include "KvScreen.h"
 #include "KvSprite.h"
 #include "Rules.h"
+#include "KvUtils.h"
 #include "SceneGame.h"
 #include "VeRev.h"
 #include "engine/Action.h"
@@ -33,11 +34,6 @@ const float kBubbleMargin = 14.f;
 std::string TutorialImage(const char* name)
 {
     return std::string(VeRev::g_szAppImageResDir) + "/tutorials/" + name;
-}
-
-int Round(float v)
-{
-    return static_cast<int>(v + 0.5f);
 }
 
 struct SCell
@@ -195,7 +191,7 @@ const int kSecondBoard[kBoardCells] = {
 
 eng::Vec2 CellPoint(const SCell& cell, int dx, int dy)
 {
-    const int o = Round(40.f * VeRev::g_fPosScaleX);
+    const int o = KvRound(40.f * VeRev::g_fPosScaleX);
     const eng::Vec2 p = GetPositionFromTilePos(cell.c, cell.r);
     return eng::Vec2(p.x + static_cast<float>(dx * o), p.y + static_cast<float>(dy * o));
 }
@@ -277,10 +273,11 @@ bool CSceneGame::BuildTutorialNodes()
     m_pTutorialMask = mask;
     const int left = static_cast<int>(static_cast<float>(g_nBoardX + g_nBoardXOffset) / csx);
     const int top = static_cast<int>(static_cast<float>(g_nBoardY + g_nBoardYOffset) / csx);
-    for (int row = 0; row < 9; ++row)
-        for (int column = 0; column < 9; ++column)
+    for (int row = 0; row < kBoardRows; ++row)
+        for (int column = 0; column < kBoardColumns; ++column)
         {
-            const bool corner = (row == 0 || row == 8) && (column == 0 || column == 8);
+            const bool corner =
+                (row == 0 || row == kBoardRows - 1) && (column == 0 || column == kBoardColumns - 1);
             CKvSprite* square = corner ? CKvSprite::create(TutorialImage("tile_corner.png").c_str())
                                        : CKvSprite::create(0, 0, 84, 84, 0, 0, 0, 192, false);
             if (!square)
@@ -293,7 +290,7 @@ bool CSceneGame::BuildTutorialNodes()
             square->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
             square->setPosition(eng::Vec2(static_cast<float>(left + 44 + 84 * column),
                                           static_cast<float>(top - 44 - 84 * row)));
-            square->setTag(kTagTutorialMask + 9 * row + column);
+            square->setTag(kTagTutorialMask + Cell(column, row));
             mask->addChild(square, 100);
         }
 
@@ -344,7 +341,7 @@ bool CSceneGame::BuildTutorialNodes()
         const float scale = VeRev::g_fCommonScaleX > 0.f ? VeRev::g_fCommonScaleX : 1.f;
         const eng::Size size = pointer->getContentSize();
         const float reachX = static_cast<float>(g_nScaledTileWidth) / scale;
-        const float reachY = static_cast<float>(Round(40.f * VeRev::g_fPosScaleX)) / scale;
+        const float reachY = static_cast<float>(KvRound(40.f * VeRev::g_fPosScaleX)) / scale;
         if (size.width > 0.f && size.height > 0.f)
             pointer->setAnchorPoint(eng::Vec2((kFingertipX * size.width + reachX) / size.width,
                                               (kFingertipY * size.height + reachY) / size.height));
@@ -377,7 +374,7 @@ void CSceneGame::RunTutorialLesson(int step)
             lesson = &l;
     if (!lesson)
         return;
-    const int lift = Round(288.f * VeRev::g_fPosScaleX);
+    const int lift = KvRound(288.f * VeRev::g_fPosScaleX);
     const eng::Vec2 p = CellPoint(lesson->sPoint, lesson->nPointDx, lesson->nPointDy);
 
     DisableUI();
@@ -400,8 +397,8 @@ void CSceneGame::RunTutorialLesson(int step)
         for (eng::Node* square : m_pTutorialMask->getChildren())
             square->setVisible(true);
         for (int i = 0; i < lesson->nOpen; ++i)
-            if (eng::Node* square = m_pTutorialMask->getChildByTag(kTagTutorialMask + 9 * lesson->sOpen[i].r +
-                                                                   lesson->sOpen[i].c))
+            if (eng::Node* square = m_pTutorialMask->getChildByTag(
+                    kTagTutorialMask + Cell(lesson->sOpen[i].c, lesson->sOpen[i].r)))
                 square->setVisible(false);
     }
 
@@ -519,8 +516,8 @@ void CSceneGame::UpdateNewPlayerTutorials()
         {
             STileInfo& tile = m_sTiles[cell];
             tile.Init();
-            tile.nX = cell % 9;
-            tile.nY = cell / 9;
+            tile.nX = ColumnOf(cell);
+            tile.nY = RowOf(cell);
             tile.nKind = kSecondBoard[cell];
             tile.nNextKind = -1;
             tile.cLetter = 0;
@@ -555,7 +552,7 @@ void CSceneGame::UpdateNewPlayerTutorials()
         ShowItem(m_pTutorialMenu, kTagTutorialSkip, false);
         if (eng::MenuItem* okay = ItemOf(m_pTutorialMenu, kTagTutorialOkay))
         {
-            okay->setPosition(eng::Vec2(p.x, p.y - static_cast<float>(Round(320.f * VeRev::g_fPosScaleX))));
+            okay->setPosition(eng::Vec2(p.x, p.y - static_cast<float>(KvRound(320.f * VeRev::g_fPosScaleX))));
             ShowItem(m_pTutorialMenu, kTagTutorialOkay, true);
         }
         if (m_pTutorialBubble)

@@ -133,11 +133,11 @@ TEST(BoardModel, ANewBoardIsFilledFromThePoolAndAvoidsLinesOfThree)
         fx.game->ClearBoard();
         fx.game->InitBoard();
         int letters = 0, lines = 0;
-        for (int r = 0; r < 9; ++r)
-            for (int c = 0; c < 9; ++c)
+        for (int r = 0; r < kBoardRows; ++r)
+            for (int c = 0; c < kBoardColumns; ++c)
             {
-                const STileInfo& t = fx.game->m_sTiles[r * 9 + c];
-                if (g_nGameBoard[r * 9 + c] != 1)
+                const STileInfo& t = fx.game->m_sTiles[Cell(c, r)];
+                if (g_nGameBoard[Cell(c, r)] != 1)
                 {
                     EXPECT_EQ(t.nKind, -1);
                     continue;
@@ -149,8 +149,8 @@ TEST(BoardModel, ANewBoardIsFilledFromThePoolAndAvoidsLinesOfThree)
                     EXPECT_EQ(t.cLetter, 'Q');
                     ++letters;
                 }
-                if (c >= 2 && t.nKind == fx.game->m_sTiles[r * 9 + c - 1].nKind &&
-                    t.nKind == fx.game->m_sTiles[r * 9 + c - 2].nKind)
+                if (c >= 2 && t.nKind == fx.game->m_sTiles[Cell(c, r) - 1].nKind &&
+                    t.nKind == fx.game->m_sTiles[Cell(c, r) - 2].nKind)
                     ++lines;
             }
         EXPECT_GT(letters, 5) << "about one tile in four carries a letter";

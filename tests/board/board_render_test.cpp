@@ -49,16 +49,16 @@ TEST(BoardRender, KindsShowTheirPicturesAtTheirCells)
     const char* rows[9] = {"0 1 2 3 4 K !0 * .", "0a 1b 2c 3d 4e Kz !4 !K .", "3 4 3 4 3 4 3 4 3",
                            "1 2 0 1 2 0 1 2 0",  "4 3 4 3 4 3 4 3 4",         "0 1 2 0 1 2 0 1 2",
                            "3 4 3 4 3 4 3 4 3",  "1 2 0 1 2 0 1 2 0",         "4 3 4 3 4 3 4 3 4"};
-    for (int row = 0; row < 9; ++row)
+    for (int row = 0; row < kBoardRows; ++row)
     {
         auto tokens = boardfx::Tokens(rows[row]);
-        for (int c = 0; c < 9; ++c)
+        for (int c = 0; c < kBoardColumns; ++c)
         {
             int kind;
             char letter;
             ASSERT_TRUE(boardfx::ParseToken(tokens[c], kind, letter));
-            g_nGameBoard[row * 9 + c] = kind == -2 ? 0 : 1;
-            STileInfo& t = r.game->m_sTiles[row * 9 + c];
+            g_nGameBoard[Cell(c, row)] = kind == -2 ? 0 : 1;
+            STileInfo& t = r.game->m_sTiles[Cell(c, row)];
             t.Init();
             t.nKind = kind < 0 ? -1 : kind;
             t.cLetter = letter;
@@ -97,14 +97,14 @@ TEST(BoardRender, ABombBlastShowsItsStripAndScoreBalloon)
     {
         STileInfo& t = r.game->m_sTiles[cell];
         t.Init();
-        t.nKind = (cell / 9 + cell % 9) % 5;
+        t.nKind = (RowOf(cell) + ColumnOf(cell)) % 5;
     }
-    r.game->m_sTiles[4 * 9 + 4].nKind = 10;
+    r.game->m_sTiles[Cell(4, 4)].nKind = 10;
     ASSERT_TRUE(r.game->CreateBoardTiles());
     ASSERT_TRUE(r.game->CreateTextBalloons());
     ASSERT_TRUE(r.game->CreateBombAnims());
     ASSERT_NE(r.game->m_pBombAnims[0], nullptr);
-    r.game->m_sTiles[4 * 9 + 4].nState = kTileRowBomb;
+    r.game->m_sTiles[Cell(4, 4)].nState = kTileRowBomb;
     r.game->SetState(16);
     for (int i = 0; i < 6; ++i)
     {

@@ -20,10 +20,10 @@ namespace
 template <class F> std::string Expected(F marked)
 {
     std::string s;
-    for (int r = 0; r < 9; ++r)
+    for (int r = 0; r < kBoardRows; ++r)
     {
-        for (int c = 0; c < 9; ++c)
-            s += g_nGameBoard[r * 9 + c] != 1 ? '.' : (marked(c, r) ? '4' : '0');
+        for (int c = 0; c < kBoardColumns; ++c)
+            s += g_nGameBoard[Cell(c, r)] != 1 ? '.' : (marked(c, r) ? '4' : '0');
         if (r < 8)
             s += '\n';
     }
@@ -212,7 +212,7 @@ TEST(Boosters, ActivationWithTheLastMoveEndsWithNoMoves)
     ASSERT_TRUE(fx.RunUntilState(18, 500));
     for (int y = 1; y <= 3; ++y)
         for (int x = 5; x <= 7; ++x)
-            EXPECT_EQ(fx.game->m_sTiles[y * 9 + x].pSprite, nullptr) << "removed before the fall";
+            EXPECT_EQ(fx.game->m_sTiles[Cell(x, y)].pSprite, nullptr) << "removed before the fall";
 }
 
 TEST(Boosters, BombBoosterActivationStrikesWithLightning)

@@ -175,16 +175,16 @@ TEST(Gravity, TilesFallPastSeveralGapsAndNewTilesDropIn)
     // An empty pool hands out no letters, so only the old tiles carry them.
     EXPECT_TRUE(fx.game->MoveColumn(0));
     std::string column;
-    for (int r = 0; r < 9; ++r)
-        column += fx.game->m_sTiles[r * 9].cLetter ? fx.game->m_sTiles[r * 9].cLetter : '-';
+    for (int r = 0; r < kBoardRows; ++r)
+        column += fx.game->m_sTiles[Cell(0, r)].cLetter ? fx.game->m_sTiles[Cell(0, r)].cLetter : '-';
     EXPECT_EQ(column, "---ABCDEF");
     for (int r = 0; r < 8; ++r)
-        EXPECT_EQ(fx.game->m_sTiles[r * 9].nState, kTileFalling) << "row " << r;
+        EXPECT_EQ(fx.game->m_sTiles[Cell(0, r)].nState, kTileFalling) << "row " << r;
     EXPECT_EQ(fx.game->m_sTiles[72].nState, kTileRest);
-    for (int r = 0; r < 9; ++r)
+    for (int r = 0; r < kBoardRows; ++r)
     {
-        EXPECT_EQ(fx.game->m_sTiles[r * 9].nY, r);
-        EXPECT_NE(fx.game->m_sTiles[r * 9].pSprite, nullptr);
+        EXPECT_EQ(fx.game->m_sTiles[Cell(0, r)].nY, r);
+        EXPECT_NE(fx.game->m_sTiles[Cell(0, r)].pSprite, nullptr);
     }
     // New tiles start above the board, as far up as there were gaps.
     EXPECT_FLOAT_EQ(fx.game->m_sTiles[0].pSprite->getPositionY(), GetPositionFromTilePos(0, -3).y);
@@ -215,13 +215,13 @@ TEST(Gravity, ColumnsWithHolesRefillOnlyTheirPlayableRun)
     });
     EXPECT_TRUE(fx.game->MoveColumn(0));
     std::string column;
-    for (int r = 0; r < 9; ++r)
-        column += g_nGameBoard[r * 9] != 1
+    for (int r = 0; r < kBoardRows; ++r)
+        column += g_nGameBoard[Cell(0, r)] != 1
                       ? '.'
-                      : (fx.game->m_sTiles[r * 9].cLetter ? fx.game->m_sTiles[r * 9].cLetter : '-');
+                      : (fx.game->m_sTiles[Cell(0, r)].cLetter ? fx.game->m_sTiles[Cell(0, r)].cLetter : '-');
     EXPECT_EQ(column, "..--CD...");
     EXPECT_EQ(fx.game->m_sTiles[0].pSprite, nullptr);
-    EXPECT_FLOAT_EQ(fx.game->m_sTiles[2 * 9].pSprite->getPositionY(), GetPositionFromTilePos(0, 0).y);
+    EXPECT_FLOAT_EQ(fx.game->m_sTiles[Cell(0, 2)].pSprite->getPositionY(), GetPositionFromTilePos(0, 0).y);
 }
 
 TEST(Gravity, ANewTileNeverRepeatsTheColourBeneathIt)
@@ -230,7 +230,7 @@ TEST(Gravity, ANewTileNeverRepeatsTheColourBeneathIt)
     {
         BoardFixture fx(seed);
         fx.Load({"_ 1 2 0 1 2 0 1 2", "_ 4 3 4 3 4 3 4 3"});
-        const int below = fx.game->m_sTiles[2 * 9].nKind;
+        const int below = fx.game->m_sTiles[Cell(0, 2)].nKind;
         fx.game->MoveColumn(0);
         EXPECT_NE(fx.game->m_sTiles[9].nKind, below) << "seed " << seed;
         EXPECT_GE(fx.game->m_sTiles[9].nKind, 0);

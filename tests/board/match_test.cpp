@@ -19,13 +19,13 @@ namespace
 std::string OnlyNextKinds(const BoardFixture& fx, const std::map<std::pair<int, int>, std::string>& expected)
 {
     std::string out;
-    for (int r = 0; r < 9; ++r)
+    for (int r = 0; r < kBoardRows; ++r)
     {
-        for (int c = 0; c < 9; ++c)
+        for (int c = 0; c < kBoardColumns; ++c)
         {
             if (c)
                 out += ' ';
-            if (g_nGameBoard[r * 9 + c] != 1)
+            if (g_nGameBoard[Cell(c, r)] != 1)
             {
                 out += '.';
                 continue;
@@ -160,7 +160,7 @@ TEST(Match, BombPlacement)
         EXPECT_EQ(fx.NextKinds(), OnlyNextKinds(fx, c.bombs)) << c.name;
         for (const auto& bomb : c.bombs)
         {
-            const STileInfo& t = fx.game->m_sTiles[bomb.first.second * 9 + bomb.first.first];
+            const STileInfo& t = fx.game->m_sTiles[Cell(bomb.first.first, bomb.first.second)];
             EXPECT_EQ(t.nFlags, c.flagsAtBomb) << c.name;
         }
     }
@@ -220,8 +220,8 @@ TEST(Match, SwappingTwoBombsSetsThemOffAcrossAndDown)
         fx.SetSwap(c.swap[0], c.swap[1], c.swap[2], c.swap[3]);
         fx.game->m_bSwapFlag = true;
         EXPECT_TRUE(fx.game->EvaluateBoard()) << c.name;
-        EXPECT_EQ(fx.game->m_sTiles[c.swap[1] * 9 + c.swap[0]].nState, c.stateA) << c.name;
-        EXPECT_EQ(fx.game->m_sTiles[c.swap[3] * 9 + c.swap[2]].nState, c.stateB) << c.name;
+        EXPECT_EQ(fx.game->m_sTiles[Cell(c.swap[0], c.swap[1])].nState, c.stateA) << c.name;
+        EXPECT_EQ(fx.game->m_sTiles[Cell(c.swap[2], c.swap[3])].nState, c.stateB) << c.name;
     }
 }
 
@@ -278,8 +278,8 @@ TEST(Match, StripedBombSwappedWithABombSetsThePartnerOffAlongTheSwap)
         fx.SetSwap(c.swap[0], c.swap[1], c.swap[2], c.swap[3]);
         fx.game->m_bSwapFlag = true;
         fx.game->EvaluateBoard();
-        EXPECT_EQ(fx.game->m_sTiles[c.swap[1] * 9 + c.swap[0]].nState, c.partnerState);
-        EXPECT_EQ(fx.game->m_sTiles[c.swap[3] * 9 + c.swap[2]].nState, kTileFading);
+        EXPECT_EQ(fx.game->m_sTiles[Cell(c.swap[0], c.swap[1])].nState, c.partnerState);
+        EXPECT_EQ(fx.game->m_sTiles[Cell(c.swap[2], c.swap[3])].nState, kTileFading);
     }
 }
 
@@ -308,13 +308,13 @@ TEST(Match, BombChainsUnfoldOneStepPerFrame)
     // The row blast marked its row; the bomb it caught waits for the next pass.
     EXPECT_EQ(FirstRows(fx.States(), 1), "444448444");
     EXPECT_EQ(fx.game->m_nMovePoints, 100 + 20 * 8);
-    for (int r = 1; r < 9; ++r)
-        EXPECT_EQ(fx.game->m_sTiles[r * 9 + 5].nState, 0);
+    for (int r = 1; r < kBoardRows; ++r)
+        EXPECT_EQ(fx.game->m_sTiles[Cell(5, r)].nState, 0);
 
     fx.game->ProcessTiles();
     // Now the caught bomb blasts down its column.
-    for (int r = 1; r < 9; ++r)
-        EXPECT_EQ(fx.game->m_sTiles[r * 9 + 5].nState, kTileFading) << "row " << r;
+    for (int r = 1; r < kBoardRows; ++r)
+        EXPECT_EQ(fx.game->m_sTiles[Cell(5, r)].nState, kTileFading) << "row " << r;
     EXPECT_EQ(fx.game->m_nMovePoints, 260 + 100 + 20 * 8);
 
     ASSERT_TRUE(fx.Settle());

@@ -37,9 +37,9 @@ void ExpectListMatchesTrials(CSceneGame* game)
     game->BuildValidMoveList();
     int* s = game->m_nScratchBoard;
     for (int cell = 0; cell < kBoardCells; ++cell)
-        for (int other : {cell + 1, cell + 9})
+        for (int other : {cell + 1, cell + kBoardColumns})
         {
-            if ((other == cell + 1 && cell % 9 == 8) || other >= kBoardCells)
+            if ((other == cell + 1 && ColumnOf(cell) == kBoardColumns - 1) || other >= kBoardCells)
                 continue;
             const bool bombs = s[cell] >= 8 && s[cell] <= 14 && s[other] >= 8 && s[other] <= 14;
             bool line = false;
@@ -49,7 +49,8 @@ void ExpectListMatchesTrials(CSceneGame* game)
                 line = game->EvaluateScratchBoard();
                 std::swap(s[cell], s[other]);
             }
-            EXPECT_EQ(game->IsMoveInValidMoveList(cell % 9, cell / 9, other % 9, other / 9), bombs || line)
+            EXPECT_EQ(game->IsMoveInValidMoveList(ColumnOf(cell), RowOf(cell), ColumnOf(other), RowOf(other)),
+                      bombs || line)
                 << "cell " << cell << " with " << other;
         }
 }
@@ -68,8 +69,8 @@ TEST(ValidMoves, TwoAdjacentBombsAreListedButNotCounted)
 {
     BoardFixture fx;
     fx.Load(kNoMoveBoard);
-    fx.game->m_sTiles[4 * 9 + 4].nKind = 8;
-    fx.game->m_sTiles[4 * 9 + 5].nKind = kTileBlackBomb;
+    fx.game->m_sTiles[Cell(4, 4)].nKind = 8;
+    fx.game->m_sTiles[Cell(5, 4)].nKind = kTileBlackBomb;
     EXPECT_EQ(fx.game->BuildValidMoveList(), 0) << "the board still needs a shuffle";
     ASSERT_EQ(fx.game->m_nNumValidMoves, 1) << "but the pair can be hinted";
     const int* m = fx.game->m_nValidMoves[0];
@@ -152,9 +153,9 @@ TEST(ValidMoves, IsSwapSafe)
         int kind, cell;
         bool safe;
     } cases[] = {
-        {1, 2, false},                   // two 1s on its left
-        {0, 2, true},     {2, 5, false}, // a hole is never safe
-        {3, 9 + 1, true}, {1, 2 * 9 + 3, true},
+        {1, 2, false},                        // two 1s on its left
+        {0, 2, true},          {2, 5, false}, // a hole is never safe
+        {3, Cell(1, 1), true}, {1, Cell(3, 2), true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fx.game->IsSwapSafe(c.kind, c.cell), c.safe) << "kind " << c.kind << " cell " << c.cell;
@@ -178,15 +179,15 @@ TEST(Shuffle, KeepsTheTilesAndAlwaysEndsWithAMove)
         for (int cell = 0; cell < kBoardCells; ++cell)
         {
             const STileInfo& t = fx.game->m_sTiles[cell];
-            EXPECT_EQ(t.nX, cell % 9);
-            EXPECT_EQ(t.nY, cell / 9);
+            EXPECT_EQ(t.nX, ColumnOf(cell));
+            EXPECT_EQ(t.nY, RowOf(cell));
         }
         // Every tile slides to its new cell in 0.4 s.
         fx.StepActions(40);
         EXPECT_EQ(fx.game->ProcessTiles(), 0);
         for (int cell = 0; cell < kBoardCells; ++cell)
             EXPECT_EQ(fx.game->m_sTiles[cell].pSprite->getPosition(),
-                      GetPositionFromTilePos(cell % 9, cell / 9));
+                      GetPositionFromTilePos(ColumnOf(cell), RowOf(cell)));
     }
 }
 
@@ -229,8 +230,8 @@ TEST(Hint, ShownAfterEightIdleSecondsAndCancelledByATouch)
         fx.Frame();
     EXPECT_EQ(fx.game->GetState(), 7);
     const int* m = fx.game->m_nValidMoves[0];
-    EXPECT_EQ(fx.game->m_sTiles[m[1] * 9 + m[0]].nState, kTileHint);
-    EXPECT_EQ(fx.game->m_sTiles[m[3] * 9 + m[2]].nState, kTileHint);
+    EXPECT_EQ(fx.game->m_sTiles[Cell(m[0], m[1])].nState, kTileHint);
+    EXPECT_EQ(fx.game->m_sTiles[Cell(m[2], m[3])].nState, kTileHint);
 
     fx.StepActions(30);
     fx.game->CancelHints();

@@ -41,7 +41,7 @@ inline std::string FillerRow(int row)
         {4, 3, 4, 3, 4, 3, 4, 3, 4},
     };
     std::string s;
-    for (int c = 0; c < 9; ++c)
+    for (int c = 0; c < kBoardColumns; ++c)
     {
         if (c)
             s += ' ';
@@ -150,10 +150,10 @@ inline std::string FirstRows(const std::string& board, int n)
 inline void LayOutBoard(CSceneGame* game, const std::vector<std::string>& rows, std::string* error)
 {
     int playable = 0;
-    for (int r = 0; r < 9; ++r)
+    for (int r = 0; r < kBoardRows; ++r)
     {
         std::vector<std::string> tokens = Tokens(rows[r]);
-        for (int c = 0; c < 9; ++c)
+        for (int c = 0; c < kBoardColumns; ++c)
         {
             int kind = 0;
             char letter = 0;
@@ -165,7 +165,7 @@ inline void LayOutBoard(CSceneGame* game, const std::vector<std::string>& rows, 
                 kind = -2;
                 letter = 0;
             }
-            const int cell = r * 9 + c;
+            const int cell = Cell(c, r);
             g_nGameBoard[cell] = (kind == -2) ? 0 : 1;
             STileInfo& t = game->m_sTiles[cell];
             t.Init();
@@ -182,7 +182,7 @@ inline void LayOutBoard(CSceneGame* game, const std::vector<std::string>& rows, 
     {
         STileInfo& t = game->m_sTiles[cell];
         if (g_nGameBoard[cell] == 1 && t.nKind >= 0)
-            game->CreateTile(t.nKind, cell % 9, cell / 9, cell % 9, cell / 9);
+            game->CreateTile(t.nKind, ColumnOf(cell), RowOf(cell), ColumnOf(cell), RowOf(cell));
     }
 }
 
@@ -224,7 +224,7 @@ public:
         std::vector<std::string> all;
         for (const char* r : rows)
             all.push_back(r);
-        for (int r = static_cast<int>(all.size()); r < 9; ++r)
+        for (int r = static_cast<int>(all.size()); r < kBoardRows; ++r)
             all.push_back(FillerRow(r));
         game->ClearBoard();
         LayOutBoard(game, all, &m_error);
@@ -320,14 +320,14 @@ private:
     template <class F> std::string Render(F f, const char* hole, const char* sep) const
     {
         std::vector<std::string> rows;
-        for (int r = 0; r < 9; ++r)
+        for (int r = 0; r < kBoardRows; ++r)
         {
             std::string s;
-            for (int c = 0; c < 9; ++c)
+            for (int c = 0; c < kBoardColumns; ++c)
             {
                 if (c)
                     s += sep;
-                const int cell = r * 9 + c;
+                const int cell = Cell(c, r);
                 s += (g_nGameBoard[cell] == 1) ? f(game->m_sTiles[cell]) : std::string(hole);
             }
             rows.push_back(s);

@@ -154,7 +154,7 @@ public:
     }
     void Load(std::vector<std::string> all)
     {
-        for (int r = static_cast<int>(all.size()); r < 9; ++r)
+        for (int r = static_cast<int>(all.size()); r < kBoardRows; ++r)
             all.push_back(boardfx::FillerRow(r));
         game->ClearBoard();
         boardfx::LayOutBoard(game, all, nullptr);
@@ -182,13 +182,13 @@ public:
     std::string Kinds() const
     {
         std::string s;
-        for (int r = 0; r < 9; ++r)
+        for (int r = 0; r < kBoardRows; ++r)
         {
-            for (int c = 0; c < 9; ++c)
+            for (int c = 0; c < kBoardColumns; ++c)
             {
                 if (c)
                     s += ' ';
-                const int cell = r * 9 + c;
+                const int cell = Cell(c, r);
                 s += g_nGameBoard[cell] == 1 ? boardfx::KindToken(game->m_sTiles[cell].nKind) : ".";
             }
             if (r < 8)

@@ -126,9 +126,9 @@ TEST(Layout, TheBoardFrameFollowsTheOpenCells)
     ASSERT_TRUE(fx.Start());
     for (const PieceCase& c : kPieceCases)
     {
-        for (int r = 0; r < 9; ++r)
-            for (int col = 0; col < 9; ++col)
-                g_nGameBoard[r * 9 + col] = c.rows[r][col] == '#' ? 1 : 0;
+        for (int r = 0; r < kBoardRows; ++r)
+            for (int col = 0; col < kBoardColumns; ++col)
+                g_nGameBoard[Cell(col, r)] = c.rows[r][col] == '#' ? 1 : 0;
         EXPECT_EQ(fx.game->GetBoardPiece(c.column, c.row), c.piece) << c.name;
     }
 }
@@ -270,7 +270,7 @@ TEST(Layout, PicturesOfEachPhase)
     fx.game->SetState(5);
     fx.game->DestroyLevelCompletePopup();
     fx.game->m_nPendingState = 4;
-    fx.game->ShowInGameHelpPopup(0);
+    fx.game->ShowInGameHelpPopup(kHelpPopupFirstBooster);
     fx.game->SetState(69);
     fx.Frames(2);
     EXPECT_TRUE(fx.Screenshot("scene_booster_notice.png"));

@@ -156,8 +156,8 @@ TEST(Play, TouchesFindTheCellUnderTheFingerAtAnyWindowSize)
         SceneFixture fx(1, 0, eng::Backend::Null, 99, size.w, size.h);
         ASSERT_TRUE(fx.Start());
         const float reach = 0.4f * static_cast<float>(g_nScaledTileWidth);
-        for (int r = 0; r < 9; ++r)
-            for (int c = 0; c < 9; ++c)
+        for (int r = 0; r < kBoardRows; ++r)
+            for (int c = 0; c < kBoardColumns; ++c)
             {
                 const eng::Vec2 centre = GetPositionFromTilePos(c, r);
                 for (const eng::Vec2& d :

@@ -43,7 +43,7 @@ bool RunUntilLesson(SceneFixture& fx, int maxFrames = 3000)
 
 bool MaskOpen(CSceneGame* game, int column, int row)
 {
-    eng::Node* square = game->m_pTutorialMask->getChildByTag(kTagTutorialMask + row * 9 + column);
+    eng::Node* square = game->m_pTutorialMask->getChildByTag(kTagTutorialMask + Cell(column, row));
     return square && !square->isVisible();
 }
 
@@ -94,7 +94,7 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
     EXPECT_EQ(BubbleText(fx.game->m_pTutorialBubble).rfind("Match three tiles to", 0), 0u);
     for (int cell = 0; cell < kBoardCells; ++cell)
     {
-        const int c = cell % 9, r = cell / 9;
+        const int c = ColumnOf(cell), r = RowOf(cell);
         const bool open = (r == 2 && c <= 2) || (c == 1 && r == 3);
         EXPECT_EQ(MaskOpen(fx.game, c, r), open) << c << "," << r;
     }
