@@ -218,15 +218,15 @@ bool AutoplayBot::Step()
         m_open = false;
         m_lastState = -1;
     }
-    const int state = game->GetState();
-    if (state != m_lastState)
+    const eGameState state = game->GetState();
+    if (static_cast<int>(state) != m_lastState)
     {
-        m_lastState = state;
+        m_lastState = static_cast<int>(state);
         m_framesInState = 0;
     }
     else if (++m_framesInState > kStuckFrames)
     {
-        std::fprintf(m_out, "autoplay: stuck in state %d of category %d level %d\n", state,
+        std::fprintf(m_out, "autoplay: stuck in state %d of category %d level %d\n", m_lastState,
                      g_nCurrentCategory, g_nCurrentLevel + 1);
         m_stuck = true;
         return false;
@@ -234,7 +234,7 @@ bool AutoplayBot::Step()
     if (m_open)
         ++m_current.frames;
 
-    if (state == 5 && !m_open)
+    if (state == eGameState::Idle && !m_open)
     {
         m_open = true;
         m_solved = false;
@@ -244,18 +244,20 @@ bool AutoplayBot::Step()
         m_current.puzzle = game->m_nPuzzleIndex;
         m_startMoves = game->m_nMoves;
     }
-    if (m_open && !m_solved && state == 42)
+    if (m_open && !m_solved && state == eGameState::TriggerSpecialEnter)
     {
         m_solved = true;
         m_current.movesLeft = game->m_nMoves;
         m_current.movesUsed = m_startMoves - game->m_nMoves;
     }
-    if (m_open && m_solved && (state == 36 || state == 48 || state == 53))
+    if (m_open && m_solved &&
+        (state == eGameState::SolveAnotherEnter || state == eGameState::LevelCompleteAnimEnter ||
+         state == eGameState::ReturnToMapEnter))
     {
         Finish(*game, true);
         return static_cast<int>(m_results.size()) < m_target;
     }
-    if (m_open && state == 39)
+    if (m_open && state == eGameState::BuyMovesEnter)
     {
         m_current.movesUsed = m_startMoves;
         Finish(*game, false);
@@ -264,7 +266,7 @@ bool AutoplayBot::Step()
 
     switch (state)
     {
-    case 5:
+    case eGameState::Idle:
         if (game->m_bBoardInput && game->m_nMoves > 0)
         {
             const int move = ChooseMove(*game);
@@ -272,22 +274,22 @@ bool AutoplayBot::Step()
                 Swipe(*game, move);
         }
         break;
-    case 37:
+    case eGameState::SolveAnother:
         if (!game->m_pPopupAction && game->m_pPopupMenu)
             TapNode(game->m_pPopupMenu->getChildByTag(kTagNextPuzzle));
         break;
-    case 40:
+    case eGameState::BuyMoves:
         if (!game->m_pPopupAction && game->m_pPopupMenu)
             TapNode(game->m_pPopupMenu->getChildByTag(kTagBuyMovesClose));
         break;
-    case 51:
+    case eGameState::LevelCompleteCoins:
         if (game->m_bAwardDone && game->m_pPopupMenu)
         {
             eng::Node* next = game->m_pPopupMenu->getChildByTag(kTagLevelNext);
             TapNode(next ? next : game->m_pPopupMenu->getChildByTag(kTagLevelClose));
         }
         break;
-    case 69:
+    case eGameState::ShowInGameHelp:
         if (game->m_pHelpPopupMenu)
             TapNode(game->m_pHelpPopupMenu->getChildByTag(kTagHelpClose));
         break;

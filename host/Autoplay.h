@@ -67,7 +67,7 @@ private:
     // A touch waiting to be lifted next frame.
     bool m_releasePending = false;
     float m_releaseX = 0.f, m_releaseY = 0.f;
-    int m_lastState = -1;
+    int m_lastState = -1; // number of the state last seen, -1 before the first
     int m_framesInState = 0;
     bool m_stuck = false;
 };

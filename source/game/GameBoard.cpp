@@ -12,7 +12,8 @@ const int kTilePitch = 84;
 const char* const kColorNames[6] = {"blue", "green", "orange", "pink", "red", "yellow"};
 
 const SBoosterInfo kBoosters[kNumBoosterTypes] = {
-    {"bomb", "STRIPED BOMB", "Use a striped bomb to remove\nall tiles of the same color!", 1.0f, 0, 8, 19, 0, 8},
+    {"bomb", "STRIPED BOMB", "Use a striped bomb to remove\nall tiles of the same color!", 1.0f, 0, 8, 19, 0,
+     8},
     {"cannon", "CANNON", "Use a cannon to remove an\nentire column of tiles!", 1.25f, 5, 10, 7, 0, 8},
     {"dynamite", "DYNAMITE", "Use dynamite to remove\n25 tiles in one move!", 2.0f, 5, 10, 7, 2, 6},
     {"hammer", "HAMMER", "Use a hammer to remove\nany single tile!", 1.0f, 3, 8, 13, 0, 8},

@@ -39,7 +39,7 @@ constexpr uint32_t kTileFlagColumnBomb = 0x4;
 constexpr int kMaxValidMoves = 162;
 constexpr int kLetterPoolSize = 256;
 constexpr int kGoalLineSize = 48;
-constexpr int kPointsPerTile = 20;       // each tile a match, blast or booster removes, times the multiplier
+constexpr int kPointsPerTile = 20; // each tile a match, blast or booster removes, times the multiplier
 constexpr float kFallSecondsPerRow = 0.1f; // a falling tile's speed
 
 // One cell of the board.
@@ -79,9 +79,9 @@ struct SBoosterInfo
     const char* szTitle;       // shown by the booster store
     const char* szDescription; // shown by the booster store
     float fEffectScale;
-    int nHitFrame;       // frame of the action effect at which the tiles are hit (0: lightning)
-    int nFallbackFrames; // length of the action effect when its sheet is missing
-    int nSound;          // played when the effect ends
+    int nHitFrame;            // frame of the action effect at which the tiles are hit (0: lightning)
+    int nFallbackFrames;      // length of the action effect when its sheet is missing
+    int nSound;               // played when the effect ends
     int nClampMin, nClampMax; // the target's column and row are kept within these
 };
 // The row of a booster type; null for a type that does not exist.

@@ -15,6 +15,7 @@
 
 #include "GameBoard.h"
 #include "Globals.h"
+#include "SceneGameStates.h"
 #include "SceneGameTags.h"
 #include "engine/Layer.h"
 #include "engine/Types.h"
@@ -86,9 +87,9 @@ public:
     void keyBackClicked() override;
     // Runs one frame of the board's state handlers (the part of update that plays puzzles).
     void UpdateState(float dt);
-    // Switches state; the entry handler runs on the next UpdateState.
-    void SetState(int state) { m_nState = state; }
-    int GetState() const { return m_nState; }
+    // Switches state; its handler runs on the next UpdateState.
+    void SetState(eGameState state) { m_eState = state; }
+    eGameState GetState() const { return m_eState; }
 
     // ============================================================ board and tiles
     bool IsTileEmpty(int column, int row) const;
@@ -118,7 +119,7 @@ public:
     // Adds the move points of the wave that just ended to the score (once) and clears them.
     void AddMovePointsToScore();
     // Sets off the next bomb left when the phrase is solved; returns the next state.
-    int TriggerSpecialBomb();
+    eGameState TriggerSpecialBomb();
 
     // ================================================= gravity, refill and letters
     void GetGoalWords();
@@ -275,62 +276,62 @@ public:
     bool IsLevelSolved() const;
 
     // ============================================================ state handlers
-    // Board states run by the state machine (numbers of the screen's state table).
-    void OnStateSwapTilesEnter();          // 10
-    void OnStateSwapTiles();               // 11
-    void OnStateRestoreTilesEnter();       // 12
-    void OnStateRestoreTiles();            // 13
-    void OnStateEvaluateBoardEnter();      // 14
-    void OnStateEvaluateBoard();           // 15
-    void OnStateSquashEnter();             // 16
-    void OnStateSquash();                  // 17
-    void OnStateMoveTilesEnter();          // 18
-    void OnStateMoveTiles();               // 19
-    void OnStateAddTilesEnter();           // 20
-    void OnStateAddTiles();                // 21
-    void OnStateShuffleEnter();            // 22
-    void OnStateShuffleWait(float dt);     // 23
-    void OnStateShuffleMove(float dt);     // 24
-    void OnStatePlaceBoosterEnter();       // 29
-    void OnStatePlaceBoosterExit();        // 31
-    void OnStateActivateBoosterEnter();    // 32
-    void OnStateActivateBooster(float dt); // 33
-    void OnStateLightningEnter();          // 34
-    void OnStateLightning(float dt);       // 35
-    void OnStateTriggerSpecialEnter();     // 42
-    void OnStateIdleEnter();               // 4
-    void OnStateIdle(float dt);            // 5
-    void OnStateHintEnter();               // 6
-    void OnStateHint();                    // 7
+    // Board states run by the state machine (eGameState of the same name).
+    void OnStateSwapTilesEnter();
+    void OnStateSwapTiles();
+    void OnStateRestoreTilesEnter();
+    void OnStateRestoreTiles();
+    void OnStateEvaluateBoardEnter();
+    void OnStateEvaluateBoard();
+    void OnStateSquashEnter();
+    void OnStateSquash();
+    void OnStateMoveTilesEnter();
+    void OnStateMoveTiles();
+    void OnStateAddTilesEnter();
+    void OnStateAddTiles();
+    void OnStateShuffleEnter();
+    void OnStateShuffleWait(float dt);
+    void OnStateShuffleMove(float dt);
+    void OnStatePlaceBoosterEnter();
+    void OnStatePlaceBoosterExit();
+    void OnStateActivateBoosterEnter();
+    void OnStateActivateBooster(float dt);
+    void OnStateLightningEnter();
+    void OnStateLightning(float dt);
+    void OnStateTriggerSpecialEnter();
+    void OnStateIdleEnter();
+    void OnStateIdle(float dt);
+    void OnStateHintEnter();
+    void OnStateHint();
 
     // Flow states of the screen.
-    void OnStateGameEnter();                  // 1
-    void OnStateInitBoardEnter();             // 2
-    void OnStateShowMenuEnter();              // 25
-    void OnStateShowMenu();                   // 26
-    void OnStateHideMenuEnter();              // 27
-    void OnStateHideMenu();                   // 28
-    void OnStateSolveAnotherEnter();          // 36
-    void OnStateSolveAnother();               // 37
-    void OnStateSolveAnotherExit();           // 38
-    void OnStateBuyMovesEnter();              // 39
-    void OnStateBuyMoves();                   // 40
-    void OnStateBuyMovesExit();               // 41
-    void OnStateTriggerSpecial();             // 43
-    void OnStateAwardPointsEnter();           // 44
-    void OnStateAwardPoints(float dt);        // 45
-    void OnStateCheckCompleteEnter();         // 46
-    void OnStateLevelCompleteAnimEnter();     // 48
-    void OnStateLevelCompleteAnim();          // 49
-    void OnStateLevelCompleteCoinsEnter();    // 50
-    void OnStateLevelCompleteCoins(float dt); // 51
-    void OnStateLevelCompleteExit();          // 52
-    void OnStateReturnToMapEnter();           // 53
-    void OnStateShowHelp();                   // 56
-    void OnStateShowBoosterStoreEnter();      // 59
-    void OnStateCheckForExitEnter();          // 63
-    void OnStateCheckForExit();               // 64
-    void OnStateContinue();                   // 65
+    void OnStateGameEnter();
+    void OnStateInitBoardEnter();
+    void OnStateShowMenuNodeEnter();
+    void OnStateShowMenuNode();
+    void OnStateHideMenuNodeEnter();
+    void OnStateHideMenuNode();
+    void OnStateSolveAnotherEnter();
+    void OnStateSolveAnother();
+    void OnStateSolveAnotherExit();
+    void OnStateBuyMovesEnter();
+    void OnStateBuyMoves();
+    void OnStateBuyMovesExit();
+    void OnStateTriggerSpecial();
+    void OnStateAwardPointsEnter();
+    void OnStateAwardPoints(float dt);
+    void OnStateCheckCompleteEnter();
+    void OnStateLevelCompleteAnimEnter();
+    void OnStateLevelCompleteAnim();
+    void OnStateLevelCompleteCoinsEnter();
+    void OnStateLevelCompleteCoins(float dt);
+    void OnStateLevelCompleteExit();
+    void OnStateReturnToMapEnter();
+    void OnStateShowHelp();
+    void OnStateShowBoosterStoreEnter();
+    void OnStateCheckForExitEnter();
+    void OnStateCheckForExit();
+    void OnStateContinue();
 
     // =============================================================== board state
     int m_nColors = 0;
@@ -405,8 +406,8 @@ public:
     float m_fLightningTime = 0.f; // seconds the lightning beams or sparks have played
 
     // ============================================= game flow (the state machine's)
-    int m_nState = 0;
-    int m_nPendingState = 0;
+    eGameState m_eState = eGameState::None;
+    eGameState m_ePendingState = eGameState::None; // where a popup, the menu or the help screen goes on
     int m_nMoves = 0;
     int m_nTargetScore = 0;
     int m_nPuzzleIndex = 0;

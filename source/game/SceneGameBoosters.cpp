@@ -92,7 +92,7 @@ void CSceneGame::PlaceBoosterAt(int column, int row)
         return;
     if (column == m_nTargetX && row == m_nTargetY)
     {
-        m_nState = 32;
+        m_eState = eGameState::ActivateBoosterEnter;
         return;
     }
     SetBoosterAnimPosition(column, row);
@@ -343,7 +343,7 @@ void CSceneGame::OnStatePlaceBoosterEnter()
     m_nTargetX = 4;
     m_nTargetY = 4;
     CreateBoosterAnims(true);
-    m_nState = 30;
+    m_eState = eGameState::PlaceBooster;
 }
 
 void CSceneGame::OnStatePlaceBoosterExit()
@@ -357,7 +357,7 @@ void CSceneGame::OnStatePlaceBoosterExit()
     m_bFreeBooster = false;
     g_nCurrentBooster = -1;
     EnableUI();
-    m_nState = 4;
+    m_eState = eGameState::IdleEnter;
 }
 
 void CSceneGame::OnStateActivateBoosterEnter()
@@ -367,7 +367,7 @@ void CSceneGame::OnStateActivateBoosterEnter()
         --m_nMoves;
     UpdateMoves();
     m_nBoosterStep = 0;
-    m_nState = 33;
+    m_eState = eGameState::ActivateBooster;
 }
 
 void CSceneGame::OnStateActivateBooster(float dt)
@@ -475,7 +475,7 @@ void CSceneGame::OnStateActivateBooster(float dt)
             UpdateScore();
         }
         EnableUI();
-        m_nState = 16;
+        m_eState = eGameState::SquashEnter;
         break;
     }
 }
@@ -514,7 +514,7 @@ void CSceneGame::OnStateLightningEnter()
     }
     m_fLightningTime = 0.f;
     PlaySound(kSoundLightning);
-    m_nState = 35;
+    m_eState = eGameState::Lightning;
 }
 
 void CSceneGame::OnStateLightning(float dt)
@@ -540,7 +540,7 @@ void CSceneGame::OnStateLightning(float dt)
     }
     RemoveNode(m_pBoosterContainer);
     m_nNumLightning = 0;
-    m_nState = 15;
+    m_eState = eGameState::EvaluateBoard;
 }
 
 // --------------------------------------------------------------------------- meter

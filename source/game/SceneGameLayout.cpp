@@ -258,10 +258,10 @@ void CSceneGame::buttonMainMenuCallback(eng::Ref* sender)
     switch (node->getTag())
     {
     case kTagHudMenu:
-        if (m_nState != 5 && m_nState != 55)
+        if (m_eState != eGameState::Idle && m_eState != eGameState::ShowMenu)
             break;
         PlaySound(kSoundButton1);
-        if (m_nState == 55)
+        if (m_eState == eGameState::ShowMenu)
         {
             HideSettingsPopup();
         }
@@ -273,31 +273,31 @@ void CSceneGame::buttonMainMenuCallback(eng::Ref* sender)
         {
             // Without the rollout the button offers the way out, as the back key does.
             m_bQuitFromGame = true;
-            m_nState = 63;
+            m_eState = eGameState::CheckForExitEnter;
         }
         break;
     case kTagHudCancel:
         if (g_nCurrentBooster != -1)
         {
             PlaySound(kSoundButton1);
-            m_nState = 31;
+            m_eState = eGameState::PlaceBoosterExit;
         }
         break;
     case kTagHudActivate:
         if (g_nCurrentBooster != -1)
         {
             PlaySound(kSoundButton1);
-            m_nState = 32;
+            m_eState = eGameState::ActivateBoosterEnter;
         }
         break;
     case kTagHudFreeBooster:
-        if (m_nState == 5 && g_nCurrentBooster == -1)
+        if (m_eState == eGameState::Idle && g_nCurrentBooster == -1)
         {
             PlaySound(kSoundButton1);
             m_bFreeBooster = true;
             g_nCurrentBooster = m_nEarnedType;
             EnableUI();
-            m_nState = 29;
+            m_eState = eGameState::PlaceBoosterEnter;
         }
         break;
     default:

@@ -372,33 +372,33 @@ void CSceneGame::OnStateMoveTilesEnter()
     if (moved)
     {
         PlaySound(kSoundFalling);
-        m_nState = 19;
+        m_eState = eGameState::MoveTiles;
     }
     else
-        m_nState = 20;
+        m_eState = eGameState::AddTilesEnter;
 }
 
 void CSceneGame::OnStateMoveTiles()
 {
     if (ProcessTiles() == 0)
-        m_nState = 18;
+        m_eState = eGameState::MoveTilesEnter;
 }
 
 void CSceneGame::OnStateAddTilesEnter()
 {
-    m_nState = 21;
+    m_eState = eGameState::AddTiles;
 }
 
 void CSceneGame::OnStateAddTiles()
 {
     if (EvaluateBoard())
     {
-        m_nState = 15;
+        m_eState = eGameState::EvaluateBoard;
         return;
     }
     if (m_nMoves <= 0 && m_nSlotsLeft > 0)
     {
-        m_nState = 39;
+        m_eState = eGameState::BuyMovesEnter;
         return;
     }
     const int found = BuildValidMoveList();
@@ -421,23 +421,23 @@ void CSceneGame::OnStateAddTiles()
             ShowCascadePraise();
         if (m_nSlotsLeft == 0)
         {
-            m_nState = 42;
+            m_eState = eGameState::TriggerSpecialEnter;
             return;
         }
-        m_nState = 4;
+        m_eState = eGameState::IdleEnter;
         if (!g_bFirstTimeBoosterShown && m_nMeterPercent >= 100)
         {
             g_bFirstTimeBoosterShown = true;
-            m_nPendingState = 4;
+            m_ePendingState = eGameState::IdleEnter;
             if (ShowBoosterHelpPopup())
-                m_nState = 69;
+                m_eState = eGameState::ShowInGameHelp;
         }
         return;
     }
     if (m_nMoves > 0)
-        m_nState = 22;
+        m_eState = eGameState::ShuffleEnter;
     else
-        m_nState = (m_nSlotsLeft == 0) ? 42 : 39;
+        m_eState = (m_nSlotsLeft == 0) ? eGameState::TriggerSpecialEnter : eGameState::BuyMovesEnter;
 }
 
 void CSceneGame::ShowCascadePraise()

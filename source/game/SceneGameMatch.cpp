@@ -437,7 +437,7 @@ void CSceneGame::AddMovePointsToScore()
     UpdateScore();
 }
 
-int CSceneGame::TriggerSpecialBomb()
+eGameState CSceneGame::TriggerSpecialBomb()
 {
     const int m = m_nMultiplier;
     for (int cell = 0; cell < kBoardCells; ++cell)
@@ -452,7 +452,7 @@ int CSceneGame::TriggerSpecialBomb()
             if (t.nKind == kTileBlackBomb)
                 TriggerBlackTiles();
             m_bSwapFlag = false;
-            return 16;
+            return eGameState::SquashEnter;
         }
         if (t.IsStripedBomb())
         {
@@ -484,10 +484,10 @@ int CSceneGame::TriggerSpecialBomb()
             m_nMovePoints += points;
             StartSmallBalloon(points, x, y, kBalloonRainbow);
             PlaySound(kSoundExplosion);
-            return 34;
+            return eGameState::LightningEnter;
         }
     }
-    return 43;
+    return eGameState::TriggerSpecial;
 }
 
 // ------------------------------------------------------------------- removal waves
@@ -499,7 +499,7 @@ void CSceneGame::OnStateEvaluateBoardEnter()
     m_nNumLightning = 0;
     if (!EvaluateBoard())
     {
-        m_nState = 12;
+        m_eState = eGameState::RestoreTilesEnter;
         return;
     }
     m_bSwapFlag = false;
@@ -512,12 +512,12 @@ void CSceneGame::OnStateEvaluateBoardEnter()
         --m_nMoves;
         UpdateMoves();
     }
-    m_nState = (m_nNumLightning > 0) ? 34 : 15;
+    m_eState = (m_nNumLightning > 0) ? eGameState::LightningEnter : eGameState::EvaluateBoard;
 }
 
 void CSceneGame::OnStateEvaluateBoard()
 {
-    m_nState = 16;
+    m_eState = eGameState::SquashEnter;
 }
 
 void CSceneGame::OnStateSquashEnter()
@@ -525,7 +525,7 @@ void CSceneGame::OnStateSquashEnter()
     ++m_nMultiplier;
     ProcessTiles();
     StartFadingTiles();
-    m_nState = 17;
+    m_eState = eGameState::Squash;
 }
 
 void CSceneGame::OnStateSquash()
@@ -534,7 +534,7 @@ void CSceneGame::OnStateSquash()
         return;
     AddMovePointsToScore();
     RemoveTiles();
-    m_nState = 18;
+    m_eState = eGameState::MoveTilesEnter;
 }
 
 void CSceneGame::OnStateTriggerSpecialEnter()
@@ -545,5 +545,5 @@ void CSceneGame::OnStateTriggerSpecialEnter()
     if (!m_bSpecialPhase)
         m_nMovePoints = 0;
     m_bSpecialPhase = true;
-    m_nState = TriggerSpecialBomb();
+    m_eState = TriggerSpecialBomb();
 }

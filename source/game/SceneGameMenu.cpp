@@ -240,20 +240,20 @@ void CSceneGame::ShowSettingsPopup()
             item->setEnabled(true);
         }
     UpdateCoins();
-    m_nState = 25;
+    m_eState = eGameState::ShowMenuNodeEnter;
 }
 
 void CSceneGame::HideSettingsPopup()
 {
     EnableUI();
-    m_nState = 27;
+    m_eState = eGameState::HideMenuNodeEnter;
 }
 
 // ------------------------------------------------------------------- rollout buttons
 
 void CSceneGame::buttonMuteMusicCallback(eng::Ref*)
 {
-    if (m_nState != 55)
+    if (m_eState != eGameState::ShowMenu)
         return;
     g_bMuteMusic = !g_bMuteMusic;
     PlaySound(kSoundButton1);
@@ -263,7 +263,7 @@ void CSceneGame::buttonMuteMusicCallback(eng::Ref*)
 
 void CSceneGame::buttonMuteSoundCallback(eng::Ref*)
 {
-    if (m_nState != 55)
+    if (m_eState != eGameState::ShowMenu)
         return;
     PlaySound(kSoundButton1); // heard before the effects go quiet
     g_bMuteAudio = !g_bMuteAudio;
@@ -274,7 +274,7 @@ void CSceneGame::buttonMuteSoundCallback(eng::Ref*)
 void CSceneGame::buttonMenuBoosterCallback(eng::Ref* sender)
 {
     const int t = TagOf(sender) - kTagMenuBooster;
-    if (m_nState != 55 || t < 0 || t >= kNumBoosterTypes)
+    if (m_eState != eGameState::ShowMenu || t < 0 || t >= kNumBoosterTypes)
         return;
     PlaySound(kSoundButton1);
     if (g_nBoosterCounts[t] > 0)
@@ -290,21 +290,21 @@ void CSceneGame::buttonMenuBoosterCallback(eng::Ref* sender)
     else
     {
         s_nStoreBooster = t;
-        m_nState = 59;
+        m_eState = eGameState::ShowBoosterStoreEnter;
     }
 }
 
 void CSceneGame::buttonHomeCallback(eng::Ref*)
 {
-    if (m_nState != 55)
+    if (m_eState != eGameState::ShowMenu)
         return;
     PlaySound(kSoundButton1);
-    m_nState = 63;
+    m_eState = eGameState::CheckForExitEnter;
 }
 
 void CSceneGame::buttonHelpCallback(eng::Ref*)
 {
-    if (m_nState != 55)
+    if (m_eState != eGameState::ShowMenu)
         return;
     PlaySound(kSoundButton1);
     if (m_pHelpScene)
@@ -320,8 +320,8 @@ void CSceneGame::OnStateShowHelp()
         return;
     EnableUI();
     EnablePopupUI();
-    m_nState = m_nPendingState ? m_nPendingState : 55;
-    m_nPendingState = 0;
+    m_eState = (m_ePendingState != eGameState::None) ? m_ePendingState : eGameState::ShowMenu;
+    m_ePendingState = eGameState::None;
 }
 
 // ---------------------------------------------------------------------- the store
@@ -330,7 +330,7 @@ void CSceneGame::OnStateShowBoosterStoreEnter()
 {
     DisablePopupUI();
     CreateBoosterStore();
-    m_nState = 60;
+    m_eState = eGameState::ShowBoosterStore;
 }
 
 bool CSceneGame::CreateBoosterStore()
@@ -439,7 +439,7 @@ void CSceneGame::DestroyBoosterStore()
 
 void CSceneGame::buttonBoosterStoreCallback(eng::Ref* sender)
 {
-    if (m_nState != 60)
+    if (m_eState != eGameState::ShowBoosterStore)
         return;
     const int tag = TagOf(sender);
     const int b = s_nStoreBooster;
@@ -459,7 +459,7 @@ void CSceneGame::buttonBoosterStoreCallback(eng::Ref* sender)
         // Not enough coins: nothing is bought and the rollout takes over again.
         DestroyBoosterStore();
         EnablePopupUI();
-        m_nState = 55;
+        m_eState = eGameState::ShowMenu;
         return;
     }
     if (tag == kTagStoreClose)
@@ -467,7 +467,7 @@ void CSceneGame::buttonBoosterStoreCallback(eng::Ref* sender)
         PlaySound(kSoundButton1);
         DestroyBoosterStore();
         EnablePopupUI();
-        m_nState = 55;
+        m_eState = eGameState::ShowMenu;
     }
 }
 
@@ -475,28 +475,28 @@ void CSceneGame::buttonBoosterStoreCallback(eng::Ref* sender)
 
 void CSceneGame::keyBackClicked()
 {
-    switch (m_nState)
+    switch (m_eState)
     {
-    case 5:
+    case eGameState::Idle:
         m_bQuitFromGame = true;
         PlaySound(kSoundButton1);
-        m_nState = 63;
+        m_eState = eGameState::CheckForExitEnter;
         break;
-    case 55:
+    case eGameState::ShowMenu:
         PlaySound(kSoundButton1);
         HideSettingsPopup();
         break;
-    case 60:
+    case eGameState::ShowBoosterStore:
         if (m_pBoosterStoreMenu)
             buttonBoosterStoreCallback(m_pBoosterStoreMenu->getChildByTag(kTagStoreClose));
         else
         {
             DestroyBoosterStore();
             EnablePopupUI();
-            m_nState = 55;
+            m_eState = eGameState::ShowMenu;
         }
         break;
     default:
-        break;
+        break; // the back key does nothing in the other states
     }
 }

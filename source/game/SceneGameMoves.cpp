@@ -408,25 +408,25 @@ bool CSceneGame::StartSwap(bool restore)
 
 void CSceneGame::OnStateSwapTilesEnter()
 {
-    m_nState = StartSwap(false) ? 11 : 14;
+    m_eState = StartSwap(false) ? eGameState::SwapTiles : eGameState::EvaluateBoardEnter;
 }
 
 void CSceneGame::OnStateSwapTiles()
 {
     if (ProcessTiles() == 0)
-        m_nState = 14;
+        m_eState = eGameState::EvaluateBoardEnter;
 }
 
 void CSceneGame::OnStateRestoreTilesEnter()
 {
     m_bSwapFlag = false;
-    m_nState = StartSwap(true) ? 13 : 4;
+    m_eState = StartSwap(true) ? eGameState::RestoreTiles : eGameState::IdleEnter;
 }
 
 void CSceneGame::OnStateRestoreTiles()
 {
     if (ProcessTiles() == 0)
-        m_nState = 4;
+        m_eState = eGameState::IdleEnter;
 }
 
 // ------------------------------------------------------------------ idle and hint
@@ -435,7 +435,7 @@ void CSceneGame::OnStateIdleEnter()
 {
     m_nSwapX1 = m_nSwapY1 = m_nSwapX2 = m_nSwapY2 = -1;
     m_fIdleTimer = 0.f;
-    m_nState = 5;
+    m_eState = eGameState::Idle;
 }
 
 void CSceneGame::OnStateIdle(float dt)
@@ -443,18 +443,18 @@ void CSceneGame::OnStateIdle(float dt)
     m_fIdleTimer += dt;
     ReleaseFinishedSlotActions();
     if (m_fIdleTimer >= kHintDelaySeconds && m_nNumValidMoves > 0 && !m_nTutorialMode)
-        m_nState = 6;
+        m_eState = eGameState::HintEnter;
 }
 
 void CSceneGame::OnStateHintEnter()
 {
-    m_nState = StartHint() ? 7 : 4;
+    m_eState = StartHint() ? eGameState::Hint : eGameState::IdleEnter;
 }
 
 void CSceneGame::OnStateHint()
 {
     if (ProcessTiles() == 0)
-        m_nState = 4;
+        m_eState = eGameState::IdleEnter;
 }
 
 // ------------------------------------------------------------------ shuffle states
@@ -470,7 +470,7 @@ void CSceneGame::OnStateShuffleEnter()
     }
     if (m_pShuffleNotice)
         m_pShuffleNotice->setVisible(true);
-    m_nState = 23;
+    m_eState = eGameState::ShuffleWait;
 }
 
 void CSceneGame::OnStateShuffleWait(float dt)
@@ -480,7 +480,7 @@ void CSceneGame::OnStateShuffleWait(float dt)
         return;
     ShuffleBoard();
     m_fStateTimer = 0.f;
-    m_nState = 24;
+    m_eState = eGameState::ShuffleMove;
 }
 
 void CSceneGame::OnStateShuffleMove(float dt)
@@ -492,5 +492,5 @@ void CSceneGame::OnStateShuffleMove(float dt)
     RemoveNode(m_pShuffleDimmer);
     if (m_pShuffleNotice)
         m_pShuffleNotice->setVisible(false);
-    m_nState = 4;
+    m_eState = eGameState::IdleEnter;
 }

@@ -188,7 +188,7 @@ void CSceneGame::DestroySolveAnotherPopup()
 void CSceneGame::OnStateSolveAnotherEnter()
 {
     OpenPopup(&CSceneGame::CreateSolveAnotherPopup);
-    m_nState = 37;
+    m_eState = eGameState::SolveAnother;
 }
 
 void CSceneGame::OnStateSolveAnother()
@@ -202,15 +202,15 @@ void CSceneGame::OnStateSolveAnotherExit()
     DestroySolveAnotherPopup();
     if (m_pHudMenu)
         m_pHudMenu->setEnabled(true);
-    m_nState = 2;
+    m_eState = eGameState::InitBoardEnter;
 }
 
 void CSceneGame::buttonNextPuzzleCallback(eng::Ref*)
 {
-    if (m_nState != 37)
+    if (m_eState != eGameState::SolveAnother)
         return;
     PlaySound(kSoundButton3);
-    m_nState = 38;
+    m_eState = eGameState::SolveAnotherExit;
 }
 
 // ----------------------------------------------------------------- out of moves
@@ -263,7 +263,7 @@ void CSceneGame::DestroyBuyMovesPopup()
 void CSceneGame::OnStateBuyMovesEnter()
 {
     OpenPopup(&CSceneGame::CreateBuyMovesPopup);
-    m_nState = 40;
+    m_eState = eGameState::BuyMoves;
 }
 
 void CSceneGame::OnStateBuyMoves()
@@ -275,7 +275,7 @@ void CSceneGame::OnStateBuyMoves()
 void CSceneGame::OnStateBuyMovesExit()
 {
     DestroyBuyMovesPopup();
-    m_nState = 53;
+    m_eState = eGameState::ReturnToMapEnter;
 }
 
 void CSceneGame::buttonPopupCallback(eng::Ref* sender)
@@ -286,7 +286,7 @@ void CSceneGame::buttonPopupCallback(eng::Ref* sender)
     switch (node->getTag())
     {
     case kTagBuyMoves:
-        if (m_nState != 40 || g_nNumCoins < kBuyMovesPrice)
+        if (m_eState != eGameState::BuyMoves || g_nNumCoins < kBuyMovesPrice)
             return;
         g_nNumCoins -= kBuyMovesPrice;
         m_nMoves += kBuyMovesCount;
@@ -294,23 +294,23 @@ void CSceneGame::buttonPopupCallback(eng::Ref* sender)
         UpdateMoves();
         UpdateCoins();
         EnableUI();
-        m_nState = 4;
+        m_eState = eGameState::IdleEnter;
         break;
     case kTagRetry:
-        if (m_nState != 40 || g_nNumLives <= 0)
+        if (m_eState != eGameState::BuyMoves || g_nNumLives <= 0)
             return;
         DestroyBuyMovesPopup();
         ClearPuzzleForReplay();
         --g_nNumLives;
-        m_nState = 2;
+        m_eState = eGameState::InitBoardEnter;
         break;
     case kTagBuyMovesClose:
-        if (m_nState == 40)
-            m_nState = 41;
+        if (m_eState == eGameState::BuyMoves)
+            m_eState = eGameState::BuyMovesExit;
         break;
     case kTagQuitOkay:
     case kTagQuitClose:
-        if (m_nState == 64)
+        if (m_eState == eGameState::CheckForExit)
         {
             PlaySound(kSoundButton1);
             m_nPopupResult = node->getTag();
@@ -447,7 +447,7 @@ void CSceneGame::DestroyLevelCompletePopup()
 void CSceneGame::levelCompleteCallback(eng::Ref* sender)
 {
     eng::Node* node = dynamic_cast<eng::Node*>(sender);
-    if (!node || m_nState != 51)
+    if (!node || m_eState != eGameState::LevelCompleteCoins)
         return;
     CancelTutorial();
     const eng::Vec2 away(0.f, static_cast<float>(KvRound(1024.f * VeRev::g_fPosScaleY)));
@@ -461,8 +461,8 @@ void CSceneGame::levelCompleteCallback(eng::Ref* sender)
         ClearLevelForReplay();
         --g_nNumLives;
         RemoveNode(m_pDimSprite);
-        m_nPendingState = 2;
-        m_nState = 52;
+        m_ePendingState = eGameState::InitBoardEnter;
+        m_eState = eGameState::LevelCompleteExit;
         break;
     case kTagShare:
     {
@@ -491,8 +491,8 @@ void CSceneGame::levelCompleteCallback(eng::Ref* sender)
             ++g_nCurrentLevel;
         PlaySound(kSoundSwoosh2);
         SlidePopupTo(away, false, 0.4f);
-        m_nPendingState = 53;
-        m_nState = 52;
+        m_ePendingState = eGameState::ReturnToMapEnter;
+        m_eState = eGameState::LevelCompleteExit;
         break;
     default:
         break;
@@ -563,15 +563,15 @@ void CSceneGame::DestroyInGameHelpPopup()
 
 void CSceneGame::buttonInGameHelpCloseCallback(eng::Ref*)
 {
-    if (m_nState != 69)
+    if (m_eState != eGameState::ShowInGameHelp)
         return;
     PlaySound(kSoundButton1);
     DestroyInGameHelpPopup();
     if (m_eHelpPopup == kHelpPopupFirstBooster && m_pHudMenu)
         reorderChild(m_pHudMenu, 600);
     EnableUI();
-    m_nState = m_nPendingState;
-    m_nPendingState = 0;
+    m_eState = m_ePendingState;
+    m_ePendingState = eGameState::None;
 }
 
 // ------------------------------------------------------------------ quit question

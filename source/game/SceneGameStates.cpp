@@ -82,7 +82,7 @@ void CSceneGame::onEnter()
         return;
     eng::TouchDispatcher::getInstance()->addTargetedDelegate(this, 0, true);
     setKeypadEnabled(true);
-    m_nState = 1;
+    m_eState = eGameState::GameEnter;
     m_nFirstItem = 0;
     for (int i = 0; i < g_nCurrentLevel; ++i)
         m_nFirstItem += GetNumPuzzlesForLevel(g_nCurrentCategory, i);
@@ -118,189 +118,192 @@ void CSceneGame::update(float dt)
 
 void CSceneGame::UpdateState(float dt)
 {
-    switch (m_nState)
+    // One case per state, in the table's order: entry states call their OnState...Enter
+    // handler, running states their per-frame handler; a state that only waits for a
+    // touch or a button says so. No default, so the compiler names a state left out.
+    switch (m_eState)
     {
-    case 1:
+    case eGameState::None:
+        break; // not entered yet
+    case eGameState::GameEnter:
         OnStateGameEnter();
         break;
-    case 2:
+    case eGameState::InitBoardEnter:
         OnStateInitBoardEnter();
         break;
-    case 3:
-        m_nState = 4;
+    case eGameState::InitBoard:
+        m_eState = eGameState::IdleEnter;
         break;
-    case 4:
+    case eGameState::IdleEnter:
         OnStateIdleEnter();
         break;
-    case 5:
+    case eGameState::Idle:
         OnStateIdle(dt);
         break;
-    case 6:
+    case eGameState::HintEnter:
         OnStateHintEnter();
         break;
-    case 7:
+    case eGameState::Hint:
         OnStateHint();
         break;
-    case 8:
-        m_nState = 9;
+    case eGameState::SelectedFirstEnter:
+        m_eState = eGameState::SelectedFirst;
         break;
-    case 9:
+    case eGameState::SelectedFirst:
         break; // waits for the finger to lift
-    case 10:
+    case eGameState::SwapTilesEnter:
         OnStateSwapTilesEnter();
         break;
-    case 11:
+    case eGameState::SwapTiles:
         OnStateSwapTiles();
         break;
-    case 12:
+    case eGameState::RestoreTilesEnter:
         OnStateRestoreTilesEnter();
         break;
-    case 13:
+    case eGameState::RestoreTiles:
         OnStateRestoreTiles();
         break;
-    case 14:
+    case eGameState::EvaluateBoardEnter:
         OnStateEvaluateBoardEnter();
         break;
-    case 15:
+    case eGameState::EvaluateBoard:
         OnStateEvaluateBoard();
         break;
-    case 16:
+    case eGameState::SquashEnter:
         OnStateSquashEnter();
         break;
-    case 17:
+    case eGameState::Squash:
         OnStateSquash();
         break;
-    case 18:
+    case eGameState::MoveTilesEnter:
         OnStateMoveTilesEnter();
         break;
-    case 19:
+    case eGameState::MoveTiles:
         OnStateMoveTiles();
         break;
-    case 20:
+    case eGameState::AddTilesEnter:
         OnStateAddTilesEnter();
         break;
-    case 21:
+    case eGameState::AddTiles:
         OnStateAddTiles();
         break;
-    case 22:
+    case eGameState::ShuffleEnter:
         OnStateShuffleEnter();
         break;
-    case 23:
+    case eGameState::ShuffleWait:
         OnStateShuffleWait(dt);
         break;
-    case 24:
+    case eGameState::ShuffleMove:
         OnStateShuffleMove(dt);
         break;
-    case 25:
-        OnStateShowMenuEnter();
+    case eGameState::ShowMenuNodeEnter:
+        OnStateShowMenuNodeEnter();
         break;
-    case 26:
-        OnStateShowMenu();
+    case eGameState::ShowMenuNode:
+        OnStateShowMenuNode();
         break;
-    case 27:
-        OnStateHideMenuEnter();
+    case eGameState::HideMenuNodeEnter:
+        OnStateHideMenuNodeEnter();
         break;
-    case 28:
-        OnStateHideMenu();
+    case eGameState::HideMenuNode:
+        OnStateHideMenuNode();
         break;
-    case 29:
+    case eGameState::PlaceBoosterEnter:
         OnStatePlaceBoosterEnter();
         break;
-    case 30:
-        break; // placing: touches aim the booster
-    case 31:
+    case eGameState::PlaceBooster:
+        break; // touches aim the booster
+    case eGameState::PlaceBoosterExit:
         OnStatePlaceBoosterExit();
         break;
-    case 32:
+    case eGameState::ActivateBoosterEnter:
         OnStateActivateBoosterEnter();
         break;
-    case 33:
+    case eGameState::ActivateBooster:
         OnStateActivateBooster(dt);
         break;
-    case 34:
+    case eGameState::LightningEnter:
         OnStateLightningEnter();
         break;
-    case 35:
+    case eGameState::Lightning:
         OnStateLightning(dt);
         break;
-    case 36:
+    case eGameState::SolveAnotherEnter:
         OnStateSolveAnotherEnter();
         break;
-    case 37:
+    case eGameState::SolveAnother:
         OnStateSolveAnother();
         break;
-    case 38:
+    case eGameState::SolveAnotherExit:
         OnStateSolveAnotherExit();
         break;
-    case 39:
+    case eGameState::BuyMovesEnter:
         OnStateBuyMovesEnter();
         break;
-    case 40:
+    case eGameState::BuyMoves:
         OnStateBuyMoves();
         break;
-    case 41:
+    case eGameState::BuyMovesExit:
         OnStateBuyMovesExit();
         break;
-    case 42:
+    case eGameState::TriggerSpecialEnter:
         OnStateTriggerSpecialEnter();
         break;
-    case 43:
+    case eGameState::TriggerSpecial:
         OnStateTriggerSpecial();
         break;
-    case 44:
+    case eGameState::AwardPointsEnter:
         OnStateAwardPointsEnter();
         break;
-    case 45:
+    case eGameState::AwardPoints:
         OnStateAwardPoints(dt);
         break;
-    case 46:
+    case eGameState::CheckCompleteEnter:
         OnStateCheckCompleteEnter();
         break;
-    case 47:
-        break;
-    case 48:
+    case eGameState::CheckComplete:
+        break; // left by the completion above
+    case eGameState::LevelCompleteAnimEnter:
         OnStateLevelCompleteAnimEnter();
         break;
-    case 49:
+    case eGameState::LevelCompleteAnim:
         OnStateLevelCompleteAnim();
         break;
-    case 50:
+    case eGameState::LevelCompleteCoinsEnter:
         OnStateLevelCompleteCoinsEnter();
         break;
-    case 51:
+    case eGameState::LevelCompleteCoins:
         OnStateLevelCompleteCoins(dt);
         break;
-    case 52:
+    case eGameState::LevelCompleteExit:
         OnStateLevelCompleteExit();
         break;
-    case 53:
+    case eGameState::ReturnToMapEnter:
         OnStateReturnToMapEnter();
         break;
-    case 54:
+    case eGameState::GameExit:
         break; // the scene is being replaced
-    case 55:
+    case eGameState::ShowMenu:
         break; // the menu rollout waits for its buttons
-    case 56:
+    case eGameState::ShowHelp:
         OnStateShowHelp();
         break;
-    case 59:
+    case eGameState::ShowBoosterStoreEnter:
         OnStateShowBoosterStoreEnter();
         break;
-    case 60:
+    case eGameState::ShowBoosterStore:
         break; // the booster store waits for its buttons
-    case 63:
+    case eGameState::CheckForExitEnter:
         OnStateCheckForExitEnter();
         break;
-    case 64:
+    case eGameState::CheckForExit:
         OnStateCheckForExit();
         break;
-    case 65:
+    case eGameState::Continue:
         OnStateContinue();
         break;
-    case 69:
+    case eGameState::ShowInGameHelp:
         break; // the first-booster notice waits for its close button
-    default:
-        break;
     }
 }
 
@@ -310,7 +313,7 @@ void CSceneGame::OnStateGameEnter()
 {
     m_nTutorialMode = IsTutorialDue() ? 1 : 0;
     m_nTutorialStep = m_nTutorialMode ? 1 : 0;
-    m_nState = 2;
+    m_eState = eGameState::InitBoardEnter;
 }
 
 void CSceneGame::OnStateInitBoardEnter()
@@ -331,14 +334,14 @@ void CSceneGame::OnStateInitBoardEnter()
     UpdatePuzzles();
     if (!m_nTutorialMode)
         EnableUI();
-    m_nState = 3;
+    m_eState = eGameState::InitBoard;
 }
 
 // --------------------------------------------------------------- the move bonus
 
 void CSceneGame::OnStateTriggerSpecial()
 {
-    m_nState = (m_nMoves <= 0) ? 46 : 44;
+    m_eState = (m_nMoves <= 0) ? eGameState::CheckCompleteEnter : eGameState::AwardPointsEnter;
 }
 
 void CSceneGame::OnStateAwardPointsEnter()
@@ -355,7 +358,7 @@ void CSceneGame::OnStateAwardPointsEnter()
         g_pSoundList[kSoundCoinLoop]->Play(true);
         m_bCoinLoopPlaying = true;
     }
-    m_nState = 45;
+    m_eState = eGameState::AwardPoints;
 }
 
 void CSceneGame::OnStateAwardPoints(float dt)
@@ -374,7 +377,7 @@ void CSceneGame::OnStateAwardPoints(float dt)
         if (m_bCoinLoopPlaying && g_pSoundList[kSoundCoinLoop])
             g_pSoundList[kSoundCoinLoop]->Stop();
         m_bCoinLoopPlaying = false;
-        m_nState = 46;
+        m_eState = eGameState::CheckCompleteEnter;
     }
 }
 
@@ -390,10 +393,11 @@ void CSceneGame::OnStateCheckCompleteEnter()
     ++m_nPuzzleIndex;
     if (g_nCurrentPuzzle >= 0)
     {
-        m_nState = IsLevelSolved() ? 48 : 53;
+        m_eState = IsLevelSolved() ? eGameState::LevelCompleteAnimEnter : eGameState::ReturnToMapEnter;
         return;
     }
-    m_nState = (m_nPuzzleIndex < m_nPuzzlesInLevel) ? 36 : 48;
+    m_eState = (m_nPuzzleIndex < m_nPuzzlesInLevel) ? eGameState::SolveAnotherEnter
+                                                    : eGameState::LevelCompleteAnimEnter;
 }
 
 bool CSceneGame::IsLevelSolved() const
@@ -434,7 +438,7 @@ void CSceneGame::OnStateLevelCompleteAnimEnter()
         anim->play(kKvSpriteAnimPlayLoop, 15, 4);
     }
     PlaySound(kSoundApplause);
-    m_nState = 49;
+    m_eState = eGameState::LevelCompleteAnim;
 }
 
 void CSceneGame::OnStateLevelCompleteAnim()
@@ -467,13 +471,13 @@ void CSceneGame::OnStateLevelCompleteAnim()
         }
         SlidePopupTo(PopupCentre(), true, 0.8f);
         if (!m_pPopupNode)
-            m_nState = 50; // nothing to show: go straight on
+            m_eState = eGameState::LevelCompleteCoinsEnter; // nothing to show: go straight on
         return;
     }
     if (!m_pPopupAction || m_pPopupAction->isDone())
     {
         ReleasePopupAction();
-        m_nState = 50;
+        m_eState = eGameState::LevelCompleteCoinsEnter;
     }
 }
 
@@ -498,7 +502,7 @@ void CSceneGame::OnStateLevelCompleteCoinsEnter()
     }
     m_fCoinTimer = kCoinInterval;
     m_bAwardDone = false;
-    m_nState = 51;
+    m_eState = eGameState::LevelCompleteCoins;
 }
 
 void CSceneGame::OnStateLevelCompleteCoins(float dt)
@@ -554,19 +558,19 @@ void CSceneGame::OnStateLevelCompleteExit()
     if (m_pHudMenu)
         m_pHudMenu->setEnabled(true);
     SaveGame();
-    m_nState = 65;
+    m_eState = eGameState::Continue;
 }
 
 void CSceneGame::OnStateContinue()
 {
-    m_nState = m_nPendingState;
-    m_nPendingState = 0;
+    m_eState = m_ePendingState;
+    m_ePendingState = eGameState::None;
 }
 
 void CSceneGame::OnStateReturnToMapEnter()
 {
     SaveGame();
-    m_nState = 54;
+    m_eState = eGameState::GameExit;
     g_nCurrentBooster = -1;
     eng::Scene* next = nullptr;
     if (ReturnSceneFactory())
@@ -579,7 +583,7 @@ void CSceneGame::OnStateReturnToMapEnter()
 
 // ---------------------------------------------------------------- the menu slide
 
-void CSceneGame::OnStateShowMenuEnter()
+void CSceneGame::OnStateShowMenuNodeEnter()
 {
     PlaySound(kSoundSwoosh2);
     ReleaseMenuAction();
@@ -590,18 +594,18 @@ void CSceneGame::OnStateShowMenuEnter()
         m_pMenuAction->retain();
         runAction(m_pMenuAction);
     }
-    m_nState = 26;
+    m_eState = eGameState::ShowMenuNode;
 }
 
-void CSceneGame::OnStateShowMenu()
+void CSceneGame::OnStateShowMenuNode()
 {
     if (m_pMenuAction && !m_pMenuAction->isDone())
         return;
     ReleaseMenuAction();
-    m_nState = 55;
+    m_eState = eGameState::ShowMenu;
 }
 
-void CSceneGame::OnStateHideMenuEnter()
+void CSceneGame::OnStateHideMenuNodeEnter()
 {
     PlaySound(kSoundSwoosh1);
     ReleaseMenuAction();
@@ -611,16 +615,17 @@ void CSceneGame::OnStateHideMenuEnter()
         m_pMenuAction->retain();
         runAction(m_pMenuAction);
     }
-    m_nState = 28;
+    m_eState = eGameState::HideMenuNode;
 }
 
-void CSceneGame::OnStateHideMenu()
+void CSceneGame::OnStateHideMenuNode()
 {
     if (m_pMenuAction && !m_pMenuAction->isDone())
         return;
     ReleaseMenuAction();
     EnableUI();
-    m_nState = (m_bBoosterChosen || g_nCurrentBooster != -1) ? 29 : 4;
+    m_eState =
+        (m_bBoosterChosen || g_nCurrentBooster != -1) ? eGameState::PlaceBoosterEnter : eGameState::IdleEnter;
     m_bBoosterChosen = false;
 }
 
@@ -641,7 +646,7 @@ void CSceneGame::OnStateCheckForExitEnter()
     DisableUI();
     CreateQuitPopup();
     m_nPopupResult = 0;
-    m_nState = 64;
+    m_eState = eGameState::CheckForExit;
 }
 
 void CSceneGame::OnStateCheckForExit()
@@ -658,19 +663,19 @@ void CSceneGame::OnStateCheckForExit()
         EnableUI();
         setPositionX(0.f);
         m_bQuitFromGame = false;
-        m_nState = 53;
+        m_eState = eGameState::ReturnToMapEnter;
         return;
     }
     EnablePopupUI();
     if (m_bQuitFromGame || !m_pSettingsMenu)
     {
         m_bQuitFromGame = false;
-        m_nState = 4;
+        m_eState = eGameState::IdleEnter;
     }
     else
     {
         ShowSettingsPopup(); // the rollout's frozen top bar, as when it opened
-        m_nState = 55;
+        m_eState = eGameState::ShowMenu;
     }
 }
 

@@ -27,17 +27,17 @@ bool CSceneGame::ccTouchBegan(eng::Touch* touch, eng::Event*)
         return true;
     const eng::Vec2 location = touch->getLocation();
     CancelTutorialPrompt();
-    if (m_nState == 7)
+    if (m_eState == eGameState::Hint)
     {
         CancelHints();
         OnStateIdleEnter();
     }
-    else if (m_nState == 9 || m_nState == 8)
+    else if (m_eState == eGameState::SelectedFirst || m_eState == eGameState::SelectedFirstEnter)
     {
         OnStateIdleEnter();
     }
 
-    if (m_nState == 5 || m_nState == 30)
+    if (m_eState == eGameState::Idle || m_eState == eGameState::PlaceBooster)
     {
         if (m_nMoves <= 0 || !m_bBoardInput)
             return true;
@@ -54,14 +54,14 @@ bool CSceneGame::ccTouchBegan(eng::Touch* touch, eng::Event*)
             m_nSwapX1 = m_nSwapY1 = -1;
             return true;
         }
-        if (m_nState == 30)
+        if (m_eState == eGameState::PlaceBooster)
             PlaceBoosterAt(column, row);
         else
-            m_nState = 8;
+            m_eState = eGameState::SelectedFirstEnter;
         return true;
     }
 
-    if (m_nState == 55 && location.x >= 680.f * VeRev::g_fPosScaleX)
+    if (m_eState == eGameState::ShowMenu && location.x >= 680.f * VeRev::g_fPosScaleX)
         HideSettingsPopup(); // the strip of the board still in view closes the menu
     return true;
 }
@@ -69,7 +69,7 @@ bool CSceneGame::ccTouchBegan(eng::Touch* touch, eng::Event*)
 void CSceneGame::ccTouchEnded(eng::Touch* touch, eng::Event*)
 {
     // A press and a release in the same frame arrive before the selected state is entered.
-    if ((m_nState != 9 && m_nState != 8) || !touch)
+    if ((m_eState != eGameState::SelectedFirst && m_eState != eGameState::SelectedFirstEnter) || !touch)
         return;
     int column = 0, row = 0;
     GetCellFromTouch(touch->getLocation(), column, row);
@@ -77,7 +77,7 @@ void CSceneGame::ccTouchEnded(eng::Touch* touch, eng::Event*)
     if (ax < 0 || ay < 0 || (column == ax && row == ay) || (column != ax && row != ay))
     {
         m_nSwapX1 = m_nSwapY1 = m_nSwapX2 = m_nSwapY2 = -1;
-        m_nState = 4;
+        m_eState = eGameState::IdleEnter;
         return;
     }
     if (row == ay)
@@ -102,11 +102,11 @@ void CSceneGame::ccTouchEnded(eng::Touch* touch, eng::Event*)
         for (auto& cell : m_nTutorialCells)
             cell[0] = cell[1] = -1;
     }
-    m_nState = 10;
+    m_eState = eGameState::SwapTilesEnter;
 }
 
 void CSceneGame::ccTouchCancelled(eng::Touch*, eng::Event*)
 {
-    if (m_nState == 8 || m_nState == 9)
-        m_nState = 4;
+    if (m_eState == eGameState::SelectedFirstEnter || m_eState == eGameState::SelectedFirst)
+        m_eState = eGameState::IdleEnter;
 }

@@ -445,7 +445,7 @@ void CSceneGame::UpdateNewPlayerTutorials()
 {
     if (m_nTutorialStep == 0)
         return;
-    const bool idle = m_nState == 5;
+    const bool idle = m_eState == eGameState::Idle;
     auto hideAll = [this]()
     {
         if (m_pTutorialMask)
@@ -455,7 +455,7 @@ void CSceneGame::UpdateNewPlayerTutorials()
     };
     // The back key's quit question goes over the lesson: the lesson steps aside meanwhile
     // and takes the controls back (the popup's closing re-enables the top bar) after it.
-    const bool question = m_nState == 63 || m_nState == 64;
+    const bool question = m_eState == eGameState::CheckForExitEnter || m_eState == eGameState::CheckForExit;
     if (question != m_bTutorialPaused && m_nTutorialStep != kTutorialDoneStep && (m_nTutorialStep % 3 == 2))
     {
         m_bTutorialPaused = question;
@@ -531,7 +531,7 @@ void CSceneGame::UpdateNewPlayerTutorials()
         hideAll();
         if (!idle)
             return;
-        m_nState = 2; // the first prepared board again for the last words
+        m_eState = eGameState::InitBoardEnter; // the first prepared board again for the last words
         ++m_nTutorialStep;
         break;
     case kLastLessonStep:
@@ -599,7 +599,7 @@ void CSceneGame::EndTutorial()
     m_nTutorialStep = 0;
     m_nTutorialMode = 0;
     SaveGame(); // a finished tutorial is not shown again, even if the game stops here
-    m_nState = 2;
+    m_eState = eGameState::InitBoardEnter;
 }
 
 void CSceneGame::tutorialCallback(eng::Ref* sender)

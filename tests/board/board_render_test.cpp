@@ -105,7 +105,7 @@ TEST(BoardRender, ABombBlastShowsItsStripAndScoreBalloon)
     ASSERT_TRUE(r.game->CreateBombAnims());
     ASSERT_NE(r.game->m_pBombAnims[0], nullptr);
     r.game->m_sTiles[Cell(4, 4)].nState = kTileRowBomb;
-    r.game->SetState(16);
+    r.game->SetState(eGameState::SquashEnter);
     for (int i = 0; i < 6; ++i)
     {
         r.harness.step(1, 0.01f);

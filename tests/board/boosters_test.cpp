@@ -92,10 +92,10 @@ TEST(Boosters, AimingThroughHoles)
         g_nCurrentBooster = c.type;
         fx.game->m_nTargetX = 2;
         fx.game->m_nTargetY = 2;
-        fx.game->SetState(30);
+        fx.game->SetState(eGameState::PlaceBooster);
         fx.game->PlaceBoosterAt(4, 0);
         EXPECT_EQ(fx.game->m_nTargetX == 4, c.moves) << "type " << c.type;
-        EXPECT_EQ(fx.game->GetState(), 30);
+        EXPECT_EQ(fx.game->GetState(), eGameState::PlaceBooster);
         g_nCurrentBooster = -1;
     }
 }
@@ -195,21 +195,21 @@ TEST(Boosters, ActivationWithTheLastMoveEndsWithNoMoves)
     fx.Load({});
     fx.game->m_nMoves = 1;
     g_nCurrentBooster = 4;
-    fx.game->SetState(29);
+    fx.game->SetState(eGameState::PlaceBoosterEnter);
     fx.Frame();
-    EXPECT_EQ(fx.game->GetState(), 30);
+    EXPECT_EQ(fx.game->GetState(), eGameState::PlaceBooster);
     EXPECT_NE(fx.game->m_pBoosterDimmer, nullptr);
     fx.game->PlaceBoosterAt(6, 2); // re-aims
-    EXPECT_EQ(fx.game->GetState(), 30);
+    EXPECT_EQ(fx.game->GetState(), eGameState::PlaceBooster);
     fx.game->PlaceBoosterAt(6, 2); // confirms on the target
-    EXPECT_EQ(fx.game->GetState(), 32);
-    ASSERT_TRUE(fx.RunUntilState(16, 500));
+    EXPECT_EQ(fx.game->GetState(), eGameState::ActivateBoosterEnter);
+    ASSERT_TRUE(fx.RunUntilState(eGameState::SquashEnter, 500));
     EXPECT_EQ(fx.game->m_nMoves, 0);
     EXPECT_EQ(g_nCurrentBooster, -1);
     EXPECT_EQ(fx.game->m_nScore, 9 * 20);
     EXPECT_EQ(fx.game->m_pBoosterContainer, nullptr);
     EXPECT_EQ(fx.game->m_pBoosterDimmer, nullptr);
-    ASSERT_TRUE(fx.RunUntilState(18, 500));
+    ASSERT_TRUE(fx.RunUntilState(eGameState::MoveTilesEnter, 500));
     for (int y = 1; y <= 3; ++y)
         for (int x = 5; x <= 7; ++x)
             EXPECT_EQ(fx.game->m_sTiles[Cell(x, y)].pSprite, nullptr) << "removed before the fall";
@@ -223,18 +223,18 @@ TEST(Boosters, BombBoosterActivationStrikesWithLightning)
     for (int cell = 0; cell < kBoardCells; ++cell)
         fours += fx.game->m_sTiles[cell].nKind == 4;
     g_nCurrentBooster = 0;
-    fx.game->SetState(29);
+    fx.game->SetState(eGameState::PlaceBoosterEnter);
     fx.Frame();
     fx.game->PlaceBoosterAt(0, 0);
     fx.game->PlaceBoosterAt(0, 0);
-    ASSERT_EQ(fx.game->GetState(), 32);
+    ASSERT_EQ(fx.game->GetState(), eGameState::ActivateBoosterEnter);
     bool sawLightning = false;
-    for (int i = 0; i < 500 && fx.game->GetState() != 16; ++i)
+    for (int i = 0; i < 500 && fx.game->GetState() != eGameState::SquashEnter; ++i)
     {
         fx.Frame();
         sawLightning = sawLightning || (fx.game->m_nBoosterStep >= 2 && fx.game->m_nBoosterStep <= 5);
     }
-    EXPECT_EQ(fx.game->GetState(), 16);
+    EXPECT_EQ(fx.game->GetState(), eGameState::SquashEnter);
     EXPECT_TRUE(sawLightning);
     EXPECT_EQ(fx.game->m_nScore, 100 + 20 * fours);
     EXPECT_TRUE(fx.Settle());
@@ -251,11 +251,11 @@ TEST(Boosters, CancellingReturnsTheBoosterUnlessItWasFree)
         g_nBoosterCounts[2] = 0; // taken from the stock when chosen
         g_nCurrentBooster = 2;
         fx.game->m_bFreeBooster = free;
-        fx.game->SetState(29);
+        fx.game->SetState(eGameState::PlaceBoosterEnter);
         fx.Frame();
-        fx.game->SetState(31);
+        fx.game->SetState(eGameState::PlaceBoosterExit);
         fx.Frame();
-        EXPECT_EQ(fx.game->GetState(), 4);
+        EXPECT_EQ(fx.game->GetState(), eGameState::IdleEnter);
         EXPECT_EQ(g_nBoosterCounts[2], free ? 0 : 1);
         EXPECT_EQ(g_nCurrentBooster, -1);
         EXPECT_EQ(fx.game->m_pBoosterDimmer, nullptr);
@@ -318,8 +318,8 @@ TEST(Meter, EachFreeBoosterNeedsMorePointsThanTheLast)
     // Use the free booster: a hammer.
     fx.game->m_bFreeBooster = true;
     g_nCurrentBooster = 3;
-    fx.game->SetState(32);
-    ASSERT_TRUE(fx.RunUntilState(16, 500));
+    fx.game->SetState(eGameState::ActivateBoosterEnter);
+    ASSERT_TRUE(fx.RunUntilState(eGameState::SquashEnter, 500));
     EXPECT_FALSE(fx.game->m_bFreeBooster);
     EXPECT_EQ(fx.game->m_nMeterStart, fx.game->m_nScore);
     EXPECT_EQ(fx.game->m_nMeterSpan, 500 + fx.game->m_nScore);
@@ -375,15 +375,15 @@ TEST(Lightning, StripedSwapRunsThroughTheLightningStatesIntoTheWave)
     fx.Load({"* 4 0 1 0 1 0 1 0"});
     fx.SetSwap(1, 0, 0, 0);
     fx.game->m_bSwapFlag = true;
-    fx.game->SetState(14);
+    fx.game->SetState(eGameState::EvaluateBoardEnter);
     fx.Frame();
-    ASSERT_EQ(fx.game->GetState(), 34);
+    ASSERT_EQ(fx.game->GetState(), eGameState::LightningEnter);
     EXPECT_GT(fx.game->m_nNumLightning, 0);
-    ASSERT_TRUE(fx.RunUntilState(15, 300));
+    ASSERT_TRUE(fx.RunUntilState(eGameState::EvaluateBoard, 300));
     EXPECT_EQ(fx.game->m_nNumLightning, 0);
     EXPECT_EQ(fx.game->m_pBoosterContainer, nullptr);
     EXPECT_EQ(fx.game->m_nMoves, 19);
-    ASSERT_TRUE(fx.RunUntilState(18, 300));
+    ASSERT_TRUE(fx.RunUntilState(eGameState::MoveTilesEnter, 300));
     EXPECT_GT(fx.game->m_nScore, 500);
 }
 
@@ -393,18 +393,18 @@ TEST(SpecialPhase, SetsOffTheRemainingBombsOneAfterAnother)
     fx.Load({"!1 0 1 0 1 0 1 0 !2"});
     fx.game->m_sTiles[0].nFlags = kTileFlagColumnBomb;
     fx.game->m_nMovePoints = 77;
-    fx.game->SetState(42);
+    fx.game->SetState(eGameState::TriggerSpecialEnter);
     fx.Frame();
     EXPECT_TRUE(fx.game->m_bSpecialPhase);
     EXPECT_EQ(fx.game->m_nMovePoints, 0);
-    EXPECT_EQ(fx.game->GetState(), 16);
+    EXPECT_EQ(fx.game->GetState(), eGameState::SquashEnter);
     EXPECT_EQ(fx.game->m_sTiles[0].nState, kTileColumnBomb);
     EXPECT_EQ(fx.game->m_sTiles[8].nState, kTileRest) << "one bomb per wave";
 
     fx.Load({"0 1 0 1 0 1 0 1 0"});
-    fx.game->SetState(42);
+    fx.game->SetState(eGameState::TriggerSpecialEnter);
     fx.Frame();
-    EXPECT_EQ(fx.game->GetState(), 43) << "no bomb left: on to the move bonus";
+    EXPECT_EQ(fx.game->GetState(), eGameState::TriggerSpecial) << "no bomb left: on to the move bonus";
 }
 
 TEST(Boosters, AreasSkipHoles)

@@ -242,18 +242,18 @@ TEST(Gravity, RefillTimingGoesThroughTheFallStatesBackToRest)
 {
     BoardFixture fx;
     fx.Load({"_ 1 2 0 1 2 0 1 2", "_ 4 3 4 3 4 3 4 3"});
-    fx.game->SetState(18);
+    fx.game->SetState(eGameState::MoveTilesEnter);
     fx.Frame();
-    EXPECT_EQ(fx.game->GetState(), 19);
+    EXPECT_EQ(fx.game->GetState(), eGameState::MoveTiles);
     int frames = 0;
-    while (fx.game->GetState() == 19 && frames < 100)
+    while (fx.game->GetState() == eGameState::MoveTiles && frames < 100)
     {
         fx.Frame();
         ++frames;
     }
-    EXPECT_EQ(fx.game->GetState(), 18);
+    EXPECT_EQ(fx.game->GetState(), eGameState::MoveTilesEnter);
     EXPECT_GE(frames, 20) << "two rows fall for 0.2 s";
     EXPECT_LE(frames, 22);
     fx.Frame();
-    EXPECT_EQ(fx.game->GetState(), 20);
+    EXPECT_EQ(fx.game->GetState(), eGameState::AddTilesEnter);
 }

@@ -359,15 +359,15 @@ TEST(Match, EachWaveIsAddedToTheScoreExactlyOnce)
     fx.game->m_bSwapFlag = false;
     fx.Load({"2 2 2 0 1 0 1 0 1"});
     fx.game->m_nScore = 0;
-    fx.game->SetState(14);
-    ASSERT_TRUE(fx.RunUntilState(18));
+    fx.game->SetState(eGameState::EvaluateBoardEnter);
+    ASSERT_TRUE(fx.RunUntilState(eGameState::MoveTilesEnter));
     EXPECT_EQ(fx.game->m_nScore, 60);
     EXPECT_EQ(fx.game->m_nMoves, 19);
 
     // The cascade: a new line found when the board is at rest again.
     fx.Load({"3 3 3 0 1 0 1 0 1"});
-    fx.game->SetState(21);
-    ASSERT_TRUE(fx.RunUntilState(18));
+    fx.game->SetState(eGameState::AddTiles);
+    ASSERT_TRUE(fx.RunUntilState(eGameState::MoveTilesEnter));
     EXPECT_EQ(fx.game->m_nScore, 60 + 120);
 
     // A hammer afterwards scores 20 x the multiplier reached (3), nothing more.
@@ -375,8 +375,8 @@ TEST(Match, EachWaveIsAddedToTheScoreExactlyOnce)
     g_nCurrentBooster = 3;
     fx.game->m_nTargetX = 4;
     fx.game->m_nTargetY = 4;
-    fx.game->SetState(32);
-    ASSERT_TRUE(fx.RunUntilState(18));
+    fx.game->SetState(eGameState::ActivateBoosterEnter);
+    ASSERT_TRUE(fx.RunUntilState(eGameState::MoveTilesEnter));
     EXPECT_EQ(fx.game->m_nScore, 180 + 60);
     EXPECT_EQ(fx.game->m_nMoves, 18);
 }
@@ -387,8 +387,8 @@ TEST(Match, ASwapWithoutALineIsSwappedBackForFree)
     fx.Load({"0 1 2 0 1 2 0 1 2"});
     const std::string before = fx.Kinds();
     fx.SetSwap(0, 0, 1, 0);
-    fx.game->SetState(10);
-    ASSERT_TRUE(fx.RunUntilState(5));
+    fx.game->SetState(eGameState::SwapTilesEnter);
+    ASSERT_TRUE(fx.RunUntilState(eGameState::Idle));
     EXPECT_EQ(fx.Kinds(), before);
     EXPECT_EQ(fx.game->m_nMoves, 20);
     EXPECT_FALSE(fx.game->m_bSwapFlag);
@@ -400,8 +400,8 @@ TEST(Match, APlayerSwapMakingALineUsesOneMoveAndRefills)
     BoardFixture fx;
     fx.Load({"0 3 3 1 3 1 0 1 0"});
     fx.SetSwap(3, 0, 4, 0); // the 1 at column 3 swaps with the 3 at column 4
-    fx.game->SetState(10);
-    ASSERT_TRUE(fx.RunUntilState(21));
+    fx.game->SetState(eGameState::SwapTilesEnter);
+    ASSERT_TRUE(fx.RunUntilState(eGameState::AddTiles));
     EXPECT_EQ(fx.game->m_nMoves, 19);
     EXPECT_GE(fx.game->m_nScore, 60);
     for (int cell = 0; cell < kBoardCells; ++cell)

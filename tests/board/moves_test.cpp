@@ -206,11 +206,11 @@ TEST(Shuffle, ABoardAtRestWithoutMovesIsShuffledAndPlayResumes)
 {
     BoardFixture fx(4);
     fx.Load(kNoMoveBoard);
-    fx.game->SetState(21);
+    fx.game->SetState(eGameState::AddTiles);
     fx.Frame();
-    EXPECT_EQ(fx.game->GetState(), 22);
-    ASSERT_TRUE(fx.RunUntilState(24, 200));
-    ASSERT_TRUE(fx.RunUntilState(5, 200));
+    EXPECT_EQ(fx.game->GetState(), eGameState::ShuffleEnter);
+    ASSERT_TRUE(fx.RunUntilState(eGameState::ShuffleMove, 200));
+    ASSERT_TRUE(fx.RunUntilState(eGameState::Idle, 200));
     EXPECT_GT(fx.game->BuildValidMoveList(), 0);
     EXPECT_EQ(fx.game->m_nMoves, 20) << "a shuffle costs no move";
     EXPECT_EQ(fx.game->m_pShuffleDimmer, nullptr);
@@ -222,13 +222,13 @@ TEST(Hint, ShownAfterEightIdleSecondsAndCancelledByATouch)
     fx.Load({"0 3 3 1 3 1 0 1 0"});
     ASSERT_GT(fx.game->BuildValidMoveList(), 0);
     fx.game->m_nHintMove = 0;
-    fx.game->SetState(4);
+    fx.game->SetState(eGameState::IdleEnter);
     for (int i = 0; i < 790; ++i)
         fx.Frame();
-    EXPECT_EQ(fx.game->GetState(), 5);
+    EXPECT_EQ(fx.game->GetState(), eGameState::Idle);
     for (int i = 0; i < 20; ++i)
         fx.Frame();
-    EXPECT_EQ(fx.game->GetState(), 7);
+    EXPECT_EQ(fx.game->GetState(), eGameState::Hint);
     const int* m = fx.game->m_nValidMoves[0];
     EXPECT_EQ(fx.game->m_sTiles[Cell(m[0], m[1])].nState, kTileHint);
     EXPECT_EQ(fx.game->m_sTiles[Cell(m[2], m[3])].nState, kTileHint);
@@ -248,18 +248,18 @@ TEST(Hint, PulseLastsItsFullLengthThenIdleResumes)
     fx.Load({"0 3 3 1 3 1 0 1 0"});
     fx.game->BuildValidMoveList();
     fx.game->m_nHintMove = 0;
-    fx.game->SetState(6);
+    fx.game->SetState(eGameState::HintEnter);
     fx.Frame();
-    ASSERT_EQ(fx.game->GetState(), 7);
+    ASSERT_EQ(fx.game->GetState(), eGameState::Hint);
     int frames = 0;
-    while (fx.game->GetState() == 7 && frames < 400)
+    while (fx.game->GetState() == eGameState::Hint && frames < 400)
     {
         fx.Frame();
         ++frames;
     }
     EXPECT_GE(frames, 208);
     EXPECT_LE(frames, 210);
-    EXPECT_EQ(fx.game->GetState(), 4);
+    EXPECT_EQ(fx.game->GetState(), eGameState::IdleEnter);
 }
 
 TEST(Hint, NotShownDuringTheTutorialOrWithoutMoves)
@@ -275,9 +275,9 @@ TEST(Hint, NotShownDuringTheTutorialOrWithoutMoves)
             fx.game->BuildValidMoveList();
             fx.game->m_nTutorialMode = 1;
         }
-        fx.game->SetState(4);
+        fx.game->SetState(eGameState::IdleEnter);
         for (int i = 0; i < 1000; ++i)
             fx.Frame();
-        EXPECT_EQ(fx.game->GetState(), 5) << (tutorial ? "tutorial" : "no moves");
+        EXPECT_EQ(fx.game->GetState(), eGameState::Idle) << (tutorial ? "tutorial" : "no moves");
     }
 }

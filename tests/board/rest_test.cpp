@@ -27,15 +27,17 @@ TEST(AtRest, NextStateByLinesMovesAndSlots)
     {
         const char* name;
         bool line, validMoves;
-        int moves, slotsLeft, next;
+        int moves, slotsLeft;
+        eGameState next;
     } cases[] = {
-        {"a new line starts the next wave", true, true, 0, 3, 15},
-        {"out of moves with letters missing", false, true, 0, 3, 39},
-        {"a move left and letters missing: idle", false, true, 5, 3, 4},
-        {"phrase solved with moves: the finale", false, true, 5, 0, 42},
-        {"no valid move but moves left: shuffle", false, false, 5, 3, 22},
-        {"no valid move, phrase solved on the last move", false, false, 0, 0, 42},
-        {"phrase solved on the last move", false, true, 0, 0, 42},
+        {"a new line starts the next wave", true, true, 0, 3, eGameState::EvaluateBoard},
+        {"out of moves with letters missing", false, true, 0, 3, eGameState::BuyMovesEnter},
+        {"a move left and letters missing: idle", false, true, 5, 3, eGameState::IdleEnter},
+        {"phrase solved with moves: the finale", false, true, 5, 0, eGameState::TriggerSpecialEnter},
+        {"no valid move but moves left: shuffle", false, false, 5, 3, eGameState::ShuffleEnter},
+        {"no valid move, phrase solved on the last move", false, false, 0, 0,
+         eGameState::TriggerSpecialEnter},
+        {"phrase solved on the last move", false, true, 0, 0, eGameState::TriggerSpecialEnter},
     };
     for (const Case& c : cases)
     {
@@ -46,7 +48,7 @@ TEST(AtRest, NextStateByLinesMovesAndSlots)
             fx.Load(c.validMoves ? kOneMoveBoard : kNoMoveBoard);
         fx.SetPhrase(c.slotsLeft ? "ABC" : "");
         fx.game->m_nMoves = c.moves;
-        fx.game->SetState(21);
+        fx.game->SetState(eGameState::AddTiles);
         fx.Frame();
         EXPECT_EQ(fx.game->GetState(), c.next) << c.name;
     }
@@ -65,7 +67,7 @@ TEST(AtRest, TheLevelsLastPuzzleIsRaisedToItsFirstStar)
         fx.game->m_nTargetScore = 1000;
         fx.game->m_nMoves = 0;
         fx.game->m_nScore = 10;
-        fx.game->SetState(21);
+        fx.game->SetState(eGameState::AddTiles);
         fx.Frame();
         const int floor = static_cast<int>(1000.f * g_fPercentThresholds[0][0]);
         EXPECT_EQ(fx.game->m_nScore, puzzle == 2 ? floor : 10) << "puzzle " << puzzle;
@@ -87,7 +89,7 @@ TEST(AtRest, CascadesArePraised)
         fx.Load(kOneMoveBoard);
         fx.SetPhrase("ABC");
         fx.game->m_nMultiplier = c.multiplier;
-        fx.game->SetState(21);
+        fx.game->SetState(eGameState::AddTiles);
         fx.Frame();
         eng::BitmapLabel* large = fx.game->m_aBalloons[kNumBalloons - 1].pLabel;
         EXPECT_EQ(large->isVisible(), c.text[0] != 0) << c.multiplier;
@@ -105,16 +107,16 @@ TEST(AtRest, TheFirstFullMeterShowsTheBoosterNoticeOnceThenIdles)
     fx.SetPhrase("ABC");
     g_bFirstTimeBoosterShown = false;
     fx.game->m_nMeterPercent = 100;
-    fx.game->SetState(21);
+    fx.game->SetState(eGameState::AddTiles);
     fx.Frame();
     EXPECT_TRUE(g_bFirstTimeBoosterShown);
-    EXPECT_EQ(fx.game->m_nPendingState, 4);
-    EXPECT_EQ(fx.game->GetState(), 69);
+    EXPECT_EQ(fx.game->m_ePendingState, eGameState::IdleEnter);
+    EXPECT_EQ(fx.game->GetState(), eGameState::ShowInGameHelp);
     EXPECT_TRUE(fx.game->m_bHelpPopupShown);
     EXPECT_FALSE(fx.game->m_bBoardInput) << "the board is frozen under the notice";
     fx.game->buttonInGameHelpCloseCallback(nullptr);
-    EXPECT_EQ(fx.game->GetState(), 4);
-    EXPECT_EQ(fx.game->m_nPendingState, 0);
+    EXPECT_EQ(fx.game->GetState(), eGameState::IdleEnter);
+    EXPECT_EQ(fx.game->m_ePendingState, eGameState::None);
     EXPECT_FALSE(fx.game->m_bHelpPopupShown);
     EXPECT_EQ(fx.game->m_pHelpPopupNode, nullptr);
     EXPECT_TRUE(fx.game->m_bBoardInput);

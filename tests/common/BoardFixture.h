@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@
 #include "engine/Layer.h"
 #include "engine/Ref.h"
 #include "engine/TestHarness.h"
+
+// Game states print as their numbers in test failures.
+inline void PrintTo(eGameState state, std::ostream* os)
+{
+    *os << static_cast<int>(state);
+}
 
 namespace boardfx
 {
@@ -280,7 +287,7 @@ public:
         game->UpdateState(dt);
     }
     // Frames until the state is reached (true) or maxFrames pass (false).
-    bool RunUntilState(int state, int maxFrames = 2000)
+    bool RunUntilState(eGameState state, int maxFrames = 2000)
     {
         for (int i = 0; i < maxFrames; ++i)
         {

@@ -88,7 +88,7 @@ public:
             return false;
         m_harness.run(scene);
         game = Game();
-        return game && RunUntil(5);
+        return game && RunUntil(eGameState::Idle);
     }
 
     CSceneGame* Game() const
@@ -105,7 +105,7 @@ public:
     void Frames(int n = 1) { m_harness.step(n, kDt); }
     void Seconds(float s) { m_harness.stepSeconds(s, kDt); }
 
-    bool RunUntil(int state, int maxFrames = 3000)
+    bool RunUntil(eGameState state, int maxFrames = 3000)
     {
         for (int i = 0; i < maxFrames; ++i)
         {

@@ -235,47 +235,47 @@ TEST(Layout, PicturesOfEachPhase)
     fx.Frames(14);
     EXPECT_TRUE(fx.Screenshot("scene_cascade.png"));
 
-    ASSERT_TRUE(fx.RunUntil(40));
+    ASSERT_TRUE(fx.RunUntil(eGameState::BuyMoves));
     fx.Seconds(0.85f);
     EXPECT_TRUE(fx.Screenshot("scene_out_of_moves.png"));
     g_nNumCoins = 50;
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagBuyMoves)));
-    ASSERT_TRUE(fx.RunUntil(5));
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
 
     fx.Load({"0 0a 1 0 2 3 4 2 3"});
     fx.SetPhrase("A");
     fx.game->m_nMoves = 4;
     fx.Swipe(2, 0, 3, 0);
-    ASSERT_TRUE(fx.RunUntil(37));
+    ASSERT_TRUE(fx.RunUntil(eGameState::SolveAnother));
     fx.Seconds(0.85f);
     EXPECT_TRUE(fx.Screenshot("scene_solve_another.png"));
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagNextPuzzle)));
-    ASSERT_TRUE(fx.RunUntil(5));
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
 
     fx.game->m_nPuzzleIndex = fx.game->m_nPuzzlesInLevel - 1;
     fx.Load({"0 0a 1 0 2 3 4 2 3"});
     fx.SetPhrase("A");
     fx.game->m_nMoves = 2;
     fx.Swipe(2, 0, 3, 0);
-    ASSERT_TRUE(fx.RunUntil(49));
+    ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteAnim));
     fx.Seconds(0.5f);
     EXPECT_TRUE(fx.Screenshot("scene_level_complete_anim.png"));
     // Cut the celebration short: the popup follows once the animation stops.
     if (CKvSpriteAnimation* anim = dynamic_cast<CKvSpriteAnimation*>(fx.game->m_pLevelCompleteAnim))
         anim->stop();
-    ASSERT_TRUE(fx.RunUntil(51, 4000));
+    ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins, 4000));
     fx.Seconds(0.9f);
     EXPECT_TRUE(fx.Screenshot("scene_level_complete.png"));
 
-    fx.game->SetState(5);
+    fx.game->SetState(eGameState::Idle);
     fx.game->DestroyLevelCompletePopup();
-    fx.game->m_nPendingState = 4;
+    fx.game->m_ePendingState = eGameState::IdleEnter;
     fx.game->ShowInGameHelpPopup(kHelpPopupFirstBooster);
-    fx.game->SetState(69);
+    fx.game->SetState(eGameState::ShowInGameHelp);
     fx.Frames(2);
     EXPECT_TRUE(fx.Screenshot("scene_booster_notice.png"));
     ASSERT_TRUE(fx.Tap(fx.game->m_pHelpPopupMenu->getChildByTag(kTagHelpClose)));
-    ASSERT_TRUE(fx.RunUntil(5));
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
 
     fx.harness().pressBack();
     fx.Frames(2);

@@ -40,7 +40,7 @@ eng::Node* StoreButton(CSceneGame* game, int tag)
 // Opens the rollout with the top bar's menu button and waits for the slide to end.
 bool OpenRollout(SceneFixture& fx)
 {
-    return fx.Tap(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu)) && fx.RunUntil(55, 60);
+    return fx.Tap(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu)) && fx.RunUntil(eGameState::ShowMenu, 60);
 }
 
 // The text of the store's label in a pack row at box x.
@@ -73,9 +73,9 @@ TEST(Menu, TheRolloutSlidesInWithTheLayerAndEachWayOutSlidesItBack)
         EXPECT_EQ(fx.game->getPositionX(), 0.f);
 
         ASSERT_TRUE(fx.Tap(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu)));
-        EXPECT_EQ(fx.game->GetState(), 26) << "sliding";
+        EXPECT_EQ(fx.game->GetState(), eGameState::ShowMenuNode) << "sliding";
         EXPECT_FALSE(fx.game->m_bBoardInput);
-        ASSERT_TRUE(fx.RunUntil(55, 60)) << "the slide takes half a second";
+        ASSERT_TRUE(fx.RunUntil(eGameState::ShowMenu, 60)) << "the slide takes half a second";
         EXPECT_EQ(static_cast<int>(fx.game->getPositionX()), SlideX());
         const eng::Vec2 home = HomeButton(fx.game)->convertToWorldSpace(eng::Vec2(0, 0));
         EXPECT_GE(home.x, 0.f) << "the rollout is in view";
@@ -96,8 +96,10 @@ TEST(Menu, TheRolloutSlidesInWithTheLayerAndEachWayOutSlidesItBack)
             break;
         }
         fx.Frames();
-        EXPECT_TRUE(fx.game->GetState() == 27 || fx.game->GetState() == 28) << way;
-        ASSERT_TRUE(fx.RunUntil(5, 60)) << way;
+        EXPECT_TRUE(fx.game->GetState() == eGameState::HideMenuNodeEnter ||
+                    fx.game->GetState() == eGameState::HideMenuNode)
+            << way;
+        ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 60)) << way;
         EXPECT_EQ(fx.game->getPositionX(), 0.f);
         EXPECT_TRUE(fx.game->m_bBoardInput);
     }
@@ -160,10 +162,11 @@ TEST(Menu, AShortcutWithBoostersLeftPlacesOneAndCancellingGivesItBack)
     EXPECT_EQ(g_nCurrentBooster, 3);
     EXPECT_EQ(static_cast<eng::BitmapLabel*>(shortcut->getChildByTag(kTagMenuBoosterCount + 3))->getString(),
               "1");
-    ASSERT_TRUE(fx.RunUntil(30, 60)) << "the rollout slides away and the hammer is aimed";
+    ASSERT_TRUE(fx.RunUntil(eGameState::PlaceBooster, 60))
+        << "the rollout slides away and the hammer is aimed";
     EXPECT_EQ(fx.game->getPositionX(), 0.f);
     ASSERT_TRUE(fx.Tap(fx.game->m_pHudMenu->getChildByTag(kTagHudCancel)));
-    ASSERT_TRUE(fx.RunUntil(5, 10));
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 10));
     EXPECT_EQ(g_nBoosterCounts[3], 2) << "taken from the stock, so given back";
     EXPECT_EQ(g_nCurrentBooster, -1);
 }
@@ -184,7 +187,7 @@ TEST(Menu, AnEmptyShortcutOpensItsStoreWhichSellsAtTheListedPrices)
         EXPECT_FALSE(shortcut->getChildByTag(kTagMenuBoosterCount + type)->isVisible());
         ASSERT_TRUE(fx.Tap(shortcut));
         fx.Frames();
-        ASSERT_EQ(fx.game->GetState(), 60);
+        ASSERT_EQ(fx.game->GetState(), eGameState::ShowBoosterStore);
         EXPECT_EQ(CSceneGame::GetStoreBooster(), type);
         ASSERT_NE(fx.game->m_pBoosterStoreNode, nullptr);
         ASSERT_NE(fx.game->m_pDimSprite, nullptr);
@@ -203,7 +206,7 @@ TEST(Menu, AnEmptyShortcutOpensItsStoreWhichSellsAtTheListedPrices)
         ASSERT_TRUE(fx.Tap(StoreButton(fx.game, kTagStorePack + 1)));
         EXPECT_EQ(g_nNumCoins, 0);
         EXPECT_EQ(g_nBoosterCounts[type], 3);
-        EXPECT_EQ(fx.game->GetState(), 60);
+        EXPECT_EQ(fx.game->GetState(), eGameState::ShowBoosterStore);
         ASSERT_NE(fx.game->m_pStoreCoinLabel, nullptr);
         EXPECT_EQ(fx.game->m_pStoreCoinLabel->getString(), "0");
         EXPECT_EQ(fx.game->m_pSettingsCoinLabel->getString(), "0");
@@ -217,7 +220,7 @@ TEST(Menu, AnEmptyShortcutOpensItsStoreWhichSellsAtTheListedPrices)
         ASSERT_TRUE(fx.Tap(StoreButton(fx.game, kTagStorePack + 0)));
         EXPECT_EQ(g_nBoosterCounts[type], 3);
         EXPECT_EQ(g_nNumCoins, 0);
-        EXPECT_EQ(fx.game->GetState(), 55);
+        EXPECT_EQ(fx.game->GetState(), eGameState::ShowMenu);
         EXPECT_EQ(fx.game->m_pBoosterStoreNode, nullptr);
         EXPECT_EQ(fx.game->m_pDimSprite, nullptr);
         EXPECT_TRUE(fx.game->m_pSettingsMenu->isEnabled());
@@ -234,20 +237,20 @@ TEST(Menu, TheStoreClosesByItsButtonAndByTheBackKey)
     for (bool backKey : {false, true})
     {
         ASSERT_TRUE(fx.Tap(RolloutItem(fx.game, kTagMenuBooster + 0)));
-        ASSERT_TRUE(fx.RunUntil(60, 3));
+        ASSERT_TRUE(fx.RunUntil(eGameState::ShowBoosterStore, 3));
         if (backKey)
             fx.harness().pressBack();
         else
             ASSERT_TRUE(fx.Tap(StoreButton(fx.game, kTagStoreClose)));
         fx.Frames();
-        EXPECT_EQ(fx.game->GetState(), 55) << backKey;
+        EXPECT_EQ(fx.game->GetState(), eGameState::ShowMenu) << backKey;
         EXPECT_EQ(fx.game->m_pBoosterStoreNode, nullptr);
         EXPECT_EQ(g_nNumCoins, 100) << "closing buys nothing";
     }
     // Help has nothing to show yet and leaves the rollout as it is.
     ASSERT_TRUE(fx.Tap(HelpButton(fx.game)));
     fx.Frames(2);
-    EXPECT_EQ(fx.game->GetState(), 55);
+    EXPECT_EQ(fx.game->GetState(), eGameState::ShowMenu);
     EXPECT_EQ(fx.game->m_pHelpScene, nullptr);
 }
 
@@ -289,7 +292,7 @@ TEST(Menu, TheQuitQuestionFromHomeOrTheBackKeyLeavesWithoutTheLifeOrReturns)
                 ASSERT_TRUE(OpenRollout(fx));
                 ASSERT_TRUE(fx.Tap(HomeButton(fx.game)));
             }
-            ASSERT_TRUE(fx.RunUntil(64, 3));
+            ASSERT_TRUE(fx.RunUntil(eGameState::CheckForExit, 3));
         };
         ask();
         ASSERT_NE(fx.game->m_pPopupNode, nullptr);
@@ -307,14 +310,14 @@ TEST(Menu, TheQuitQuestionFromHomeOrTheBackKeyLeavesWithoutTheLifeOrReturns)
 
         // Close returns to where the question came from.
         ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitClose)));
-        ASSERT_TRUE(fx.RunUntil(c.fromBackKey ? 5 : 55, 3));
+        ASSERT_TRUE(fx.RunUntil(c.fromBackKey ? eGameState::Idle : eGameState::ShowMenu, 3));
         EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
         EXPECT_EQ(fx.game->m_bBoardInput, c.fromBackKey);
         if (!c.fromBackKey)
         {
             EXPECT_TRUE(fx.game->m_pSettingsMenu->isEnabled());
             fx.harness().pressBack();
-            ASSERT_TRUE(fx.RunUntil(5, 60));
+            ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 60));
         }
 
         // Okay leaves the level; the life spent on it stays spent.
@@ -339,18 +342,18 @@ TEST(Menu, PicturesOfTheRolloutTheStoreAndTheQuitQuestion)
     ASSERT_TRUE(OpenRollout(fx));
     EXPECT_TRUE(fx.Screenshot("menu_rollout.png"));
     ASSERT_TRUE(fx.Tap(RolloutItem(fx.game, kTagMenuBooster + 0)));
-    ASSERT_TRUE(fx.RunUntil(60, 3));
+    ASSERT_TRUE(fx.RunUntil(eGameState::ShowBoosterStore, 3));
     EXPECT_TRUE(fx.Screenshot("menu_booster_store.png"));
     fx.harness().pressBack();
-    ASSERT_TRUE(fx.RunUntil(55, 3));
+    ASSERT_TRUE(fx.RunUntil(eGameState::ShowMenu, 3));
     ASSERT_TRUE(fx.Tap(HomeButton(fx.game)));
-    ASSERT_TRUE(fx.RunUntil(64, 3));
+    ASSERT_TRUE(fx.RunUntil(eGameState::CheckForExit, 3));
     EXPECT_TRUE(fx.Screenshot("menu_quit_from_rollout.png"));
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitClose)));
     fx.harness().pressBack();
-    ASSERT_TRUE(fx.RunUntil(5, 60));
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 60));
     fx.harness().pressBack();
-    ASSERT_TRUE(fx.RunUntil(64, 3));
+    ASSERT_TRUE(fx.RunUntil(eGameState::CheckForExit, 3));
     EXPECT_TRUE(fx.Screenshot("menu_quit_from_play.png"));
 }
 

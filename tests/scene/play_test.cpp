@@ -23,8 +23,8 @@ TEST(Play, AMatchingSwapUsesAMoveAndScores)
     fx.game->m_nMoves = 20;
     const int score = fx.game->m_nScore;
     fx.Swipe(2, 0, 3, 0);
-    EXPECT_EQ(fx.game->GetState(), 11) << "the two tiles slide";
-    ASSERT_TRUE(fx.RunUntil(5));
+    EXPECT_EQ(fx.game->GetState(), eGameState::SwapTiles) << "the two tiles slide";
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
     EXPECT_EQ(fx.game->m_nMoves, 19);
     EXPECT_GT(fx.game->m_nScore, score);
     EXPECT_EQ(fx.game->m_pMovesLabel->getString(), "19");
@@ -39,13 +39,13 @@ TEST(Play, ASwapWithoutALineIsSwappedBackForFree)
     const std::string before = fx.Kinds();
     fx.Swipe(0, 0, 1, 0);
     bool restored = false;
-    for (int i = 0; i < 200 && fx.game->GetState() != 5; ++i)
+    for (int i = 0; i < 200 && fx.game->GetState() != eGameState::Idle; ++i)
     {
-        restored = restored || fx.game->GetState() == 13;
+        restored = restored || fx.game->GetState() == eGameState::RestoreTiles;
         fx.Frames();
     }
     EXPECT_TRUE(restored) << "the tiles slide back";
-    EXPECT_EQ(fx.game->GetState(), 5);
+    EXPECT_EQ(fx.game->GetState(), eGameState::Idle);
     EXPECT_EQ(fx.Kinds(), before);
     EXPECT_EQ(fx.game->m_nMoves, 20);
     EXPECT_EQ(fx.game->m_nScore, 0);
@@ -67,7 +67,7 @@ TEST(Play, SwipesThatEndOnTheSameCellOrDiagonallySwapNothing)
         fx.Swipe(c.c1, c.r1, c.c2, c.r2);
         EXPECT_EQ(fx.game->m_nSwapX1, -1) << c.c1 << "," << c.r1 << " -> " << c.c2 << "," << c.r2;
         EXPECT_EQ(fx.game->m_nSwapX2, -1);
-        ASSERT_TRUE(fx.RunUntil(5, 5));
+        ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 5));
         EXPECT_EQ(fx.Kinds(), before);
         EXPECT_EQ(fx.game->m_nMoves, 20);
     }
@@ -92,7 +92,7 @@ TEST(Play, AFarSwipeSwapsWithTheNeighbourInItsDirection)
         EXPECT_EQ(fx.game->m_nSwapY1, c.r1);
         EXPECT_EQ(fx.game->m_nSwapX2, c.nx) << c.c1 << "," << c.r1 << " -> " << c.c2 << "," << c.r2;
         EXPECT_EQ(fx.game->m_nSwapY2, c.ny);
-        EXPECT_EQ(fx.game->GetState(), 10);
+        EXPECT_EQ(fx.game->GetState(), eGameState::SwapTilesEnter);
     }
 }
 
@@ -103,14 +103,14 @@ TEST(Play, TouchesAreIgnoredWithoutMovesOrWhileTheBoardIsFrozen)
     fx.Load({kMatchRow});
     fx.game->m_nMoves = 0;
     fx.Swipe(2, 0, 3, 0);
-    EXPECT_EQ(fx.game->GetState(), 5);
+    EXPECT_EQ(fx.game->GetState(), eGameState::Idle);
     fx.game->m_nMoves = 5;
     fx.game->DisableUI();
     fx.Swipe(2, 0, 3, 0);
-    EXPECT_EQ(fx.game->GetState(), 5);
+    EXPECT_EQ(fx.game->GetState(), eGameState::Idle);
     fx.game->EnableUI();
     fx.Swipe(2, 0, 3, 0);
-    EXPECT_NE(fx.game->GetState(), 5);
+    EXPECT_NE(fx.game->GetState(), eGameState::Idle);
 }
 
 TEST(Play, TheBackKeyAsksBeforeLeavingAndNoReturnsToPlay)
@@ -119,19 +119,19 @@ TEST(Play, TheBackKeyAsksBeforeLeavingAndNoReturnsToPlay)
     ASSERT_TRUE(fx.Start());
     fx.harness().pressBack();
     fx.Frames(2);
-    EXPECT_EQ(fx.game->GetState(), 64);
+    EXPECT_EQ(fx.game->GetState(), eGameState::CheckForExit);
     ASSERT_NE(fx.game->m_pPopupNode, nullptr);
     EXPECT_FALSE(fx.game->m_bBoardInput);
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitClose)));
-    ASSERT_TRUE(fx.RunUntil(5, 5));
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 5));
     EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
     EXPECT_TRUE(fx.game->m_bBoardInput);
 
     // The menu button opens the menu rollout instead; the back key closes it again.
     ASSERT_TRUE(fx.Tap(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu)));
-    ASSERT_TRUE(fx.RunUntil(55, 60));
+    ASSERT_TRUE(fx.RunUntil(eGameState::ShowMenu, 60));
     fx.harness().pressBack();
-    ASSERT_TRUE(fx.RunUntil(5, 60));
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 60));
 
     // Okay leaves for the map (here: the level again), saving first.
     fx.harness().pressBack();
@@ -192,7 +192,7 @@ TEST(Play, TheFullMeterButtonPlacesTheFreeBoosterByTouch)
     ASSERT_TRUE(button && button->isVisible());
     ASSERT_TRUE(fx.Tap(button));
     fx.Frames(2);
-    EXPECT_EQ(fx.game->GetState(), 30);
+    EXPECT_EQ(fx.game->GetState(), eGameState::PlaceBooster);
     EXPECT_EQ(g_nCurrentBooster, fx.game->m_nEarnedType);
     EXPECT_TRUE(fx.game->m_bFreeBooster);
     // A tap elsewhere aims; a tap on the aimed cell sets the booster off.
@@ -200,10 +200,12 @@ TEST(Play, TheFullMeterButtonPlacesTheFreeBoosterByTouch)
     fx.harness().tap(aim.x, aim.y);
     EXPECT_EQ(fx.game->m_nTargetX, 2);
     EXPECT_EQ(fx.game->m_nTargetY, 6);
-    EXPECT_EQ(fx.game->GetState(), 30);
+    EXPECT_EQ(fx.game->GetState(), eGameState::PlaceBooster);
     fx.harness().tap(aim.x, aim.y);
-    EXPECT_TRUE(fx.game->GetState() == 32 || fx.game->GetState() == 33) << fx.game->GetState();
-    ASSERT_TRUE(fx.RunUntil(5));
+    EXPECT_TRUE(fx.game->GetState() == eGameState::ActivateBoosterEnter ||
+                fx.game->GetState() == eGameState::ActivateBooster)
+        << static_cast<int>(fx.game->GetState());
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
     EXPECT_EQ(g_nCurrentBooster, -1);
     EXPECT_EQ(g_nBoosterCounts[fx.game->m_nEarnedType], counts) << "the free booster costs none of the stock";
     EXPECT_EQ(fx.game->m_nMoves, 9) << "using a booster takes a move";

@@ -25,7 +25,7 @@ void RunOutOfMoves(SceneFixture& fx)
     fx.Swipe(2, 0, 3, 0);
 }
 
-bool WaitForPopup(SceneFixture& fx, int state)
+bool WaitForPopup(SceneFixture& fx, eGameState state)
 {
     if (!fx.RunUntil(state))
         return false;
@@ -47,7 +47,7 @@ TEST(OutOfMoves, TheLastMoveWithLettersMissingOpensThePopup)
     SceneFixture fx;
     ASSERT_TRUE(fx.Start());
     RunOutOfMoves(fx);
-    ASSERT_TRUE(WaitForPopup(fx, 40));
+    ASSERT_TRUE(WaitForPopup(fx, eGameState::BuyMoves));
     ASSERT_NE(fx.game->m_pPopupNode, nullptr);
     EXPECT_EQ(fx.game->m_pPopupNode->getPosition().y, CSceneGame::PopupCentre().y) << "slid into the middle";
     EXPECT_FALSE(fx.game->m_pHudMenu->isEnabled());
@@ -68,7 +68,7 @@ TEST(OutOfMoves, FiveMovesCostTenCoinsAndNineCoinsBuyNothing)
         SceneFixture fx;
         ASSERT_TRUE(fx.Start());
         RunOutOfMoves(fx);
-        ASSERT_TRUE(WaitForPopup(fx, 40));
+        ASSERT_TRUE(WaitForPopup(fx, eGameState::BuyMoves));
         g_nNumCoins = c.coins;
         ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagBuyMoves)));
         fx.Frames(2);
@@ -76,7 +76,7 @@ TEST(OutOfMoves, FiveMovesCostTenCoinsAndNineCoinsBuyNothing)
         {
             EXPECT_EQ(g_nNumCoins, c.coins - 10);
             EXPECT_EQ(fx.game->m_nMoves, 5);
-            EXPECT_EQ(fx.game->GetState(), 5) << "play goes on with the same board";
+            EXPECT_EQ(fx.game->GetState(), eGameState::Idle) << "play goes on with the same board";
             EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
             EXPECT_TRUE(fx.game->m_bBoardInput);
             EXPECT_EQ(fx.game->m_pMovesLabel->getString(), "5");
@@ -85,7 +85,7 @@ TEST(OutOfMoves, FiveMovesCostTenCoinsAndNineCoinsBuyNothing)
         {
             EXPECT_EQ(g_nNumCoins, c.coins);
             EXPECT_EQ(fx.game->m_nMoves, 0);
-            EXPECT_EQ(fx.game->GetState(), 40);
+            EXPECT_EQ(fx.game->GetState(), eGameState::BuyMoves);
             EXPECT_NE(fx.game->m_pPopupNode, nullptr);
         }
     }
@@ -96,12 +96,12 @@ TEST(OutOfMoves, RetryCostsALifeAndIsOffWithoutOne)
     SceneFixture fx;
     ASSERT_TRUE(fx.Start());
     RunOutOfMoves(fx);
-    ASSERT_TRUE(WaitForPopup(fx, 40));
+    ASSERT_TRUE(WaitForPopup(fx, eGameState::BuyMoves));
     const int lives = g_nNumLives;
     ASSERT_GT(lives, 0);
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagRetry)));
     EXPECT_EQ(g_nNumLives, lives - 1);
-    ASSERT_TRUE(fx.RunUntil(5));
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
     EXPECT_GT(fx.game->m_nMoves, 0) << "a fresh puzzle";
     EXPECT_EQ(fx.game->m_nScore, 0);
     EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
@@ -109,13 +109,13 @@ TEST(OutOfMoves, RetryCostsALifeAndIsOffWithoutOne)
     // No life left: the retry button is disabled and a tap takes nothing.
     g_nNumLives = 0;
     RunOutOfMoves(fx);
-    ASSERT_TRUE(WaitForPopup(fx, 40));
+    ASSERT_TRUE(WaitForPopup(fx, eGameState::BuyMoves));
     eng::MenuItem* retry = dynamic_cast<eng::MenuItem*>(fx.PopupButton(kTagRetry));
     ASSERT_NE(retry, nullptr);
     EXPECT_FALSE(retry->isEnabled());
     fx.Tap(retry);
     EXPECT_EQ(g_nNumLives, 0);
-    EXPECT_EQ(fx.game->GetState(), 40);
+    EXPECT_EQ(fx.game->GetState(), eGameState::BuyMoves);
 }
 
 TEST(OutOfMoves, CloseLeavesForTheMapWithoutGivingTheLifeBack)
@@ -130,7 +130,7 @@ TEST(OutOfMoves, CloseLeavesForTheMapWithoutGivingTheLifeBack)
             return eng::Scene::create();
         });
     RunOutOfMoves(fx);
-    ASSERT_TRUE(WaitForPopup(fx, 40));
+    ASSERT_TRUE(WaitForPopup(fx, eGameState::BuyMoves));
     const int lives = g_nNumLives;
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagBuyMovesClose)));
     fx.Frames(4);
@@ -157,9 +157,9 @@ TEST(Solved, BombsGoOffThenEachMoveLeftPays125EveryFifteenHundredths)
     SceneFixture fx;
     ASSERT_TRUE(fx.Start());
     SolveWithMovesLeft(fx, 7, true);
-    ASSERT_TRUE(fx.RunUntil(42));
+    ASSERT_TRUE(fx.RunUntil(eGameState::TriggerSpecialEnter));
     EXPECT_EQ(fx.game->m_nSlotsLeft, 0);
-    ASSERT_TRUE(fx.RunUntil(45));
+    ASSERT_TRUE(fx.RunUntil(eGameState::AwardPoints));
     for (int cell = 0; cell < kBoardCells; ++cell)
         EXPECT_FALSE(fx.game->m_sTiles[cell].IsRegularBomb()) << "bomb left at cell " << cell;
     EXPECT_EQ(fx.game->m_nMoves, 7);
@@ -168,12 +168,12 @@ TEST(Solved, BombsGoOffThenEachMoveLeftPays125EveryFifteenHundredths)
     fx.Frames(8); // 0.133 s: no move paid yet
     EXPECT_EQ(fx.game->m_nMoves, 7);
     int frames = 8;
-    while (fx.game->GetState() == 45 && frames < 200)
+    while (fx.game->GetState() == eGameState::AwardPoints && frames < 200)
     {
         fx.Frames();
         ++frames;
     }
-    EXPECT_EQ(fx.game->GetState(), 46);
+    EXPECT_EQ(fx.game->GetState(), eGameState::CheckCompleteEnter);
     EXPECT_EQ(fx.game->m_nMoves, 0);
     EXPECT_EQ(fx.game->m_nScore, score + 7 * 125);
     EXPECT_GE(frames, 7 * 9);
@@ -185,7 +185,7 @@ TEST(Solved, StarsAreStoredAndTheSolveAnotherPopupLeadsToTheNextPuzzle)
     SceneFixture fx;
     ASSERT_TRUE(fx.Start());
     SolveWithMovesLeft(fx, 3, false);
-    ASSERT_TRUE(WaitForPopup(fx, 37));
+    ASSERT_TRUE(WaitForPopup(fx, eGameState::SolveAnother));
     const int stars = fx.game->m_nLastStars;
     EXPECT_GE(stars, 1);
     EXPECT_LE(stars, 3);
@@ -195,7 +195,7 @@ TEST(Solved, StarsAreStoredAndTheSolveAnotherPopupLeadsToTheNextPuzzle)
     EXPECT_EQ(fx.game->m_nPuzzleIndex, 1);
     EXPECT_FALSE(fx.game->m_pHudMenu->isEnabled());
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagNextPuzzle)));
-    ASSERT_TRUE(fx.RunUntil(5));
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
     EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
     EXPECT_EQ(fx.game->m_nScore, 0);
     EXPECT_EQ(fx.game->m_pPuzzlesLabel->getString(), "2/3");
@@ -218,10 +218,10 @@ TEST(LevelComplete, GivesTheLifeBackUnlocksCountsCoinsAndSaves)
         });
     fx.game->m_nPuzzleIndex = fx.game->m_nPuzzlesInLevel - 1;
     SolveWithMovesLeft(fx, 0, false);
-    ASSERT_TRUE(fx.RunUntil(49));
+    ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteAnim));
     EXPECT_NE(fx.game->m_pDimSprite, nullptr);
     EXPECT_NE(fx.game->m_pLevelCompleteAnim, nullptr);
-    ASSERT_TRUE(fx.RunUntil(51));
+    ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins));
     EXPECT_EQ(g_nNumLives, kMaxLives);
     EXPECT_TRUE(next.bUnlocked);
     const int stars = fx.game->m_nLastStars;
@@ -248,7 +248,7 @@ TEST(LevelComplete, GivesTheLifeBackUnlocksCountsCoinsAndSaves)
     std::remove(save.c_str());
     ASSERT_TRUE(fx.Tap(nextButton));
     EXPECT_EQ(g_nCurrentLevel, 1);
-    ASSERT_TRUE(fx.RunUntil(65, 200));
+    ASSERT_TRUE(fx.RunUntil(eGameState::Continue, 200));
     EXPECT_TRUE(FileExists(save)) << "saved on leaving the popup";
     EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
     fx.Frames(4);
@@ -264,14 +264,14 @@ TEST(LevelComplete, ReplayWithNoStarImprovedAwardsNothingAndCostsALife)
         fx.game->m_nStartStars[i] = 3;
     fx.game->m_nPuzzleIndex = fx.game->m_nPuzzlesInLevel - 1;
     SolveWithMovesLeft(fx, 0, false);
-    ASSERT_TRUE(fx.RunUntil(51));
+    ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins));
     EXPECT_EQ(fx.game->m_nCoinsToAward, 0);
     fx.Frames();
     EXPECT_TRUE(fx.game->m_bAwardDone) << "buttons awake on the first frame";
     const int lives = g_nNumLives;
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagReplay)));
     EXPECT_EQ(g_nNumLives, lives - 1);
-    ASSERT_TRUE(fx.RunUntil(5, 400));
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 400));
     EXPECT_EQ(fx.game->m_nPuzzleIndex, 0) << "the level starts again";
     EXPECT_EQ(fx.game->m_pPuzzlesLabel->getString(), "1/3");
 }
@@ -285,7 +285,7 @@ TEST(DailyChallenge, AdvancesItsCounterAndPaysFifteenCoinsWithoutALife)
     CSceneGame::SetReturnSceneFactory([] { return eng::Scene::create(); });
     fx.game->m_nPuzzleIndex = fx.game->m_nPuzzlesInLevel - 1;
     SolveWithMovesLeft(fx, 0, false);
-    ASSERT_TRUE(fx.RunUntil(51));
+    ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins));
     EXPECT_EQ(g_nNumLives, kMaxLives);
     EXPECT_EQ(g_nDailyChallengeSolved, 4);
     EXPECT_EQ(g_dwLastChallengeTime, scenefx::kNow);
@@ -304,8 +304,8 @@ TEST(ReplayOnePuzzle, EndsOnTheLevelCompletePopupOnlyWhenTheLevelIsThenSolved)
     struct Case
     {
         bool othersSolved;
-        int next;
-    } cases[] = {{true, 48}, {false, 53}};
+        eGameState next;
+    } cases[] = {{true, eGameState::LevelCompleteAnimEnter}, {false, eGameState::ReturnToMapEnter}};
     for (const Case& c : cases)
     {
         SceneFixture fx;

@@ -34,7 +34,7 @@ bool RunUntilLesson(SceneFixture& fx, int maxFrames = 3000)
 {
     for (int i = 0; i < maxFrames; ++i)
     {
-        if (fx.game->GetState() == 5 && IsSwapStep(fx.game->m_nTutorialStep))
+        if (fx.game->GetState() == eGameState::Idle && IsSwapStep(fx.game->m_nTutorialStep))
             return true;
         fx.Frames();
     }
@@ -65,7 +65,7 @@ void ExpectRealPuzzle(SceneFixture& fx)
 {
     for (int i = 0; i < 600 && fx.game->m_nTutorialStep != 0; ++i)
         fx.Frames();
-    ASSERT_TRUE(fx.RunUntil(5));
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
     EXPECT_EQ(fx.game->m_nTutorialStep, 0);
     EXPECT_EQ(fx.game->m_nTutorialMode, 0);
     EXPECT_TRUE(g_bSeenTutorial[4]);
@@ -125,7 +125,7 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
         const int moves = fx.game->m_nMoves;
         fx.Swipe(cells[0][0], cells[0][1], cells[1][0], cells[1][1]);
         EXPECT_EQ(fx.game->m_nTutorialStep, step + 1);
-        EXPECT_EQ(fx.game->GetState(), 11) << "the swap starts";
+        EXPECT_EQ(fx.game->GetState(), eGameState::SwapTiles) << "the swap starts";
         ASSERT_TRUE(RunUntilLesson(fx)) << "after the swap of step " << step;
         if (step != 23)
         { // after the last swap the first board is built afresh
@@ -143,16 +143,16 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
     const std::string board = fx.Kinds();
     fx.Swipe(1, 2, 1, 3);
     fx.Frames(5);
-    EXPECT_EQ(fx.game->GetState(), 5);
+    EXPECT_EQ(fx.game->GetState(), eGameState::Idle);
     EXPECT_EQ(fx.Kinds(), board);
     ASSERT_TRUE(fx.Tap(TutorialButton(fx.game, kTagTutorialOkay)));
     ExpectRealPuzzle(fx);
 
     // The next game is a regular one.
     fx.harness().pressBack();
-    ASSERT_TRUE(fx.RunUntil(64, 3));
+    ASSERT_TRUE(fx.RunUntil(eGameState::CheckForExit, 3));
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitOkay)));
-    ASSERT_TRUE(fx.RunUntil(5));
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
     fx.game = fx.Game();
     EXPECT_EQ(fx.game->m_nTutorialStep, 0);
     EXPECT_EQ(fx.game->m_pTutorialMask, nullptr);
@@ -183,11 +183,11 @@ TEST(Tutorial, TouchesOutsideTheLessonsSwapDoNothing)
         if (c.keepsFirst)
         {
             EXPECT_EQ(fx.game->m_nSwapX1, c.c1) << "the first selection stays";
-            EXPECT_EQ(fx.game->GetState(), 9);
+            EXPECT_EQ(fx.game->GetState(), eGameState::SelectedFirst);
         }
         else
         {
-            EXPECT_EQ(fx.game->GetState(), 5);
+            EXPECT_EQ(fx.game->GetState(), eGameState::Idle);
         }
         fx.Frames(3);
         EXPECT_EQ(fx.Kinds(), board);
@@ -213,11 +213,11 @@ TEST(Tutorial, SkipDuringACascadeEndsItOnlyOnceTheBoardHasSettled)
     fx.harness().touchUp(s.x, s.y);
     EXPECT_EQ(fx.game->m_nTutorialStep, kTutorialDoneStep);
     int busyFrames = 0;
-    while (fx.game->GetState() != 5 && busyFrames < 600)
+    while (fx.game->GetState() != eGameState::Idle && busyFrames < 600)
     {
         fx.Frames();
         ++busyFrames;
-        if (fx.game->GetState() != 5 && fx.game->GetState() != 2)
+        if (fx.game->GetState() != eGameState::Idle && fx.game->GetState() != eGameState::InitBoardEnter)
         {
             EXPECT_EQ(fx.game->m_nTutorialStep, kTutorialDoneStep);
             EXPECT_FALSE(g_bSeenTutorial[4]) << "not before the board settles";
@@ -233,7 +233,7 @@ TEST(Tutorial, APlayerWhoQuitsMidwaySeesItAgainNextTime)
     ASSERT_TRUE(fx.Start());
     ASSERT_TRUE(RunUntilLesson(fx));
     fx.harness().pressBack();
-    ASSERT_TRUE(fx.RunUntil(64, 3));
+    ASSERT_TRUE(fx.RunUntil(eGameState::CheckForExit, 3));
     EXPECT_FALSE(fx.game->m_pTutorialMask->isVisible()) << "the question is not hidden under the lesson";
     // No keeps the lesson going, with the top bar still frozen.
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitClose)));
@@ -244,7 +244,7 @@ TEST(Tutorial, APlayerWhoQuitsMidwaySeesItAgainNextTime)
     EXPECT_EQ(fx.game->m_nTutorialStep, 2);
 
     fx.harness().pressBack();
-    ASSERT_TRUE(fx.RunUntil(64, 3));
+    ASSERT_TRUE(fx.RunUntil(eGameState::CheckForExit, 3));
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitOkay)));
     fx.Frames(2);
     EXPECT_FALSE(g_bSeenTutorial[4]);
@@ -331,7 +331,7 @@ TEST(Tutorial, TheLevelCompleteTipIsShownOnceOutsideTheDailyChallengeUntilTheNex
         fx.SetPhrase("A");
         fx.game->m_nMoves = 1;
         fx.Swipe(2, 0, 3, 0);
-        ASSERT_TRUE(fx.RunUntil(51));
+        ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins));
         EXPECT_EQ(fx.game->m_pTipNode != nullptr, c.shown);
         EXPECT_EQ(g_bSeenTutorial[2], c.shown || c.seenBefore) << "the daily challenge leaves it for later";
         if (!c.shown)
