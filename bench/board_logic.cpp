@@ -11,6 +11,7 @@
 
 #include "Globals.h"
 #include "KvRandom.h"
+#include "SceneGameProbe.h"
 #include "game/SceneGame.h"
 #include "engine/Layer.h"
 #include "engine/TestHarness.h"
@@ -30,10 +31,12 @@ struct BoardBench
         g_nCurrentLevel = 0;
         game = CSceneGame::createBoardOnly();
         game->retain();
-        game->m_nColors = 5;
+        board().m_nColors = 5;
         for (int& code : g_nGameBoard)
             code = 1;
     }
+    // The screen's board model.
+    CGameBoard& board() const { return Probe(game).Board(); }
     ~BoardBench()
     {
         game->release();
@@ -44,7 +47,7 @@ struct BoardBench
     {
         for (int cell = 0; cell < kBoardCells; ++cell)
         {
-            STileInfo& t = game->m_sTiles[cell];
+            STileInfo& t = board().m_sTiles[cell];
             t.Init();
             t.nX = ColumnOf(cell);
             t.nY = RowOf(cell);
@@ -56,7 +59,7 @@ struct BoardBench
     {
         for (int cell = 0; cell < kBoardCells; ++cell)
         {
-            STileInfo& t = game->m_sTiles[cell];
+            STileInfo& t = board().m_sTiles[cell];
             t.Init();
             t.nX = ColumnOf(cell);
             t.nY = RowOf(cell);
@@ -78,25 +81,25 @@ void EvaluateAndProcess(benchmark::State& state, bool lines)
     BoardBench& b = Bench();
     srand48(1);
     b.FillNoMoves();
-    std::snprintf(b.game->m_szGoalLine1, sizeof(b.game->m_szGoalLine1), "THE QUICK BROWN FOX");
-    b.game->m_szGoalLine2[0] = 0;
+    std::snprintf(b.board().m_szGoalLine1, sizeof(b.board().m_szGoalLine1), "THE QUICK BROWN FOX");
+    b.board().m_szGoalLine2[0] = 0;
     if (lines)
     {
         // A row of three, a column of three and a row of four.
         for (int c = 0; c < 3; ++c)
-            b.game->m_sTiles[c].nKind = 2;
+            b.board().m_sTiles[c].nKind = 2;
         for (int r = 4; r < 7; ++r)
-            b.game->m_sTiles[Cell(8, r)].nKind = 1;
+            b.board().m_sTiles[Cell(8, r)].nKind = 1;
         for (int c = 3; c < 7; ++c)
-            b.game->m_sTiles[Cell(c, 8)].nKind = 0;
+            b.board().m_sTiles[Cell(c, 8)].nKind = 0;
     }
     STileInfo saved[kBoardCells];
-    std::memcpy(static_cast<void*>(saved), b.game->m_sTiles, sizeof(saved));
+    std::memcpy(static_cast<void*>(saved), b.board().m_sTiles, sizeof(saved));
     for (auto _ : state)
     {
-        std::memcpy(static_cast<void*>(b.game->m_sTiles), saved, sizeof(saved));
-        b.game->m_bSwapFlag = false;
-        b.game->m_nMultiplier = 2;
+        std::memcpy(static_cast<void*>(b.board().m_sTiles), saved, sizeof(saved));
+        b.board().m_bSwapFlag = false;
+        b.board().m_nMultiplier = 2;
         benchmark::DoNotOptimize(b.game->EvaluateBoard());
         benchmark::DoNotOptimize(b.game->ProcessTiles());
     }
@@ -119,8 +122,8 @@ void BM_BuildValidMoveList(benchmark::State& state)
     // A board as play leaves it: no line standing, some moves.
     b.game->ShuffleBoard();
     for (auto _ : state)
-        benchmark::DoNotOptimize(b.game->BuildValidMoveList());
-    state.counters["moves"] = b.game->m_nNumValidMoves;
+        benchmark::DoNotOptimize(b.board().BuildValidMoveList());
+    state.counters["moves"] = b.board().m_nNumValidMoves;
 }
 
 void BM_ShuffleBoard(benchmark::State& state)

@@ -33,10 +33,10 @@ bool LetterNeeded(const CSceneGame& game, char letter)
 {
     if (!letter)
         return false;
-    const char* lines[2] = {game.m_szGoalLine1, game.m_szGoalLine2};
+    const char* lines[2] = {game.Board().m_szGoalLine1, game.Board().m_szGoalLine2};
     for (int l = 0; l < 2; ++l)
         for (int j = 0; lines[l][j] && j < kGoalLineSize; ++j)
-            if (lines[l][j] == letter && !game.m_bRevealed[l][j])
+            if (lines[l][j] == letter && !game.Board().m_bRevealed[l][j])
                 return true;
     return false;
 }
@@ -87,15 +87,15 @@ int AutoplayBot::ChooseMove(const CSceneGame& game)
     int colours[kBoardCells];
     for (int cell = 0; cell < kBoardCells; ++cell)
     {
-        const STileInfo& t = game.m_sTiles[cell];
+        const STileInfo& t = game.Board().m_sTiles[cell];
         colours[cell] =
             (g_nGameBoard[cell] == 1 && t.nKind >= 0 && !t.IsStripedBomb()) ? t.GetColorType() : -1;
     }
     int best = -1;
     long bestValue = -1;
-    for (int i = 0; i < game.m_nNumValidMoves; ++i)
+    for (int i = 0; i < game.Board().m_nNumValidMoves; ++i)
     {
-        const int* m = game.m_nValidMoves[i];
+        const int* m = game.Board().m_nValidMoves[i];
         const int a = Cell(m[0], m[1]), b = Cell(m[2], m[3]);
         if (a < 0 || a >= kBoardCells || b < 0 || b >= kBoardCells)
             continue;
@@ -140,7 +140,7 @@ int AutoplayBot::ChooseMove(const CSceneGame& game)
             ++count;
             // The tiles trade places, so a matched cell's letter is the one that moved in.
             const int from = (cell == a) ? b : (cell == b) ? a : cell;
-            const char letter = game.m_sTiles[from].cLetter;
+            const char letter = game.Board().m_sTiles[from].cLetter;
             if (LetterNeeded(game, letter) && !std::strchr(seen, letter))
             {
                 seen[reveals++] = letter;
@@ -171,7 +171,7 @@ void AutoplayBot::TapNode(eng::Node* node)
 
 void AutoplayBot::Swipe(CSceneGame& game, int index)
 {
-    const int* m = game.m_nValidMoves[index];
+    const int* m = game.Board().m_nValidMoves[index];
     const eng::Vec2 from = GetPositionFromTilePos(m[0], m[1]);
     const eng::Vec2 to = GetPositionFromTilePos(m[2], m[3]);
     eng::TouchDispatcher::getInstance()->touchBegan(from);
@@ -183,8 +183,8 @@ void AutoplayBot::Swipe(CSceneGame& game, int index)
 void AutoplayBot::Finish(CSceneGame& game, bool solved)
 {
     m_current.solved = solved;
-    m_current.score = game.m_nScore;
-    m_current.stars = solved ? game.m_nLastStars : 0;
+    m_current.score = game.GetScore();
+    m_current.stars = solved ? game.GetLastStars() : 0;
     m_results.push_back(m_current);
     static const char* const kNames[kNumCategories] = {
         "daily",     "actors", "athletes",  "books",       "events",  "foods", "historic",
@@ -241,14 +241,14 @@ bool AutoplayBot::Step()
         m_current = Result();
         m_current.category = g_nCurrentCategory;
         m_current.level = g_nCurrentLevel;
-        m_current.puzzle = game->m_nPuzzleIndex;
-        m_startMoves = game->m_nMoves;
+        m_current.puzzle = game->GetPuzzleIndex();
+        m_startMoves = game->GetMoves();
     }
     if (m_open && !m_solved && state == eGameState::TriggerSpecialEnter)
     {
         m_solved = true;
-        m_current.movesLeft = game->m_nMoves;
-        m_current.movesUsed = m_startMoves - game->m_nMoves;
+        m_current.movesLeft = game->GetMoves();
+        m_current.movesUsed = m_startMoves - game->GetMoves();
     }
     if (m_open && m_solved &&
         (state == eGameState::SolveAnotherEnter || state == eGameState::LevelCompleteAnimEnter ||
@@ -267,7 +267,7 @@ bool AutoplayBot::Step()
     switch (state)
     {
     case eGameState::Idle:
-        if (game->m_bBoardInput && game->m_nMoves > 0)
+        if (game->IsBoardInputEnabled() && game->GetMoves() > 0)
         {
             const int move = ChooseMove(*game);
             if (move >= 0)
@@ -275,23 +275,23 @@ bool AutoplayBot::Step()
         }
         break;
     case eGameState::SolveAnother:
-        if (!game->m_pPopupAction && game->m_pPopupMenu)
-            TapNode(game->m_pPopupMenu->getChildByTag(kTagNextPuzzle));
+        if (game->IsPopupSettled() && game->GetPopupMenu())
+            TapNode(game->GetPopupMenu()->getChildByTag(kTagNextPuzzle));
         break;
     case eGameState::BuyMoves:
-        if (!game->m_pPopupAction && game->m_pPopupMenu)
-            TapNode(game->m_pPopupMenu->getChildByTag(kTagBuyMovesClose));
+        if (game->IsPopupSettled() && game->GetPopupMenu())
+            TapNode(game->GetPopupMenu()->getChildByTag(kTagBuyMovesClose));
         break;
     case eGameState::LevelCompleteCoins:
-        if (game->m_bAwardDone && game->m_pPopupMenu)
+        if (game->IsLevelAwardDone() && game->GetPopupMenu())
         {
-            eng::Node* next = game->m_pPopupMenu->getChildByTag(kTagLevelNext);
-            TapNode(next ? next : game->m_pPopupMenu->getChildByTag(kTagLevelClose));
+            eng::Node* next = game->GetPopupMenu()->getChildByTag(kTagLevelNext);
+            TapNode(next ? next : game->GetPopupMenu()->getChildByTag(kTagLevelClose));
         }
         break;
     case eGameState::ShowInGameHelp:
-        if (game->m_pHelpPopupMenu)
-            TapNode(game->m_pHelpPopupMenu->getChildByTag(kTagHelpClose));
+        if (game->GetHelpPopupMenu())
+            TapNode(game->GetHelpPopupMenu()->getChildByTag(kTagHelpClose));
         break;
     default:
         break;

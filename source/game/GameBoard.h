@@ -88,3 +88,104 @@ struct SBoosterInfo
 const SBoosterInfo* FindBoosterInfo(int type);
 // Key word of a booster type; "bomb" for a type that does not exist.
 const char* GetBoosterKeyWord(int type);
+
+// The board of the puzzle in play: the tile records, the swap of the player's move, the
+// removal wave in progress, the hidden phrase with its letter pool and the valid moves.
+// The rules here touch no node and play no sound; the game screen owns one board, draws
+// its tiles and drives it from its state machine. Cells outside the layout (code other
+// than 1 in g_nGameBoard) take no part in any rule.
+class CGameBoard
+{
+public:
+    CGameBoard();
+
+    // ============================================================ cells and tiles
+    // True outside the board and on cells the layout leaves out.
+    bool IsTileEmpty(int column, int row) const;
+    // Sets the record's column and row from its cell.
+    void FixTilePos(int cell);
+    // Colour slot -> colour index of the image set in use (0 blue .. 5 yellow).
+    int GetImageColor(int slot) const;
+    // Tile image path (image directory relative) of a kind under the level's colour set;
+    // null for a kind without a picture.
+    const char* GetTileImageName(int kind) const;
+
+    // ======================================================== marking for removal
+    // Sets off every resting black tile (a black bomb went off).
+    void TriggerBlackTiles();
+    // Marks one cell for a booster or a blast: resting playable tiles only. Returns true
+    // when the cell was marked; bombs get bombState, other tiles the fading state.
+    bool MarkTile(int cell, int bombState, int& points);
+    // Marks cells with bombs alternating column / row blasts.
+    void MarkTileAlternating(int cell, int& alternate, int& points);
+    // Lists the resting tiles of the target's colour (all of them on a striped bomb) for
+    // the bomb booster's lightning.
+    void BuildMatchingTileList();
+
+    // ============================================================ letter pool
+    // Fills the pool for a phrase: its letters first, shuffled into the level's window,
+    // then random letters.
+    void InitLetterPool(const char* text);
+    // Letter of a draw r in 0 to 10,001 from the frequency table.
+    static char GetLetterForDraw(int r);
+    char GetRandomLetter();
+    // The pool's next letter, round and round.
+    char GetNextLetter();
+    // A letter for a new tile one time in four, else 0.
+    char GetRandomLetterFromPool();
+    // Letter-pool window for a level (the span the phrase's letters are shuffled into).
+    int GetLetterPoolWindow(int moves) const;
+
+    // ============================================================ valid moves
+    void ClearValidMoveList();
+    void AddMoveToValidMoveList(int column1, int row1, int column2, int row2);
+    bool IsMoveInValidMoveList(int column1, int row1, int column2, int row2) const;
+    // Whether the scratch board shows a line of three or more.
+    bool EvaluateScratchBoard() const;
+    // Lists every neighbour swap that makes a line; returns how many make one (two bombs
+    // side by side are listed but not counted).
+    int BuildValidMoveList();
+    // Whether a tile of kind could be swapped into cell without making a line there.
+    bool IsSwapSafe(int kind, int cell) const;
+
+    // ================================================================ grid
+    int m_nColors = 0;
+    int m_nWidth = kBoardColumns;
+    int m_nHeight = kBoardRows;
+    int m_nCells = kBoardCells;
+    int m_nPlayableCells = 0;
+    STileInfo m_sTiles[kBoardCells];
+    int m_nSwapX1 = -1, m_nSwapY1 = -1; // swap cell A (first touched)
+    int m_nSwapX2 = -1, m_nSwapY2 = -1; // swap cell B (its partner)
+    bool m_bSwapFlag = false;           // a player swap is being evaluated
+    int m_nTutorialMode = 0;            // the first game's prepared board is played
+
+    // ========================================================== removal wave
+    int m_nMultiplier = 1;
+    int m_nMovePoints = 0; // points of the wave in progress, not yet in the score
+    int m_nNumLightning = 0;
+    SLightningTile m_sLightning[kBoardCells];
+    int m_nTargetX = 4, m_nTargetY = 4; // lightning centre and booster target
+    bool m_bSpecialPhase = false;       // the phrase is solved: the bombs left go off
+
+    // ================================================================ phrase
+    char m_szCategoryName[64] = {};
+    char m_szGoalLine1[kGoalLineSize] = {};
+    char m_szGoalLine2[kGoalLineSize] = {};
+    bool m_bRevealed[2][kGoalLineSize] = {};
+    int m_nSlotsLeft = 0;
+    int m_nDistinctLetters = 0;
+    char m_szLetterPool[kLetterPoolSize] = {};
+    int m_nPoolPos = 0;
+
+    // =========================================================== valid moves
+    int m_nNumValidMoves = 0;
+    int m_nValidMoves[kMaxValidMoves][4] = {}; // column, row, column, row
+    int m_nScratchBoard[kBoardCells] = {};
+    bool m_bPairListed[kBoardCells][2] = {}; // listed pairs by first cell, right / down
+    int m_nHintMove = 0;
+
+private:
+    // Whether the scratch board has a line of three or more through this cell.
+    bool ScratchLineThrough(int cell) const;
+};

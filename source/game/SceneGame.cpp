@@ -15,8 +15,6 @@
 
 CSceneGame::CSceneGame()
 {
-    for (STileInfo& tile : m_sTiles)
-        tile.Init();
     InitExplosions();
     InitClouds();
     s_nLastPuzzleShown = -1;

@@ -1,13 +1,18 @@
 // The game screen: the 9 x 9 puzzle board with its tiles, matching and removal, gravity and
 // the letter supply of the hidden phrase, valid moves, hints and shuffling, boosters and the
-// bomb lightning, driven by the screen's numbered state machine.
+// bomb lightning, driven by the screen's state machine (eGameState, SceneGameStates.h).
+//
+// The screen owns the board model (CGameBoard, GameBoard.h: records and picture-free rules)
+// and adds its pictures, effects, top bar, popups and lessons. Its data is private: the
+// autoplay bot and tools read it through the accessors below, tests through one friend
+// probe (tests/common/SceneGameProbe.h).
 //
 // The board rules run without pictures: a missing picture leaves that piece of a tile out,
 // so a layer made with createBoardOnly() can be stepped headless on the null backend.
-// Sections below follow the screen's areas; each area lives in its own source file
-// (SceneGameBoard, SceneGameMatch, SceneGameLetters, SceneGameMoves, SceneGameBoosters,
-// SceneGameEffects, SceneGameMenu for the menu rollout and booster store, SceneGameTutorial
-// for the new-player lessons; SceneGame.cpp holds the life cycle and the per-frame dispatch).
+// Each area lives in its own source file (SceneGameBoard, SceneGameMatch, SceneGameLetters,
+// SceneGameMoves, SceneGameBoosters, SceneGameEffects, SceneGameLayout, SceneGameMenu for
+// the menu rollout and booster store, SceneGamePopups, SceneGameTutorial for the lessons,
+// SceneGameTouch; SceneGame.cpp the life cycle, SceneGameStates.cpp the state machine).
 #pragma once
 
 #include <cstdint>
@@ -54,8 +59,9 @@ eng::Node* CreateTutorial(int index);
 eng::Node* CreateTextTutorial(const char* text, int shape, bool shaped);
 
 class CKvButton;
+class CSceneGameProbe;
 
-class CSceneGame : public eng::Layer
+class CSceneGame : public eng::Layer, private CGameBoard
 {
 public:
     using SceneFactory = std::function<eng::Scene*()>;
@@ -69,9 +75,6 @@ public:
     // The screen shown on leaving a level (the level map); without one the current level
     // starts again.
     static void SetReturnSceneFactory(SceneFactory factory);
-    // Whether the first game ever runs the scripted lessons (on by default; cleared, the
-    // first game is a regular one).
-    static bool s_bTutorialScript;
     static CSceneGame* create();
     // A layer holding only the board logic and tiles (no top bar, no effects): for tools,
     // tests and benchmarks. The level setup is that of the current globals.
@@ -91,80 +94,50 @@ public:
     void SetState(eGameState state) { m_eState = state; }
     eGameState GetState() const { return m_eState; }
 
+    // ============================================== read-only view (the bot, tools)
+    // The board: tiles, phrase, valid moves.
+    const CGameBoard& Board() const { return *this; }
+    int GetMoves() const { return m_nMoves; } // moves left
+    int GetScore() const { return m_nScore; }
+    int GetPuzzleIndex() const { return m_nPuzzleIndex; } // 0-based, within the level
+    int GetLastStars() const { return m_nLastStars; }     // of the puzzle just finished
+    // Touches on the board are taken (EnableUI / DisableUI).
+    bool IsBoardInputEnabled() const { return m_bBoardInput; }
+    // The buttons of the popup that is up, null when none; settled once its slide is over.
+    eng::Menu* GetPopupMenu() const { return m_pPopupMenu; }
+    bool IsPopupSettled() const { return m_pPopupAction == nullptr; }
+    // The level-complete popup has counted its coins and enabled its buttons.
+    bool IsLevelAwardDone() const { return m_bAwardDone; }
+    // The buttons of the first-booster notice, null when it is not up.
+    eng::Menu* GetHelpPopupMenu() const { return m_pHelpPopupMenu; }
+
     // ============================================================ board and tiles
-    bool IsTileEmpty(int column, int row) const;
-    void FixTilePos(int cell);
     void SwapTiles(int cellA, int cellB);
     eng::Node* CreateTile(int kind, int startColumn, int startRow, int column, int row);
     bool CreateBoardTiles();
     void ClearBoard();
     void InitBoard();
-    // Tile image path (image directory relative) of a kind under the level's colour set.
-    const char* GetTileImageName(int kind) const;
     // A centred tile picture from path, or a bare 80 by 80 node when the picture is missing,
     // so play goes on without it; null only when no node can be made.
     static eng::Node* CreateTileBody(const char* path);
-    // Colour slot -> colour index of the image set in use (0 blue .. 5 yellow).
-    int GetImageColor(int slot) const;
 
     // ============================================================ match and removal
     bool EvaluateBoard();
-    void TriggerBlackTiles();
+    // One pass of the per-tile removal machine; returns how many tiles are still busy.
     int ProcessTiles();
-    void RemoveTiles();
-    // Fades every tile in the fading state over 0.12 s with its disappear effect.
-    void StartFadingTiles();
-    // Fades one tile out over 0.12 s with the disappear effect of its colour.
-    void FadeTile(int cell);
-    // Adds the move points of the wave that just ended to the score (once) and clears them.
-    void AddMovePointsToScore();
-    // Sets off the next bomb left when the phrase is solved; returns the next state.
-    eGameState TriggerSpecialBomb();
+    int ShuffleBoard();
+    void CancelHints();
 
     // ================================================= gravity, refill and letters
-    void GetGoalWords();
     void DisplayGoalWords();
-    void InitLetterPool(const char* text);
-    char GetRandomLetter();
-    char GetNextLetter();
-    char GetRandomLetterFromPool();
     bool CheckLetterWithGoal(char letter);
-    eng::Node* BuildTile(const eng::Color3B& block, char letter, const eng::Color3B& letterColor,
-                         uint8_t opacity);
     bool MoveColumn(int column);
-    // Letter of a draw r in 0 to 10,001 from the frequency table.
-    static char GetLetterForDraw(int r);
-    // Praise for the cascades of the move just ended ("NICE!" from a multiplier of 3).
-    void ShowCascadePraise();
-    // Letter-pool window for a level (the span the phrase's letters are shuffled into).
-    int GetLetterPoolWindow(int moves) const;
     // Centre of phrase slot j of line i (0 or 1) of a line of n characters, screen points.
     eng::Vec2 GetGoalSlotPosition(int line, int j, int n) const;
 
-    // ======================================================== valid moves and shuffle
-    void ClearValidMoveList();
-    void AddMoveToValidMoveList(int column1, int row1, int column2, int row2);
-    bool IsMoveInValidMoveList(int column1, int row1, int column2, int row2) const;
-    bool EvaluateScratchBoard() const;
-    int BuildValidMoveList();
-    bool IsSwapSafe(int kind, int cell) const;
-    int ShuffleBoard();
-    void CancelHints();
-    // Starts the hint pulse on the hint move's two tiles; false when there is nothing to show.
-    bool StartHint();
-    // Player swap of the swap cells: exchanges records and starts the slides; false when a
-    // cell has no tile.
-    bool StartSwap(bool restore);
-
     // ====================================================== boosters and lightning
     void SetBoosterAnimPosition(int column, int row);
-    // A touch on a cell while a booster is placed: confirms on the target, else re-aims.
-    void PlaceBoosterAt(int column, int row);
-    void CreateBoosterAnims(bool preview);
-    void DestroyBoosterAnims();
     void BoosterRemoveTiles();
-    void BuildMatchingTileList();
-    void UpdateBombLightning(int i);
     // Placement of lightning beam i (what UpdateBombLightning applies to its node).
     struct SBeam
     {
@@ -175,29 +148,95 @@ public:
     SBeam GetLightningBeam(int i) const;
     // Count text, count badge and "buy" badge of a booster menu button (m_sBoosterButtons).
     void UpdateBoosterButton(int type);
-    // Refreshes the booster meter from the score (called by UpdateScore).
-    void UpdateBoosterMeter();
     void CalcScoreThreshold();
 
     // ========================================== displays, effects and UI (seams)
     // These belong to the screen's layout and state machine; the board calls them and they
     // tolerate missing nodes.
-    void UpdateMoves();
     void UpdateScore();
+    void EnableUI();
+    void DisableUI();
+    bool CreateTextBalloons();
+    bool CreateBombAnims();
+    // Frame piece (0 to 12) of an open cell from its open neighbours.
+    int GetBoardPiece(int column, int row) const;
+    void ShowInGameHelpPopup(eHelpPopup kind);
+    void DestroyLevelCompletePopup();
+    // Booster type whose store is open (or was last opened).
+    static int GetStoreBooster();
+    // Design point (768 x 1024, y down) to window points.
+    static eng::Vec2 DesignToScreen(int x, int y);
+    // Centred position of a popup box.
+    static eng::Vec2 PopupCentre();
+    // The cell under a window point, clamped to the board.
+    void GetCellFromTouch(const eng::Vec2& location, int& column, int& row) const;
+
+    ~CSceneGame() override;
+
+protected:
+    CSceneGame();
+
+private:
+    friend class CSceneGameProbe;
+
+    // ============================================================ match and removal
+    void RemoveTiles();
+    // Fades every tile in the fading state over 0.12 s with its disappear effect.
+    void StartFadingTiles();
+    // Fades one tile out over 0.12 s with the disappear effect of its colour.
+    void FadeTile(int cell);
+    // Adds the move points of the wave that just ended to the score (once) and clears them.
+    void AddMovePointsToScore();
+    // Sets off the next bomb left when the phrase is solved; returns the next state.
+    eGameState TriggerSpecialBomb();
+    // Sets off a row (7) or column (8) bomb at a cell.
+    void ProcessBomb(int cell, bool row);
+    // Row or column run found by the scans.
+    void MatchRun(bool isRow, int line, int start, int n, int colorType, int refPos, int* counters);
+    // Striped-bomb swap effect; returns true (always an effect).
+    bool EvaluateStripedSwap(int cellA, int cellB, bool horizontal);
+    void StopTileAction(STileInfo& tile);
+    void RunTileAction(STileInfo& tile, eng::Action* action);
+
+    // ================================================= gravity, refill and letters
+    void GetGoalWords();
+    eng::Node* BuildTile(const eng::Color3B& block, char letter, const eng::Color3B& letterColor,
+                         uint8_t opacity);
+    // Praise for the cascades of the move just ended ("NICE!" from a multiplier of 3).
+    void ShowCascadePraise();
+    void ReleaseFinishedSlotActions();
+
+    // ======================================================== hints and swaps
+    // Starts the hint pulse on the hint move's two tiles; false when there is nothing to show.
+    bool StartHint();
+    // Player swap of the swap cells: exchanges records and starts the slides; false when a
+    // cell has no tile.
+    bool StartSwap(bool restore);
+
+    // ====================================================== boosters and lightning
+    // A touch on a cell while a booster is placed: confirms on the target, else re-aims.
+    void PlaceBoosterAt(int column, int row);
+    void CreateBoosterAnims(bool preview);
+    void DestroyBoosterAnims();
+    void UpdateBombLightning(int i);
+    // Refreshes the booster meter from the score (called by UpdateScore).
+    void UpdateBoosterMeter();
+    // Frame count and hit frame of the main booster effect's timeline.
+    int GetBoosterEffectFrame() const;
+    void StopMeterSparkle();
+
+    // ======================================================= displays and effects
+    void UpdateMoves();
     void UpdatePuzzles();
     void UpdateCoins();
     void ClearPuzzleForReplay();
     void ClearLevelForReplay();
     // Shows the first-time booster help; false when it cannot be shown (play continues).
     bool ShowBoosterHelpPopup();
-    void EnableUI();
-    void DisableUI();
     void UpdateDashBooster();
-    bool CreateTextBalloons();
     void StartSmallBalloon(int points, int column, int row, int colourIndex);
     void UpdateTextBalloons();
     void StartLargeBalloon(const char* text, int column, int row, const eng::Color3B& colour);
-    bool CreateBombAnims();
     void StartBombAnim(int line, bool isRow);
     void UpdateBombAnims();
     void InitExplosions();
@@ -205,13 +244,18 @@ public:
     // A one-shot animation at a cell, not yet added to the layer; null when unavailable.
     eng::Node* CreateExplosion(const char* file, int column, int row, int framesPerSecond);
     void PlaySound(int index);
+    void RemoveNode(eng::Node*& node);
+    template <class T> void RemoveNode(T*& node)
+    {
+        eng::Node* n = node;
+        RemoveNode(n);
+        node = nullptr;
+    }
 
     // ============================================================ layout and clouds
     bool CreateLayout();
     bool CreateHudMenu();
     bool CreateTileBackgrounds();
-    // Frame piece (0 to 12) of an open cell from its open neighbours.
-    int GetBoardPiece(int column, int row) const;
     void InitClouds();
     bool CreateClouds();
     void UpdateClouds();
@@ -219,6 +263,8 @@ public:
     // Builds the menu rollout left of the screen (panel, toggles, shortcuts, coin balance);
     // false when one of its pictures is missing.
     bool CreateSettingScene();
+    eng::Node* AddPicture(const char* name, int x, int y, float anchorX, float anchorY, float scaleX,
+                          float scaleY, int z);
     void buttonMainMenuCallback(eng::Ref* sender);
 
     // ============================================ menu rollout and booster store
@@ -234,8 +280,13 @@ public:
     void buttonMuteSoundCallback(eng::Ref* sender);
     void buttonMenuBoosterCallback(eng::Ref* sender);
     void buttonBoosterStoreCallback(eng::Ref* sender);
-    // Booster type whose store is open (or was last opened).
-    static int GetStoreBooster();
+    // Rollout picture in design units at negative x; null when it cannot be loaded.
+    eng::Node* AddRolloutPicture(const char* name, int x, int y, float anchorX, float anchorY, float scaleX,
+                                 float scaleY, int z);
+    eng::MenuItem* AddRolloutButton(const char* stem, int tag, int x, int y,
+                                    void (CSceneGame::*handler)(eng::Ref*));
+    void ShowMuteButtons();
+    void ReleaseMenuAction();
 
     // ================================================== new-player tutorials
     // One step of the scripted first-game tutorial; nothing when none runs.
@@ -243,18 +294,15 @@ public:
     void tutorialCallback(eng::Ref* sender);
     // Removes the level-complete tip, if shown.
     void CancelTutorial();
-    // Design point (768 x 1024, y down) to window points.
-    static eng::Vec2 DesignToScreen(int x, int y);
-    eng::Node* AddPicture(const char* name, int x, int y, float anchorX, float anchorY, float scaleX,
-                          float scaleY, int z);
-
-    // ==================================================================== touches
-    // The cell under a window point, clamped to the board.
-    void GetCellFromTouch(const eng::Vec2& location, int& column, int& row) const;
     bool IsTutorialCellAllowed(int column, int row) const;
     bool IsTutorialPartner(int column, int row) const;
     void CancelTutorialPrompt();
     bool IsTutorialDue() const;
+    // The lesson of the scripted tutorial that starts at this step.
+    void RunTutorialLesson(int step);
+    bool BuildTutorialNodes();
+    void StopTutorialPointer();
+    void EndTutorial();
 
     // ===================================================================== popups
     bool CreateSolveAnotherPopup();
@@ -262,8 +310,6 @@ public:
     bool CreateBuyMovesPopup();
     void DestroyBuyMovesPopup();
     bool CreateLevelCompletePopup();
-    void DestroyLevelCompletePopup();
-    void ShowInGameHelpPopup(eHelpPopup kind);
     void DestroyInGameHelpPopup();
     bool CreateQuitPopup();
     void DestroyQuitPopup();
@@ -271,12 +317,17 @@ public:
     void buttonPopupCallback(eng::Ref* sender);
     void levelCompleteCallback(eng::Ref* sender);
     void buttonInGameHelpCloseCallback(eng::Ref* sender);
-    // Centred position of a popup box.
-    static eng::Vec2 PopupCentre();
     bool IsLevelSolved() const;
+    bool CreatePopupBox(float startY, int shadeAlpha);
+    CKvButton* AddPopupButton(const char* stem, bool withDisabled, int tag, float x, float y, float anchorX,
+                              float anchorY, void (CSceneGame::*handler)(eng::Ref*));
+    void SlidePopupTo(const eng::Vec2& target, bool bounce, float seconds);
+    void ReleasePopupAction();
+    void DestroyPopup();
+    void OpenPopup(bool (CSceneGame::*create)());
 
     // ============================================================ state handlers
-    // Board states run by the state machine (eGameState of the same name).
+    // Handlers of the eGameState of the same name, dispatched by UpdateState.
     void OnStateSwapTilesEnter();
     void OnStateSwapTiles();
     void OnStateRestoreTilesEnter();
@@ -304,7 +355,6 @@ public:
     void OnStateHintEnter();
     void OnStateHint();
 
-    // Flow states of the screen.
     void OnStateGameEnter();
     void OnStateInitBoardEnter();
     void OnStateShowMenuNodeEnter();
@@ -333,17 +383,10 @@ public:
     void OnStateCheckForExit();
     void OnStateContinue();
 
-    // =============================================================== board state
-    int m_nColors = 0;
-    int m_nWidth = kBoardColumns;
-    int m_nHeight = kBoardRows;
-    int m_nCells = kBoardCells;
-    int m_nPlayableCells = 0;
-    STileInfo m_sTiles[kBoardCells];
-    int m_nSwapX1 = -1, m_nSwapY1 = -1; // swap cell A (first touched)
-    int m_nSwapX2 = -1, m_nSwapY2 = -1; // swap cell B (its partner)
-    bool m_bSwapFlag = false;
-    int m_nTutorialMode = 0;
+    // Level setup shared by the full screen and the board-only layer.
+    bool SetupLevel(bool tutorialBoard);
+
+    // ============================================================ tutorial state
     int m_nTutorialStep = 0;                           // 0: no scripted tutorial, else its step
     int m_nTutorialCells[2][2] = {{-1, -1}, {-1, -1}}; // the only swap accepted
     eng::Node* m_pTutorialMask = nullptr;              // dark squares over the board
@@ -355,35 +398,15 @@ public:
     bool m_bTutorialPaused = false;  // the quit question is over the lesson
     eng::Node* m_pTipNode = nullptr; // the level-complete tip
     eng::Node* m_pTipParent = nullptr;
+    // Whether the first game ever runs the scripted lessons (on; cleared, the first game is
+    // a regular one).
+    static bool s_bTutorialScript;
 
-    // =========================================================== match and score
-    int m_nMultiplier = 1;
-    int m_nMovePoints = 0; // points of the wave in progress, not yet in the score
+    // ========================================================== score and phrase
     int m_nScore = 0;
-    int m_nNumLightning = 0;
-    SLightningTile m_sLightning[kBoardCells];
-    int m_nTargetX = 4, m_nTargetY = 4; // lightning centre and booster target
-    bool m_bSpecialPhase = false;
-
-    // ================================================================ phrase
-    char m_szCategoryName[64] = {};
-    char m_szGoalLine1[kGoalLineSize] = {};
-    char m_szGoalLine2[kGoalLineSize] = {};
-    bool m_bRevealed[2][kGoalLineSize] = {};
-    int m_nSlotsLeft = 0;
-    int m_nDistinctLetters = 0;
-    char m_szLetterPool[kLetterPoolSize] = {};
-    int m_nPoolPos = 0;
     float m_fSlotScale = 1.f;
     eng::Action* m_pSlotActions[2 * kGoalLineSize] = {};
     eng::Node* m_pGoalNode = nullptr; // phrase display, owned by the layer
-
-    // =========================================================== valid moves
-    int m_nNumValidMoves = 0;
-    int m_nValidMoves[kMaxValidMoves][4] = {};
-    int m_nScratchBoard[kBoardCells] = {};
-    bool m_bPairListed[kBoardCells][2] = {}; // listed pairs by first cell, right / down
-    int m_nHintMove = 0;
     float m_fIdleTimer = 0.f;
     float m_fStateTimer = 0.f;
     eng::Node* m_pShuffleDimmer = nullptr;
@@ -486,58 +509,4 @@ public:
     eng::Node* m_pBombAnims[kNumBombAnims] = {};
     eng::Node* m_pExplosions[kMaxExplosions] = {};
     int m_nNumExplosions = 0;
-
-    ~CSceneGame() override;
-
-protected:
-    CSceneGame();
-
-private:
-    // Marks one cell for a booster or a blast: resting playable tiles only. Returns true
-    // when the cell was marked; bombs get bombState, other tiles the fading state.
-    bool MarkTile(int cell, int bombState, int& points);
-    // Marks cells with bombs alternating column / row blasts.
-    void MarkTileAlternating(int cell, int& alternate, int& points);
-    // Sets off a row (7) or column (8) bomb at a cell.
-    void ProcessBomb(int cell, bool row);
-    // Row or column run found by the scans.
-    void MatchRun(bool isRow, int line, int start, int n, int colorType, int refPos, int* counters);
-    // Striped-bomb swap effect; returns true (always an effect).
-    bool EvaluateStripedSwap(int cellA, int cellB, bool horizontal);
-    void StopTileAction(STileInfo& tile);
-    void RunTileAction(STileInfo& tile, eng::Action* action);
-    void ReleaseFinishedSlotActions();
-    // Frame count and hit frame of the main booster effect's timeline.
-    int GetBoosterEffectFrame() const;
-    // Whether the scratch board has a line of three or more through this cell.
-    bool ScratchLineThrough(int cell) const;
-    void RemoveNode(eng::Node*& node);
-    template <class T> void RemoveNode(T*& node)
-    {
-        eng::Node* n = node;
-        RemoveNode(n);
-        node = nullptr;
-    }
-    bool CreatePopupBox(float startY, int shadeAlpha);
-    CKvButton* AddPopupButton(const char* stem, bool withDisabled, int tag, float x, float y, float anchorX,
-                              float anchorY, void (CSceneGame::*handler)(eng::Ref*));
-    void SlidePopupTo(const eng::Vec2& target, bool bounce, float seconds);
-    void ReleasePopupAction();
-    void ReleaseMenuAction();
-    void DestroyPopup();
-    void OpenPopup(bool (CSceneGame::*create)());
-    // Rollout picture in design units at negative x; null when it cannot be loaded.
-    eng::Node* AddRolloutPicture(const char* name, int x, int y, float anchorX, float anchorY, float scaleX,
-                                 float scaleY, int z);
-    eng::MenuItem* AddRolloutButton(const char* stem, int tag, int x, int y,
-                                    void (CSceneGame::*handler)(eng::Ref*));
-    void ShowMuteButtons();
-    // The lesson of the scripted tutorial that starts at this step.
-    void RunTutorialLesson(int step);
-    bool BuildTutorialNodes();
-    void StopTutorialPointer();
-    void EndTutorial();
-    void StopMeterSparkle();
-    // Level setup shared by the full screen and the board-only layer.
-    bool SetupLevel(bool tutorialBoard);
 };

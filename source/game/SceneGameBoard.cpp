@@ -1,5 +1,6 @@
-// The board model: tile records, cell geometry, tile images and sprites, and the fill of a
-// new puzzle's board. Depends on the level layout (g_nGameBoard) and the letter pool.
+// The board's tiles on screen: tile sprites and their actions, swapping records with their
+// sprites, clearing the board, and the fill of a new puzzle's board. The records and the
+// picture-free rules are the board model's (GameBoard.cpp).
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -53,21 +54,6 @@ eng::Sprite* AddCentredPicture(eng::Node* parent, const char* path, int z)
 
 } // namespace
 
-bool CSceneGame::IsTileEmpty(int column, int row) const
-{
-    if (column < 0 || row < 0 || column >= m_nWidth || row >= m_nHeight)
-        return true;
-    return g_nGameBoard[row * m_nWidth + column] != 1;
-}
-
-void CSceneGame::FixTilePos(int cell)
-{
-    if (cell < 0 || cell >= kBoardCells)
-        return;
-    m_sTiles[cell].nX = ColumnOf(cell);
-    m_sTiles[cell].nY = RowOf(cell);
-}
-
 void CSceneGame::SwapTiles(int cellA, int cellB)
 {
     if (cellA == cellB || cellA < 0 || cellB < 0 || cellA >= kBoardCells || cellB >= kBoardCells)
@@ -81,32 +67,6 @@ void CSceneGame::SwapTiles(int cellA, int cellB)
         if (eng::Node* node = m_sTiles[cell].pSprite)
             node->setPosition(GetPositionFromTilePos(ColumnOf(cell), RowOf(cell)));
     }
-}
-
-int CSceneGame::GetImageColor(int slot) const
-{
-    int set = (m_nColors == 5) ? (g_nCurrentLevel % 6) : 0;
-    if (set < 0)
-        set += 6;
-    return (slot + set) % 6;
-}
-
-const char* CSceneGame::GetTileImageName(int kind) const
-{
-    static char s_name[64];
-    if (kind >= 0 && kind <= 5)
-        std::snprintf(s_name, sizeof(s_name), "blocks/block_%s.png", GetColorName(GetImageColor(kind)));
-    else if (kind == kTileBlackBlock)
-        std::snprintf(s_name, sizeof(s_name), "blocks/block_black.png");
-    else if (kind >= 8 && kind <= 13)
-        std::snprintf(s_name, sizeof(s_name), "bombs/bomb_%s.png", GetColorName(GetImageColor(kind - 8)));
-    else if (kind == kTileBlackBomb)
-        std::snprintf(s_name, sizeof(s_name), "bombs/bomb_black.png");
-    else if (kind == kTileStripedBomb)
-        std::snprintf(s_name, sizeof(s_name), "bombs/bomb_rainbow.png");
-    else
-        return nullptr;
-    return s_name;
 }
 
 void CSceneGame::StopTileAction(STileInfo& tile)

@@ -193,28 +193,6 @@ void CSceneGame::DestroyBoosterAnims()
 
 // ------------------------------------------------------------------------- removal
 
-bool CSceneGame::MarkTile(int cell, int bombState, int& points)
-{
-    if (cell < 0 || cell >= kBoardCells || g_nGameBoard[cell] != 1)
-        return false;
-    STileInfo& t = m_sTiles[cell];
-    if (t.nState != kTileRest || t.nKind < 0)
-        return false;
-    t.nState = t.IsRegularBomb() ? bombState : kTileFading;
-    t.nNextKind = -1;
-    points += kPointsPerTile * m_nMultiplier;
-    if (t.nKind == kTileBlackBomb)
-        TriggerBlackTiles();
-    return true;
-}
-
-void CSceneGame::MarkTileAlternating(int cell, int& alternate, int& points)
-{
-    const bool bomb = cell >= 0 && cell < kBoardCells && m_sTiles[cell].IsRegularBomb();
-    if (MarkTile(cell, alternate, points) && bomb)
-        alternate = (alternate == kTileColumnBomb) ? kTileRowBomb : kTileColumnBomb;
-}
-
 void CSceneGame::BoosterRemoveTiles()
 {
     const int m = m_nMultiplier;
@@ -286,23 +264,6 @@ void CSceneGame::BoosterRemoveTiles()
         StartSmallBalloon(points, x, y, kBalloonRainbow);
     }
     StartFadingTiles();
-}
-
-void CSceneGame::BuildMatchingTileList()
-{
-    const int target = Cell(m_nTargetX, m_nTargetY);
-    const bool everything = m_sTiles[target].IsStripedBomb();
-    const int color = m_sTiles[target].GetColorType();
-    m_nNumLightning = 0;
-    for (int cell = 0; cell < kBoardCells; ++cell)
-    {
-        const STileInfo& t = m_sTiles[cell];
-        if (cell == target || g_nGameBoard[cell] != 1 || t.nState != kTileRest || t.nKind < 0)
-            continue;
-        if (!everything && t.GetColorType() != color)
-            continue;
-        m_sLightning[m_nNumLightning++] = {ColumnOf(cell), RowOf(cell), cell};
-    }
 }
 
 CSceneGame::SBeam CSceneGame::GetLightningBeam(int i) const

@@ -1,5 +1,5 @@
-// The hidden phrase and its letter supply: the phrase display, the letter pool that hands
-// the phrase's letters to new tiles early, revealing matched letters, and gravity with
+// The hidden phrase: the phrase display and revealing matched letters (the letter pool that
+// hands the phrase's letters to new tiles early is the board model's), and gravity with
 // refill down each column. Ends in the board-at-rest decision of a move.
 #include <cstdio>
 #include <cstring>
@@ -23,20 +23,6 @@ const int kSlotZOrder = 600;
 const int kRevealZOrder = 626;
 const int kTitleZOrder = 620;
 const int kSoundFalling = 11;
-
-struct SLetterWeight
-{
-    char cLetter;
-    int nWeight;
-};
-// English letter frequencies (per 10,002) for the random part of the pool.
-const SLetterWeight kLetterWeights[26] = {
-    {'E', 1270}, {'T', 906}, {'A', 817}, {'O', 751}, {'I', 697}, {'N', 675}, {'S', 633},
-    {'H', 609},  {'R', 599}, {'D', 425}, {'L', 403}, {'C', 278}, {'U', 276}, {'M', 241},
-    {'W', 236},  {'F', 223}, {'G', 202}, {'Y', 197}, {'P', 193}, {'B', 149}, {'V', 98},
-    {'K', 77},   {'J', 15},  {'X', 15},  {'Q', 10},  {'Z', 7},
-};
-const int kLetterWeightTotal = 10002;
 
 } // namespace
 
@@ -150,80 +136,6 @@ void CSceneGame::DisplayGoalWords()
     char text[2 * kGoalLineSize];
     std::snprintf(text, sizeof(text), "%s%s", m_szGoalLine1, m_szGoalLine2);
     InitLetterPool(text);
-}
-
-int CSceneGame::GetLetterPoolWindow(int moves) const
-{
-    int w = (m_nColors == 5) ? ((moves + g_nCurrentLevel) * 2 + 81) / 4
-                             : (81 + moves * 3 / 2 + g_nCurrentLevel * 2) / 4;
-    return w > kLetterPoolSize ? kLetterPoolSize : w;
-}
-
-void CSceneGame::InitLetterPool(const char* text)
-{
-    bool seen[26] = {};
-    m_nDistinctLetters = 0;
-    for (const char* p = text ? text : ""; *p; ++p)
-        if (*p >= 'A' && *p <= 'Z' && !seen[*p - 'A'])
-        {
-            seen[*p - 'A'] = true;
-            ++m_nDistinctLetters;
-        }
-
-    // The phrase's letters come first, so the shuffle below keeps them within the window.
-    int n = 0;
-    for (int i = 0; i < 26; ++i)
-        if (seen[i])
-            m_szLetterPool[n++] = static_cast<char>('A' + i);
-    for (; n < kLetterPoolSize; ++n)
-        m_szLetterPool[n] =
-            (KvRandomInt(100) > 59) ? static_cast<char>('A' + KvRandomInt(26)) : GetRandomLetter();
-
-    const int moves =
-        GetMovesForLevel(g_nCurrentCategory, g_nCurrentLevel, m_nDistinctLetters, m_nPlayableCells);
-    const int w = GetLetterPoolWindow(moves);
-    for (int k = 0; k <= w - 2; ++k)
-        for (int i = k; i <= w - 1; ++i)
-        {
-            const int j = i + KvRandomInt(w - i);
-            const char t = m_szLetterPool[i];
-            m_szLetterPool[i] = m_szLetterPool[j];
-            m_szLetterPool[j] = t;
-        }
-    m_nPoolPos = 0;
-}
-
-char CSceneGame::GetLetterForDraw(int r)
-{
-    int total = 0;
-    for (const SLetterWeight& w : kLetterWeights)
-    {
-        total += w.nWeight;
-        if (total >= r)
-            return w.cLetter;
-    }
-    return 'Z';
-}
-
-char CSceneGame::GetRandomLetter()
-{
-    return GetLetterForDraw(KvRandomInt(kLetterWeightTotal));
-}
-
-char CSceneGame::GetNextLetter()
-{
-    if (m_nPoolPos < 0 || m_nPoolPos >= kLetterPoolSize)
-        m_nPoolPos = 0;
-    const char letter = m_szLetterPool[m_nPoolPos];
-    m_nPoolPos = (m_nPoolPos + 1) % kLetterPoolSize;
-    return letter;
-}
-
-char CSceneGame::GetRandomLetterFromPool()
-{
-    if (KvRandomInt(100) > 24)
-        return 0;
-    return GetNextLetter();
 }
 
 eng::Node* CSceneGame::BuildTile(const eng::Color3B& block, char letter, const eng::Color3B& letterColor,

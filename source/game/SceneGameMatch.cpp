@@ -250,21 +250,6 @@ bool CSceneGame::EvaluateBoard()
     return found;
 }
 
-void CSceneGame::TriggerBlackTiles()
-{
-    for (int cell = 0; cell < kBoardCells; ++cell)
-    {
-        STileInfo& t = m_sTiles[cell];
-        if (g_nGameBoard[cell] != 1 || t.nState != kTileRest || t.GetColorType() != kColorTypeBlack)
-            continue;
-        if (t.nKind == kTileBlackBlock)
-            t.nState = kTileFading;
-        else
-            t.nState = (t.nFlags & kTileFlagRowBomb) ? kTileRowBomb : kTileColumnBomb;
-        t.nNextKind = -1;
-    }
-}
-
 // -------------------------------------------------------------------------- removal
 
 void CSceneGame::ProcessBomb(int cell, bool row)

@@ -78,9 +78,11 @@ eng::Scene* CSceneGame::LaunchLevel(int category, int level, int puzzle)
 void CSceneGame::onEnter()
 {
     eng::Layer::onEnter();
+    // Touches come through the engine's dispatcher, on the board-only layer too, so tests
+    // and tools touch it as a player does.
+    eng::TouchDispatcher::getInstance()->addTargetedDelegate(this, 0, true);
     if (m_bBoardOnly)
         return;
-    eng::TouchDispatcher::getInstance()->addTargetedDelegate(this, 0, true);
     setKeypadEnabled(true);
     m_eState = eGameState::GameEnter;
     m_nFirstItem = 0;

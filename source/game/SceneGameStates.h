@@ -69,6 +69,6 @@ enum class eGameState : int32_t
     ShowBoosterStore = 60,
     CheckForExitEnter = 63, // the quit question
     CheckForExit = 64,
-    Continue = 65, // on with the pending state
+    Continue = 65,       // on with the pending state
     ShowInGameHelp = 69, // the first-booster notice
 };

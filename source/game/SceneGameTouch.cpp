@@ -1,6 +1,9 @@
-// Touches on the game screen: a press picks the first tile (or aims a booster), the
-// release picks its neighbour in the direction of the swipe, however far the finger went.
-// Touches only change the state and the swap cells; the next frame acts on them.
+// Touches on the game screen. They come only from the engine's touch dispatcher (the
+// screen registers in onEnter and claims every touch; menus are offered a touch first), for
+// players, the autoplay bot and tests alike. A press picks the first tile (or aims a
+// booster), the release picks its neighbour in the direction of the swipe, however far the
+// finger went. Touches set the swap cells and the state (or aim a booster, or close the
+// menu); the next frame's handler does the rest.
 #include "Globals.h"
 #include "KvUtils.h"
 #include "SceneGame.h"
@@ -27,6 +30,8 @@ bool CSceneGame::ccTouchBegan(eng::Touch* touch, eng::Event*)
         return true;
     const eng::Vec2 location = touch->getLocation();
     CancelTutorialPrompt();
+    // A press ends a hint or a first selection at once (the idle entry's work, done now),
+    // so that this same press can select.
     if (m_eState == eGameState::Hint)
     {
         CancelHints();

@@ -36,22 +36,22 @@ TEST(BoardModel, CellsOutsideTheBoardOrTheLayoutAreEmpty)
     } cases[] = {{-1, 0, true}, {9, 0, true},  {0, 9, true}, {0, -1, true},
                  {1, 0, true},  {0, 0, false}, {8, 8, false}};
     for (const Case& c : cases)
-        EXPECT_EQ(fx.game->IsTileEmpty(c.column, c.row), c.empty) << c.column << "," << c.row;
+        EXPECT_EQ(fx.board().IsTileEmpty(c.column, c.row), c.empty) << c.column << "," << c.row;
     EXPECT_EQ(fx.game->CreateTile(3, 1, 0, 1, 0), nullptr) << "no tile in a hole";
-    EXPECT_EQ(fx.game->m_sTiles[1].pSprite, nullptr);
+    EXPECT_EQ(fx.board().m_sTiles[1].pSprite, nullptr);
 }
 
 TEST(BoardModel, SwapTilesExchangesRecordsAndPlacesSpritesAtOnce)
 {
     BoardFixture fx;
     fx.Load({"0a 1 2 0 1 2 0 1 !2b"});
-    eng::Node* a = fx.game->m_sTiles[0].pSprite;
-    eng::Node* b = fx.game->m_sTiles[8].pSprite;
+    eng::Node* a = fx.board().m_sTiles[0].pSprite;
+    eng::Node* b = fx.board().m_sTiles[8].pSprite;
     fx.game->SwapTiles(0, 8);
     EXPECT_EQ(FirstRows(fx.Kinds(), 1), "!2 1 2 0 1 2 0 1 0");
     EXPECT_EQ(FirstRows(fx.Letters(), 1), "B-------A");
-    EXPECT_EQ(fx.game->m_sTiles[0].pSprite, b);
-    EXPECT_EQ(fx.game->m_sTiles[8].nX, 8);
+    EXPECT_EQ(fx.board().m_sTiles[0].pSprite, b);
+    EXPECT_EQ(fx.board().m_sTiles[8].nX, 8);
     EXPECT_EQ(a->getPosition(), GetPositionFromTilePos(8, 0));
     fx.game->SwapTiles(3, 3);
     EXPECT_EQ(FirstRows(fx.Kinds(), 1), "!2 1 2 0 1 2 0 1 0");
@@ -74,12 +74,12 @@ TEST(BoardModel, TileImagesFollowTheLevelsColourSet)
     BoardFixture fx;
     for (const Case& c : cases)
     {
-        fx.game->m_nColors = c.colours;
+        fx.board().m_nColors = c.colours;
         g_nCurrentLevel = c.level;
-        EXPECT_STREQ(fx.game->GetTileImageName(c.kind), c.image)
+        EXPECT_STREQ(fx.board().GetTileImageName(c.kind), c.image)
             << c.colours << " colours, level " << c.level;
     }
-    EXPECT_EQ(fx.game->GetTileImageName(7), nullptr);
+    EXPECT_EQ(fx.board().GetTileImageName(7), nullptr);
     g_nCurrentLevel = 0;
 }
 
@@ -87,10 +87,10 @@ TEST(BoardModel, CreateTileDropsFromItsStartAndKeepsTheLetterOfAGivenKind)
 {
     BoardFixture fx;
     fx.Load({"_ 1 2 0 1 2 0 1 2", "3q 4 3 4 3 4 3 4 3"});
-    fx.game->m_sTiles[0].cLetter = 'M';
+    fx.board().m_sTiles[0].cLetter = 'M';
     eng::Node* node = fx.game->CreateTile(2, 0, -2, 0, 0);
     ASSERT_NE(node, nullptr);
-    const STileInfo& t = fx.game->m_sTiles[0];
+    const STileInfo& t = fx.board().m_sTiles[0];
     EXPECT_EQ(t.nKind, 2);
     EXPECT_EQ(t.cLetter, 'M');
     EXPECT_EQ(t.nState, kTileFalling);
@@ -102,9 +102,9 @@ TEST(BoardModel, CreateTileDropsFromItsStartAndKeepsTheLetterOfAGivenKind)
 
     // Kind -2 clears the letter and draws a colour other than the one beneath.
     fx.game->CreateTile(-2, 0, 0, 0, 0);
-    EXPECT_EQ(fx.game->m_sTiles[0].cLetter, 0);
-    EXPECT_NE(fx.game->m_sTiles[0].nKind, 3);
-    EXPECT_EQ(fx.game->m_sTiles[0].nState, kTileRest) << "made in place: no move";
+    EXPECT_EQ(fx.board().m_sTiles[0].cLetter, 0);
+    EXPECT_NE(fx.board().m_sTiles[0].nKind, 3);
+    EXPECT_EQ(fx.board().m_sTiles[0].nState, kTileRest) << "made in place: no move";
 }
 
 TEST(BoardModel, TheFirstGameUsesTheTutorialBoard)
@@ -117,7 +117,7 @@ TEST(BoardModel, TheFirstGameUsesTheTutorialBoard)
     EXPECT_EQ(FirstRows(fx.Kinds(), 2), Rows({"2 0 1 3 1 4 3 1 K", "0 2 1 3 2 4 2 0 K"}));
     EXPECT_EQ(fx.Letters(), Rows({"--------B", "--Z-Y-Q-G", "E--------", "-P-------", "---------",
                                   "L--A-----", "------S--", "-R-------", "--K------"}));
-    EXPECT_GT(fx.game->m_nNumValidMoves, 0);
+    EXPECT_GT(fx.board().m_nNumValidMoves, 0);
 }
 
 TEST(BoardModel, ANewBoardIsFilledFromThePoolAndAvoidsLinesOfThree)
@@ -128,15 +128,15 @@ TEST(BoardModel, ANewBoardIsFilledFromThePoolAndAvoidsLinesOfThree)
         g_bSeenTutorial[4] = true;
         fx.Load({". 0 0 0 0 0 0 0 .", ". 0 0 0 0 0 0 0 ."});
         for (int cell = 0; cell < kBoardCells; ++cell)
-            fx.game->m_sTiles[cell].cLetter = 0;
-        std::memset(fx.game->m_szLetterPool, 'Q', sizeof(fx.game->m_szLetterPool));
+            fx.board().m_sTiles[cell].cLetter = 0;
+        std::memset(fx.board().m_szLetterPool, 'Q', sizeof(fx.board().m_szLetterPool));
         fx.game->ClearBoard();
         fx.game->InitBoard();
         int letters = 0, lines = 0;
         for (int r = 0; r < kBoardRows; ++r)
             for (int c = 0; c < kBoardColumns; ++c)
             {
-                const STileInfo& t = fx.game->m_sTiles[Cell(c, r)];
+                const STileInfo& t = fx.board().m_sTiles[Cell(c, r)];
                 if (g_nGameBoard[Cell(c, r)] != 1)
                 {
                     EXPECT_EQ(t.nKind, -1);
@@ -149,15 +149,15 @@ TEST(BoardModel, ANewBoardIsFilledFromThePoolAndAvoidsLinesOfThree)
                     EXPECT_EQ(t.cLetter, 'Q');
                     ++letters;
                 }
-                if (c >= 2 && t.nKind == fx.game->m_sTiles[Cell(c, r) - 1].nKind &&
-                    t.nKind == fx.game->m_sTiles[Cell(c, r) - 2].nKind)
+                if (c >= 2 && t.nKind == fx.board().m_sTiles[Cell(c, r) - 1].nKind &&
+                    t.nKind == fx.board().m_sTiles[Cell(c, r) - 2].nKind)
                     ++lines;
             }
         EXPECT_GT(letters, 5) << "about one tile in four carries a letter";
         EXPECT_LT(letters, 35);
         EXPECT_EQ(lines, 0) << "seed " << seed;
-        EXPECT_EQ(fx.game->m_nScore, 0);
-        EXPECT_EQ(fx.game->m_nMultiplier, 1);
+        EXPECT_EQ(fx.probe().Score(), 0);
+        EXPECT_EQ(fx.board().m_nMultiplier, 1);
         g_bSeenTutorial[4] = false;
     }
 }
@@ -169,7 +169,7 @@ TEST(BoardModel, ClearBoardRemovesEveryTile)
     const size_t children = fx.game->getChildrenCount();
     fx.game->ClearBoard();
     EXPECT_EQ(fx.game->getChildrenCount(), children - 81);
-    for (const STileInfo& t : fx.game->m_sTiles)
+    for (const STileInfo& t : fx.board().m_sTiles)
     {
         EXPECT_EQ(t.nKind, -1);
         EXPECT_EQ(t.pSprite, nullptr);

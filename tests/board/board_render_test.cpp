@@ -29,8 +29,10 @@ struct Rendered
         game = CSceneGame::createBoardOnly();
         scene->addChild(game);
         harness.run(scene);
-        game->m_nColors = 5;
+        board().m_nColors = 5;
     }
+    // The screen's board model.
+    CGameBoard& board() const { return Probe(game).Board(); }
 };
 
 bool HavePictures()
@@ -58,7 +60,7 @@ TEST(BoardRender, KindsShowTheirPicturesAtTheirCells)
             char letter;
             ASSERT_TRUE(boardfx::ParseToken(tokens[c], kind, letter));
             g_nGameBoard[Cell(c, row)] = kind == -2 ? 0 : 1;
-            STileInfo& t = r.game->m_sTiles[Cell(c, row)];
+            STileInfo& t = r.board().m_sTiles[Cell(c, row)];
             t.Init();
             t.nKind = kind < 0 ? -1 : kind;
             t.cLetter = letter;
@@ -82,7 +84,7 @@ TEST(BoardRender, KindsShowTheirPicturesAtTheirCells)
     EXPECT_LT(black.r + black.g + black.b, blue.r + blue.g + blue.b);
     EXPECT_EQ(hole.r + hole.g + hole.b, 0) << "nothing drawn in a hole";
     for (int c = 0; c < 8; ++c)
-        EXPECT_NE(r.game->m_sTiles[9 + c].pSprite->getChildrenCount(), 0u) << "letter over tile " << c;
+        EXPECT_NE(r.board().m_sTiles[Cell(c, 1)].pSprite->getChildrenCount(), 0u) << "letter over tile " << c;
     r.game->ClearBoard();
 }
 
@@ -95,33 +97,33 @@ TEST(BoardRender, ABombBlastShowsItsStripAndScoreBalloon)
         code = 1;
     for (int cell = 0; cell < kBoardCells; ++cell)
     {
-        STileInfo& t = r.game->m_sTiles[cell];
+        STileInfo& t = r.board().m_sTiles[cell];
         t.Init();
         t.nKind = (RowOf(cell) + ColumnOf(cell)) % 5;
     }
-    r.game->m_sTiles[Cell(4, 4)].nKind = 10;
+    r.board().m_sTiles[Cell(4, 4)].nKind = 10;
     ASSERT_TRUE(r.game->CreateBoardTiles());
     ASSERT_TRUE(r.game->CreateTextBalloons());
     ASSERT_TRUE(r.game->CreateBombAnims());
-    ASSERT_NE(r.game->m_pBombAnims[0], nullptr);
-    r.game->m_sTiles[Cell(4, 4)].nState = kTileRowBomb;
+    ASSERT_NE(Probe(r.game).BombAnims()[0], nullptr);
+    r.board().m_sTiles[Cell(4, 4)].nState = kTileRowBomb;
     r.game->SetState(eGameState::SquashEnter);
     for (int i = 0; i < 6; ++i)
     {
         r.harness.step(1, 0.01f);
         r.game->update(0.01f);
     }
-    EXPECT_TRUE(r.game->m_pBombAnims[0]->isVisible()) << "the row strip plays";
-    EXPECT_TRUE(r.game->m_aBalloons[0].pLabel->isVisible()) << "the blast's points rise";
+    EXPECT_TRUE(Probe(r.game).BombAnims()[0]->isVisible()) << "the row strip plays";
+    EXPECT_TRUE(Probe(r.game).Balloons()[0].pLabel->isVisible()) << "the blast's points rise";
     r.harness.saveScreenshot(std::string(TQ_BINARY_DIR) + "/test-output/board_blast.png");
     for (int i = 0; i < 300; ++i)
     {
         r.harness.step(1, 0.01f);
         r.game->update(0.01f);
     }
-    EXPECT_FALSE(r.game->m_pBombAnims[0]->isVisible()) << "the strip hides after its last frame";
-    EXPECT_FALSE(r.game->m_aBalloons[0].pLabel->isVisible());
-    EXPECT_EQ(r.game->m_nNumExplosions, 0);
+    EXPECT_FALSE(Probe(r.game).BombAnims()[0]->isVisible()) << "the strip hides after its last frame";
+    EXPECT_FALSE(Probe(r.game).Balloons()[0].pLabel->isVisible());
+    EXPECT_EQ(Probe(r.game).NumExplosions(), 0);
     r.game->ClearBoard();
 }
 
@@ -131,13 +133,13 @@ TEST(BoardRender, PhraseSlotsSitUnderTheBoardAndRevealLetters)
         GTEST_SKIP() << "generated pictures are not built";
     Rendered r;
     g_nGoalDisplayScale = 75; // what the start-up picks for a 768 x 1024 window
-    std::snprintf(r.game->m_szCategoryName, sizeof(r.game->m_szCategoryName), "Foods");
-    std::snprintf(r.game->m_szGoalLine1, sizeof(r.game->m_szGoalLine1), "BANANA");
-    std::snprintf(r.game->m_szGoalLine2, sizeof(r.game->m_szGoalLine2), "SPLIT");
+    std::snprintf(r.board().m_szCategoryName, sizeof(r.board().m_szCategoryName), "Foods");
+    std::snprintf(r.board().m_szGoalLine1, sizeof(r.board().m_szGoalLine1), "BANANA");
+    std::snprintf(r.board().m_szGoalLine2, sizeof(r.board().m_szGoalLine2), "SPLIT");
     r.game->DisplayGoalWords();
-    EXPECT_EQ(r.game->m_nSlotsLeft, 11);
+    EXPECT_EQ(r.board().m_nSlotsLeft, 11);
     EXPECT_TRUE(r.game->CheckLetterWithGoal('A'));
-    EXPECT_EQ(r.game->m_nSlotsLeft, 8);
+    EXPECT_EQ(r.board().m_nSlotsLeft, 8);
     r.harness.stepSeconds(0.5f);
     r.harness.saveScreenshot(std::string(TQ_BINARY_DIR) + "/test-output/board_phrase.png");
     // The revealed slot is white, an unrevealed one is the slot picture.
@@ -148,7 +150,7 @@ TEST(BoardRender, PhraseSlotsSitUnderTheBoardAndRevealLetters)
     const eng::Color4B b =
         r.harness.pixelAt(static_cast<int>(hidden.x) - 25, static_cast<int>(hidden.y) + 25);
     EXPECT_GT(a.r + a.g + a.b, b.r + b.g + b.b);
-    EXPECT_GT(r.game->GetGoalSlotPosition(1, 0, 5).y - 30.f * r.game->m_fSlotScale, 0.f)
+    EXPECT_GT(r.game->GetGoalSlotPosition(1, 0, 5).y - 30.f * Probe(r.game).SlotScale(), 0.f)
         << "the second line is on screen";
     g_nGoalDisplayScale = 100;
 }

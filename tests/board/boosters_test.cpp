@@ -56,8 +56,8 @@ TEST(Boosters, AreasAreClampedAtTheBoardEdges)
         fx.Load({});
         g_nCurrentBooster = c.type;
         fx.game->SetBoosterAnimPosition(c.aimX, c.aimY);
-        EXPECT_EQ(fx.game->m_nTargetX, c.targetX) << c.name;
-        EXPECT_EQ(fx.game->m_nTargetY, c.targetY) << c.name;
+        EXPECT_EQ(fx.board().m_nTargetX, c.targetX) << c.name;
+        EXPECT_EQ(fx.board().m_nTargetY, c.targetY) << c.name;
         fx.game->BoosterRemoveTiles();
         EXPECT_EQ(fx.States(),
                   Expected([&](int x, int y) { return x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1; }))
@@ -74,7 +74,7 @@ TEST(Boosters, QuadCannonClearsTheTargetRowAndColumn)
     fx.game->SetBoosterAnimPosition(0, 8);
     fx.game->BoosterRemoveTiles();
     EXPECT_EQ(fx.States(), Expected([](int x, int y) { return x == 0 || y == 8; }));
-    EXPECT_EQ(fx.game->m_nScore, 17 * 20);
+    EXPECT_EQ(fx.probe().Score(), 17 * 20);
     g_nCurrentBooster = -1;
 }
 
@@ -90,11 +90,11 @@ TEST(Boosters, AimingThroughHoles)
         BoardFixture fx;
         fx.Load({"0 1 2 0 . 2 0 1 2", "3 4 3 4 . 4 3 4 3"});
         g_nCurrentBooster = c.type;
-        fx.game->m_nTargetX = 2;
-        fx.game->m_nTargetY = 2;
+        fx.board().m_nTargetX = 2;
+        fx.board().m_nTargetY = 2;
         fx.game->SetState(eGameState::PlaceBooster);
-        fx.game->PlaceBoosterAt(4, 0);
-        EXPECT_EQ(fx.game->m_nTargetX == 4, c.moves) << "type " << c.type;
+        fx.Touch(4, 0);
+        EXPECT_EQ(fx.board().m_nTargetX == 4, c.moves) << "type " << c.type;
         EXPECT_EQ(fx.game->GetState(), eGameState::PlaceBooster);
         g_nCurrentBooster = -1;
     }
@@ -109,7 +109,7 @@ TEST(Boosters, CannonThroughAColumnWithHolesClearsItsPlayableCells)
     fx.game->BoosterRemoveTiles();
     EXPECT_EQ(FirstRows(fx.States(), 4), Rows({"0000.0000", "0000.0000", "000070000", "000040000"}))
         << "bombs hit by the cannon blast their rows";
-    EXPECT_EQ(fx.game->m_nScore, 7 * 20);
+    EXPECT_EQ(fx.probe().Score(), 7 * 20);
     g_nCurrentBooster = -1;
 }
 
@@ -148,13 +148,13 @@ TEST(Boosters, PointsScoredStraightToTheScore)
         BoardFixture fx;
         fx.Load(c.rows);
         g_nCurrentBooster = c.type;
-        fx.game->m_nMultiplier = c.multiplier;
-        fx.game->m_nScore = 0;
-        fx.game->m_nMovePoints = 0;
+        fx.board().m_nMultiplier = c.multiplier;
+        fx.probe().Score() = 0;
+        fx.board().m_nMovePoints = 0;
         fx.game->SetBoosterAnimPosition(c.x, c.y);
         fx.game->BoosterRemoveTiles();
-        EXPECT_EQ(fx.game->m_nScore, c.points) << c.name;
-        EXPECT_EQ(fx.game->m_nMovePoints, 0) << c.name << ": not part of the move's points";
+        EXPECT_EQ(fx.probe().Score(), c.points) << c.name;
+        EXPECT_EQ(fx.board().m_nMovePoints, 0) << c.name << ": not part of the move's points";
         g_nCurrentBooster = -1;
     }
 }
@@ -165,16 +165,16 @@ TEST(Boosters, BombBoosterRemovesItsColourAndSetsOffItsBombs)
     fx.Load({"4 !4 0 1 0 1 0 1 0", "3 0 3 0 3 0 3 0 3", "0 1 !4 1 0 1 0 1 0"});
     // Only colour 4 of the filler rows: rows 3, 5 and 7 hold 4s as well.
     g_nCurrentBooster = 0;
-    fx.game->m_nMultiplier = 1;
+    fx.board().m_nMultiplier = 1;
     fx.game->SetBoosterAnimPosition(0, 0);
-    fx.game->BuildMatchingTileList();
+    fx.board().BuildMatchingTileList();
     int fours = 0;
     for (int cell = 1; cell < kBoardCells; ++cell)
-        fours += fx.game->m_sTiles[cell].GetColorType() == 4;
-    EXPECT_EQ(fx.game->m_nNumLightning, fours) << "every tile of the colour but the target";
+        fours += fx.board().m_sTiles[cell].GetColorType() == 4;
+    EXPECT_EQ(fx.board().m_nNumLightning, fours) << "every tile of the colour but the target";
     fx.game->BoosterRemoveTiles();
     EXPECT_EQ(FirstRows(fx.States(), 3), Rows({"480000000", "000000000", "007000000"}));
-    EXPECT_EQ(fx.game->m_nScore, 100 + 20 * (fours + 1));
+    EXPECT_EQ(fx.probe().Score(), 100 + 20 * (fours + 1));
     g_nCurrentBooster = -1;
 }
 
@@ -185,7 +185,7 @@ TEST(Boosters, HammerOnABombSetsItOffDownItsColumn)
     g_nCurrentBooster = 3;
     fx.game->SetBoosterAnimPosition(2, 0);
     fx.game->BoosterRemoveTiles();
-    EXPECT_EQ(fx.game->m_sTiles[2].nState, kTileColumnBomb);
+    EXPECT_EQ(fx.board().m_sTiles[2].nState, kTileColumnBomb);
     g_nCurrentBooster = -1;
 }
 
@@ -193,26 +193,26 @@ TEST(Boosters, ActivationWithTheLastMoveEndsWithNoMoves)
 {
     BoardFixture fx;
     fx.Load({});
-    fx.game->m_nMoves = 1;
+    fx.probe().Moves() = 1;
     g_nCurrentBooster = 4;
     fx.game->SetState(eGameState::PlaceBoosterEnter);
     fx.Frame();
     EXPECT_EQ(fx.game->GetState(), eGameState::PlaceBooster);
-    EXPECT_NE(fx.game->m_pBoosterDimmer, nullptr);
-    fx.game->PlaceBoosterAt(6, 2); // re-aims
+    EXPECT_NE(fx.probe().BoosterDimmer(), nullptr);
+    fx.Touch(6, 2); // re-aims
     EXPECT_EQ(fx.game->GetState(), eGameState::PlaceBooster);
-    fx.game->PlaceBoosterAt(6, 2); // confirms on the target
+    fx.Touch(6, 2); // confirms on the target
     EXPECT_EQ(fx.game->GetState(), eGameState::ActivateBoosterEnter);
     ASSERT_TRUE(fx.RunUntilState(eGameState::SquashEnter, 500));
-    EXPECT_EQ(fx.game->m_nMoves, 0);
+    EXPECT_EQ(fx.probe().Moves(), 0);
     EXPECT_EQ(g_nCurrentBooster, -1);
-    EXPECT_EQ(fx.game->m_nScore, 9 * 20);
-    EXPECT_EQ(fx.game->m_pBoosterContainer, nullptr);
-    EXPECT_EQ(fx.game->m_pBoosterDimmer, nullptr);
+    EXPECT_EQ(fx.probe().Score(), 9 * 20);
+    EXPECT_EQ(fx.probe().BoosterContainer(), nullptr);
+    EXPECT_EQ(fx.probe().BoosterDimmer(), nullptr);
     ASSERT_TRUE(fx.RunUntilState(eGameState::MoveTilesEnter, 500));
     for (int y = 1; y <= 3; ++y)
         for (int x = 5; x <= 7; ++x)
-            EXPECT_EQ(fx.game->m_sTiles[Cell(x, y)].pSprite, nullptr) << "removed before the fall";
+            EXPECT_EQ(fx.board().m_sTiles[Cell(x, y)].pSprite, nullptr) << "removed before the fall";
 }
 
 TEST(Boosters, BombBoosterActivationStrikesWithLightning)
@@ -221,25 +221,25 @@ TEST(Boosters, BombBoosterActivationStrikesWithLightning)
     fx.Load({"4 1 0 1 0 1 0 1 0"});
     int fours = 0;
     for (int cell = 0; cell < kBoardCells; ++cell)
-        fours += fx.game->m_sTiles[cell].nKind == 4;
+        fours += fx.board().m_sTiles[cell].nKind == 4;
     g_nCurrentBooster = 0;
     fx.game->SetState(eGameState::PlaceBoosterEnter);
     fx.Frame();
-    fx.game->PlaceBoosterAt(0, 0);
-    fx.game->PlaceBoosterAt(0, 0);
+    fx.Touch(0, 0);
+    fx.Touch(0, 0);
     ASSERT_EQ(fx.game->GetState(), eGameState::ActivateBoosterEnter);
     bool sawLightning = false;
     for (int i = 0; i < 500 && fx.game->GetState() != eGameState::SquashEnter; ++i)
     {
         fx.Frame();
-        sawLightning = sawLightning || (fx.game->m_nBoosterStep >= 2 && fx.game->m_nBoosterStep <= 5);
+        sawLightning = sawLightning || (fx.probe().BoosterStep() >= 2 && fx.probe().BoosterStep() <= 5);
     }
     EXPECT_EQ(fx.game->GetState(), eGameState::SquashEnter);
     EXPECT_TRUE(sawLightning);
-    EXPECT_EQ(fx.game->m_nScore, 100 + 20 * fours);
+    EXPECT_EQ(fx.probe().Score(), 100 + 20 * fours);
     EXPECT_TRUE(fx.Settle());
     for (int cell = 0; cell < kBoardCells; ++cell)
-        EXPECT_NE(fx.game->m_sTiles[cell].nKind, 4) << "cell " << cell;
+        EXPECT_NE(fx.board().m_sTiles[cell].nKind, 4) << "cell " << cell;
 }
 
 TEST(Boosters, CancellingReturnsTheBoosterUnlessItWasFree)
@@ -250,7 +250,7 @@ TEST(Boosters, CancellingReturnsTheBoosterUnlessItWasFree)
         fx.Load({});
         g_nBoosterCounts[2] = 0; // taken from the stock when chosen
         g_nCurrentBooster = 2;
-        fx.game->m_bFreeBooster = free;
+        fx.probe().FreeBooster() = free;
         fx.game->SetState(eGameState::PlaceBoosterEnter);
         fx.Frame();
         fx.game->SetState(eGameState::PlaceBoosterExit);
@@ -258,8 +258,8 @@ TEST(Boosters, CancellingReturnsTheBoosterUnlessItWasFree)
         EXPECT_EQ(fx.game->GetState(), eGameState::IdleEnter);
         EXPECT_EQ(g_nBoosterCounts[2], free ? 0 : 1);
         EXPECT_EQ(g_nCurrentBooster, -1);
-        EXPECT_EQ(fx.game->m_pBoosterDimmer, nullptr);
-        EXPECT_EQ(fx.game->m_nMoves, 20);
+        EXPECT_EQ(fx.probe().BoosterDimmer(), nullptr);
+        EXPECT_EQ(fx.probe().Moves(), 20);
     }
 }
 
@@ -268,15 +268,15 @@ TEST(Meter, FillsWithTheScoreAndNeverShrinks)
     BoardFixture fx;
     eng::Node* preview = eng::Node::create();
     fx.game->addChild(preview);
-    fx.game->m_pMeterPreview = preview;
-    fx.game->m_nTargetScore = 1000;
-    fx.game->m_nMeterStart = 0;
+    fx.probe().MeterPreview() = preview;
+    fx.probe().TargetScore() = 1000;
+    fx.probe().MeterStart() = 0;
     fx.game->CalcScoreThreshold();
-    EXPECT_EQ(fx.game->m_nMeterSpan, 500);
-    fx.game->m_nColors = 6;
+    EXPECT_EQ(fx.probe().MeterSpan(), 500);
+    fx.board().m_nColors = 6;
     fx.game->CalcScoreThreshold();
-    EXPECT_EQ(fx.game->m_nMeterSpan, 250);
-    fx.game->m_nColors = 5;
+    EXPECT_EQ(fx.probe().MeterSpan(), 250);
+    fx.board().m_nColors = 5;
     fx.game->CalcScoreThreshold();
 
     struct Step
@@ -294,9 +294,9 @@ TEST(Meter, FillsWithTheScoreAndNeverShrinks)
     };
     for (const Step& s : steps)
     {
-        fx.game->m_nScore = s.score;
+        fx.probe().Score() = s.score;
         fx.game->UpdateScore();
-        EXPECT_EQ(fx.game->m_nMeterPercent, s.percent) << "score " << s.score;
+        EXPECT_EQ(fx.probe().MeterPercent(), s.percent) << "score " << s.score;
         EXPECT_NEAR(preview->getScale(), s.scale, 1e-5) << "score " << s.score;
         EXPECT_EQ(preview->isVisible(), s.previewShown) << "score " << s.score;
     }
@@ -308,27 +308,27 @@ TEST(Meter, EachFreeBoosterNeedsMorePointsThanTheLast)
     fx.Load({});
     eng::Node* preview = eng::Node::create();
     fx.game->addChild(preview);
-    fx.game->m_pMeterPreview = preview;
-    fx.game->m_nTargetScore = 1000;
+    fx.probe().MeterPreview() = preview;
+    fx.probe().TargetScore() = 1000;
     fx.game->CalcScoreThreshold();
-    fx.game->m_nScore = 500;
+    fx.probe().Score() = 500;
     fx.game->UpdateScore();
-    ASSERT_EQ(fx.game->m_nMeterPercent, 100);
+    ASSERT_EQ(fx.probe().MeterPercent(), 100);
 
     // Use the free booster: a hammer.
-    fx.game->m_bFreeBooster = true;
+    fx.probe().FreeBooster() = true;
     g_nCurrentBooster = 3;
     fx.game->SetState(eGameState::ActivateBoosterEnter);
     ASSERT_TRUE(fx.RunUntilState(eGameState::SquashEnter, 500));
-    EXPECT_FALSE(fx.game->m_bFreeBooster);
-    EXPECT_EQ(fx.game->m_nMeterStart, fx.game->m_nScore);
-    EXPECT_EQ(fx.game->m_nMeterSpan, 500 + fx.game->m_nScore);
-    EXPECT_EQ(fx.game->m_nMeterPercent, 0);
+    EXPECT_FALSE(fx.probe().FreeBooster());
+    EXPECT_EQ(fx.probe().MeterStart(), fx.probe().Score());
+    EXPECT_EQ(fx.probe().MeterSpan(), 500 + fx.probe().Score());
+    EXPECT_EQ(fx.probe().MeterPercent(), 0);
 
-    fx.game->m_nScore = fx.game->m_nMeterStart + fx.game->m_nMeterSpan / 2;
+    fx.probe().Score() = fx.probe().MeterStart() + fx.probe().MeterSpan() / 2;
     fx.game->UpdateScore();
-    EXPECT_EQ(fx.game->m_nMeterPercent, 50) << "the second fill needs more than the first's 500 points";
-    EXPECT_GT(fx.game->m_nMeterSpan / 2, 500 / 2);
+    EXPECT_EQ(fx.probe().MeterPercent(), 50) << "the second fill needs more than the first's 500 points";
+    EXPECT_GT(fx.probe().MeterSpan() / 2, 500 / 2);
 }
 
 TEST(Meter, SpecialPhaseHidesTheMeter)
@@ -336,24 +336,24 @@ TEST(Meter, SpecialPhaseHidesTheMeter)
     BoardFixture fx;
     eng::Node* preview = eng::Node::create();
     fx.game->addChild(preview);
-    fx.game->m_pMeterPreview = preview;
-    fx.game->m_nMeterPercent = 40;
-    fx.game->m_bSpecialPhase = true;
-    fx.game->m_nScore = 900;
+    fx.probe().MeterPreview() = preview;
+    fx.probe().MeterPercent() = 40;
+    fx.board().m_bSpecialPhase = true;
+    fx.probe().Score() = 900;
     fx.game->UpdateScore();
     EXPECT_FALSE(preview->isVisible());
-    EXPECT_EQ(fx.game->m_nMeterPercent, 40);
+    EXPECT_EQ(fx.probe().MeterPercent(), 40);
 }
 
 TEST(Lightning, BeamsRunFromTheCentreToEachListedTile)
 {
     BoardFixture fx;
     fx.Load({});
-    fx.game->m_nTargetX = 4;
-    fx.game->m_nTargetY = 4;
-    fx.game->m_nNumLightning = 2;
-    fx.game->m_sLightning[0] = {4, 0, 4};
-    fx.game->m_sLightning[1] = {8, 4, 44};
+    fx.board().m_nTargetX = 4;
+    fx.board().m_nTargetY = 4;
+    fx.board().m_nNumLightning = 2;
+    fx.board().m_sLightning[0] = {4, 0, 4};
+    fx.board().m_sLightning[1] = {8, 4, 44};
     const eng::Vec2 p = GetPositionFromTilePos(4, 4);
 
     CSceneGame::SBeam up = fx.game->GetLightningBeam(0);
@@ -374,32 +374,32 @@ TEST(Lightning, StripedSwapRunsThroughTheLightningStatesIntoTheWave)
     BoardFixture fx;
     fx.Load({"* 4 0 1 0 1 0 1 0"});
     fx.SetSwap(1, 0, 0, 0);
-    fx.game->m_bSwapFlag = true;
+    fx.board().m_bSwapFlag = true;
     fx.game->SetState(eGameState::EvaluateBoardEnter);
     fx.Frame();
     ASSERT_EQ(fx.game->GetState(), eGameState::LightningEnter);
-    EXPECT_GT(fx.game->m_nNumLightning, 0);
+    EXPECT_GT(fx.board().m_nNumLightning, 0);
     ASSERT_TRUE(fx.RunUntilState(eGameState::EvaluateBoard, 300));
-    EXPECT_EQ(fx.game->m_nNumLightning, 0);
-    EXPECT_EQ(fx.game->m_pBoosterContainer, nullptr);
-    EXPECT_EQ(fx.game->m_nMoves, 19);
+    EXPECT_EQ(fx.board().m_nNumLightning, 0);
+    EXPECT_EQ(fx.probe().BoosterContainer(), nullptr);
+    EXPECT_EQ(fx.probe().Moves(), 19);
     ASSERT_TRUE(fx.RunUntilState(eGameState::MoveTilesEnter, 300));
-    EXPECT_GT(fx.game->m_nScore, 500);
+    EXPECT_GT(fx.probe().Score(), 500);
 }
 
 TEST(SpecialPhase, SetsOffTheRemainingBombsOneAfterAnother)
 {
     BoardFixture fx;
     fx.Load({"!1 0 1 0 1 0 1 0 !2"});
-    fx.game->m_sTiles[0].nFlags = kTileFlagColumnBomb;
-    fx.game->m_nMovePoints = 77;
+    fx.board().m_sTiles[0].nFlags = kTileFlagColumnBomb;
+    fx.board().m_nMovePoints = 77;
     fx.game->SetState(eGameState::TriggerSpecialEnter);
     fx.Frame();
-    EXPECT_TRUE(fx.game->m_bSpecialPhase);
-    EXPECT_EQ(fx.game->m_nMovePoints, 0);
+    EXPECT_TRUE(fx.board().m_bSpecialPhase);
+    EXPECT_EQ(fx.board().m_nMovePoints, 0);
     EXPECT_EQ(fx.game->GetState(), eGameState::SquashEnter);
-    EXPECT_EQ(fx.game->m_sTiles[0].nState, kTileColumnBomb);
-    EXPECT_EQ(fx.game->m_sTiles[8].nState, kTileRest) << "one bomb per wave";
+    EXPECT_EQ(fx.board().m_sTiles[0].nState, kTileColumnBomb);
+    EXPECT_EQ(fx.board().m_sTiles[8].nState, kTileRest) << "one bomb per wave";
 
     fx.Load({"0 1 0 1 0 1 0 1 0"});
     fx.game->SetState(eGameState::TriggerSpecialEnter);
@@ -424,14 +424,14 @@ TEST(Boosters, AreasSkipHoles)
         int marked = 0;
         for (int cell = 0; cell < kBoardCells; ++cell)
         {
-            marked += fx.game->m_sTiles[cell].nState == kTileFading;
+            marked += fx.board().m_sTiles[cell].nState == kTileFading;
             if (g_nGameBoard[cell] != 1)
             {
-                EXPECT_EQ(fx.game->m_sTiles[cell].nState, kTileRest);
+                EXPECT_EQ(fx.board().m_sTiles[cell].nState, kTileRest);
             }
         }
         EXPECT_EQ(marked, c.marked) << "type " << c.type;
-        EXPECT_EQ(fx.game->m_nScore, 20 * c.marked);
+        EXPECT_EQ(fx.probe().Score(), 20 * c.marked);
         g_nCurrentBooster = -1;
     }
 }

@@ -20,7 +20,7 @@ TEST(Letters, FrequencyDrawWalksTheTable)
     } cases[] = {{0, 'E'},    {1270, 'E'}, {1271, 'T'}, {2176, 'T'},
                  {2177, 'A'}, {9995, 'Q'}, {9996, 'Z'}, {10001, 'Z'}};
     for (const Case& c : cases)
-        EXPECT_EQ(CSceneGame::GetLetterForDraw(c.r), c.letter) << "r = " << c.r;
+        EXPECT_EQ(CGameBoard::GetLetterForDraw(c.r), c.letter) << "r = " << c.r;
 }
 
 TEST(Letters, PoolWindowFollowsMovesLevelAndColours)
@@ -38,9 +38,9 @@ TEST(Letters, PoolWindowFollowsMovesLevelAndColours)
     BoardFixture fx;
     for (const Case& c : cases)
     {
-        fx.game->m_nColors = c.colours;
+        fx.board().m_nColors = c.colours;
         g_nCurrentLevel = c.level;
-        EXPECT_EQ(fx.game->GetLetterPoolWindow(c.moves), c.window)
+        EXPECT_EQ(fx.board().GetLetterPoolWindow(c.moves), c.window)
             << c.colours << " colours, level " << c.level << ", " << c.moves << " moves";
     }
     g_nCurrentLevel = 0;
@@ -51,22 +51,22 @@ TEST(Letters, PoolWindowFollowsMovesLevelAndColours)
 TEST(Letters, PhraseLettersAreShuffledIntoTheWindowOnly)
 {
     BoardFixture fx;
-    fx.game->m_nColors = 5;
-    fx.game->m_nPlayableCells = 81;
+    fx.board().m_nColors = 5;
+    fx.board().m_nPlayableCells = 81;
     const int moves = GetMovesForLevel(g_nCurrentCategory, g_nCurrentLevel, 3, 81);
-    const int w = fx.game->GetLetterPoolWindow(moves);
+    const int w = fx.board().GetLetterPoolWindow(moves);
     ASSERT_GT(w, 3);
     ASSERT_LT(w, kLetterPoolSize);
 
     srand48(77);
-    fx.game->InitLetterPool("ZYX ZZ");
-    const std::string first(fx.game->m_szLetterPool, kLetterPoolSize);
-    EXPECT_EQ(fx.game->m_nDistinctLetters, 3);
-    EXPECT_EQ(fx.game->m_nPoolPos, 0);
+    fx.board().InitLetterPool("ZYX ZZ");
+    const std::string first(fx.board().m_szLetterPool, kLetterPoolSize);
+    EXPECT_EQ(fx.board().m_nDistinctLetters, 3);
+    EXPECT_EQ(fx.board().m_nPoolPos, 0);
 
     srand48(77);
-    fx.game->InitLetterPool("QRS");
-    const std::string second(fx.game->m_szLetterPool, kLetterPoolSize);
+    fx.board().InitLetterPool("QRS");
+    const std::string second(fx.board().m_szLetterPool, kLetterPoolSize);
 
     EXPECT_EQ(first.substr(w), second.substr(w)) << "entries beyond the window keep the fill order";
     std::string a = first.substr(0, w), b = second.substr(0, w);
@@ -93,16 +93,16 @@ TEST(Letters, PoolWrapsAndHandsOutAboutOneLetterInFour)
 {
     BoardFixture fx;
     for (int i = 0; i < kLetterPoolSize; ++i)
-        fx.game->m_szLetterPool[i] = static_cast<char>('A' + i % 26);
-    fx.game->m_nPoolPos = 255;
-    EXPECT_EQ(fx.game->GetNextLetter(), 'A' + 255 % 26);
-    EXPECT_EQ(fx.game->m_nPoolPos, 0);
-    EXPECT_EQ(fx.game->GetNextLetter(), 'A');
+        fx.board().m_szLetterPool[i] = static_cast<char>('A' + i % 26);
+    fx.board().m_nPoolPos = 255;
+    EXPECT_EQ(fx.board().GetNextLetter(), 'A' + 255 % 26);
+    EXPECT_EQ(fx.board().m_nPoolPos, 0);
+    EXPECT_EQ(fx.board().GetNextLetter(), 'A');
 
     srand48(5);
     int letters = 0;
     for (int i = 0; i < 4000; ++i)
-        if (fx.game->GetRandomLetterFromPool())
+        if (fx.board().GetRandomLetterFromPool())
             ++letters;
     EXPECT_GT(letters, 900);
     EXPECT_LT(letters, 1100);
@@ -112,19 +112,19 @@ TEST(Letters, OneMatchedLetterRevealsEverySlotHoldingIt)
 {
     BoardFixture fx;
     fx.SetPhrase("BANANA", "SPLIT A");
-    const int before = fx.game->m_nSlotsLeft;
+    const int before = fx.board().m_nSlotsLeft;
     EXPECT_EQ(before, 12);
     EXPECT_TRUE(fx.game->CheckLetterWithGoal('A'));
-    EXPECT_EQ(fx.game->m_nSlotsLeft, before - 4);
-    EXPECT_TRUE(fx.game->m_bRevealed[0][1]);
-    EXPECT_TRUE(fx.game->m_bRevealed[0][5]);
-    EXPECT_TRUE(fx.game->m_bRevealed[1][6]);
-    EXPECT_FALSE(fx.game->m_bRevealed[1][5]) << "the space is no slot";
+    EXPECT_EQ(fx.board().m_nSlotsLeft, before - 4);
+    EXPECT_TRUE(fx.board().m_bRevealed[0][1]);
+    EXPECT_TRUE(fx.board().m_bRevealed[0][5]);
+    EXPECT_TRUE(fx.board().m_bRevealed[1][6]);
+    EXPECT_FALSE(fx.board().m_bRevealed[1][5]) << "the space is no slot";
 
     EXPECT_TRUE(fx.game->CheckLetterWithGoal('A')) << "already shown: still in the phrase";
-    EXPECT_EQ(fx.game->m_nSlotsLeft, before - 4);
+    EXPECT_EQ(fx.board().m_nSlotsLeft, before - 4);
     EXPECT_FALSE(fx.game->CheckLetterWithGoal('Z'));
-    EXPECT_EQ(fx.game->m_nSlotsLeft, before - 4);
+    EXPECT_EQ(fx.board().m_nSlotsLeft, before - 4);
 }
 
 TEST(Letters, SlotScaleShrinksLongPhrases)
@@ -147,12 +147,12 @@ TEST(Letters, SlotScaleShrinksLongPhrases)
         g_nGoalDisplayScale = c.displayScale;
         fx.SetPhrase(c.line1, c.line2);
         fx.game->DisplayGoalWords();
-        EXPECT_FLOAT_EQ(fx.game->m_fSlotScale, c.slotScale) << c.line1;
+        EXPECT_FLOAT_EQ(fx.probe().SlotScale(), c.slotScale) << c.line1;
         int slots = 0;
         for (const char* p : {c.line1, c.line2})
             for (; *p; ++p)
                 slots += *p != ' ';
-        EXPECT_EQ(fx.game->m_nSlotsLeft, slots);
+        EXPECT_EQ(fx.board().m_nSlotsLeft, slots);
     }
     g_nGoalDisplayScale = 100;
 }
@@ -176,18 +176,18 @@ TEST(Gravity, TilesFallPastSeveralGapsAndNewTilesDropIn)
     EXPECT_TRUE(fx.game->MoveColumn(0));
     std::string column;
     for (int r = 0; r < kBoardRows; ++r)
-        column += fx.game->m_sTiles[Cell(0, r)].cLetter ? fx.game->m_sTiles[Cell(0, r)].cLetter : '-';
+        column += fx.board().m_sTiles[Cell(0, r)].cLetter ? fx.board().m_sTiles[Cell(0, r)].cLetter : '-';
     EXPECT_EQ(column, "---ABCDEF");
     for (int r = 0; r < 8; ++r)
-        EXPECT_EQ(fx.game->m_sTiles[Cell(0, r)].nState, kTileFalling) << "row " << r;
-    EXPECT_EQ(fx.game->m_sTiles[72].nState, kTileRest);
+        EXPECT_EQ(fx.board().m_sTiles[Cell(0, r)].nState, kTileFalling) << "row " << r;
+    EXPECT_EQ(fx.board().m_sTiles[72].nState, kTileRest);
     for (int r = 0; r < kBoardRows; ++r)
     {
-        EXPECT_EQ(fx.game->m_sTiles[Cell(0, r)].nY, r);
-        EXPECT_NE(fx.game->m_sTiles[Cell(0, r)].pSprite, nullptr);
+        EXPECT_EQ(fx.board().m_sTiles[Cell(0, r)].nY, r);
+        EXPECT_NE(fx.board().m_sTiles[Cell(0, r)].pSprite, nullptr);
     }
     // New tiles start above the board, as far up as there were gaps.
-    EXPECT_FLOAT_EQ(fx.game->m_sTiles[0].pSprite->getPositionY(), GetPositionFromTilePos(0, -3).y);
+    EXPECT_FLOAT_EQ(fx.board().m_sTiles[0].pSprite->getPositionY(), GetPositionFromTilePos(0, -3).y);
     EXPECT_FALSE(fx.game->MoveColumn(1)) << "a full column does not move";
 
     // The longest fall, three rows, takes 0.3 s.
@@ -195,7 +195,7 @@ TEST(Gravity, TilesFallPastSeveralGapsAndNewTilesDropIn)
     EXPECT_GT(fx.game->ProcessTiles(), 0);
     fx.StepActions(1);
     EXPECT_EQ(fx.game->ProcessTiles(), 0);
-    EXPECT_EQ(fx.game->m_sTiles[0].pSprite->getPositionY(), GetPositionFromTilePos(0, 0).y);
+    EXPECT_EQ(fx.board().m_sTiles[0].pSprite->getPositionY(), GetPositionFromTilePos(0, 0).y);
     EXPECT_FALSE(fx.game->MoveColumn(0));
 }
 
@@ -216,12 +216,13 @@ TEST(Gravity, ColumnsWithHolesRefillOnlyTheirPlayableRun)
     EXPECT_TRUE(fx.game->MoveColumn(0));
     std::string column;
     for (int r = 0; r < kBoardRows; ++r)
-        column += g_nGameBoard[Cell(0, r)] != 1
-                      ? '.'
-                      : (fx.game->m_sTiles[Cell(0, r)].cLetter ? fx.game->m_sTiles[Cell(0, r)].cLetter : '-');
+        column +=
+            g_nGameBoard[Cell(0, r)] != 1
+                ? '.'
+                : (fx.board().m_sTiles[Cell(0, r)].cLetter ? fx.board().m_sTiles[Cell(0, r)].cLetter : '-');
     EXPECT_EQ(column, "..--CD...");
-    EXPECT_EQ(fx.game->m_sTiles[0].pSprite, nullptr);
-    EXPECT_FLOAT_EQ(fx.game->m_sTiles[Cell(0, 2)].pSprite->getPositionY(), GetPositionFromTilePos(0, 0).y);
+    EXPECT_EQ(fx.board().m_sTiles[0].pSprite, nullptr);
+    EXPECT_FLOAT_EQ(fx.board().m_sTiles[Cell(0, 2)].pSprite->getPositionY(), GetPositionFromTilePos(0, 0).y);
 }
 
 TEST(Gravity, ANewTileNeverRepeatsTheColourBeneathIt)
@@ -230,11 +231,11 @@ TEST(Gravity, ANewTileNeverRepeatsTheColourBeneathIt)
     {
         BoardFixture fx(seed);
         fx.Load({"_ 1 2 0 1 2 0 1 2", "_ 4 3 4 3 4 3 4 3"});
-        const int below = fx.game->m_sTiles[Cell(0, 2)].nKind;
+        const int below = fx.board().m_sTiles[Cell(0, 2)].nKind;
         fx.game->MoveColumn(0);
-        EXPECT_NE(fx.game->m_sTiles[9].nKind, below) << "seed " << seed;
-        EXPECT_GE(fx.game->m_sTiles[9].nKind, 0);
-        EXPECT_LT(fx.game->m_sTiles[9].nKind, 5);
+        EXPECT_NE(fx.board().m_sTiles[9].nKind, below) << "seed " << seed;
+        EXPECT_GE(fx.board().m_sTiles[9].nKind, 0);
+        EXPECT_LT(fx.board().m_sTiles[9].nKind, 5);
     }
 }
 

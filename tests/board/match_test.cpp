@@ -160,7 +160,7 @@ TEST(Match, BombPlacement)
         EXPECT_EQ(fx.NextKinds(), OnlyNextKinds(fx, c.bombs)) << c.name;
         for (const auto& bomb : c.bombs)
         {
-            const STileInfo& t = fx.game->m_sTiles[Cell(bomb.first.first, bomb.first.second)];
+            const STileInfo& t = fx.board().m_sTiles[Cell(bomb.first.first, bomb.first.second)];
             EXPECT_EQ(t.nFlags, c.flagsAtBomb) << c.name;
         }
     }
@@ -195,10 +195,10 @@ TEST(Match, RunPointsAreLengthTimesTwentyTimesMultiplier)
     {
         BoardFixture fx;
         fx.Load({c.row});
-        fx.game->m_nMultiplier = c.multiplier;
-        fx.game->m_nMovePoints = 0;
+        fx.board().m_nMultiplier = c.multiplier;
+        fx.board().m_nMovePoints = 0;
         fx.game->EvaluateBoard();
-        EXPECT_EQ(fx.game->m_nMovePoints, c.points) << c.row << " x" << c.multiplier;
+        EXPECT_EQ(fx.board().m_nMovePoints, c.points) << c.row << " x" << c.multiplier;
     }
 }
 
@@ -218,10 +218,10 @@ TEST(Match, SwappingTwoBombsSetsThemOffAcrossAndDown)
         BoardFixture fx;
         fx.Load({"0 1 0 !2 !3 1 0 1 0", "3 4 3 !0 3 4 3 4 3"});
         fx.SetSwap(c.swap[0], c.swap[1], c.swap[2], c.swap[3]);
-        fx.game->m_bSwapFlag = true;
+        fx.board().m_bSwapFlag = true;
         EXPECT_TRUE(fx.game->EvaluateBoard()) << c.name;
-        EXPECT_EQ(fx.game->m_sTiles[Cell(c.swap[0], c.swap[1])].nState, c.stateA) << c.name;
-        EXPECT_EQ(fx.game->m_sTiles[Cell(c.swap[2], c.swap[3])].nState, c.stateB) << c.name;
+        EXPECT_EQ(fx.board().m_sTiles[Cell(c.swap[0], c.swap[1])].nState, c.stateA) << c.name;
+        EXPECT_EQ(fx.board().m_sTiles[Cell(c.swap[2], c.swap[3])].nState, c.stateB) << c.name;
     }
 }
 
@@ -230,7 +230,7 @@ TEST(Match, SwappingABlackBombSetsOffEveryBlackBlock)
     BoardFixture fx;
     fx.Load({"K 1 0 !K !3 1 0 1 K"});
     fx.SetSwap(3, 0, 4, 0);
-    fx.game->m_bSwapFlag = true;
+    fx.board().m_bSwapFlag = true;
     fx.game->EvaluateBoard();
     EXPECT_EQ(FirstRows(fx.States(), 1), "400780004");
 }
@@ -245,19 +245,19 @@ TEST(Match, StripedBombSwappedWithABlockRemovesThatColour)
         "0 1 !4 1 0 1 0 1 0",
     });
     fx.SetSwap(1, 0, 0, 0); // the striped bomb was touched and moved onto the colour-4 tile
-    fx.game->m_bSwapFlag = true;
-    fx.game->m_nMultiplier = 1;
+    fx.board().m_bSwapFlag = true;
+    fx.board().m_nMultiplier = 1;
     EXPECT_TRUE(fx.game->EvaluateBoard());
     EXPECT_EQ(FirstRows(fx.States(), 3), Rows({"440000080", "000400000", "007000000"}));
     // Filler rows hold colour 4 as well; all of it is listed for the lightning.
     int fours = 0;
     for (int cell = 0; cell < kBoardCells; ++cell)
-        if (fx.game->m_sTiles[cell].GetColorType() == 4)
+        if (fx.board().m_sTiles[cell].GetColorType() == 4)
             ++fours;
-    EXPECT_EQ(fx.game->m_nNumLightning, fours);
-    EXPECT_EQ(fx.game->m_nMovePoints, 500 + 20 * fours);
-    EXPECT_EQ(fx.game->m_nTargetX, 0);
-    EXPECT_EQ(fx.game->m_nTargetY, 0);
+    EXPECT_EQ(fx.board().m_nNumLightning, fours);
+    EXPECT_EQ(fx.board().m_nMovePoints, 500 + 20 * fours);
+    EXPECT_EQ(fx.board().m_nTargetX, 0);
+    EXPECT_EQ(fx.board().m_nTargetY, 0);
 }
 
 TEST(Match, StripedBombSwappedWithABombSetsThePartnerOffAlongTheSwap)
@@ -276,10 +276,10 @@ TEST(Match, StripedBombSwappedWithABombSetsThePartnerOffAlongTheSwap)
         fx.Load({"* !4 * 1 0 1 0 1 0", "0 * 0 1 0 1 0 1 0"});
         // Put the striped bomb at B and the bomb at A (A holds the partner after the swap).
         fx.SetSwap(c.swap[0], c.swap[1], c.swap[2], c.swap[3]);
-        fx.game->m_bSwapFlag = true;
+        fx.board().m_bSwapFlag = true;
         fx.game->EvaluateBoard();
-        EXPECT_EQ(fx.game->m_sTiles[Cell(c.swap[0], c.swap[1])].nState, c.partnerState);
-        EXPECT_EQ(fx.game->m_sTiles[Cell(c.swap[2], c.swap[3])].nState, kTileFading);
+        EXPECT_EQ(fx.board().m_sTiles[Cell(c.swap[0], c.swap[1])].nState, c.partnerState);
+        EXPECT_EQ(fx.board().m_sTiles[Cell(c.swap[2], c.swap[3])].nState, kTileFading);
     }
 }
 
@@ -288,11 +288,11 @@ TEST(Match, TwoStripedBombsClearTheBoard)
     BoardFixture fx;
     fx.Load({"* * 0 1 0 1 0 1 0", ". 4 3 4 3 4 3 4 ."});
     fx.SetSwap(0, 0, 1, 0);
-    fx.game->m_bSwapFlag = true;
-    fx.game->m_nMultiplier = 2;
+    fx.board().m_bSwapFlag = true;
+    fx.board().m_nMultiplier = 2;
     EXPECT_TRUE(fx.game->EvaluateBoard());
-    EXPECT_EQ(fx.game->m_nNumLightning, 79);
-    EXPECT_EQ(fx.game->m_nMovePoints, 1000 * 2 + 20 * 2 * 79);
+    EXPECT_EQ(fx.board().m_nNumLightning, 79);
+    EXPECT_EQ(fx.board().m_nMovePoints, 1000 * 2 + 20 * 2 * 79);
     EXPECT_EQ(FirstRows(fx.States(), 2), Rows({"444444444", ".4444444."}));
 }
 
@@ -300,22 +300,22 @@ TEST(Match, BombChainsUnfoldOneStepPerFrame)
 {
     BoardFixture fx;
     fx.Load({"!1 0 1 0 1 !3 1 0 1"});
-    fx.game->m_sTiles[0].nState = kTileRowBomb;
-    fx.game->m_nMultiplier = 1;
-    fx.game->m_nMovePoints = 0;
+    fx.board().m_sTiles[0].nState = kTileRowBomb;
+    fx.board().m_nMultiplier = 1;
+    fx.board().m_nMovePoints = 0;
 
     EXPECT_GT(fx.game->ProcessTiles(), 0);
     // The row blast marked its row; the bomb it caught waits for the next pass.
     EXPECT_EQ(FirstRows(fx.States(), 1), "444448444");
-    EXPECT_EQ(fx.game->m_nMovePoints, 100 + 20 * 8);
+    EXPECT_EQ(fx.board().m_nMovePoints, 100 + 20 * 8);
     for (int r = 1; r < kBoardRows; ++r)
-        EXPECT_EQ(fx.game->m_sTiles[Cell(5, r)].nState, 0);
+        EXPECT_EQ(fx.board().m_sTiles[Cell(5, r)].nState, 0);
 
     fx.game->ProcessTiles();
     // Now the caught bomb blasts down its column.
     for (int r = 1; r < kBoardRows; ++r)
-        EXPECT_EQ(fx.game->m_sTiles[Cell(5, r)].nState, kTileFading) << "row " << r;
-    EXPECT_EQ(fx.game->m_nMovePoints, 260 + 100 + 20 * 8);
+        EXPECT_EQ(fx.board().m_sTiles[Cell(5, r)].nState, kTileFading) << "row " << r;
+    EXPECT_EQ(fx.board().m_nMovePoints, 260 + 100 + 20 * 8);
 
     ASSERT_TRUE(fx.Settle());
     EXPECT_EQ(FirstRows(fx.Kinds(), 1), "_ _ _ _ _ _ _ _ _");
@@ -330,24 +330,24 @@ TEST(Match, LettersTheMissingPhraseLacksTurnIntoBlackBlocks)
     ASSERT_TRUE(fx.Settle());
     EXPECT_EQ(FirstRows(fx.Kinds(), 1), "_ K _ 0 2 0 2 0 2");
     EXPECT_EQ(FirstRows(fx.Letters(), 1), "-Z-------");
-    EXPECT_EQ(fx.game->m_nSlotsLeft, 2); // the A was revealed
+    EXPECT_EQ(fx.board().m_nSlotsLeft, 2); // the A was revealed
 
     // The black block keeps its letter until it is removed; then the cell is simply empty.
-    fx.game->m_sTiles[1].nState = kTileFading;
+    fx.board().m_sTiles[1].nState = kTileFading;
     ASSERT_TRUE(fx.Settle());
-    EXPECT_EQ(fx.game->m_sTiles[1].nKind, -1);
-    EXPECT_EQ(fx.game->m_sTiles[1].nNextKind, -2);
-    EXPECT_EQ(fx.game->m_sTiles[1].cLetter, 0);
-    EXPECT_EQ(fx.game->m_sTiles[1].pSprite, nullptr);
+    EXPECT_EQ(fx.board().m_sTiles[1].nKind, -1);
+    EXPECT_EQ(fx.board().m_sTiles[1].nNextKind, -2);
+    EXPECT_EQ(fx.board().m_sTiles[1].cLetter, 0);
+    EXPECT_EQ(fx.board().m_sTiles[1].pSprite, nullptr);
 }
 
 TEST(Match, TriggerBlackTilesMarksRestingBlackTilesOnly)
 {
     BoardFixture fx;
     fx.Load({"K !K 0 1 K 1 0 1 0"});
-    fx.game->m_sTiles[1].nFlags = kTileFlagRowBomb;
-    fx.game->m_sTiles[4].nState = kTileFalling;
-    fx.game->TriggerBlackTiles();
+    fx.board().m_sTiles[1].nFlags = kTileFlagRowBomb;
+    fx.board().m_sTiles[4].nState = kTileFalling;
+    fx.board().TriggerBlackTiles();
     EXPECT_EQ(FirstRows(fx.States(), 1), "470060000");
 }
 
@@ -356,29 +356,29 @@ TEST(Match, TriggerBlackTilesMarksRestingBlackTilesOnly)
 TEST(Match, EachWaveIsAddedToTheScoreExactlyOnce)
 {
     BoardFixture fx;
-    fx.game->m_bSwapFlag = false;
+    fx.board().m_bSwapFlag = false;
     fx.Load({"2 2 2 0 1 0 1 0 1"});
-    fx.game->m_nScore = 0;
+    fx.probe().Score() = 0;
     fx.game->SetState(eGameState::EvaluateBoardEnter);
     ASSERT_TRUE(fx.RunUntilState(eGameState::MoveTilesEnter));
-    EXPECT_EQ(fx.game->m_nScore, 60);
-    EXPECT_EQ(fx.game->m_nMoves, 19);
+    EXPECT_EQ(fx.probe().Score(), 60);
+    EXPECT_EQ(fx.probe().Moves(), 19);
 
     // The cascade: a new line found when the board is at rest again.
     fx.Load({"3 3 3 0 1 0 1 0 1"});
     fx.game->SetState(eGameState::AddTiles);
     ASSERT_TRUE(fx.RunUntilState(eGameState::MoveTilesEnter));
-    EXPECT_EQ(fx.game->m_nScore, 60 + 120);
+    EXPECT_EQ(fx.probe().Score(), 60 + 120);
 
     // A hammer afterwards scores 20 x the multiplier reached (3), nothing more.
     fx.Load({});
     g_nCurrentBooster = 3;
-    fx.game->m_nTargetX = 4;
-    fx.game->m_nTargetY = 4;
+    fx.board().m_nTargetX = 4;
+    fx.board().m_nTargetY = 4;
     fx.game->SetState(eGameState::ActivateBoosterEnter);
     ASSERT_TRUE(fx.RunUntilState(eGameState::MoveTilesEnter));
-    EXPECT_EQ(fx.game->m_nScore, 180 + 60);
-    EXPECT_EQ(fx.game->m_nMoves, 18);
+    EXPECT_EQ(fx.probe().Score(), 180 + 60);
+    EXPECT_EQ(fx.probe().Moves(), 18);
 }
 
 TEST(Match, ASwapWithoutALineIsSwappedBackForFree)
@@ -390,9 +390,9 @@ TEST(Match, ASwapWithoutALineIsSwappedBackForFree)
     fx.game->SetState(eGameState::SwapTilesEnter);
     ASSERT_TRUE(fx.RunUntilState(eGameState::Idle));
     EXPECT_EQ(fx.Kinds(), before);
-    EXPECT_EQ(fx.game->m_nMoves, 20);
-    EXPECT_FALSE(fx.game->m_bSwapFlag);
-    EXPECT_EQ(fx.game->m_nSwapX1, -1);
+    EXPECT_EQ(fx.probe().Moves(), 20);
+    EXPECT_FALSE(fx.board().m_bSwapFlag);
+    EXPECT_EQ(fx.board().m_nSwapX1, -1);
 }
 
 TEST(Match, APlayerSwapMakingALineUsesOneMoveAndRefills)
@@ -402,8 +402,8 @@ TEST(Match, APlayerSwapMakingALineUsesOneMoveAndRefills)
     fx.SetSwap(3, 0, 4, 0); // the 1 at column 3 swaps with the 3 at column 4
     fx.game->SetState(eGameState::SwapTilesEnter);
     ASSERT_TRUE(fx.RunUntilState(eGameState::AddTiles));
-    EXPECT_EQ(fx.game->m_nMoves, 19);
-    EXPECT_GE(fx.game->m_nScore, 60);
+    EXPECT_EQ(fx.probe().Moves(), 19);
+    EXPECT_GE(fx.probe().Score(), 60);
     for (int cell = 0; cell < kBoardCells; ++cell)
-        EXPECT_GE(fx.game->m_sTiles[cell].nKind, 0) << "cell " << cell << " refilled";
+        EXPECT_GE(fx.board().m_sTiles[cell].nKind, 0) << "cell " << cell << " refilled";
 }

@@ -26,7 +26,7 @@ std::multiset<std::pair<int, char>> TileMultiset(const CSceneGame* game)
     std::multiset<std::pair<int, char>> tiles;
     for (int cell = 0; cell < kBoardCells; ++cell)
         if (g_nGameBoard[cell] == 1)
-            tiles.insert({game->m_sTiles[cell].nKind, game->m_sTiles[cell].cLetter});
+            tiles.insert({game->Board().m_sTiles[cell].nKind, game->Board().m_sTiles[cell].cLetter});
     return tiles;
 }
 
@@ -34,8 +34,8 @@ std::multiset<std::pair<int, char>> TileMultiset(const CSceneGame* game)
 // board makes a line.
 void ExpectListMatchesTrials(CSceneGame* game)
 {
-    game->BuildValidMoveList();
-    int* s = game->m_nScratchBoard;
+    Probe(game).Board().BuildValidMoveList();
+    int* s = Probe(game).Board().m_nScratchBoard;
     for (int cell = 0; cell < kBoardCells; ++cell)
         for (int other : {cell + 1, cell + kBoardColumns})
         {
@@ -46,10 +46,11 @@ void ExpectListMatchesTrials(CSceneGame* game)
             if (!bombs && s[cell] != s[other])
             {
                 std::swap(s[cell], s[other]);
-                line = game->EvaluateScratchBoard();
+                line = Probe(game).Board().EvaluateScratchBoard();
                 std::swap(s[cell], s[other]);
             }
-            EXPECT_EQ(game->IsMoveInValidMoveList(ColumnOf(cell), RowOf(cell), ColumnOf(other), RowOf(other)),
+            EXPECT_EQ(Probe(game).Board().IsMoveInValidMoveList(ColumnOf(cell), RowOf(cell), ColumnOf(other),
+                                                                RowOf(other)),
                       bombs || line)
                 << "cell " << cell << " with " << other;
         }
@@ -61,21 +62,21 @@ TEST(ValidMoves, BoardWithoutMovesListsNothing)
 {
     BoardFixture fx;
     fx.Load(kNoMoveBoard);
-    EXPECT_EQ(fx.game->BuildValidMoveList(), 0);
-    EXPECT_EQ(fx.game->m_nNumValidMoves, 0);
+    EXPECT_EQ(fx.board().BuildValidMoveList(), 0);
+    EXPECT_EQ(fx.board().m_nNumValidMoves, 0);
 }
 
 TEST(ValidMoves, TwoAdjacentBombsAreListedButNotCounted)
 {
     BoardFixture fx;
     fx.Load(kNoMoveBoard);
-    fx.game->m_sTiles[Cell(4, 4)].nKind = 8;
-    fx.game->m_sTiles[Cell(5, 4)].nKind = kTileBlackBomb;
-    EXPECT_EQ(fx.game->BuildValidMoveList(), 0) << "the board still needs a shuffle";
-    ASSERT_EQ(fx.game->m_nNumValidMoves, 1) << "but the pair can be hinted";
-    const int* m = fx.game->m_nValidMoves[0];
+    fx.board().m_sTiles[Cell(4, 4)].nKind = 8;
+    fx.board().m_sTiles[Cell(5, 4)].nKind = kTileBlackBomb;
+    EXPECT_EQ(fx.board().BuildValidMoveList(), 0) << "the board still needs a shuffle";
+    ASSERT_EQ(fx.board().m_nNumValidMoves, 1) << "but the pair can be hinted";
+    const int* m = fx.board().m_nValidMoves[0];
     EXPECT_EQ(std::make_tuple(m[0], m[1], m[2], m[3]), std::make_tuple(4, 4, 5, 4));
-    EXPECT_TRUE(fx.game->IsMoveInValidMoveList(5, 4, 4, 4)) << "pairs are normalised";
+    EXPECT_TRUE(fx.board().IsMoveInValidMoveList(5, 4, 4, 4)) << "pairs are normalised";
 }
 
 TEST(ValidMoves, ListedPairsAreNormalisedUniqueAndWithinBounds)
@@ -85,23 +86,23 @@ TEST(ValidMoves, ListedPairsAreNormalisedUniqueAndWithinBounds)
         BoardFixture fx(seed);
         fx.Load({});
         for (int cell = 0; cell < kBoardCells; ++cell)
-            fx.game->m_sTiles[cell].nKind = KvRandomInt(5);
-        fx.game->m_sTiles[10].nKind = 9;
-        fx.game->m_sTiles[11].nKind = 12;
-        const int found = fx.game->BuildValidMoveList();
-        const int count = fx.game->m_nNumValidMoves;
+            fx.board().m_sTiles[cell].nKind = KvRandomInt(5);
+        fx.board().m_sTiles[10].nKind = 9;
+        fx.board().m_sTiles[11].nKind = 12;
+        const int found = fx.board().BuildValidMoveList();
+        const int count = fx.board().m_nNumValidMoves;
         EXPECT_LE(found, count);
         EXPECT_LE(count, 144);
         std::set<std::tuple<int, int, int, int>> seen;
         for (int i = 0; i < count; ++i)
         {
-            const int* m = fx.game->m_nValidMoves[i];
+            const int* m = fx.board().m_nValidMoves[i];
             const bool right = m[1] == m[3] && m[2] == m[0] + 1;
             const bool down = m[0] == m[2] && m[3] == m[1] + 1;
             EXPECT_TRUE(right || down) << "first cell is the left or upper one";
             EXPECT_TRUE(seen.insert({m[0], m[1], m[2], m[3]}).second) << "listed twice";
         }
-        EXPECT_TRUE(fx.game->IsMoveInValidMoveList(2, 1, 1, 1)) << "the bomb pair, seed " << seed;
+        EXPECT_TRUE(fx.board().IsMoveInValidMoveList(2, 1, 1, 1)) << "the bomb pair, seed " << seed;
         ExpectListMatchesTrials(fx.game);
         // And on the same tiles once shuffled to rest (no line standing).
         fx.game->ShuffleBoard();
@@ -126,8 +127,8 @@ TEST(ValidMoves, ScratchBoardLinesBreakAtHolesAndDoNotMixBombs)
         BoardFixture fx;
         fx.Load({c.row});
         for (int cell = 0; cell < kBoardCells; ++cell)
-            fx.game->m_nScratchBoard[cell] = fx.game->m_sTiles[cell].nKind;
-        EXPECT_EQ(fx.game->EvaluateScratchBoard(), c.line) << c.row;
+            fx.board().m_nScratchBoard[cell] = fx.board().m_sTiles[cell].nKind;
+        EXPECT_EQ(fx.board().EvaluateScratchBoard(), c.line) << c.row;
     }
 }
 
@@ -135,9 +136,9 @@ TEST(ValidMoves, StripedBombSwapsAreListedOnlyWhenTheTrialMakesALine)
 {
     BoardFixture fx;
     fx.Load(kNoMoveBoard);
-    fx.game->m_sTiles[0].nKind = kTileStripedBomb;
-    EXPECT_EQ(fx.game->BuildValidMoveList(), 0);
-    EXPECT_FALSE(fx.game->IsMoveInValidMoveList(0, 0, 1, 0));
+    fx.board().m_sTiles[0].nKind = kTileStripedBomb;
+    EXPECT_EQ(fx.board().BuildValidMoveList(), 0);
+    EXPECT_FALSE(fx.board().IsMoveInValidMoveList(0, 0, 1, 0));
 }
 
 TEST(ValidMoves, IsSwapSafe)
@@ -158,7 +159,7 @@ TEST(ValidMoves, IsSwapSafe)
         {3, Cell(1, 1), true}, {1, Cell(3, 2), true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(fx.game->IsSwapSafe(c.kind, c.cell), c.safe) << "kind " << c.kind << " cell " << c.cell;
+        EXPECT_EQ(fx.board().IsSwapSafe(c.kind, c.cell), c.safe) << "kind " << c.kind << " cell " << c.cell;
 }
 
 TEST(Shuffle, KeepsTheTilesAndAlwaysEndsWithAMove)
@@ -168,17 +169,17 @@ TEST(Shuffle, KeepsTheTilesAndAlwaysEndsWithAMove)
         BoardFixture fx(seed);
         fx.Load(kNoMoveBoard);
         for (int cell = 0; cell < kBoardCells; cell += 7)
-            fx.game->m_sTiles[cell].cLetter = static_cast<char>('A' + cell % 26);
-        fx.game->m_sTiles[40].nKind = 10; // a bomb travels too
+            fx.board().m_sTiles[cell].cLetter = static_cast<char>('A' + cell % 26);
+        fx.board().m_sTiles[40].nKind = 10; // a bomb travels too
         const auto before = TileMultiset(fx.game);
         const int hint = fx.game->ShuffleBoard();
         EXPECT_EQ(TileMultiset(fx.game), before) << "seed " << seed;
-        EXPECT_GT(fx.game->BuildValidMoveList(), 0) << "seed " << seed;
+        EXPECT_GT(fx.board().BuildValidMoveList(), 0) << "seed " << seed;
         EXPECT_GE(hint, 0);
-        EXPECT_LT(hint, fx.game->m_nNumValidMoves);
+        EXPECT_LT(hint, fx.board().m_nNumValidMoves);
         for (int cell = 0; cell < kBoardCells; ++cell)
         {
-            const STileInfo& t = fx.game->m_sTiles[cell];
+            const STileInfo& t = fx.board().m_sTiles[cell];
             EXPECT_EQ(t.nX, ColumnOf(cell));
             EXPECT_EQ(t.nY, RowOf(cell));
         }
@@ -186,7 +187,7 @@ TEST(Shuffle, KeepsTheTilesAndAlwaysEndsWithAMove)
         fx.StepActions(40);
         EXPECT_EQ(fx.game->ProcessTiles(), 0);
         for (int cell = 0; cell < kBoardCells; ++cell)
-            EXPECT_EQ(fx.game->m_sTiles[cell].pSprite->getPosition(),
+            EXPECT_EQ(fx.board().m_sTiles[cell].pSprite->getPosition(),
                       GetPositionFromTilePos(ColumnOf(cell), RowOf(cell)));
     }
 }
@@ -199,7 +200,7 @@ TEST(Shuffle, ShufflesAroundHoles)
     fx.game->ShuffleBoard();
     EXPECT_EQ(TileMultiset(fx.game), before);
     for (int cell : {0, 8, 18, 26})
-        EXPECT_EQ(fx.game->m_sTiles[cell].pSprite, nullptr) << "holes stay empty";
+        EXPECT_EQ(fx.board().m_sTiles[cell].pSprite, nullptr) << "holes stay empty";
 }
 
 TEST(Shuffle, ABoardAtRestWithoutMovesIsShuffledAndPlayResumes)
@@ -211,17 +212,17 @@ TEST(Shuffle, ABoardAtRestWithoutMovesIsShuffledAndPlayResumes)
     EXPECT_EQ(fx.game->GetState(), eGameState::ShuffleEnter);
     ASSERT_TRUE(fx.RunUntilState(eGameState::ShuffleMove, 200));
     ASSERT_TRUE(fx.RunUntilState(eGameState::Idle, 200));
-    EXPECT_GT(fx.game->BuildValidMoveList(), 0);
-    EXPECT_EQ(fx.game->m_nMoves, 20) << "a shuffle costs no move";
-    EXPECT_EQ(fx.game->m_pShuffleDimmer, nullptr);
+    EXPECT_GT(fx.board().BuildValidMoveList(), 0);
+    EXPECT_EQ(fx.probe().Moves(), 20) << "a shuffle costs no move";
+    EXPECT_EQ(fx.probe().ShuffleDimmer(), nullptr);
 }
 
 TEST(Hint, ShownAfterEightIdleSecondsAndCancelledByATouch)
 {
     BoardFixture fx;
     fx.Load({"0 3 3 1 3 1 0 1 0"});
-    ASSERT_GT(fx.game->BuildValidMoveList(), 0);
-    fx.game->m_nHintMove = 0;
+    ASSERT_GT(fx.board().BuildValidMoveList(), 0);
+    fx.board().m_nHintMove = 0;
     fx.game->SetState(eGameState::IdleEnter);
     for (int i = 0; i < 790; ++i)
         fx.Frame();
@@ -229,16 +230,16 @@ TEST(Hint, ShownAfterEightIdleSecondsAndCancelledByATouch)
     for (int i = 0; i < 20; ++i)
         fx.Frame();
     EXPECT_EQ(fx.game->GetState(), eGameState::Hint);
-    const int* m = fx.game->m_nValidMoves[0];
-    EXPECT_EQ(fx.game->m_sTiles[Cell(m[0], m[1])].nState, kTileHint);
-    EXPECT_EQ(fx.game->m_sTiles[Cell(m[2], m[3])].nState, kTileHint);
+    const int* m = fx.board().m_nValidMoves[0];
+    EXPECT_EQ(fx.board().m_sTiles[Cell(m[0], m[1])].nState, kTileHint);
+    EXPECT_EQ(fx.board().m_sTiles[Cell(m[2], m[3])].nState, kTileHint);
 
     fx.StepActions(30);
     fx.game->CancelHints();
     for (int cell = 0; cell < kBoardCells; ++cell)
     {
-        EXPECT_EQ(fx.game->m_sTiles[cell].nState, kTileRest);
-        EXPECT_FLOAT_EQ(fx.game->m_sTiles[cell].pSprite->getScale(), 1.f);
+        EXPECT_EQ(fx.board().m_sTiles[cell].nState, kTileRest);
+        EXPECT_FLOAT_EQ(fx.board().m_sTiles[cell].pSprite->getScale(), 1.f);
     }
 }
 
@@ -246,8 +247,8 @@ TEST(Hint, PulseLastsItsFullLengthThenIdleResumes)
 {
     BoardFixture fx;
     fx.Load({"0 3 3 1 3 1 0 1 0"});
-    fx.game->BuildValidMoveList();
-    fx.game->m_nHintMove = 0;
+    fx.board().BuildValidMoveList();
+    fx.board().m_nHintMove = 0;
     fx.game->SetState(eGameState::HintEnter);
     fx.Frame();
     ASSERT_EQ(fx.game->GetState(), eGameState::Hint);
@@ -268,12 +269,12 @@ TEST(Hint, NotShownDuringTheTutorialOrWithoutMoves)
     {
         BoardFixture fx;
         fx.Load(kNoMoveBoard);
-        fx.game->BuildValidMoveList();
+        fx.board().BuildValidMoveList();
         if (tutorial)
         {
             fx.Load({"0 3 3 1 3 1 0 1 0"});
-            fx.game->BuildValidMoveList();
-            fx.game->m_nTutorialMode = 1;
+            fx.board().BuildValidMoveList();
+            fx.board().m_nTutorialMode = 1;
         }
         fx.game->SetState(eGameState::IdleEnter);
         for (int i = 0; i < 1000; ++i)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
+#include "engine/Menu.h"
 #include "engine/Label.h"
 
 using boardfx::BoardFixture;
@@ -47,7 +48,7 @@ TEST(AtRest, NextStateByLinesMovesAndSlots)
         else
             fx.Load(c.validMoves ? kOneMoveBoard : kNoMoveBoard);
         fx.SetPhrase(c.slotsLeft ? "ABC" : "");
-        fx.game->m_nMoves = c.moves;
+        fx.probe().Moves() = c.moves;
         fx.game->SetState(eGameState::AddTiles);
         fx.Frame();
         EXPECT_EQ(fx.game->GetState(), c.next) << c.name;
@@ -62,15 +63,15 @@ TEST(AtRest, TheLevelsLastPuzzleIsRaisedToItsFirstStar)
         fx.Load(kOneMoveBoard);
         fx.SetPhrase("");
         g_nWhichPercentTable = 0;
-        fx.game->m_nPuzzleIndex = puzzle;
-        fx.game->m_nPuzzlesInLevel = 3;
-        fx.game->m_nTargetScore = 1000;
-        fx.game->m_nMoves = 0;
-        fx.game->m_nScore = 10;
+        fx.probe().PuzzleIndex() = puzzle;
+        fx.probe().PuzzlesInLevel() = 3;
+        fx.probe().TargetScore() = 1000;
+        fx.probe().Moves() = 0;
+        fx.probe().Score() = 10;
         fx.game->SetState(eGameState::AddTiles);
         fx.Frame();
         const int floor = static_cast<int>(1000.f * g_fPercentThresholds[0][0]);
-        EXPECT_EQ(fx.game->m_nScore, puzzle == 2 ? floor : 10) << "puzzle " << puzzle;
+        EXPECT_EQ(fx.probe().Score(), puzzle == 2 ? floor : 10) << "puzzle " << puzzle;
     }
 }
 
@@ -88,10 +89,10 @@ TEST(AtRest, CascadesArePraised)
             GTEST_SKIP() << "balloon fonts are not built";
         fx.Load(kOneMoveBoard);
         fx.SetPhrase("ABC");
-        fx.game->m_nMultiplier = c.multiplier;
+        fx.board().m_nMultiplier = c.multiplier;
         fx.game->SetState(eGameState::AddTiles);
         fx.Frame();
-        eng::BitmapLabel* large = fx.game->m_aBalloons[kNumBalloons - 1].pLabel;
+        eng::BitmapLabel* large = fx.probe().Balloons()[kNumBalloons - 1].pLabel;
         EXPECT_EQ(large->isVisible(), c.text[0] != 0) << c.multiplier;
         if (c.text[0])
         {
@@ -106,18 +107,20 @@ TEST(AtRest, TheFirstFullMeterShowsTheBoosterNoticeOnceThenIdles)
     fx.Load(kOneMoveBoard);
     fx.SetPhrase("ABC");
     g_bFirstTimeBoosterShown = false;
-    fx.game->m_nMeterPercent = 100;
+    fx.probe().MeterPercent() = 100;
+    SetupAssetDirectories(); // the notice's pictures and close button
     fx.game->SetState(eGameState::AddTiles);
     fx.Frame();
     EXPECT_TRUE(g_bFirstTimeBoosterShown);
-    EXPECT_EQ(fx.game->m_ePendingState, eGameState::IdleEnter);
+    EXPECT_EQ(fx.probe().PendingState(), eGameState::IdleEnter);
     EXPECT_EQ(fx.game->GetState(), eGameState::ShowInGameHelp);
-    EXPECT_TRUE(fx.game->m_bHelpPopupShown);
-    EXPECT_FALSE(fx.game->m_bBoardInput) << "the board is frozen under the notice";
-    fx.game->buttonInGameHelpCloseCallback(nullptr);
+    EXPECT_TRUE(fx.probe().HelpPopupShown());
+    EXPECT_FALSE(fx.probe().BoardInput()) << "the board is frozen under the notice";
+    ASSERT_TRUE(fx.probe().HelpPopupMenu());
+    ASSERT_TRUE(fx.Tap(fx.probe().HelpPopupMenu()->getChildByTag(kTagHelpClose)));
     EXPECT_EQ(fx.game->GetState(), eGameState::IdleEnter);
-    EXPECT_EQ(fx.game->m_ePendingState, eGameState::None);
-    EXPECT_FALSE(fx.game->m_bHelpPopupShown);
-    EXPECT_EQ(fx.game->m_pHelpPopupNode, nullptr);
-    EXPECT_TRUE(fx.game->m_bBoardInput);
+    EXPECT_EQ(fx.probe().PendingState(), eGameState::None);
+    EXPECT_FALSE(fx.probe().HelpPopupShown());
+    EXPECT_EQ(fx.probe().HelpPopupNode(), nullptr);
+    EXPECT_TRUE(fx.probe().BoardInput());
 }

@@ -16,23 +16,19 @@
 
 #include <cstdlib>
 #include <initializer_list>
-#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Globals.h"
 #include "KvRandom.h"
+#include "VeRev.h"
+#include "SceneGameProbe.h"
 #include "game/SceneGame.h"
 #include "engine/Layer.h"
+#include "engine/Node.h"
 #include "engine/Ref.h"
 #include "engine/TestHarness.h"
-
-// Game states print as their numbers in test failures.
-inline void PrintTo(eGameState state, std::ostream* os)
-{
-    *os << static_cast<int>(state);
-}
 
 namespace boardfx
 {
@@ -156,6 +152,7 @@ inline std::string FirstRows(const std::string& board, int n)
 // hole and, when error is given, is reported there.
 inline void LayOutBoard(CSceneGame* game, const std::vector<std::string>& rows, std::string* error)
 {
+    CGameBoard& board = Probe(game).Board();
     int playable = 0;
     for (int r = 0; r < kBoardRows; ++r)
     {
@@ -174,7 +171,7 @@ inline void LayOutBoard(CSceneGame* game, const std::vector<std::string>& rows, 
             }
             const int cell = Cell(c, r);
             g_nGameBoard[cell] = (kind == -2) ? 0 : 1;
-            STileInfo& t = game->m_sTiles[cell];
+            STileInfo& t = board.m_sTiles[cell];
             t.Init();
             t.nX = c;
             t.nY = r;
@@ -184,10 +181,10 @@ inline void LayOutBoard(CSceneGame* game, const std::vector<std::string>& rows, 
                 ++playable;
         }
     }
-    game->m_nPlayableCells = playable;
+    board.m_nPlayableCells = playable;
     for (int cell = 0; cell < kBoardCells; ++cell)
     {
-        STileInfo& t = game->m_sTiles[cell];
+        STileInfo& t = board.m_sTiles[cell];
         if (g_nGameBoard[cell] == 1 && t.nKind >= 0)
             game->CreateTile(t.nKind, ColumnOf(cell), RowOf(cell), ColumnOf(cell), RowOf(cell));
     }
@@ -209,14 +206,17 @@ public:
         g_bFirstTimeBoosterShown = true;
         for (int& count : g_nBoosterCounts)
             count = 3;
+        // The window the harness opens, so touches find the cells they are on.
+        VeRev::g_nWidth = 768;
+        VeRev::g_nHeight = 1024;
         m_scene = eng::Scene::create();
         game = CSceneGame::createBoardOnly();
         m_scene->addChild(game);
         m_harness.run(m_scene);
-        game->m_nColors = 5;
-        game->m_nMoves = 20;
-        game->m_nTargetScore = 1000;
-        game->m_nPuzzlesInLevel = 3;
+        board().m_nColors = 5;
+        probe().Moves() = 20;
+        probe().TargetScore() = 1000;
+        probe().PuzzlesInLevel() = 3;
     }
 
     ~BoardFixture()
@@ -240,24 +240,24 @@ public:
     // Sets the hidden phrase (no display) and the slots to fill.
     void SetPhrase(const char* line1, const char* line2 = "")
     {
-        std::snprintf(game->m_szGoalLine1, sizeof(game->m_szGoalLine1), "%s", line1);
-        std::snprintf(game->m_szGoalLine2, sizeof(game->m_szGoalLine2), "%s", line2);
-        for (auto& line : game->m_bRevealed)
+        std::snprintf(board().m_szGoalLine1, sizeof(board().m_szGoalLine1), "%s", line1);
+        std::snprintf(board().m_szGoalLine2, sizeof(board().m_szGoalLine2), "%s", line2);
+        for (auto& line : board().m_bRevealed)
             for (bool& b : line)
                 b = false;
-        game->m_nSlotsLeft = 0;
+        board().m_nSlotsLeft = 0;
         for (const char* p : {line1, line2})
             for (; *p; ++p)
                 if (*p != ' ')
-                    ++game->m_nSlotsLeft;
+                    ++board().m_nSlotsLeft;
     }
 
     void SetSwap(int x1, int y1, int x2, int y2)
     {
-        game->m_nSwapX1 = x1;
-        game->m_nSwapY1 = y1;
-        game->m_nSwapX2 = x2;
-        game->m_nSwapY2 = y2;
+        board().m_nSwapX1 = x1;
+        board().m_nSwapY1 = y1;
+        board().m_nSwapX2 = x2;
+        board().m_nSwapY2 = y2;
     }
 
     std::string Kinds() const
@@ -308,11 +308,32 @@ public:
         }
         return false;
     }
+    // A press and release on a cell, through the engine's touch dispatcher like a finger.
+    void Touch(int column, int row)
+    {
+        const eng::Vec2 p = GetPositionFromTilePos(column, row);
+        m_harness.touchDown(p.x, p.y);
+        m_harness.touchUp(p.x, p.y);
+    }
+    // A tap on the centre of a node (a button); false when there is no node.
+    bool Tap(eng::Node* node)
+    {
+        if (!node)
+            return false;
+        const eng::Size size = node->getContentSize();
+        const eng::Vec2 p = node->convertToWorldSpace(eng::Vec2(size.width * 0.5f, size.height * 0.5f));
+        m_harness.touchDown(p.x, p.y);
+        m_harness.touchUp(p.x, p.y);
+        return true;
+    }
     // Engine frames only (actions run, no state handler).
     void StepActions(int frames, float dt = kDt) { m_harness.step(frames, dt); }
 
     const std::string& error() const { return m_error; }
     eng::TestHarness& harness() { return m_harness; }
+    // The screen's private parts, and its board model.
+    CSceneGameProbe probe() const { return CSceneGameProbe(game); }
+    CGameBoard& board() const { return probe().Board(); }
 
     CSceneGame* game = nullptr;
 
@@ -335,7 +356,7 @@ private:
                 if (c)
                     s += sep;
                 const int cell = Cell(c, r);
-                s += (g_nGameBoard[cell] == 1) ? f(game->m_sTiles[cell]) : std::string(hole);
+                s += (g_nGameBoard[cell] == 1) ? f(board().m_sTiles[cell]) : std::string(hole);
             }
             rows.push_back(s);
         }

@@ -15,6 +15,7 @@
 #include "KvScreen.h"
 #include "KvUtils.h"
 #include "Rules.h"
+#include "SceneGameProbe.h"
 #include "game/SceneGame.h"
 #include "VeRev.h"
 #include "engine/Director.h"
@@ -143,7 +144,7 @@ public:
 
     eng::Node* PopupButton(int tag) const
     {
-        return game && game->m_pPopupMenu ? game->m_pPopupMenu->getChildByTag(tag) : nullptr;
+        return game && probe().PopupMenu() ? probe().PopupMenu()->getChildByTag(tag) : nullptr;
     }
 
     // Replaces the board of the idle screen (rows in the board language; missing rows are
@@ -158,24 +159,24 @@ public:
             all.push_back(boardfx::FillerRow(r));
         game->ClearBoard();
         boardfx::LayOutBoard(game, all, nullptr);
-        game->BuildValidMoveList();
+        board().BuildValidMoveList();
     }
 
     // Sets the hidden phrase and redraws its slots.
     void SetPhrase(const char* line1, const char* line2 = "")
     {
-        std::snprintf(game->m_szGoalLine1, sizeof(game->m_szGoalLine1), "%s", line1);
-        std::snprintf(game->m_szGoalLine2, sizeof(game->m_szGoalLine2), "%s", line2);
-        for (auto& line : game->m_bRevealed)
+        std::snprintf(board().m_szGoalLine1, sizeof(board().m_szGoalLine1), "%s", line1);
+        std::snprintf(board().m_szGoalLine2, sizeof(board().m_szGoalLine2), "%s", line2);
+        for (auto& line : board().m_bRevealed)
             for (bool& b : line)
                 b = false;
-        game->m_nSlotsLeft = 0;
+        board().m_nSlotsLeft = 0;
         for (const char* p : {line1, line2})
             for (; *p; ++p)
                 if (*p != ' ')
-                    ++game->m_nSlotsLeft;
-        if (game->m_pGoalNode)
-            game->m_pGoalNode->removeAllChildren();
+                    ++board().m_nSlotsLeft;
+        if (probe().GoalNode())
+            probe().GoalNode()->removeAllChildren();
         game->DisplayGoalWords();
     }
 
@@ -189,7 +190,7 @@ public:
                 if (c)
                     s += ' ';
                 const int cell = Cell(c, r);
-                s += g_nGameBoard[cell] == 1 ? boardfx::KindToken(game->m_sTiles[cell].nKind) : ".";
+                s += g_nGameBoard[cell] == 1 ? boardfx::KindToken(board().m_sTiles[cell].nKind) : ".";
             }
             if (r < 8)
                 s += '\n';
@@ -214,6 +215,9 @@ public:
     }
 
     eng::TestHarness& harness() { return m_harness; }
+    // The screen's private parts, and its board model.
+    CSceneGameProbe probe() const { return CSceneGameProbe(game); }
+    CGameBoard& board() const { return probe().Board(); }
     CSceneGame* game = nullptr;
 
 private:

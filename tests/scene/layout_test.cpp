@@ -148,11 +148,11 @@ TEST(Layout, StarMarksAndTheScoreSitWhereTheLevelsRowPutsThem)
         ASSERT_TRUE(fx.Start());
         for (int i = 0; i < 3; ++i)
         {
-            EXPECT_EQ(fx.game->m_pStarDark[i]->getPositionX(), CSceneGame::DesignToScreen(c.stars[i], 0).x)
+            EXPECT_EQ(fx.probe().StarDark()[i]->getPositionX(), CSceneGame::DesignToScreen(c.stars[i], 0).x)
                 << "level " << c.level << " star " << i;
-            EXPECT_EQ(fx.game->m_pStarLight[i]->getPositionX(), fx.game->m_pStarDark[i]->getPositionX());
+            EXPECT_EQ(fx.probe().StarLight()[i]->getPositionX(), fx.probe().StarDark()[i]->getPositionX());
         }
-        EXPECT_EQ(fx.game->m_pScoreLabel->getPositionX(), CSceneGame::DesignToScreen(c.score, 0).x)
+        EXPECT_EQ(fx.probe().ScoreLabel()->getPositionX(), CSceneGame::DesignToScreen(c.score, 0).x)
             << c.level;
     }
 }
@@ -162,11 +162,11 @@ TEST(Layout, TheTopBarShowsTheButtonsOfTheSituation)
     SceneFixture fx;
     ASSERT_TRUE(fx.Start());
     auto item = [&](int tag)
-    { return dynamic_cast<eng::MenuItem*>(fx.game->m_pHudMenu->getChildByTag(tag)); };
+    { return dynamic_cast<eng::MenuItem*>(fx.probe().HudMenu()->getChildByTag(tag)); };
     for (int tag : {kTagHudMenu, kTagHudCancel, kTagHudActivate, kTagHudFreeBooster})
         ASSERT_NE(item(tag), nullptr) << tag;
     // Playing, meter below full: the menu button only.
-    fx.game->m_nMeterPercent = 40;
+    fx.probe().MeterPercent() = 40;
     fx.game->EnableUI();
     EXPECT_TRUE(item(kTagHudMenu)->isVisible());
     EXPECT_FALSE(item(kTagHudCancel)->isVisible());
@@ -180,7 +180,7 @@ TEST(Layout, TheTopBarShowsTheButtonsOfTheSituation)
     fx.game->EnableUI();
     EXPECT_FALSE(item(kTagHudFreeBooster)->isVisible());
     // A full meter offers the free booster.
-    fx.game->m_nMeterPercent = 100;
+    fx.probe().MeterPercent() = 100;
     fx.game->EnableUI();
     EXPECT_TRUE(item(kTagHudFreeBooster)->isVisible());
     EXPECT_TRUE(item(kTagHudFreeBooster)->isEnabled());
@@ -202,7 +202,7 @@ TEST(Layout, CloudsDriftAndStartOverFromTheLeft)
 {
     SceneFixture fx;
     ASSERT_TRUE(fx.Start());
-    eng::Node* cloud = fx.game->m_pClouds[0];
+    eng::Node* cloud = fx.probe().Clouds()[0];
     ASSERT_NE(cloud, nullptr);
     const float y = cloud->getPositionY();
     fx.Seconds(27.9f);
@@ -229,7 +229,7 @@ TEST(Layout, PicturesOfEachPhase)
 
     // A cascade: a matching move, a few frames in.
     fx.Load({"0 0 1 0 2 3 4 2 3", "3 4 0 4 3 4 3 4 3", "1 2 0 1 2 0 1 2 0"});
-    fx.game->m_nMoves = 1;
+    fx.probe().Moves() = 1;
     fx.SetPhrase("QQQQQ QQQQ");
     fx.Swipe(2, 0, 3, 0);
     fx.Frames(14);
@@ -244,7 +244,7 @@ TEST(Layout, PicturesOfEachPhase)
 
     fx.Load({"0 0a 1 0 2 3 4 2 3"});
     fx.SetPhrase("A");
-    fx.game->m_nMoves = 4;
+    fx.probe().Moves() = 4;
     fx.Swipe(2, 0, 3, 0);
     ASSERT_TRUE(fx.RunUntil(eGameState::SolveAnother));
     fx.Seconds(0.85f);
@@ -252,16 +252,16 @@ TEST(Layout, PicturesOfEachPhase)
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagNextPuzzle)));
     ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
 
-    fx.game->m_nPuzzleIndex = fx.game->m_nPuzzlesInLevel - 1;
+    fx.probe().PuzzleIndex() = fx.probe().PuzzlesInLevel() - 1;
     fx.Load({"0 0a 1 0 2 3 4 2 3"});
     fx.SetPhrase("A");
-    fx.game->m_nMoves = 2;
+    fx.probe().Moves() = 2;
     fx.Swipe(2, 0, 3, 0);
     ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteAnim));
     fx.Seconds(0.5f);
     EXPECT_TRUE(fx.Screenshot("scene_level_complete_anim.png"));
     // Cut the celebration short: the popup follows once the animation stops.
-    if (CKvSpriteAnimation* anim = dynamic_cast<CKvSpriteAnimation*>(fx.game->m_pLevelCompleteAnim))
+    if (CKvSpriteAnimation* anim = dynamic_cast<CKvSpriteAnimation*>(fx.probe().LevelCompleteAnim()))
         anim->stop();
     ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins, 4000));
     fx.Seconds(0.9f);
@@ -269,12 +269,12 @@ TEST(Layout, PicturesOfEachPhase)
 
     fx.game->SetState(eGameState::Idle);
     fx.game->DestroyLevelCompletePopup();
-    fx.game->m_ePendingState = eGameState::IdleEnter;
+    fx.probe().PendingState() = eGameState::IdleEnter;
     fx.game->ShowInGameHelpPopup(kHelpPopupFirstBooster);
     fx.game->SetState(eGameState::ShowInGameHelp);
     fx.Frames(2);
     EXPECT_TRUE(fx.Screenshot("scene_booster_notice.png"));
-    ASSERT_TRUE(fx.Tap(fx.game->m_pHelpPopupMenu->getChildByTag(kTagHelpClose)));
+    ASSERT_TRUE(fx.Tap(fx.probe().HelpPopupMenu()->getChildByTag(kTagHelpClose)));
     ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
 
     fx.harness().pressBack();

@@ -19,34 +19,34 @@ int SlideX()
 
 eng::Node* RolloutItem(CSceneGame* game, int tag)
 {
-    return game->m_pSettingsMenu->getChildByTag(tag);
+    return Probe(game).SettingsMenu()->getChildByTag(tag);
 }
 
 // Home and help carry no tag: they are the rollout menu's first two buttons.
 eng::Node* HomeButton(CSceneGame* game)
 {
-    return game->m_pSettingsMenu->getChildren().at(0);
+    return Probe(game).SettingsMenu()->getChildren().at(0);
 }
 eng::Node* HelpButton(CSceneGame* game)
 {
-    return game->m_pSettingsMenu->getChildren().at(1);
+    return Probe(game).SettingsMenu()->getChildren().at(1);
 }
 
 eng::Node* StoreButton(CSceneGame* game, int tag)
 {
-    return game->m_pBoosterStoreMenu ? game->m_pBoosterStoreMenu->getChildByTag(tag) : nullptr;
+    return Probe(game).BoosterStoreMenu() ? Probe(game).BoosterStoreMenu()->getChildByTag(tag) : nullptr;
 }
 
 // Opens the rollout with the top bar's menu button and waits for the slide to end.
 bool OpenRollout(SceneFixture& fx)
 {
-    return fx.Tap(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu)) && fx.RunUntil(eGameState::ShowMenu, 60);
+    return fx.Tap(fx.probe().HudMenu()->getChildByTag(kTagHudMenu)) && fx.RunUntil(eGameState::ShowMenu, 60);
 }
 
 // The text of the store's label in a pack row at box x.
 std::string StoreLabelAt(CSceneGame* game, float x, float y)
 {
-    for (eng::Node* child : game->m_pBoosterStoreNode->getChildren())
+    for (eng::Node* child : Probe(game).BoosterStoreNode()->getChildren())
         if (eng::BitmapLabel* label = dynamic_cast<eng::BitmapLabel*>(child))
             if (label->getPositionX() == x && label->getPositionY() == y)
                 return label->getString();
@@ -68,19 +68,19 @@ TEST(Menu, TheRolloutSlidesInWithTheLayerAndEachWayOutSlidesItBack)
         SceneFixture fx;
         ASSERT_TRUE(fx.Start());
         // Built once, left of the screen: nothing of it shows during play.
-        ASSERT_NE(fx.game->m_pSettingsMenu, nullptr);
+        ASSERT_NE(fx.probe().SettingsMenu(), nullptr);
         EXPECT_LT(RolloutItem(fx.game, kTagMusicOn)->convertToWorldSpace(eng::Vec2(0, 0)).x, 0.f);
         EXPECT_EQ(fx.game->getPositionX(), 0.f);
 
-        ASSERT_TRUE(fx.Tap(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu)));
+        ASSERT_TRUE(fx.Tap(fx.probe().HudMenu()->getChildByTag(kTagHudMenu)));
         EXPECT_EQ(fx.game->GetState(), eGameState::ShowMenuNode) << "sliding";
-        EXPECT_FALSE(fx.game->m_bBoardInput);
+        EXPECT_FALSE(fx.probe().BoardInput());
         ASSERT_TRUE(fx.RunUntil(eGameState::ShowMenu, 60)) << "the slide takes half a second";
         EXPECT_EQ(static_cast<int>(fx.game->getPositionX()), SlideX());
         const eng::Vec2 home = HomeButton(fx.game)->convertToWorldSpace(eng::Vec2(0, 0));
         EXPECT_GE(home.x, 0.f) << "the rollout is in view";
         eng::MenuItem* menuButton =
-            dynamic_cast<eng::MenuItem*>(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu));
+            dynamic_cast<eng::MenuItem*>(fx.probe().HudMenu()->getChildByTag(kTagHudMenu));
         EXPECT_TRUE(menuButton->isEnabled()) << "the menu button closes the rollout again";
 
         switch (way)
@@ -101,7 +101,7 @@ TEST(Menu, TheRolloutSlidesInWithTheLayerAndEachWayOutSlidesItBack)
             << way;
         ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 60)) << way;
         EXPECT_EQ(fx.game->getPositionX(), 0.f);
-        EXPECT_TRUE(fx.game->m_bBoardInput);
+        EXPECT_TRUE(fx.probe().BoardInput());
     }
 }
 
@@ -165,7 +165,7 @@ TEST(Menu, AShortcutWithBoostersLeftPlacesOneAndCancellingGivesItBack)
     ASSERT_TRUE(fx.RunUntil(eGameState::PlaceBooster, 60))
         << "the rollout slides away and the hammer is aimed";
     EXPECT_EQ(fx.game->getPositionX(), 0.f);
-    ASSERT_TRUE(fx.Tap(fx.game->m_pHudMenu->getChildByTag(kTagHudCancel)));
+    ASSERT_TRUE(fx.Tap(fx.probe().HudMenu()->getChildByTag(kTagHudCancel)));
     ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 10));
     EXPECT_EQ(g_nBoosterCounts[3], 2) << "taken from the stock, so given back";
     EXPECT_EQ(g_nCurrentBooster, -1);
@@ -189,9 +189,9 @@ TEST(Menu, AnEmptyShortcutOpensItsStoreWhichSellsAtTheListedPrices)
         fx.Frames();
         ASSERT_EQ(fx.game->GetState(), eGameState::ShowBoosterStore);
         EXPECT_EQ(CSceneGame::GetStoreBooster(), type);
-        ASSERT_NE(fx.game->m_pBoosterStoreNode, nullptr);
-        ASSERT_NE(fx.game->m_pDimSprite, nullptr);
-        EXPECT_FALSE(fx.game->m_pSettingsMenu->isEnabled()) << "the rollout waits under the store";
+        ASSERT_NE(fx.probe().BoosterStoreNode(), nullptr);
+        ASSERT_NE(fx.probe().DimSprite(), nullptr);
+        EXPECT_FALSE(fx.probe().SettingsMenu()->isEnabled()) << "the rollout waits under the store";
         const int sizes[] = {1, 3, 6, 12};
         for (int p = 0; p < kNumBoosterPacks; ++p)
         {
@@ -207,9 +207,9 @@ TEST(Menu, AnEmptyShortcutOpensItsStoreWhichSellsAtTheListedPrices)
         EXPECT_EQ(g_nNumCoins, 0);
         EXPECT_EQ(g_nBoosterCounts[type], 3);
         EXPECT_EQ(fx.game->GetState(), eGameState::ShowBoosterStore);
-        ASSERT_NE(fx.game->m_pStoreCoinLabel, nullptr);
-        EXPECT_EQ(fx.game->m_pStoreCoinLabel->getString(), "0");
-        EXPECT_EQ(fx.game->m_pSettingsCoinLabel->getString(), "0");
+        ASSERT_NE(fx.probe().StoreCoinLabel(), nullptr);
+        EXPECT_EQ(fx.probe().StoreCoinLabel()->getString(), "0");
+        EXPECT_EQ(fx.probe().SettingsCoinLabel()->getString(), "0");
         EXPECT_TRUE(shortcut->getChildByTag(kTagMenuBoosterCount + type)->isVisible());
         EXPECT_FALSE(shortcut->getChildByTag(kTagMenuBoosterPlus + type)->isVisible());
         EXPECT_EQ(
@@ -221,9 +221,9 @@ TEST(Menu, AnEmptyShortcutOpensItsStoreWhichSellsAtTheListedPrices)
         EXPECT_EQ(g_nBoosterCounts[type], 3);
         EXPECT_EQ(g_nNumCoins, 0);
         EXPECT_EQ(fx.game->GetState(), eGameState::ShowMenu);
-        EXPECT_EQ(fx.game->m_pBoosterStoreNode, nullptr);
-        EXPECT_EQ(fx.game->m_pDimSprite, nullptr);
-        EXPECT_TRUE(fx.game->m_pSettingsMenu->isEnabled());
+        EXPECT_EQ(fx.probe().BoosterStoreNode(), nullptr);
+        EXPECT_EQ(fx.probe().DimSprite(), nullptr);
+        EXPECT_TRUE(fx.probe().SettingsMenu()->isEnabled());
     }
 }
 
@@ -244,14 +244,14 @@ TEST(Menu, TheStoreClosesByItsButtonAndByTheBackKey)
             ASSERT_TRUE(fx.Tap(StoreButton(fx.game, kTagStoreClose)));
         fx.Frames();
         EXPECT_EQ(fx.game->GetState(), eGameState::ShowMenu) << backKey;
-        EXPECT_EQ(fx.game->m_pBoosterStoreNode, nullptr);
+        EXPECT_EQ(fx.probe().BoosterStoreNode(), nullptr);
         EXPECT_EQ(g_nNumCoins, 100) << "closing buys nothing";
     }
     // Help has nothing to show yet and leaves the rollout as it is.
     ASSERT_TRUE(fx.Tap(HelpButton(fx.game)));
     fx.Frames(2);
     EXPECT_EQ(fx.game->GetState(), eGameState::ShowMenu);
-    EXPECT_EQ(fx.game->m_pHelpScene, nullptr);
+    EXPECT_EQ(fx.probe().HelpScene(), nullptr);
 }
 
 TEST(Menu, TheQuitQuestionFromHomeOrTheBackKeyLeavesWithoutTheLifeOrReturns)
@@ -295,15 +295,15 @@ TEST(Menu, TheQuitQuestionFromHomeOrTheBackKeyLeavesWithoutTheLifeOrReturns)
             ASSERT_TRUE(fx.RunUntil(eGameState::CheckForExit, 3));
         };
         ask();
-        ASSERT_NE(fx.game->m_pPopupNode, nullptr);
-        EXPECT_FALSE(fx.game->m_pSettingsMenu->isEnabled());
+        ASSERT_NE(fx.probe().PopupNode(), nullptr);
+        EXPECT_FALSE(fx.probe().SettingsMenu()->isEnabled());
         // The window is centred on the visible screen, whichever way it was opened.
-        eng::Node* window = fx.game->m_pPopupNode->getChildren().at(0);
+        eng::Node* window = fx.probe().PopupNode()->getChildren().at(0);
         const eng::Vec2 centre = window->convertToWorldSpace(
             eng::Vec2(window->getContentSize().width / 2, window->getContentSize().height / 2));
         EXPECT_NEAR(centre.x, 384.f * VeRev::g_fPosScaleX, 1.f);
         bool found = false;
-        for (eng::Node* child : fx.game->m_pPopupNode->getChildren())
+        for (eng::Node* child : fx.probe().PopupNode()->getChildren())
             if (eng::BitmapLabel* label = dynamic_cast<eng::BitmapLabel*>(child))
                 found = found || label->getString() == c.text;
         EXPECT_TRUE(found);
@@ -311,11 +311,11 @@ TEST(Menu, TheQuitQuestionFromHomeOrTheBackKeyLeavesWithoutTheLifeOrReturns)
         // Close returns to where the question came from.
         ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitClose)));
         ASSERT_TRUE(fx.RunUntil(c.fromBackKey ? eGameState::Idle : eGameState::ShowMenu, 3));
-        EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
-        EXPECT_EQ(fx.game->m_bBoardInput, c.fromBackKey);
+        EXPECT_EQ(fx.probe().PopupNode(), nullptr);
+        EXPECT_EQ(fx.probe().BoardInput(), c.fromBackKey);
         if (!c.fromBackKey)
         {
-            EXPECT_TRUE(fx.game->m_pSettingsMenu->isEnabled());
+            EXPECT_TRUE(fx.probe().SettingsMenu()->isEnabled());
             fx.harness().pressBack();
             ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 60));
         }

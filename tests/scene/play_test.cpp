@@ -20,14 +20,14 @@ TEST(Play, AMatchingSwapUsesAMoveAndScores)
     SceneFixture fx;
     ASSERT_TRUE(fx.Start());
     fx.Load({kMatchRow});
-    fx.game->m_nMoves = 20;
-    const int score = fx.game->m_nScore;
+    fx.probe().Moves() = 20;
+    const int score = fx.probe().Score();
     fx.Swipe(2, 0, 3, 0);
     EXPECT_EQ(fx.game->GetState(), eGameState::SwapTiles) << "the two tiles slide";
     ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
-    EXPECT_EQ(fx.game->m_nMoves, 19);
-    EXPECT_GT(fx.game->m_nScore, score);
-    EXPECT_EQ(fx.game->m_pMovesLabel->getString(), "19");
+    EXPECT_EQ(fx.probe().Moves(), 19);
+    EXPECT_GT(fx.probe().Score(), score);
+    EXPECT_EQ(fx.probe().MovesLabel()->getString(), "19");
 }
 
 TEST(Play, ASwapWithoutALineIsSwappedBackForFree)
@@ -35,7 +35,7 @@ TEST(Play, ASwapWithoutALineIsSwappedBackForFree)
     SceneFixture fx;
     ASSERT_TRUE(fx.Start());
     fx.Load({});
-    fx.game->m_nMoves = 20;
+    fx.probe().Moves() = 20;
     const std::string before = fx.Kinds();
     fx.Swipe(0, 0, 1, 0);
     bool restored = false;
@@ -47,8 +47,8 @@ TEST(Play, ASwapWithoutALineIsSwappedBackForFree)
     EXPECT_TRUE(restored) << "the tiles slide back";
     EXPECT_EQ(fx.game->GetState(), eGameState::Idle);
     EXPECT_EQ(fx.Kinds(), before);
-    EXPECT_EQ(fx.game->m_nMoves, 20);
-    EXPECT_EQ(fx.game->m_nScore, 0);
+    EXPECT_EQ(fx.probe().Moves(), 20);
+    EXPECT_EQ(fx.probe().Score(), 0);
 }
 
 TEST(Play, SwipesThatEndOnTheSameCellOrDiagonallySwapNothing)
@@ -60,16 +60,16 @@ TEST(Play, SwipesThatEndOnTheSameCellOrDiagonallySwapNothing)
     SceneFixture fx;
     ASSERT_TRUE(fx.Start());
     fx.Load({kMatchRow});
-    fx.game->m_nMoves = 20;
+    fx.probe().Moves() = 20;
     const std::string before = fx.Kinds();
     for (const Case& c : cases)
     {
         fx.Swipe(c.c1, c.r1, c.c2, c.r2);
-        EXPECT_EQ(fx.game->m_nSwapX1, -1) << c.c1 << "," << c.r1 << " -> " << c.c2 << "," << c.r2;
-        EXPECT_EQ(fx.game->m_nSwapX2, -1);
+        EXPECT_EQ(fx.board().m_nSwapX1, -1) << c.c1 << "," << c.r1 << " -> " << c.c2 << "," << c.r2;
+        EXPECT_EQ(fx.board().m_nSwapX2, -1);
         ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 5));
         EXPECT_EQ(fx.Kinds(), before);
-        EXPECT_EQ(fx.game->m_nMoves, 20);
+        EXPECT_EQ(fx.probe().Moves(), 20);
     }
 }
 
@@ -88,10 +88,10 @@ TEST(Play, AFarSwipeSwapsWithTheNeighbourInItsDirection)
         const eng::Vec2 a = GetPositionFromTilePos(c.c1, c.r1);
         const eng::Vec2 b = GetPositionFromTilePos(c.c2, c.r2);
         fx.harness().drag(a, b, 6);
-        EXPECT_EQ(fx.game->m_nSwapX1, c.c1);
-        EXPECT_EQ(fx.game->m_nSwapY1, c.r1);
-        EXPECT_EQ(fx.game->m_nSwapX2, c.nx) << c.c1 << "," << c.r1 << " -> " << c.c2 << "," << c.r2;
-        EXPECT_EQ(fx.game->m_nSwapY2, c.ny);
+        EXPECT_EQ(fx.board().m_nSwapX1, c.c1);
+        EXPECT_EQ(fx.board().m_nSwapY1, c.r1);
+        EXPECT_EQ(fx.board().m_nSwapX2, c.nx) << c.c1 << "," << c.r1 << " -> " << c.c2 << "," << c.r2;
+        EXPECT_EQ(fx.board().m_nSwapY2, c.ny);
         EXPECT_EQ(fx.game->GetState(), eGameState::SwapTilesEnter);
     }
 }
@@ -101,10 +101,10 @@ TEST(Play, TouchesAreIgnoredWithoutMovesOrWhileTheBoardIsFrozen)
     SceneFixture fx;
     ASSERT_TRUE(fx.Start());
     fx.Load({kMatchRow});
-    fx.game->m_nMoves = 0;
+    fx.probe().Moves() = 0;
     fx.Swipe(2, 0, 3, 0);
     EXPECT_EQ(fx.game->GetState(), eGameState::Idle);
-    fx.game->m_nMoves = 5;
+    fx.probe().Moves() = 5;
     fx.game->DisableUI();
     fx.Swipe(2, 0, 3, 0);
     EXPECT_EQ(fx.game->GetState(), eGameState::Idle);
@@ -120,15 +120,15 @@ TEST(Play, TheBackKeyAsksBeforeLeavingAndNoReturnsToPlay)
     fx.harness().pressBack();
     fx.Frames(2);
     EXPECT_EQ(fx.game->GetState(), eGameState::CheckForExit);
-    ASSERT_NE(fx.game->m_pPopupNode, nullptr);
-    EXPECT_FALSE(fx.game->m_bBoardInput);
+    ASSERT_NE(fx.probe().PopupNode(), nullptr);
+    EXPECT_FALSE(fx.probe().BoardInput());
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitClose)));
     ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 5));
-    EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
-    EXPECT_TRUE(fx.game->m_bBoardInput);
+    EXPECT_EQ(fx.probe().PopupNode(), nullptr);
+    EXPECT_TRUE(fx.probe().BoardInput());
 
     // The menu button opens the menu rollout instead; the back key closes it again.
-    ASSERT_TRUE(fx.Tap(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu)));
+    ASSERT_TRUE(fx.Tap(fx.probe().HudMenu()->getChildByTag(kTagHudMenu)));
     ASSERT_TRUE(fx.RunUntil(eGameState::ShowMenu, 60));
     fx.harness().pressBack();
     ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 60));
@@ -184,22 +184,22 @@ TEST(Play, TheFullMeterButtonPlacesTheFreeBoosterByTouch)
 {
     SceneFixture fx;
     ASSERT_TRUE(fx.Start());
-    const int counts = g_nBoosterCounts[fx.game->m_nEarnedType];
-    fx.game->m_nMoves = 10;
-    fx.game->m_nMeterPercent = 100;
+    const int counts = g_nBoosterCounts[fx.probe().EarnedType()];
+    fx.probe().Moves() = 10;
+    fx.probe().MeterPercent() = 100;
     fx.game->EnableUI();
-    eng::Node* button = fx.game->m_pHudMenu->getChildByTag(kTagHudFreeBooster);
+    eng::Node* button = fx.probe().HudMenu()->getChildByTag(kTagHudFreeBooster);
     ASSERT_TRUE(button && button->isVisible());
     ASSERT_TRUE(fx.Tap(button));
     fx.Frames(2);
     EXPECT_EQ(fx.game->GetState(), eGameState::PlaceBooster);
-    EXPECT_EQ(g_nCurrentBooster, fx.game->m_nEarnedType);
-    EXPECT_TRUE(fx.game->m_bFreeBooster);
+    EXPECT_EQ(g_nCurrentBooster, fx.probe().EarnedType());
+    EXPECT_TRUE(fx.probe().FreeBooster());
     // A tap elsewhere aims; a tap on the aimed cell sets the booster off.
     const eng::Vec2 aim = GetPositionFromTilePos(2, 6);
     fx.harness().tap(aim.x, aim.y);
-    EXPECT_EQ(fx.game->m_nTargetX, 2);
-    EXPECT_EQ(fx.game->m_nTargetY, 6);
+    EXPECT_EQ(fx.board().m_nTargetX, 2);
+    EXPECT_EQ(fx.board().m_nTargetY, 6);
     EXPECT_EQ(fx.game->GetState(), eGameState::PlaceBooster);
     fx.harness().tap(aim.x, aim.y);
     EXPECT_TRUE(fx.game->GetState() == eGameState::ActivateBoosterEnter ||
@@ -207,6 +207,7 @@ TEST(Play, TheFullMeterButtonPlacesTheFreeBoosterByTouch)
         << static_cast<int>(fx.game->GetState());
     ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
     EXPECT_EQ(g_nCurrentBooster, -1);
-    EXPECT_EQ(g_nBoosterCounts[fx.game->m_nEarnedType], counts) << "the free booster costs none of the stock";
-    EXPECT_EQ(fx.game->m_nMoves, 9) << "using a booster takes a move";
+    EXPECT_EQ(g_nBoosterCounts[fx.probe().EarnedType()], counts)
+        << "the free booster costs none of the stock";
+    EXPECT_EQ(fx.probe().Moves(), 9) << "using a booster takes a move";
 }

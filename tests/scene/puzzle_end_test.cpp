@@ -21,7 +21,7 @@ void RunOutOfMoves(SceneFixture& fx)
 {
     fx.Load({kMatchRow});
     fx.SetPhrase("QQQQQ QQQQ");
-    fx.game->m_nMoves = 1;
+    fx.probe().Moves() = 1;
     fx.Swipe(2, 0, 3, 0);
 }
 
@@ -29,9 +29,9 @@ bool WaitForPopup(SceneFixture& fx, eGameState state)
 {
     if (!fx.RunUntil(state))
         return false;
-    for (int i = 0; i < 200 && fx.game->m_pPopupAction; ++i)
+    for (int i = 0; i < 200 && fx.probe().PopupAction(); ++i)
         fx.Frames();
-    return fx.game->m_pPopupAction == nullptr;
+    return fx.probe().PopupAction() == nullptr;
 }
 
 bool FileExists(const std::string& path)
@@ -48,9 +48,9 @@ TEST(OutOfMoves, TheLastMoveWithLettersMissingOpensThePopup)
     ASSERT_TRUE(fx.Start());
     RunOutOfMoves(fx);
     ASSERT_TRUE(WaitForPopup(fx, eGameState::BuyMoves));
-    ASSERT_NE(fx.game->m_pPopupNode, nullptr);
-    EXPECT_EQ(fx.game->m_pPopupNode->getPosition().y, CSceneGame::PopupCentre().y) << "slid into the middle";
-    EXPECT_FALSE(fx.game->m_pHudMenu->isEnabled());
+    ASSERT_NE(fx.probe().PopupNode(), nullptr);
+    EXPECT_EQ(fx.probe().PopupNode()->getPosition().y, CSceneGame::PopupCentre().y) << "slid into the middle";
+    EXPECT_FALSE(fx.probe().HudMenu()->isEnabled());
     ASSERT_NE(fx.PopupButton(kTagBuyMoves), nullptr);
     ASSERT_NE(fx.PopupButton(kTagRetry), nullptr);
     ASSERT_NE(fx.PopupButton(kTagBuyMovesClose), nullptr);
@@ -75,18 +75,18 @@ TEST(OutOfMoves, FiveMovesCostTenCoinsAndNineCoinsBuyNothing)
         if (c.bought)
         {
             EXPECT_EQ(g_nNumCoins, c.coins - 10);
-            EXPECT_EQ(fx.game->m_nMoves, 5);
+            EXPECT_EQ(fx.probe().Moves(), 5);
             EXPECT_EQ(fx.game->GetState(), eGameState::Idle) << "play goes on with the same board";
-            EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
-            EXPECT_TRUE(fx.game->m_bBoardInput);
-            EXPECT_EQ(fx.game->m_pMovesLabel->getString(), "5");
+            EXPECT_EQ(fx.probe().PopupNode(), nullptr);
+            EXPECT_TRUE(fx.probe().BoardInput());
+            EXPECT_EQ(fx.probe().MovesLabel()->getString(), "5");
         }
         else
         {
             EXPECT_EQ(g_nNumCoins, c.coins);
-            EXPECT_EQ(fx.game->m_nMoves, 0);
+            EXPECT_EQ(fx.probe().Moves(), 0);
             EXPECT_EQ(fx.game->GetState(), eGameState::BuyMoves);
-            EXPECT_NE(fx.game->m_pPopupNode, nullptr);
+            EXPECT_NE(fx.probe().PopupNode(), nullptr);
         }
     }
 }
@@ -102,9 +102,9 @@ TEST(OutOfMoves, RetryCostsALifeAndIsOffWithoutOne)
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagRetry)));
     EXPECT_EQ(g_nNumLives, lives - 1);
     ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
-    EXPECT_GT(fx.game->m_nMoves, 0) << "a fresh puzzle";
-    EXPECT_EQ(fx.game->m_nScore, 0);
-    EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
+    EXPECT_GT(fx.probe().Moves(), 0) << "a fresh puzzle";
+    EXPECT_EQ(fx.probe().Score(), 0);
+    EXPECT_EQ(fx.probe().PopupNode(), nullptr);
 
     // No life left: the retry button is disabled and a tap takes nothing.
     g_nNumLives = 0;
@@ -148,7 +148,7 @@ void SolveWithMovesLeft(SceneFixture& fx, int movesAfter, bool withBomb)
     rows.push_back(withBomb ? kBombRow : boardfx::FillerRow(8));
     fx.Load(rows);
     fx.SetPhrase("A");
-    fx.game->m_nMoves = movesAfter + 1;
+    fx.probe().Moves() = movesAfter + 1;
     fx.Swipe(2, 0, 3, 0);
 }
 
@@ -158,15 +158,15 @@ TEST(Solved, BombsGoOffThenEachMoveLeftPays125EveryFifteenHundredths)
     ASSERT_TRUE(fx.Start());
     SolveWithMovesLeft(fx, 7, true);
     ASSERT_TRUE(fx.RunUntil(eGameState::TriggerSpecialEnter));
-    EXPECT_EQ(fx.game->m_nSlotsLeft, 0);
+    EXPECT_EQ(fx.board().m_nSlotsLeft, 0);
     ASSERT_TRUE(fx.RunUntil(eGameState::AwardPoints));
     for (int cell = 0; cell < kBoardCells; ++cell)
-        EXPECT_FALSE(fx.game->m_sTiles[cell].IsRegularBomb()) << "bomb left at cell " << cell;
-    EXPECT_EQ(fx.game->m_nMoves, 7);
-    EXPECT_FALSE(fx.game->m_bBoardInput);
-    const int score = fx.game->m_nScore;
+        EXPECT_FALSE(fx.board().m_sTiles[cell].IsRegularBomb()) << "bomb left at cell " << cell;
+    EXPECT_EQ(fx.probe().Moves(), 7);
+    EXPECT_FALSE(fx.probe().BoardInput());
+    const int score = fx.probe().Score();
     fx.Frames(8); // 0.133 s: no move paid yet
-    EXPECT_EQ(fx.game->m_nMoves, 7);
+    EXPECT_EQ(fx.probe().Moves(), 7);
     int frames = 8;
     while (fx.game->GetState() == eGameState::AwardPoints && frames < 200)
     {
@@ -174,8 +174,8 @@ TEST(Solved, BombsGoOffThenEachMoveLeftPays125EveryFifteenHundredths)
         ++frames;
     }
     EXPECT_EQ(fx.game->GetState(), eGameState::CheckCompleteEnter);
-    EXPECT_EQ(fx.game->m_nMoves, 0);
-    EXPECT_EQ(fx.game->m_nScore, score + 7 * 125);
+    EXPECT_EQ(fx.probe().Moves(), 0);
+    EXPECT_EQ(fx.probe().Score(), score + 7 * 125);
     EXPECT_GE(frames, 7 * 9);
     EXPECT_LE(frames, 7 * 10 + 1) << "one move every 0.15 s";
 }
@@ -186,20 +186,20 @@ TEST(Solved, StarsAreStoredAndTheSolveAnotherPopupLeadsToTheNextPuzzle)
     ASSERT_TRUE(fx.Start());
     SolveWithMovesLeft(fx, 3, false);
     ASSERT_TRUE(WaitForPopup(fx, eGameState::SolveAnother));
-    const int stars = fx.game->m_nLastStars;
+    const int stars = fx.probe().LastStars();
     EXPECT_GE(stars, 1);
     EXPECT_LE(stars, 3);
     const SLevelInfo& info = g_sLevelInfo[1 * kLevelSlotsPerCategory + 0];
     EXPECT_EQ(info.nStars[0], stars);
-    EXPECT_EQ(info.nScores[0], fx.game->m_nScore);
-    EXPECT_EQ(fx.game->m_nPuzzleIndex, 1);
-    EXPECT_FALSE(fx.game->m_pHudMenu->isEnabled());
+    EXPECT_EQ(info.nScores[0], fx.probe().Score());
+    EXPECT_EQ(fx.probe().PuzzleIndex(), 1);
+    EXPECT_FALSE(fx.probe().HudMenu()->isEnabled());
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagNextPuzzle)));
     ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
-    EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
-    EXPECT_EQ(fx.game->m_nScore, 0);
-    EXPECT_EQ(fx.game->m_pPuzzlesLabel->getString(), "2/3");
-    EXPECT_TRUE(fx.game->m_pHudMenu->isEnabled());
+    EXPECT_EQ(fx.probe().PopupNode(), nullptr);
+    EXPECT_EQ(fx.probe().Score(), 0);
+    EXPECT_EQ(fx.probe().PuzzlesLabel()->getString(), "2/3");
+    EXPECT_TRUE(fx.probe().HudMenu()->isEnabled());
 }
 
 TEST(LevelComplete, GivesTheLifeBackUnlocksCountsCoinsAndSaves)
@@ -216,17 +216,17 @@ TEST(LevelComplete, GivesTheLifeBackUnlocksCountsCoinsAndSaves)
             ++returns;
             return eng::Scene::create();
         });
-    fx.game->m_nPuzzleIndex = fx.game->m_nPuzzlesInLevel - 1;
+    fx.probe().PuzzleIndex() = fx.probe().PuzzlesInLevel() - 1;
     SolveWithMovesLeft(fx, 0, false);
     ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteAnim));
-    EXPECT_NE(fx.game->m_pDimSprite, nullptr);
-    EXPECT_NE(fx.game->m_pLevelCompleteAnim, nullptr);
+    EXPECT_NE(fx.probe().DimSprite(), nullptr);
+    EXPECT_NE(fx.probe().LevelCompleteAnim(), nullptr);
     ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins));
     EXPECT_EQ(g_nNumLives, kMaxLives);
     EXPECT_TRUE(next.bUnlocked);
-    const int stars = fx.game->m_nLastStars;
-    ASSERT_EQ(fx.game->m_nCoinsToAward, stars) << "one coin per star improved";
-    EXPECT_EQ(fx.game->m_pAwardCoinLabel->getString(), std::to_string(g_nNumCoins));
+    const int stars = fx.probe().LastStars();
+    ASSERT_EQ(fx.probe().CoinsToAward(), stars) << "one coin per star improved";
+    EXPECT_EQ(fx.probe().AwardCoinLabel()->getString(), std::to_string(g_nNumCoins));
 
     // One coin every 0.4 s; the buttons wake after the last.
     const int coins = g_nNumCoins;
@@ -242,7 +242,7 @@ TEST(LevelComplete, GivesTheLifeBackUnlocksCountsCoinsAndSaves)
     }
     fx.Frames();
     EXPECT_TRUE(nextButton->isEnabled());
-    EXPECT_EQ(fx.game->m_pAwardCoinLabel->getString(), std::to_string(coins + stars));
+    EXPECT_EQ(fx.probe().AwardCoinLabel()->getString(), std::to_string(coins + stars));
 
     const std::string save = fx.harness().documentsDir() + kSaveFileName;
     std::remove(save.c_str());
@@ -250,7 +250,7 @@ TEST(LevelComplete, GivesTheLifeBackUnlocksCountsCoinsAndSaves)
     EXPECT_EQ(g_nCurrentLevel, 1);
     ASSERT_TRUE(fx.RunUntil(eGameState::Continue, 200));
     EXPECT_TRUE(FileExists(save)) << "saved on leaving the popup";
-    EXPECT_EQ(fx.game->m_pPopupNode, nullptr);
+    EXPECT_EQ(fx.probe().PopupNode(), nullptr);
     fx.Frames(4);
     EXPECT_EQ(returns, 1) << "then back to the map";
 }
@@ -261,19 +261,19 @@ TEST(LevelComplete, ReplayWithNoStarImprovedAwardsNothingAndCostsALife)
     ASSERT_TRUE(fx.Start());
     // Every puzzle already holds three stars.
     for (int i = 0; i < kMaxPuzzlesPerLevel; ++i)
-        fx.game->m_nStartStars[i] = 3;
-    fx.game->m_nPuzzleIndex = fx.game->m_nPuzzlesInLevel - 1;
+        fx.probe().StartStars()[i] = 3;
+    fx.probe().PuzzleIndex() = fx.probe().PuzzlesInLevel() - 1;
     SolveWithMovesLeft(fx, 0, false);
     ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins));
-    EXPECT_EQ(fx.game->m_nCoinsToAward, 0);
+    EXPECT_EQ(fx.probe().CoinsToAward(), 0);
     fx.Frames();
-    EXPECT_TRUE(fx.game->m_bAwardDone) << "buttons awake on the first frame";
+    EXPECT_TRUE(fx.probe().AwardDone()) << "buttons awake on the first frame";
     const int lives = g_nNumLives;
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagReplay)));
     EXPECT_EQ(g_nNumLives, lives - 1);
     ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 400));
-    EXPECT_EQ(fx.game->m_nPuzzleIndex, 0) << "the level starts again";
-    EXPECT_EQ(fx.game->m_pPuzzlesLabel->getString(), "1/3");
+    EXPECT_EQ(fx.probe().PuzzleIndex(), 0) << "the level starts again";
+    EXPECT_EQ(fx.probe().PuzzlesLabel()->getString(), "1/3");
 }
 
 TEST(DailyChallenge, AdvancesItsCounterAndPaysFifteenCoinsWithoutALife)
@@ -283,20 +283,20 @@ TEST(DailyChallenge, AdvancesItsCounterAndPaysFifteenCoinsWithoutALife)
     ASSERT_TRUE(fx.Start());
     EXPECT_EQ(g_nNumLives, kMaxLives) << "the daily challenge costs no life";
     CSceneGame::SetReturnSceneFactory([] { return eng::Scene::create(); });
-    fx.game->m_nPuzzleIndex = fx.game->m_nPuzzlesInLevel - 1;
+    fx.probe().PuzzleIndex() = fx.probe().PuzzlesInLevel() - 1;
     SolveWithMovesLeft(fx, 0, false);
     ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins));
     EXPECT_EQ(g_nNumLives, kMaxLives);
     EXPECT_EQ(g_nDailyChallengeSolved, 4);
     EXPECT_EQ(g_dwLastChallengeTime, scenefx::kNow);
-    EXPECT_EQ(fx.game->m_nCoinsToAward, 15);
+    EXPECT_EQ(fx.probe().CoinsToAward(), 15);
     EXPECT_NE(fx.PopupButton(kTagLevelClose), nullptr);
     EXPECT_EQ(fx.PopupButton(kTagReplay), nullptr);
     EXPECT_EQ(fx.PopupButton(kTagLevelNext), nullptr);
     const int coins = g_nNumCoins;
     fx.Seconds(15 * 0.4f + 0.1f);
     EXPECT_EQ(g_nNumCoins, coins + 15);
-    EXPECT_TRUE(fx.game->m_bAwardDone);
+    EXPECT_TRUE(fx.probe().AwardDone());
 }
 
 TEST(ReplayOnePuzzle, EndsOnTheLevelCompletePopupOnlyWhenTheLevelIsThenSolved)
@@ -323,8 +323,8 @@ TEST(ReplayOnePuzzle, EndsOnTheLevelCompletePopupOnlyWhenTheLevelIsThenSolved)
             });
         ASSERT_TRUE(fx.Start(1));
         EXPECT_EQ(g_nCurrentPuzzle, 1);
-        EXPECT_EQ(fx.game->m_nPuzzleIndex, 1);
-        EXPECT_EQ(fx.game->m_pPuzzlesLabel->getString(), "2/3");
+        EXPECT_EQ(fx.probe().PuzzleIndex(), 1);
+        EXPECT_EQ(fx.probe().PuzzlesLabel()->getString(), "2/3");
         SolveWithMovesLeft(fx, 0, false);
         bool reached = false;
         for (int i = 0; i < 2000 && !reached && fx.Game(); ++i)

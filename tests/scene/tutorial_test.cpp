@@ -34,7 +34,7 @@ bool RunUntilLesson(SceneFixture& fx, int maxFrames = 3000)
 {
     for (int i = 0; i < maxFrames; ++i)
     {
-        if (fx.game->GetState() == eGameState::Idle && IsSwapStep(fx.game->m_nTutorialStep))
+        if (fx.game->GetState() == eGameState::Idle && IsSwapStep(fx.probe().TutorialStep()))
             return true;
         fx.Frames();
     }
@@ -43,13 +43,13 @@ bool RunUntilLesson(SceneFixture& fx, int maxFrames = 3000)
 
 bool MaskOpen(CSceneGame* game, int column, int row)
 {
-    eng::Node* square = game->m_pTutorialMask->getChildByTag(kTagTutorialMask + Cell(column, row));
+    eng::Node* square = Probe(game).TutorialMask()->getChildByTag(kTagTutorialMask + Cell(column, row));
     return square && !square->isVisible();
 }
 
 eng::Node* TutorialButton(CSceneGame* game, int tag)
 {
-    return game->m_pTutorialMenu->getChildByTag(tag);
+    return Probe(game).TutorialMenu()->getChildByTag(tag);
 }
 
 std::string BubbleText(eng::Node* bubble)
@@ -63,16 +63,16 @@ std::string BubbleText(eng::Node* bubble)
 // After the tutorial: the level's own puzzle, controls live.
 void ExpectRealPuzzle(SceneFixture& fx)
 {
-    for (int i = 0; i < 600 && fx.game->m_nTutorialStep != 0; ++i)
+    for (int i = 0; i < 600 && fx.probe().TutorialStep() != 0; ++i)
         fx.Frames();
     ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
-    EXPECT_EQ(fx.game->m_nTutorialStep, 0);
-    EXPECT_EQ(fx.game->m_nTutorialMode, 0);
+    EXPECT_EQ(fx.probe().TutorialStep(), 0);
+    EXPECT_EQ(fx.board().m_nTutorialMode, 0);
     EXPECT_TRUE(g_bSeenTutorial[4]);
-    EXPECT_EQ(fx.game->m_pTutorialMask, nullptr);
-    EXPECT_EQ(fx.game->m_pTutorialLayer, nullptr);
-    EXPECT_STRNE(fx.game->m_szGoalLine1, "EASY PUZZLE");
-    EXPECT_TRUE(fx.game->m_bBoardInput);
+    EXPECT_EQ(fx.probe().TutorialMask(), nullptr);
+    EXPECT_EQ(fx.probe().TutorialLayer(), nullptr);
+    EXPECT_STRNE(fx.board().m_szGoalLine1, "EASY PUZZLE");
+    EXPECT_TRUE(fx.probe().BoardInput());
 }
 
 } // namespace
@@ -81,17 +81,17 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
 {
     NewPlayer fx;
     ASSERT_TRUE(fx.Start());
-    EXPECT_EQ(fx.game->m_nTutorialMode, 1);
-    EXPECT_STREQ(fx.game->m_szGoalLine1, "EASY PUZZLE");
+    EXPECT_EQ(fx.board().m_nTutorialMode, 1);
+    EXPECT_STREQ(fx.board().m_szGoalLine1, "EASY PUZZLE");
     ASSERT_TRUE(RunUntilLesson(fx));
-    ASSERT_EQ(fx.game->m_nTutorialStep, 2);
+    ASSERT_EQ(fx.probe().TutorialStep(), 2);
 
     // Lesson 1: four cells open (two corner pieces among the dark squares), its bubble at
     // the middle cell, the hand sliding, the top bar frozen.
     const eng::Vec2 middle = GetPositionFromTilePos(4, 4);
-    ASSERT_NE(fx.game->m_pTutorialBubble, nullptr);
-    EXPECT_EQ(fx.game->m_pTutorialBubble->getPosition(), middle);
-    EXPECT_EQ(BubbleText(fx.game->m_pTutorialBubble).rfind("Match three tiles to", 0), 0u);
+    ASSERT_NE(fx.probe().TutorialBubble(), nullptr);
+    EXPECT_EQ(fx.probe().TutorialBubble()->getPosition(), middle);
+    EXPECT_EQ(BubbleText(fx.probe().TutorialBubble()).rfind("Match three tiles to", 0), 0u);
     for (int cell = 0; cell < kBoardCells; ++cell)
     {
         const int c = ColumnOf(cell), r = RowOf(cell);
@@ -100,21 +100,21 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
     }
     EXPECT_TRUE(TutorialButton(fx.game, kTagTutorialSkip)->isVisible());
     EXPECT_FALSE(TutorialButton(fx.game, kTagTutorialOkay)->isVisible());
-    EXPECT_FALSE(dynamic_cast<eng::MenuItem*>(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu))->isEnabled());
-    const eng::Vec2 before = fx.game->m_pTutorialPointer->getPosition();
+    EXPECT_FALSE(dynamic_cast<eng::MenuItem*>(fx.probe().HudMenu()->getChildByTag(kTagHudMenu))->isEnabled());
+    const eng::Vec2 before = fx.probe().TutorialPointer()->getPosition();
     fx.Seconds(0.4f);
-    EXPECT_NE(fx.game->m_pTutorialPointer->getPosition(), before) << "the hand slides";
+    EXPECT_NE(fx.probe().TutorialPointer()->getPosition(), before) << "the hand slides";
 
     const char* firstWords[] = {"Match three", "If a letter", "Match four", "This tile",
                                 "Make an L",   "Black bombs", "Match five", "Striped bombs"};
     int lesson = 0;
-    while (fx.game->m_nTutorialStep != 26)
+    while (fx.probe().TutorialStep() != 26)
     {
-        ASSERT_LT(lesson, 8) << "step " << fx.game->m_nTutorialStep;
-        const int step = fx.game->m_nTutorialStep;
+        ASSERT_LT(lesson, 8) << "step " << fx.probe().TutorialStep();
+        const int step = fx.probe().TutorialStep();
         EXPECT_EQ(step, kSwapSteps[lesson]);
-        EXPECT_EQ(BubbleText(fx.game->m_pTutorialBubble).rfind(firstWords[lesson], 0), 0u) << step;
-        const int(&cells)[2][2] = fx.game->m_nTutorialCells;
+        EXPECT_EQ(BubbleText(fx.probe().TutorialBubble()).rfind(firstWords[lesson], 0), 0u) << step;
+        const int(&cells)[2][2] = fx.probe().TutorialCells();
         EXPECT_TRUE(MaskOpen(fx.game, cells[0][0], cells[0][1]));
         EXPECT_TRUE(MaskOpen(fx.game, cells[1][0], cells[1][1]));
         if (step == 20)
@@ -122,24 +122,24 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
             // The lesson on striped bombs plays on the second prepared board.
             EXPECT_EQ(fx.RowOf(3).substr(0, 11), "2 0 0 3 0 0") << fx.Kinds();
         }
-        const int moves = fx.game->m_nMoves;
+        const int moves = fx.probe().Moves();
         fx.Swipe(cells[0][0], cells[0][1], cells[1][0], cells[1][1]);
-        EXPECT_EQ(fx.game->m_nTutorialStep, step + 1);
+        EXPECT_EQ(fx.probe().TutorialStep(), step + 1);
         EXPECT_EQ(fx.game->GetState(), eGameState::SwapTiles) << "the swap starts";
         ASSERT_TRUE(RunUntilLesson(fx)) << "after the swap of step " << step;
         if (step != 23)
         { // after the last swap the first board is built afresh
-            EXPECT_EQ(fx.game->m_nMoves, moves - 1) << "the lesson's swap matched, step " << step;
+            EXPECT_EQ(fx.probe().Moves(), moves - 1) << "the lesson's swap matched, step " << step;
         }
         ++lesson;
     }
     EXPECT_EQ(lesson, 8);
 
     // The last words: no swap accepted, okay the only way on.
-    EXPECT_EQ(BubbleText(fx.game->m_pTutorialBubble), "You are ready to\nplay the game.\n\nGood Luck!");
+    EXPECT_EQ(BubbleText(fx.probe().TutorialBubble()), "You are ready to\nplay the game.\n\nGood Luck!");
     EXPECT_FALSE(TutorialButton(fx.game, kTagTutorialSkip)->isVisible());
     EXPECT_TRUE(TutorialButton(fx.game, kTagTutorialOkay)->isVisible());
-    EXPECT_FALSE(fx.game->m_pTutorialPointer->isVisible());
+    EXPECT_FALSE(fx.probe().TutorialPointer()->isVisible());
     const std::string board = fx.Kinds();
     fx.Swipe(1, 2, 1, 3);
     fx.Frames(5);
@@ -154,8 +154,8 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitOkay)));
     ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
     fx.game = fx.Game();
-    EXPECT_EQ(fx.game->m_nTutorialStep, 0);
-    EXPECT_EQ(fx.game->m_pTutorialMask, nullptr);
+    EXPECT_EQ(fx.probe().TutorialStep(), 0);
+    EXPECT_EQ(fx.probe().TutorialMask(), nullptr);
 }
 
 TEST(Tutorial, TouchesOutsideTheLessonsSwapDoNothing)
@@ -178,11 +178,11 @@ TEST(Tutorial, TouchesOutsideTheLessonsSwapDoNothing)
     for (const Case& c : cases)
     {
         fx.Swipe(c.c1, c.r1, c.c2, c.r2);
-        EXPECT_EQ(fx.game->m_nTutorialStep, 2) << c.c1 << "," << c.r1;
-        EXPECT_EQ(fx.game->m_nSwapX2, -1);
+        EXPECT_EQ(fx.probe().TutorialStep(), 2) << c.c1 << "," << c.r1;
+        EXPECT_EQ(fx.board().m_nSwapX2, -1);
         if (c.keepsFirst)
         {
-            EXPECT_EQ(fx.game->m_nSwapX1, c.c1) << "the first selection stays";
+            EXPECT_EQ(fx.board().m_nSwapX1, c.c1) << "the first selection stays";
             EXPECT_EQ(fx.game->GetState(), eGameState::SelectedFirst);
         }
         else
@@ -199,7 +199,7 @@ TEST(Tutorial, SkipDuringACascadeEndsItOnlyOnceTheBoardHasSettled)
     NewPlayer fx;
     ASSERT_TRUE(fx.Start());
     ASSERT_TRUE(RunUntilLesson(fx));
-    const int(&cells)[2][2] = fx.game->m_nTutorialCells;
+    const int(&cells)[2][2] = fx.probe().TutorialCells();
     const eng::Vec2 a = GetPositionFromTilePos(cells[0][0], cells[0][1]);
     const eng::Vec2 b = GetPositionFromTilePos(cells[1][0], cells[1][1]);
     eng::Node* skip = TutorialButton(fx.game, kTagTutorialSkip);
@@ -211,7 +211,7 @@ TEST(Tutorial, SkipDuringACascadeEndsItOnlyOnceTheBoardHasSettled)
     fx.harness().touchUp(b.x, b.y);
     fx.harness().touchDown(s.x, s.y);
     fx.harness().touchUp(s.x, s.y);
-    EXPECT_EQ(fx.game->m_nTutorialStep, kTutorialDoneStep);
+    EXPECT_EQ(fx.probe().TutorialStep(), kTutorialDoneStep);
     int busyFrames = 0;
     while (fx.game->GetState() != eGameState::Idle && busyFrames < 600)
     {
@@ -219,7 +219,7 @@ TEST(Tutorial, SkipDuringACascadeEndsItOnlyOnceTheBoardHasSettled)
         ++busyFrames;
         if (fx.game->GetState() != eGameState::Idle && fx.game->GetState() != eGameState::InitBoardEnter)
         {
-            EXPECT_EQ(fx.game->m_nTutorialStep, kTutorialDoneStep);
+            EXPECT_EQ(fx.probe().TutorialStep(), kTutorialDoneStep);
             EXPECT_FALSE(g_bSeenTutorial[4]) << "not before the board settles";
         }
     }
@@ -234,14 +234,14 @@ TEST(Tutorial, APlayerWhoQuitsMidwaySeesItAgainNextTime)
     ASSERT_TRUE(RunUntilLesson(fx));
     fx.harness().pressBack();
     ASSERT_TRUE(fx.RunUntil(eGameState::CheckForExit, 3));
-    EXPECT_FALSE(fx.game->m_pTutorialMask->isVisible()) << "the question is not hidden under the lesson";
+    EXPECT_FALSE(fx.probe().TutorialMask()->isVisible()) << "the question is not hidden under the lesson";
     // No keeps the lesson going, with the top bar still frozen.
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitClose)));
     ASSERT_TRUE(RunUntilLesson(fx, 5));
     fx.Frames();
-    EXPECT_TRUE(fx.game->m_pTutorialMask->isVisible());
-    EXPECT_FALSE(dynamic_cast<eng::MenuItem*>(fx.game->m_pHudMenu->getChildByTag(kTagHudMenu))->isEnabled());
-    EXPECT_EQ(fx.game->m_nTutorialStep, 2);
+    EXPECT_TRUE(fx.probe().TutorialMask()->isVisible());
+    EXPECT_FALSE(dynamic_cast<eng::MenuItem*>(fx.probe().HudMenu()->getChildByTag(kTagHudMenu))->isEnabled());
+    EXPECT_EQ(fx.probe().TutorialStep(), 2);
 
     fx.harness().pressBack();
     ASSERT_TRUE(fx.RunUntil(eGameState::CheckForExit, 3));
@@ -251,8 +251,8 @@ TEST(Tutorial, APlayerWhoQuitsMidwaySeesItAgainNextTime)
     // The next game (the level again here) starts the lessons from the beginning.
     fx.game = fx.Game();
     ASSERT_TRUE(RunUntilLesson(fx));
-    EXPECT_EQ(fx.game->m_nTutorialStep, 2);
-    EXPECT_STREQ(fx.game->m_szGoalLine1, "EASY PUZZLE");
+    EXPECT_EQ(fx.probe().TutorialStep(), 2);
+    EXPECT_STREQ(fx.board().m_szGoalLine1, "EASY PUZZLE");
 }
 
 TEST(Tutorial, BubbleFactoriesPickTheirPictureAndPlaceTheText)
@@ -294,16 +294,16 @@ TEST(Tutorial, PicturesOfTheFirstThreeLessons)
         {2, "tutorial_lesson_1.png"}, {5, "tutorial_lesson_4.png"}, {8, "tutorial_lesson_7.png"}};
     for (const auto& shot : shots)
     {
-        while (fx.game->m_nTutorialStep < shot.first)
+        while (fx.probe().TutorialStep() < shot.first)
         {
             ASSERT_TRUE(RunUntilLesson(fx));
-            if (fx.game->m_nTutorialStep >= shot.first)
+            if (fx.probe().TutorialStep() >= shot.first)
                 break;
-            const int(&cells)[2][2] = fx.game->m_nTutorialCells;
+            const int(&cells)[2][2] = fx.probe().TutorialCells();
             fx.Swipe(cells[0][0], cells[0][1], cells[1][0], cells[1][1]);
             ASSERT_TRUE(RunUntilLesson(fx));
         }
-        ASSERT_EQ(fx.game->m_nTutorialStep, shot.first);
+        ASSERT_EQ(fx.probe().TutorialStep(), shot.first);
         fx.Seconds(0.3f); // the hand part way
         EXPECT_TRUE(fx.Screenshot(shot.second));
     }
@@ -326,20 +326,20 @@ TEST(Tutorial, TheLevelCompleteTipIsShownOnceOutsideTheDailyChallengeUntilTheNex
         ASSERT_TRUE(fx.Start());
         CSceneGame::SetReturnSceneFactory([] { return eng::Scene::create(); });
         // The last puzzle of the level solved by one matching swap.
-        fx.game->m_nPuzzleIndex = fx.game->m_nPuzzlesInLevel - 1;
+        fx.probe().PuzzleIndex() = fx.probe().PuzzlesInLevel() - 1;
         fx.Load({"0 0a 1 0 2 3 4 2 3"});
         fx.SetPhrase("A");
-        fx.game->m_nMoves = 1;
+        fx.probe().Moves() = 1;
         fx.Swipe(2, 0, 3, 0);
         ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins));
-        EXPECT_EQ(fx.game->m_pTipNode != nullptr, c.shown);
+        EXPECT_EQ(fx.probe().TipNode() != nullptr, c.shown);
         EXPECT_EQ(g_bSeenTutorial[2], c.shown || c.seenBefore) << "the daily challenge leaves it for later";
         if (!c.shown)
             continue;
-        EXPECT_EQ(fx.game->m_pTipNode->getParent(), fx.game);
+        EXPECT_EQ(fx.probe().TipNode()->getParent(), fx.game);
         fx.harness().tap(600.f, 100.f); // anywhere
         fx.Frames();
-        EXPECT_EQ(fx.game->m_pTipNode, nullptr);
-        EXPECT_EQ(fx.game->m_pTipParent, nullptr);
+        EXPECT_EQ(fx.probe().TipNode(), nullptr);
+        EXPECT_EQ(fx.probe().TipParent(), nullptr);
     }
 }
