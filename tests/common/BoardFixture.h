@@ -146,6 +146,13 @@ inline std::string FirstRows(const std::string& board, int n)
     return board.substr(0, end);
 }
 
+// The centre of a node in window points: where a finger taps a button.
+inline eng::Vec2 CentreOf(eng::Node* node)
+{
+    const eng::Size size = node->getContentSize();
+    return node->convertToWorldSpace(eng::Vec2(size.width * 0.5f, size.height * 0.5f));
+}
+
 // A headless game screen on the null backend with a board set from the language.
 // Lays nine rows of the board language onto a cleared board: layout codes, kinds and letters,
 // the playable-cell count, and one tile node per tile. A cell that does not parse becomes a
@@ -320,8 +327,7 @@ public:
     {
         if (!node)
             return false;
-        const eng::Size size = node->getContentSize();
-        const eng::Vec2 p = node->convertToWorldSpace(eng::Vec2(size.width * 0.5f, size.height * 0.5f));
+        const eng::Vec2 p = CentreOf(node);
         m_harness.touchDown(p.x, p.y);
         m_harness.touchUp(p.x, p.y);
         return true;

@@ -135,8 +135,7 @@ public:
     {
         if (!node)
             return false;
-        const eng::Size size = node->getContentSize();
-        const eng::Vec2 p = node->convertToWorldSpace(eng::Vec2(size.width * 0.5f, size.height * 0.5f));
+        const eng::Vec2 p = boardfx::CentreOf(node);
         m_harness.tap(p.x, p.y);
         Frames();
         return true;
