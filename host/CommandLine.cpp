@@ -2,6 +2,8 @@
 
 #include "CommandLine.h"
 
+#include "KvBuildSettings.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -228,6 +230,18 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
             }
             out.screenshotEvery = static_cast<int>(n);
         }
+        else if (arg == "--server-url")
+        {
+            const char* v = takeValue("--server-url");
+            if (!v)
+                return false;
+            if (!KvSettingIsWebURL(v))
+            {
+                error = std::string("--server-url needs an http:// or https:// address, not \"") + v + "\"";
+                return false;
+            }
+            out.serverUrl = v;
+        }
         else
         {
             error = "unknown option \"" + std::string(argv[i]) + "\" (try --help)";
@@ -276,6 +290,8 @@ std::string HostUsage(const char* programName)
            "  --autoplay PUZZLES    a bot plays this many puzzles headless and prints the results\n"
            "                        (in a scratch data directory unless --data-dir is given)\n"
            "  --screenshot-every N  with --autoplay: save tilequill_autoplay_FRAME.png every N frames\n"
+           "  --server-url URL      fetch news and support files from this server (http or https;\n"
+           "                        default: the build setting or TILEQUILL_SERVER_URL)\n"
            "  --help                show this help\n"
            "\n"
            "Keys: mouse = touch, Escape or Backspace = back, F11 = full screen.\n"

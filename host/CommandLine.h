@@ -22,6 +22,7 @@ struct HostOptions
     int puzzle = 0;            // --puzzle N: replay only puzzle N (from 1) of that level; 0 = all
     int autoplay = 0;          // --autoplay PUZZLES: the bot plays this many puzzles headless
     int screenshotEvery = 0;   // --screenshot-every N: autoplay saves a PNG every N frames
+    std::string serverUrl;     // --server-url URL: the maker's server for this run ("" = the setting)
     bool help = false;         // --help
 };
 

@@ -1,4 +1,4 @@
-// Desktop implementations of the host services. POSIX only: getifaddrs, uname, fork/exec.
+// Desktop implementations of the host services. POSIX only: getaddrinfo, uname, fork/exec.
 
 #include "DesktopServices.h"
 
@@ -13,9 +13,14 @@
 #include <ctime>
 #include <fstream>
 #include <random>
+#include <thread>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
-#include <ifaddrs.h>
-#include <net/if.h>
+#include <netdb.h>
+#include <sys/socket.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,24 +30,144 @@ namespace host
 
 static const char* kDefaultModel = "Linux PC";
 
-bool NetworkReachable()
+bool SplitServerAddress(const std::string& url, std::string* host, std::string* port)
 {
-    struct ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return false;
-    bool found = false;
-    for (struct ifaddrs* it = list; it && !found; it = it->ifa_next)
+    std::string defaultPort;
+    size_t start = 0;
+    if (url.compare(0, 7, "http://") == 0)
     {
-        if (!it->ifa_addr)
-            continue;
-        int family = it->ifa_addr->sa_family;
-        if (family != AF_INET && family != AF_INET6)
-            continue;
-        unsigned flags = it->ifa_flags;
-        found = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+        start = 7;
+        defaultPort = "80";
     }
-    ::freeifaddrs(list);
-    return found;
+    else if (url.compare(0, 8, "https://") == 0)
+    {
+        start = 8;
+        defaultPort = "443";
+    }
+    else
+    {
+        return false;
+    }
+    size_t end = url.find_first_of("/?#", start);
+    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    size_t at = authority.rfind('@');
+    if (at != std::string::npos)
+        authority = authority.substr(at + 1);
+    std::string name, rest;
+    if (!authority.empty() && authority[0] == '[')
+    {
+        size_t close = authority.find(']');
+        if (close == std::string::npos)
+            return false;
+        name = authority.substr(1, close - 1);
+        rest = authority.substr(close + 1);
+    }
+    else
+    {
+        size_t colon = authority.find(':');
+        name = authority.substr(0, colon);
+        rest = colon == std::string::npos ? "" : authority.substr(colon);
+    }
+    std::string number = defaultPort;
+    if (!rest.empty())
+    {
+        if (rest[0] != ':' || rest.size() < 2 || rest.size() > 6 ||
+            rest.find_first_not_of("0123456789", 1) != std::string::npos)
+            return false;
+        long value = std::strtol(rest.c_str() + 1, nullptr, 10);
+        if (value < 1 || value > 65535)
+            return false;
+        number = rest.substr(1);
+    }
+    if (name.empty())
+        return false;
+    if (host)
+        *host = name;
+    if (port)
+        *port = number;
+    return true;
+}
+
+namespace
+{
+
+// One name lookup on a thread of its own, so a slow resolver cannot hold up the frame loop
+// for longer than the wait; a lookup given up on frees its own result when it ends.
+struct Lookup
+{
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    bool abandoned = false;
+    struct addrinfo* result = nullptr;
+};
+
+struct addrinfo* Resolve(const std::string& host, const std::string& port, int waitMs)
+{
+    struct addrinfo hints;
+    std::memset(&hints, 0, sizeof(hints));
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    struct addrinfo* list = nullptr;
+    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &list) == 0)
+        return list; // an address: nothing to look up
+
+    auto lookup = std::make_shared<Lookup>();
+    std::thread(
+        [lookup, host, port]
+        {
+            struct addrinfo named;
+            std::memset(&named, 0, sizeof(named));
+            named.ai_family = AF_UNSPEC;
+            named.ai_socktype = SOCK_DGRAM;
+            named.ai_flags = AI_NUMERICSERV;
+            struct addrinfo* found = nullptr;
+            if (::getaddrinfo(host.c_str(), port.c_str(), &named, &found) != 0)
+                found = nullptr;
+            std::lock_guard<std::mutex> guard(lookup->lock);
+            if (lookup->abandoned)
+            {
+                if (found)
+                    ::freeaddrinfo(found);
+                return;
+            }
+            lookup->result = found;
+            lookup->done = true;
+            lookup->finished.notify_all();
+        })
+        .detach();
+    std::unique_lock<std::mutex> guard(lookup->lock);
+    if (!lookup->finished.wait_for(guard, std::chrono::milliseconds(waitMs),
+                                   [&lookup] { return lookup->done; }))
+    {
+        lookup->abandoned = true;
+        return nullptr;
+    }
+    return lookup->result;
+}
+
+} // namespace
+
+bool ServerReachable(const std::string& baseUrl)
+{
+    std::string host, port;
+    if (baseUrl.empty() || !SplitServerAddress(baseUrl, &host, &port))
+        return false;
+    struct addrinfo* list = Resolve(host, port, 2000);
+    bool routed = false;
+    for (struct addrinfo* it = list; it && !routed; it = it->ai_next)
+    {
+        // Connecting a datagram socket only asks the routing table; no packet is sent.
+        int fd = ::socket(it->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        routed = ::connect(fd, it->ai_addr, it->ai_addrlen) == 0;
+        ::close(fd);
+    }
+    if (list)
+        ::freeaddrinfo(list);
+    return routed;
 }
 
 std::string CountryFromLocale(const char* locale)

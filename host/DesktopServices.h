@@ -1,7 +1,7 @@
 // The desktop side of the platform services the game asks its host for: network
-// reachability, locale country, kernel version, identifiers, the local analytics journal,
-// opening links, e-mail and sharing, and the machine's model name. Plain functions, so
-// they can be tested without the bridge; HostMethods.cpp registers them for the library.
+// reachability of the maker's server, locale country, kernel version, identifiers, the local analytics
+// journal, opening links, e-mail and sharing, and the machine's model name. Plain functions, so they can be
+// tested without the bridge; HostMethods.cpp registers them for the library.
 #pragma once
 
 #include <functional>
@@ -11,8 +11,13 @@
 namespace host
 {
 
-// True when a network interface other than loopback is up and has an address.
-bool NetworkReachable();
+// Host name (brackets removed from an IPv6 address) and port of an http or https URL; the
+// port defaults to the scheme's. False for any other scheme or a URL without a host.
+bool SplitServerAddress(const std::string& url, std::string* host, std::string* port);
+// True when the server of baseUrl can be reached from here: its host name resolves within
+// two seconds and the system has a route to one of its addresses (checked without sending
+// anything). False for an empty URL (the game plays offline).
+bool ServerReachable(const std::string& baseUrl);
 
 // Two-letter country of a locale text such as "de_AT.UTF-8@euro" ("AT"); "" when it has none.
 std::string CountryFromLocale(const char* locale);

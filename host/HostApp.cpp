@@ -10,6 +10,7 @@
 #include "Rules.h"
 #include "game/SceneGame.h"
 #include "HostMethods.h"
+#include "KvBuildSettings.h"
 #include "KvFile.h"
 #include "KvScreen.h"
 
@@ -384,6 +385,8 @@ int StartHost(const HostOptions& options, HostSession& session)
         return code;
     if (options.hasSeed)
         KvSetRandomSeedOverride(options.seed);
+    if (!options.serverUrl.empty())
+        KvSettingOverrideServerURL(options.serverUrl.c_str());
     RegisterDesktopHostMethods();
     if (int code = CheckLevelChoice(options))
         return code;
@@ -603,6 +606,7 @@ void ShutdownHost(HostSession& session)
     if (session.videoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     KvClearRandomSeedOverride();
+    KvSettingOverrideServerURL(nullptr);
     AppDelegate::SetFirstSceneFactory(nullptr);
     if (!session.scratchDir.empty())
     {

@@ -32,7 +32,7 @@ void RegisterDesktopHostMethods()
     };
     const Entry table[] = {
         {KV_HOST_HELPER_CLASS, "CheckReachability", KV_SIG_I_V,
-         [](const Args&) { return SKvHostValue::Int(NetworkReachable() ? 1 : 0); }},
+         [](const Args&) { return SKvHostValue::Int(ServerReachable(KvSettingServerURL()) ? 1 : 0); }},
         {KV_HOST_HELPER_CLASS, "GetCountryCode", KV_SIG_S_V,
          [](const Args&) { return SKvHostValue::Str(CountryCode()); }},
         {KV_HOST_HELPER_CLASS, "GetOSVersionString", KV_SIG_S_V,

@@ -14,6 +14,7 @@
 #include "Rules.h"
 #include "Settings.h"
 #include "Sounds.h"
+#include "server/DataServer.h"
 #include "VeRev.h"
 
 #include <cstdio>
@@ -329,7 +330,9 @@ bool InitGlobals()
         g_pAnalytics->init(KvSettingAnalyticsKey());
     }
 
-    // The server-data object (g_pDataServer) is created here once the server-data module exists.
+    // The server data; the logo screen starts it (CDataServer::Init) before any download.
+    if (!g_pDataServer)
+        g_pDataServer = new CDataServer();
 
     SetupAssetDirectories();
 
@@ -420,6 +423,7 @@ void UnloadGlobals()
     g_pGameNetwork = nullptr;
     delete g_pAnalytics;
     g_pAnalytics = nullptr;
-    // The server-data object is deleted here once the server-data module exists.
+    if (g_pDataServer)
+        g_pDataServer->release();
     g_pDataServer = nullptr;
 }

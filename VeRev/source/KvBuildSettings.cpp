@@ -25,10 +25,48 @@ static const char* hostValue(std::string& slot, const char* envName, const char*
     return slot.c_str();
 }
 
+static bool s_bServerOverride = false;
+static std::string s_serverOverride;
+
 const char* KvSettingServerURL()
 {
     static std::string s_value;
+    if (s_bServerOverride)
+    {
+        s_value = s_serverOverride;
+        if (!s_value.empty() && s_value.back() != '/')
+            s_value += '/';
+        return s_value.c_str();
+    }
     return hostValue(s_value, "TILEQUILL_SERVER_URL", KV_CFG_SERVER_BASE_URL);
+}
+
+void KvSettingOverrideServerURL(const char* url)
+{
+    s_bServerOverride = url != nullptr;
+    s_serverOverride = url ? url : "";
+}
+
+bool KvSettingIsWebURL(const char* url)
+{
+    if (!url)
+        return false;
+    std::string text = url;
+    size_t start = 0;
+    if (text.compare(0, 7, "http://") == 0)
+        start = 7;
+    else if (text.compare(0, 8, "https://") == 0)
+        start = 8;
+    else
+        return false;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 127)
+            return false;
+    size_t end = text.find_first_of("/?#", start);
+    std::string authority = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    size_t at = authority.rfind('@');
+    std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
+    return !host.empty() && host[0] != ':';
 }
 
 bool KvSettingIsOffline()

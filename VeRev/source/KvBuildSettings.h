@@ -7,6 +7,11 @@
 // Server base URL (TILEQUILL_SERVER_URL), with a trailing "/" added when missing; "" means
 // the game plays offline.
 const char* KvSettingServerURL();
+// Replaces the server base URL for this run (the --server-url option), ahead of the
+// environment and the build; null clears the replacement.
+void KvSettingOverrideServerURL(const char* url);
+// True for an http:// or https:// URL with a host name (what a server base URL must be).
+bool KvSettingIsWebURL(const char* url);
 // True when no server base URL is configured.
 bool KvSettingIsOffline();
 // Game key sent to the server (TILEQUILL_GAME_KEY). Never log it.

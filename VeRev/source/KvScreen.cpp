@@ -1,6 +1,6 @@
 // Library start-up, scale factors, placement and the small screen helpers.
 // Depends on the engine's director, caches and render texture, the host bridge (model
-// string), the sound manager and libcurl's global initialisation.
+// string), the sound manager, libcurl's global initialisation and the HTTP client's shutdown.
 
 #include "KvScreen.h"
 
@@ -11,6 +11,7 @@
 #include "KvSoundManager.h"
 #include "KvUtils.h"
 #include "VeRev.h"
+#include "net/KvHttpClient.h"
 
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -148,6 +149,11 @@ bool VeRevInit(int designWidth, int designHeight)
 
 void VeRevShutdown()
 {
+    // The HTTP worker ends first (aborting a transfer in flight), then libcurl itself.
+    CKvHttpClient::destroyInstance();
+    if (g_bCurlValid)
+        curl_global_cleanup();
+    g_bCurlValid = false;
     CKvSoundManager::SharedSoundManager()->Shutdown();
     DebugShutdown();
 }

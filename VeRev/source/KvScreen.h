@@ -16,7 +16,7 @@ class Node;
 // file paths, the scale factors, the sound manager and the HTTP library. Always true.
 // Needs an initialised engine director (its window size and content scale are read).
 bool VeRevInit(int designWidth, int designHeight);
-// Shuts the sound manager down and closes the default log file.
+// Ends the HTTP client and libcurl, shuts the sound manager down and closes the default log file.
 void VeRevShutdown();
 // The device query of start-up: window size, the host's model string and its readable
 // name, the content centre and the engine's content scale.

@@ -4,36 +4,12 @@
 
 #include "KvHostBridge.h"
 #include "KvUtils.h"
+#include "net/KvNet.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-
-// Same encoding as the HTTP client's: letters, digits and & ' , - . / : = ? _ ~ stay,
-// every other byte becomes "%xx" with lower-case hex digits.
-static std::string EncodeForShare(const char* text)
-{
-    static const char* kHex = "0123456789abcdef";
-    static const char* kKeep = "&',-./:=?_~";
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    {
-        unsigned char c = *p;
-        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    std::strchr(kKeep, c) != nullptr;
-        if (keep)
-        {
-            out += static_cast<char>(c);
-        }
-        else
-        {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
 
 // Only web addresses are handed to the desktop's opener: a link from the server must not
 // be able to start a local program or open a local file.
@@ -61,8 +37,11 @@ bool CKvSocial::OpenURL(const char* url)
 
 void CKvSocial::SendFacebook(const char* query)
 {
-    std::string encoded = EncodeForShare(query ? query : "");
+    char* encoded = KvUrlEncode(query);
+    if (!encoded)
+        return;
     CKvHostBridge::CallStaticVoidMethod(KV_HOST_HELPER_CLASS, "SendFacebook", KV_SIG_V_S, {encoded});
+    std::free(encoded);
 }
 
 void CKvSocial::SendEmail(const char* subject, const char* body, const char* recipient)

@@ -110,7 +110,7 @@ TEST_F(HostMethodsTest, DeviceFactsReachTheLibrary)
     int reachable = -1;
     EXPECT_TRUE(CKvHostBridge::CallStaticIntMethod(KV_HOST_HELPER_CLASS, "CheckReachability", KV_SIG_I_V,
                                                    &reachable));
-    EXPECT_EQ(reachable != 0, host::NetworkReachable());
+    EXPECT_EQ(reachable != 0, host::ServerReachable(KvSettingServerURL()));
 }
 
 TEST_F(HostMethodsTest, MissingMethodsGiveTheFallbacks)
