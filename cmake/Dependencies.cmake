@@ -39,8 +39,9 @@ if(TQ_BUILD_TESTS)
     tq_require(FALSE libgmock-dev "GoogleMock")
   endif()
   include(GoogleTest)
-  find_path(HTTPLIB_INCLUDE_DIR httplib.h)
-  tq_require(HTTPLIB_INCLUDE_DIR libcpp-httplib-dev "cpp-httplib (httplib.h)")
+  # Debian builds the library with TLS and compression, and with the macros its pkg-config
+  # file gives; tests compile with the same ones.
+  tq_require_pkg(HTTPLIB libcpp-httplib-dev cpp-httplib)
 endif()
 if(TQ_BUILD_BENCH)
   find_package(benchmark QUIET)

@@ -17,8 +17,10 @@ PACKAGES=(
   fonts-comfortaa fonts-dejavu-core fonts-dejavu-extra
   fonts-lato
   fonts-open-sans
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  # tests and benchmarks; nginx serves the reference content server (server/) for the maker
+  # and in the end-to-end test, openssl makes the https tests' certificates, ca-certificates
+  # lets https verify real servers
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev nginx openssl ca-certificates
 )
 
 missing=()
@@ -40,5 +42,15 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 export DEBIAN_FRONTEND=noninteractive
+# Packages with a service (nginx) must not start it: the game's tests and the maker run
+# their own nginx with their own configuration, and a system web server on port 80 is
+# nobody's wish. Debian's policy-rc.d hook (exit 101) stops services from starting during
+# the install; one that already exists is left as it is.
+policy=/usr/sbin/policy-rc.d
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+  $SUDO chmod 755 "$policy"
+  trap '$SUDO rm -f "$policy"' EXIT
+fi
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

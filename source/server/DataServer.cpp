@@ -124,7 +124,8 @@ void CDataServer::Download(const char* path, eFileType kind, const char* folder)
     std::string why;
     if (base.empty())
     {
-        KvNetReport("server data: %s not downloaded, no server URL is set (the game plays offline)", local.c_str());
+        KvNetReport("server data: %s not downloaded, no server URL is set (the game plays offline)",
+                    local.c_str());
         Fail();
         return;
     }
@@ -135,7 +136,8 @@ void CDataServer::Download(const char* path, eFileType kind, const char* folder)
         return;
     }
     if (localPath.size() > kMaxLocalPath ||
-        (kind == eFileType_News && downloadDir.size() + folderText.size() + LastPart(local).size() > kMaxLocalPath))
+        (kind == eFileType_News &&
+         downloadDir.size() + folderText.size() + LastPart(local).size() > kMaxLocalPath))
     {
         KvNetReport("server data: download of \"%s\" refused: its local path is longer than %zu characters",
                     local.c_str(), kMaxLocalPath);
@@ -164,8 +166,8 @@ void CDataServer::Download(const char* path, eFileType kind, const char* folder)
     ++m_nRequested;
     CKvNetDownload::SetDownloadCompleteCallBack(this, &CDataServer::DownloadCompleteCallback);
     size_t cap = kind == eFileType_News ? kMaxNewsPictureBytes : kMaxServerTextFileBytes;
-    m_pDownloader->DownloadFile((base + relative).c_str(), CKvNetDownload::kTypeMemory, localPath.c_str(), text,
-                                kind, cap);
+    m_pDownloader->DownloadFile((base + relative).c_str(), CKvNetDownload::kTypeMemory, localPath.c_str(),
+                                text, kind, cap);
 }
 
 void CDataServer::DownloadCompleteCallback(void* server, bool succeeded, void* response)
@@ -227,14 +229,16 @@ void CDataServer::OnStateReadFile(float)
         {
             char chunk[4096];
             size_t n = 0;
-            while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0 && fileBody.size() <= kMaxServerTextFileBytes)
+            while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0 &&
+                   fileBody.size() <= kMaxServerTextFileBytes)
                 fileBody.insert(fileBody.end(), chunk, chunk + n);
             readable = !std::ferror(f) && fileBody.size() <= kMaxServerTextFileBytes;
             std::fclose(f);
         }
         readable = readable && f;
         if (!readable)
-            KvNetReport("server data: cannot read the downloaded %s: %s", localPath.c_str(), ErrnoReason().c_str());
+            KvNetReport("server data: cannot read the downloaded %s: %s", localPath.c_str(),
+                        ErrnoReason().c_str());
         std::remove(localPath.c_str());
         body = &fileBody;
     }
@@ -332,7 +336,8 @@ void CDataServer::CopyDataFile(const char* localPath, const char* folder)
     if (m_pWaitingResponse)
     {
         const std::string source = localPath ? localPath : "";
-        const bool inFile = m_pWaitingResponse->getHttpRequest()->getRequestType() == CKvHttpRequest::kTypeGetToFile;
+        const bool inFile =
+            m_pWaitingResponse->getHttpRequest()->getRequestType() == CKvHttpRequest::kTypeGetToFile;
         std::string target = std::string(CKvFile::GetDownloadContentPath()) + (folder ? folder : "");
         errno = 0;
         bool stored = CKvFile::CreatePath(target.c_str());
@@ -348,13 +353,15 @@ void CDataServer::CopyDataFile(const char* localPath, const char* folder)
             else
             {
                 const std::vector<char>& data = m_pWaitingResponse->getResponseData();
-                stored = CKvFile::copyMemToFile(target.c_str(), reinterpret_cast<const unsigned char*>(data.data()),
+                stored = CKvFile::copyMemToFile(target.c_str(),
+                                                reinterpret_cast<const unsigned char*>(data.data()),
                                                 static_cast<unsigned>(data.size()));
             }
         }
         if (!stored)
         {
-            KvNetReport("server data: cannot store the news picture %s: %s", target.c_str(), ErrnoReason().c_str());
+            KvNetReport("server data: cannot store the news picture %s: %s", target.c_str(),
+                        ErrnoReason().c_str());
             m_bOk = false;
         }
         // Only a file download wrote the local path; never delete the picture just stored.

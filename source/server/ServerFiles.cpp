@@ -199,10 +199,11 @@ SStatusLine ReadStatusLine(const std::string& text)
     {
         line.key = SStatusLine::kSoftware;
         line.forced = text.find("forced") != std::string::npos;
-        line.readable = scan.Literal(line.forced ? "software,forced," : "software,optional,") &&
-                        scan.Number(&line.build);
+        line.readable =
+            scan.Literal(line.forced ? "software,forced," : "software,optional,") && scan.Number(&line.build);
         if (!line.readable)
-            line.problem = line.forced ? "expected software,forced,BUILD" : "expected software,optional,BUILD";
+            line.problem =
+                line.forced ? "expected software,forced,BUILD" : "expected software,optional,BUILD";
     }
     else if (StartsWith(text, "os_forced,") || StartsWith(text, "os_optional,"))
     {
@@ -222,8 +223,8 @@ SStatusLine ReadStatusLine(const std::string& text)
         if (line.readable)
         {
             // The texts are read as far as they go; the game does not use them.
-            (void)(scan.Literal(",") && scan.Field(&line.texts[0]) && scan.Literal(",") && scan.Field(&line.texts[1]) &&
-                   scan.Literal(",") && scan.Word(&line.texts[2]));
+            (void)(scan.Literal(",") && scan.Field(&line.texts[0]) && scan.Literal(",") &&
+                   scan.Field(&line.texts[1]) && scan.Literal(",") && scan.Word(&line.texts[2]));
         }
         else
         {

@@ -5,6 +5,7 @@
 
 #include "Categories.h"
 #include "Globals.h"
+#include "server/DataServer.h"
 #include "KvAnalytics.h"
 #include "KvGameNetwork.h"
 #include "Rules.h"
@@ -73,6 +74,9 @@ TEST_F(Startup, FirstLaunchStartsFromDefaultsAndWritesFileAndBackup)
     EXPECT_FALSE(tqtest::FileExists(DocPath("error.dat"))); // there was nothing to keep
     ASSERT_NE(g_pAnalytics, nullptr);
     ASSERT_NE(g_pGameNetwork, nullptr);
+    // The server data exists from start-up on, not yet started: that is the logo screen's.
+    ASSERT_NE(g_pDataServer, nullptr);
+    EXPECT_EQ(g_pDataServer->m_pDownloader, nullptr);
 }
 
 TEST_F(Startup, LaunchLoadsTheSavedGame)

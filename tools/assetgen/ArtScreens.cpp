@@ -1073,6 +1073,34 @@ void AddScreenArt(Catalog& cat)
                                             r * 0.28, pal::kWhite);
                                     });
                });
+
+    // --- News picture of the reference content server (server/ serves it; the status
+    // screen shows it as a popup). Not read from the game's assets.
+    cat.Image("server/news/news_001.png", 560, 700,
+              "news picture of the reference server, status popup at (384, 512)",
+              [](Canvas& c)
+              {
+                  GlossyPanel(c, 6, 6, 548, 688, 44, pal::kPurple, 5);
+                  cairo_t* cr = c.cr();
+                  FillVGrad(
+                      cr, [](cairo_t* p) { PathRoundRect(p, 34, 150, 492, 420, 30); }, 150, 570,
+                      Hex(0x2f7df6), Hex(0x6a46d6));
+                  Canvas head(500, 120);
+                  DrawHeading(head, "DAILY CHALLENGE", 62, Hex(0xfff7a8), Hex(0xffb300));
+                  c.Draw(head, 30, 24);
+                  for (int i = 0; i < 6; ++i)
+                      DrawTileShape(c, i, 95 + i * 74, 214, 62);
+                  DrawOwl(c, 280, 382, 150, false);
+                  TextStyle st;
+                  st.face = Face::Display;
+                  st.size = 34;
+                  st.fill = pal::kWhite;
+                  st.shadowDy = 2;
+                  st.maxWidth = 470;
+                  DrawText(c, "A new phrase every day\nfrom all thirteen categories", 280, 518, st);
+                  for (int i = 0; i < 3; ++i)
+                      DrawStar(c, 200 + i * 80, 622 + (i == 1 ? -8 : 0), 26, true);
+              });
 }
 
 } // namespace ag

@@ -35,7 +35,7 @@ struct SKvHttpWorker
     std::condition_variable sleepCondition;
     std::atomic<bool> quit{false};
     std::thread thread;
-    CURLM* multi = nullptr;             // the worker's transfers run in it; main may wake it
+    CURLM* multi = nullptr;            // the worker's transfers run in it; main may wake it
     char errorBuffer[CURL_ERROR_SIZE]; // libcurl's error text, shared by the worker's transfers
 
     // A client that was never destroyed still ends its worker before the process exits.
@@ -190,7 +190,8 @@ bool CURLRaii::init(CKvHttpRequest* request, WriteFunction writeFunction, void* 
     set(curl_easy_setopt(m_pCurl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols));
     if (!request->m_certificateFile.empty())
         set(curl_easy_setopt(m_pCurl, CURLOPT_CAINFO, request->m_certificateFile.c_str()));
-    set(curl_easy_setopt(m_pCurl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request->m_nMaxBodySize)));
+    set(curl_easy_setopt(m_pCurl, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(request->m_nMaxBodySize)));
     // An aborted name lookup is left to finish on its own instead of being waited for.
     set(curl_easy_setopt(m_pCurl, CURLOPT_QUICK_EXIT, 1L));
     set(curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, writeFunction));
@@ -256,7 +257,8 @@ bool CURLRaii::perform(int* code)
     curl_multi_remove_handle(multi, m_pCurl);
 
     long responseCode = 0;
-    if (curl_easy_getinfo(m_pCurl, CURLINFO_RESPONSE_CODE, &responseCode) == CURLE_OK && responseCode > 0 && code)
+    if (curl_easy_getinfo(m_pCurl, CURLINFO_RESPONSE_CODE, &responseCode) == CURLE_OK && responseCode > 0 &&
+        code)
         *code = static_cast<int>(responseCode);
     if (cancelled)
     {
@@ -267,8 +269,9 @@ bool CURLRaii::perform(int* code)
         return false;
     if (result != CURLE_OK)
     {
+        m_lastResult = result;
         m_errorText = curl_easy_strerror(result);
-        if (s_worker.errorBuffer[0])
+        if (s_worker.errorBuffer[0] && m_errorText != s_worker.errorBuffer)
             m_errorText += std::string(": ") + s_worker.errorBuffer;
         return false;
     }
@@ -337,7 +340,8 @@ void SKvHttpWorker::process(CKvHttpRequest* request, CKvHttpResponse* response)
     }
     if (type == CKvHttpRequest::kTypeGetToFile && !request->m_pFile)
     {
-        response->setErrorBuffer("cannot open " + request->m_localPath + " for writing: " + request->m_openError);
+        response->setErrorBuffer("cannot open " + request->m_localPath +
+                                 " for writing: " + request->m_openError);
         return;
     }
 
@@ -401,7 +405,7 @@ void SKvHttpWorker::process(CKvHttpRequest* request, CKvHttpResponse* response)
     response->setResponseCode(code);
     if (ok && !performed)
         response->setErrorBuffer(curl.errorText());
-    if (body.tooLarge)
+    if (body.tooLarge || curl.lastResult() == CURLE_FILESIZE_EXCEEDED)
         response->setErrorBuffer("the answer is larger than " + std::to_string(body.cap) + " bytes");
     else if (headers.tooLarge)
         response->setErrorBuffer("the answer's headers are larger than " + std::to_string(kMaxHeaderBytes) +
@@ -438,8 +442,8 @@ CKvHttpClient* CKvHttpClient::getInstance()
     if (!s_pHttpClient)
     {
         s_pHttpClient = new CKvHttpClient();
-        eng::Scheduler::getInstance()->scheduleUpdate(s_pHttpClient, &CKvHttpClient::dispatchResponseCallbacks, 0,
-                                                      true);
+        eng::Scheduler::getInstance()->scheduleUpdate(s_pHttpClient,
+                                                      &CKvHttpClient::dispatchResponseCallbacks, 0, true);
     }
     return s_pHttpClient;
 }
@@ -522,7 +526,8 @@ void CKvHttpClient::send(CKvHttpRequest* request)
     request->m_bCurlValid = VeRev::g_bCurlValid && s_worker.multi != nullptr;
     if (request->m_nType == CKvHttpRequest::kTypeGetToFile)
     {
-        request->m_pFile = request->m_localPath.empty() ? nullptr : std::fopen(request->m_localPath.c_str(), "wb");
+        request->m_pFile =
+            request->m_localPath.empty() ? nullptr : std::fopen(request->m_localPath.c_str(), "wb");
         if (!request->m_pFile)
             request->m_openError = request->m_localPath.empty() ? "no file named" : ErrnoText(errno);
     }
@@ -572,6 +577,12 @@ void CKvHttpClient::dispatchResponseCallbacks(float)
 bool CKvHttpClient::isDispatcherPaused() const
 {
     return eng::Scheduler::getInstance()->isTargetPaused(const_cast<CKvHttpClient*>(this));
+}
+
+int CKvHttpClient::getFinishedCount() const
+{
+    std::lock_guard<std::mutex> lock(s_worker.responseLock);
+    return static_cast<int>(s_worker.responses.size());
 }
 
 bool CKvHttpClient::isWorkerRunning() const

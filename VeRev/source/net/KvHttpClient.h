@@ -46,11 +46,13 @@ public:
     long getConnectTimeoutMs() const { return m_nConnectTimeoutMs; }
     void setTransferTimeoutMs(long ms) { m_nTransferTimeoutMs = ms; }
     long getTransferTimeoutMs() const { return m_nTransferTimeoutMs; }
-    // An extra file of trusted certificates for https ("" = the system's only).
+    // A file of certificates to trust for https instead of the system's ("" = the system's).
     void setCertificateFile(const std::string& path) { m_certificateFile = path; }
 
     // Requests sent whose response has not been dispatched yet.
     int getPendingCount() const { return m_nPending; }
+    // Finished responses waiting for the dispatcher.
+    int getFinishedCount() const;
     bool isDispatcherPaused() const;
     bool isWorkerRunning() const;
 
@@ -88,10 +90,12 @@ public:
     bool perform(int* code);
     // Why the last init or perform failed.
     const std::string& errorText() const { return m_errorText; }
+    CURLcode lastResult() const { return m_lastResult; }
     CURL* handle() const { return m_pCurl; }
 
 private:
     CURL* m_pCurl = nullptr;
     curl_slist* m_pHeaders = nullptr;
     std::string m_errorText;
+    CURLcode m_lastResult = CURLE_OK;
 };

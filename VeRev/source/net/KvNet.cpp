@@ -22,7 +22,8 @@ static std::vector<std::string>& ProtectedNames()
 int CheckReachability(const char* /*host*/)
 {
     int reachable = 0;
-    if (!CKvHostBridge::CallStaticIntMethod(KV_HOST_HELPER_CLASS, "CheckReachability", KV_SIG_I_V, &reachable))
+    if (!CKvHostBridge::CallStaticIntMethod(KV_HOST_HELPER_CLASS, "CheckReachability", KV_SIG_I_V,
+                                            &reachable))
         return 0;
     return reachable;
 }

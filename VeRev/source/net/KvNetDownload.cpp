@@ -130,7 +130,8 @@ void CKvNetDownload::HttpResponseCallback(CKvHttpClient* /*client*/, CKvHttpResp
         Report(true, response);
         return;
     case eKvRedirect::kInvalid:
-        KvNetReport("download of %s failed: the answer is a JSON document without a file to fetch", where.c_str());
+        KvNetReport("download of %s failed: the answer is a JSON document without a file to fetch",
+                    where.c_str());
         Report(false, response);
         return;
     case eKvRedirect::kFile:
@@ -146,8 +147,8 @@ void CKvNetDownload::HttpResponseCallback(CKvHttpClient* /*client*/, CKvHttpResp
     {
         if (reason.empty())
             reason = "the name does not fit a path";
-        KvNetReport("download of %s refused: the file it points to, \"%s\", is not a safe name (%s)", where.c_str(),
-                    KvRedactUrl(name).c_str(), reason.c_str());
+        KvNetReport("download of %s refused: the file it points to, \"%s\", is not a safe name (%s)",
+                    where.c_str(), KvRedactUrl(name).c_str(), reason.c_str());
         Report(false, response);
         return;
     }

@@ -1,0 +1,96 @@
+// Fixture of the server-data tests: libcurl started, a scratch documents directory (the
+// download-content directory too), an HTTP client with time-outs of seconds, the server
+// URL pointed at a test server, and a started CDataServer.
+#pragma once
+
+#include "HttpTestSupport.h"
+
+#include "Globals.h"
+#include "KvAnalytics.h"
+#include "KvBuildSettings.h"
+#include "KvFile.h"
+#include "VeRev.h"
+#include "net/KvHttpClient.h"
+#include "net/KvNetDownload.h"
+#include "server/DataServer.h"
+#include "server/ServerFiles.h"
+
+#include "engine/FileUtils.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tqtest
+{
+
+inline std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteWholeFile(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class ServerDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VeRev::g_bCurlValid = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+        ASSERT_TRUE(VeRev::g_bCurlValid);
+        std::string pattern = (std::filesystem::temp_directory_path() / "tq_server_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        m_docs = m_dir + "/docs/";
+        std::filesystem::create_directories(m_docs);
+        eng::FileUtils::getInstance()->setWritablePath(m_docs);
+        CKvFile::ResetPaths();
+        CKvHttpClient* client = CKvHttpClient::getInstance();
+        client->setConnectTimeoutMs(2000);
+        client->setTransferTimeoutMs(4000);
+        g_nOSMajor = 6;
+        g_nOSMinor = 0;
+        g_nOSRevision = 1;
+        VeRev::g_bDisableAnalytics = false;
+        m_server = new CDataServer();
+        m_server->Init(100, 40);
+    }
+    void TearDown() override
+    {
+        m_server->release();
+        CKvHttpClient::destroyInstance();
+        eng::AutoreleasePool::getInstance()->clear();
+        KvSettingOverrideServerURL(nullptr);
+        curl_global_cleanup();
+        VeRev::g_bCurlValid = false;
+        VeRev::g_bDisableAnalytics = false;
+        eng::FileUtils::getInstance()->setWritablePath("");
+        CKvFile::ResetPaths();
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+
+    // Points the game at base and runs frames until the batch is over; returns the frames.
+    int RunBatch(double seconds = 20.0)
+    {
+        return PumpFrames([this] { return !m_server->m_bBusy && CKvHttpClient::getInstance()->getPendingCount() == 0; },
+                          seconds);
+    }
+    void UseServer(const std::string& base) { KvSettingOverrideServerURL(base.c_str()); }
+
+    std::string m_dir;
+    std::string m_docs;
+    CDataServer* m_server = nullptr;
+};
+
+} // namespace tqtest
