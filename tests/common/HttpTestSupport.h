@@ -4,9 +4,15 @@
 // dispatcher. Every wait is bounded in frames and in seconds.
 #pragma once
 
+#include "KvFile.h"
+#include "VeRev.h"
+#include "net/KvHttpClient.h"
+
+#include "engine/FileUtils.h"
 #include "engine/Ref.h"
 #include "engine/Scheduler.h"
 
+#include <curl/curl.h>
 #include <httplib.h>
 
 #include <arpa/inet.h>
@@ -17,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -60,6 +67,49 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// What every network test runs in: libcurl started, a scratch documents directory (which
+// is the download folder too) and an HTTP client whose time-outs are seconds; finish()
+// ends the client and undoes the rest.
+class NetSandbox
+{
+public:
+    bool start(const char* tag, long transferTimeoutMs)
+    {
+        VeRev::g_bCurlValid = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string(tag) + "_XXXXXX")).string();
+        if (!VeRev::g_bCurlValid || !::mkdtemp(pattern.data()))
+            return false;
+        m_dir = pattern;
+        m_docs = m_dir + "/docs/";
+        std::filesystem::create_directories(m_docs);
+        eng::FileUtils::getInstance()->setWritablePath(m_docs);
+        CKvFile::ResetPaths();
+        CKvHttpClient* client = CKvHttpClient::getInstance();
+        client->setConnectTimeoutMs(2000);
+        client->setTransferTimeoutMs(transferTimeoutMs);
+        return true;
+    }
+    void finish()
+    {
+        CKvHttpClient::destroyInstance();
+        eng::AutoreleasePool::getInstance()->clear();
+        curl_global_cleanup();
+        VeRev::g_bCurlValid = false;
+        eng::FileUtils::getInstance()->setWritablePath("");
+        CKvFile::ResetPaths();
+        std::error_code ec;
+        if (!m_dir.empty())
+            std::filesystem::remove_all(m_dir, ec);
+    }
+    const std::string& dir() const { return m_dir; }
+    const std::string& docs() const { return m_docs; }
+
+private:
+    std::string m_dir;
+    std::string m_docs;
+};
 
 // cpp-httplib on 127.0.0.1; routes are added before start(). Handlers that stall check
 // stopping() so the server always stops at once.

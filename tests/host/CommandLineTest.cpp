@@ -46,6 +46,26 @@ TEST(CommandLine, HeadlessScreenshotRun)
     EXPECT_TRUE(o.fullscreen);
 }
 
+TEST(CommandLine, ServerUrlTakesWebAddressesOnly)
+{
+    for (const char* url :
+         {"http://127.0.0.1:8080/", "https://content.example/tilequill/", "http://[::1]:9/"})
+    {
+        HostOptions o;
+        std::string error;
+        ASSERT_TRUE(parse({"--server-url", url}, o, error)) << url << ": " << error;
+        EXPECT_EQ(o.serverUrl, url);
+    }
+    for (const char* url :
+         {"", "ftp://h/", "file:///etc/", "http://", "http:///x", "http://a b/", "127.0.0.1:8080"})
+    {
+        HostOptions o;
+        std::string error;
+        EXPECT_FALSE(parse({"--server-url", url}, o, error)) << url;
+        EXPECT_NE(error.find("--server-url"), std::string::npos) << url;
+    }
+}
+
 TEST(CommandLine, ScreenshotWithoutFramesTakesOneFrame)
 {
     HostOptions o;
@@ -75,7 +95,7 @@ TEST(CommandLine, UsageNamesEveryOption)
 {
     std::string usage = HostUsage("tilequill");
     for (const char* option : {"--data-dir", "--headless", "--frames", "--screenshot", "--window",
-                               "--fullscreen", "--seed", "--tutorial", "--help"})
+                               "--fullscreen", "--seed", "--tutorial", "--server-url", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

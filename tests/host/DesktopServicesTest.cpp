@@ -13,6 +13,49 @@
 namespace
 {
 
+TEST(DesktopServices, ServerAddressesSplitIntoHostAndPort)
+{
+    const struct
+    {
+        const char* url;
+        bool ok;
+        const char* host;
+        const char* port;
+    } cases[] = {
+        {"http://127.0.0.1:8080/", true, "127.0.0.1", "8080"},
+        {"https://content.example/tq/", true, "content.example", "443"},
+        {"http://content.example", true, "content.example", "80"},
+        {"http://user:secret@content.example:81/", true, "content.example", "81"},
+        {"http://[::1]:9/x", true, "::1", "9"},
+        {"https://[::1]/", true, "::1", "443"},
+        {"http://h:0/", false, "", ""},
+        {"http://h:65536/", false, "", ""},
+        {"http://h:8x/", false, "", ""},
+        {"http://[::1/", false, "", ""},
+        {"http:///x", false, "", ""},
+        {"ftp://h/", false, "", ""},
+        {"", false, "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        std::string host = "-", port = "-";
+        EXPECT_EQ(host::SplitServerAddress(c.url, &host, &port), c.ok) << c.url;
+        if (c.ok)
+        {
+            EXPECT_EQ(host, c.host) << c.url;
+            EXPECT_EQ(port, c.port) << c.url;
+        }
+    }
+}
+
+TEST(DesktopServices, ReachabilityAsksForARouteToTheServer)
+{
+    EXPECT_TRUE(host::ServerReachable("http://127.0.0.1:9/"));  // loopback always has a route
+    EXPECT_TRUE(host::ServerReachable("https://localhost:9/")); // a name that resolves here
+    EXPECT_FALSE(host::ServerReachable(""));                    // offline
+    EXPECT_FALSE(host::ServerReachable("ftp://127.0.0.1/"));    // not a web server
+}
+
 TEST(DesktopServices, KernelReleaseBecomesVersionTriple)
 {
     const struct

@@ -23,12 +23,14 @@ TEST_F(NetTest, BodiesArriveWholeWithTheirCode)
                       { res.set_content(kBinary, "image/png"); });
     http.server().Get("/empty", [](const httplib::Request&, httplib::Response& res)
                       { res.set_content("", "text/plain"); });
-    http.server().Get("/missing", [](const httplib::Request&, httplib::Response& res)
+    http.server().Get("/missing",
+                      [](const httplib::Request&, httplib::Response& res)
                       {
                           res.status = 404;
                           res.set_content("<html>not here</html>", "text/html");
                       });
-    http.server().Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
+    http.server().Get("/moved",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
     ASSERT_TRUE(http.start());
 
     const struct
@@ -68,7 +70,8 @@ TEST_F(NetTest, FaultsFailByTheTimeOuts)
     CKvHttpClient::getInstance()->setConnectTimeoutMs(1000);
     CKvHttpClient::getInstance()->setTransferTimeoutMs(1500);
     LocalHttpServer http;
-    http.server().Get("/silent", [&http](const httplib::Request&, httplib::Response& res)
+    http.server().Get("/silent",
+                      [&http](const httplib::Request&, httplib::Response& res)
                       {
                           http.stall(30.0); // accepted, never answered
                           res.set_content("late", "text/plain");
@@ -91,7 +94,8 @@ TEST_F(NetTest, FaultsFailByTheTimeOuts)
                                                    [&http](size_t, size_t, httplib::DataSink& sink)
                                                    {
                                                        static const std::string chunk(64 * 1024, 'z');
-                                                       return !http.stopping() && sink.write(chunk.data(), chunk.size());
+                                                       return !http.stopping() &&
+                                                              sink.write(chunk.data(), chunk.size());
                                                    });
                       });
     ASSERT_TRUE(http.start());
@@ -120,8 +124,12 @@ TEST_F(NetTest, FaultsFailByTheTimeOuts)
         const char* tag;
         const char* errorPart;
     } expected[] = {
-        {"huge", "larger than 1048576 bytes"}, {"silent", "Timeout"},   {"slow", "Timeout"},
-        {"refused", "connect"},                {"garbage", ""},         {"ftp", "not supported"},
+        {"huge", "larger than 1048576 bytes"},
+        {"silent", "Timeout"},
+        {"slow", "Timeout"},
+        {"refused", "connect"},
+        {"garbage", ""},
+        {"ftp", "not supported"},
         {"file", "not supported"},
     };
     for (const auto& e : expected)
@@ -155,7 +163,8 @@ TEST_F(NetTest, RequestTypesMakeTheirTransfers)
     http.server().Post("/echo", echo);
     http.server().Put("/echo", echo);
     http.server().Delete("/echo", echo);
-    http.server().Post("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo"); });
+    http.server().Post("/moved",
+                       [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo"); });
     http.server().Get("/file", [](const httplib::Request&, httplib::Response& res)
                       { res.set_content(kBinary, "image/png"); });
     ASSERT_TRUE(http.start());
@@ -183,7 +192,8 @@ TEST_F(NetTest, RequestTypesMakeTheirTransfers)
         {"post", true, 200, "POST:coins=5"},
         {"put", true, 200, "PUT:abc"},
         {"delete", true, 200, "DELETE:"},
-        {"post-moved", false, 302, nullptr}, // a POST does not follow redirects
+        {"post-moved", false, 302, nullptr}, // a POST does not follow
+                                             // redirects
         {"file", true, 200, ""},             // the body went to the file
         {"unknown", true, -1, ""},           // type 5: no transfer at all
         {"no-folder", false, -1, ""},        // the file cannot be opened: no transfer
@@ -287,7 +297,8 @@ TEST_F(NetTest, QuittingWithATransferInFlightEndsTheWorkerAtOnce)
     CKvHttpClient::getInstance()->setTransferTimeoutMs(60000);
     LocalHttpServer http;
     std::atomic<int> started{0};
-    http.server().Get(R"(/stall/.*)", [&](const httplib::Request&, httplib::Response& res)
+    http.server().Get(R"(/stall/.*)",
+                      [&](const httplib::Request&, httplib::Response& res)
                       {
                           ++started;
                           http.stall(60.0);
@@ -312,7 +323,8 @@ TEST_F(NetTest, QuittingWithATransferInFlightEndsTheWorkerAtOnce)
 
     // A new client works again.
     LocalHttpServer again;
-    again.server().Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    again.server().Get("/ok", [](const httplib::Request&, httplib::Response& res)
+                       { res.set_content("ok", "text/plain"); });
     ASSERT_TRUE(again.start());
     Send(again.url("/ok"), CKvHttpRequest::kTypeGet, "ok");
     PumpUntilSeen(1);
@@ -325,7 +337,8 @@ TEST_F(NetTest, HeaderLinesAreSent)
     LocalHttpServer http;
     std::mutex lock;
     std::string agent;
-    http.server().Get("/agent", [&](const httplib::Request& req, httplib::Response& res)
+    http.server().Get("/agent",
+                      [&](const httplib::Request& req, httplib::Response& res)
                       {
                           std::lock_guard<std::mutex> guard(lock);
                           agent = req.get_header_value("User-agent");

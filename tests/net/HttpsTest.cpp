@@ -14,7 +14,8 @@ namespace
 // openssl program.
 bool MakeCertificate(const std::string& dir, const std::string& name, const std::string& san)
 {
-    std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=tilequill-test -addext "
+    std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                          "-subj /CN=tilequill-test -addext "
                           "subjectAltName=" +
                           san + " -keyout '" + dir + "/" + name + ".key' -out '" + dir + "/" + name +
                           ".pem' >/dev/null 2>&1";
@@ -44,8 +45,10 @@ protected:
 
 TEST_F(HttpsTest, CertificatesAndHostNamesAreVerified)
 {
-    if (!MakeCertificate(m_dir, "local", "IP:127.0.0.1") || !MakeCertificate(m_dir, "other", "DNS:other.example"))
-        GTEST_SKIP() << "the openssl program is needed to make test certificates (scripts/deps.sh installs it)";
+    if (!MakeCertificate(m_dir, "local", "IP:127.0.0.1") ||
+        !MakeCertificate(m_dir, "other", "DNS:other.example"))
+        GTEST_SKIP()
+            << "the openssl program is needed to make test certificates (scripts/deps.sh installs it)";
     std::unique_ptr<httplib::SSLServer> local, other;
     std::thread localThread, otherThread;
     int localPort = Serve(local, localThread, "local");

@@ -46,13 +46,15 @@ protected:
         m_download->retain();
         CKvNetDownload::SetDownloadCompleteCallBack(m_download, OnComplete);
         KvSetProtectedDownloadNames({"tquill1.dat", "backup_tquill1.dat", "error.dat"});
-        m_http.server().Get(R"(/files/(.*))", [](const httplib::Request& req, httplib::Response& res)
-                            { res.set_content("content of " + req.matches[1].str(), "application/octet-stream"); });
+        m_http.server().Get(
+            R"(/files/(.*))", [](const httplib::Request& req, httplib::Response& res)
+            { res.set_content("content of " + req.matches[1].str(), "application/octet-stream"); });
         m_http.server().Get("/json", [this](const httplib::Request& req, httplib::Response& res)
                             { res.set_content(Document(req.get_param_value("case")), "application/json"); });
         m_http.server().Get("/text", [](const httplib::Request&, httplib::Response& res)
                             { res.set_content("coins,500\n", "text/plain"); });
-        m_http.server().Get("/gone", [](const httplib::Request&, httplib::Response& res)
+        m_http.server().Get("/gone",
+                            [](const httplib::Request&, httplib::Response& res)
                             {
                                 res.status = 404;
                                 res.set_content("{\"error\":\"gone\"}", "application/json");
@@ -95,7 +97,8 @@ protected:
     }
     void PumpReports(size_t n)
     {
-        PumpFrames([this, n] { return m_reports.size() >= n && CKvHttpClient::getInstance()->getPendingCount() == 0; });
+        PumpFrames([this, n]
+                   { return m_reports.size() >= n && CKvHttpClient::getInstance()->getPendingCount() == 0; });
     }
 
     LocalHttpServer m_http;

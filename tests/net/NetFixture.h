@@ -86,39 +86,24 @@ class NetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        VeRev::g_bCurlValid = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
-        ASSERT_TRUE(VeRev::g_bCurlValid);
-        std::string pattern = (std::filesystem::temp_directory_path() / "tq_net_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_docs = m_dir + "/docs/";
-        std::filesystem::create_directories(m_docs);
-        eng::FileUtils::getInstance()->setWritablePath(m_docs);
-        CKvFile::ResetPaths();
-        CKvHttpClient* client = CKvHttpClient::getInstance();
-        client->setConnectTimeoutMs(2000);
-        client->setTransferTimeoutMs(3000);
+        ASSERT_TRUE(m_sandbox.start("tq_net", 3000));
+        m_dir = m_sandbox.dir();
+        m_docs = m_sandbox.docs();
         m_recorder = CRecorder::make();
     }
     void TearDown() override
     {
-        CKvHttpClient::destroyInstance();
+        CKvHttpClient::destroyInstance(); // before the recorder: no handler may run after it
         CKvNetDownload::SetDownloadCompleteCallBack(nullptr, nullptr);
         CKvNetDownload::SetDownloadProgressCallBack(nullptr, nullptr);
         KvSetProtectedDownloadNames({});
         m_recorder->release();
-        eng::AutoreleasePool::getInstance()->clear();
-        curl_global_cleanup();
-        VeRev::g_bCurlValid = false;
-        eng::FileUtils::getInstance()->setWritablePath("");
-        CKvFile::ResetPaths();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_sandbox.finish();
     }
 
     // A request to url with the recorder as its handler target; sent, and released here.
-    void Send(const std::string& url, int type, const std::string& tag = "", const std::string& localPath = "",
-              const std::string& data = "")
+    void Send(const std::string& url, int type, const std::string& tag = "",
+              const std::string& localPath = "", const std::string& data = "")
     {
         CKvHttpRequest* request = new CKvHttpRequest();
         request->setUrl(url);
@@ -136,6 +121,7 @@ protected:
         PumpCountedFrames([this, n] { return m_recorder->seen.size() >= n; }, seconds);
     }
 
+    NetSandbox m_sandbox;
     std::string m_dir;
     std::string m_docs;
     CRecorder* m_recorder = nullptr;

@@ -101,8 +101,8 @@ TEST(NetUtils, RedirectDocumentsAreReadByShape)
         const char* url;
     } cases[] = {
         {"{\"response\":{\"files\":[{\"url\":\"http://h/a.png\"}]}}", eKvRedirect::kFile, "http://h/a.png"},
-        {" {\"response\":{\"files\":[{\"url\":\"http://h/1\"},{\"url\":\"http://h/2\"}],\"x\":1}} \n", eKvRedirect::kFile,
-         "http://h/1"},
+        {" {\"response\":{\"files\":[{\"url\":\"http://h/1\"},{\"url\":\"http://h/2\"}],\"x\":1}} \n",
+         eKvRedirect::kFile, "http://h/1"},
         {"{\"response\":{\"files\":[]}}", eKvRedirect::kInvalid, nullptr},
         {"{\"response\":{\"files\":[{\"name\":\"a\"}]}}", eKvRedirect::kInvalid, nullptr},
         {"{\"response\":{\"files\":[{\"url\":7}]}}", eKvRedirect::kInvalid, nullptr},
@@ -118,8 +118,8 @@ TEST(NetUtils, RedirectDocumentsAreReadByShape)
         {"{\"response\":", eKvRedirect::kNotJson, nullptr},
         {"{} trailing", eKvRedirect::kNotJson, nullptr},
         {std::string("{}\0{\"response\":{\"files\":[{\"url\":\"http://h/a\"}]}}", 48), eKvRedirect::kInvalid,
-         nullptr}, // read up to the first zero byte
-        {std::string(200000, '['), eKvRedirect::kNotJson, nullptr},                     // deep, unfinished
+         nullptr},                                                  // read up to the first zero byte
+        {std::string(200000, '['), eKvRedirect::kNotJson, nullptr}, // deep, unfinished
         {std::string(100000, '[') + std::string(100000, ']'), eKvRedirect::kInvalid, nullptr}, // deep, whole
     };
     for (const auto& c : cases)
@@ -144,7 +144,8 @@ TEST(NetUtils, ReachabilityIsTheHostsAnswer)
     EXPECT_EQ(CheckReachability("ignored"), 0); // no host method: unreachable
     int answer = 1;
     CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "CheckReachability", KV_SIG_I_V,
-                                        [&answer](const std::vector<std::string>&) { return SKvHostValue::Int(answer); });
+                                        [&answer](const std::vector<std::string>&)
+                                        { return SKvHostValue::Int(answer); });
     EXPECT_NE(CheckReachability(nullptr), 0);
     answer = 0;
     EXPECT_EQ(CheckReachability("server"), 0);

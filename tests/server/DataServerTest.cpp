@@ -54,8 +54,8 @@ protected:
                   if (req.matches[1] == "missing.png" || m_failPictures.load())
                       res.status = 404;
                   else if (req.matches[1] == "hosted.png")
-                      res.set_content("{\"response\":{\"files\":[{\"url\":\"" + m_http.url("/files/hosted.png") +
-                                          "\"}]}}",
+                      res.set_content("{\"response\":{\"files\":[{\"url\":\"" +
+                                          m_http.url("/files/hosted.png") + "\"}]}}",
                                       "application/json");
                   else
                       res.set_content(kPicture, "image/png");
@@ -91,7 +91,10 @@ protected:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_asked;
     }
-    void CheckStatus() { m_server->DownloadFile(CDataServer::StatusPath().c_str(), CDataServer::eFileType_Status, nullptr); }
+    void CheckStatus()
+    {
+        m_server->DownloadFile(CDataServer::StatusPath().c_str(), CDataServer::eFileType_Status, nullptr);
+    }
 
     LocalHttpServer m_http;
     std::mutex m_lock;
@@ -103,7 +106,8 @@ protected:
 
 TEST_F(DataServerTest, AStatusFileWithNewsStaysBusyUntilItsPictureIsStored)
 {
-    SetStatus("news,7,news/news_7.png,news\r\nsoftware,optional,250\r\nos_forced,5,0,0,90\r\ndata,42,a,b,c\r\n");
+    SetStatus(
+        "news,7,news/news_7.png,news\r\nsoftware,optional,250\r\nos_forced,5,0,0,90\r\ndata,42,a,b,c\r\n");
     m_holdPictures = true;
     CheckStatus();
     EXPECT_TRUE(m_server->m_bBusy);
@@ -114,7 +118,7 @@ TEST_F(DataServerTest, AStatusFileWithNewsStaysBusyUntilItsPictureIsStored)
     m_holdPictures = false; // the held picture is answered with a 404...
     RunBatch();
     EXPECT_FALSE(m_server->m_bBusy);
-    EXPECT_FALSE(m_server->m_bOk); // ...and the failed picture fails the batch
+    EXPECT_FALSE(m_server->m_bOk);         // ...and the failed picture fails the batch
     EXPECT_EQ(m_server->m_nDataBuild, 42); // what the status file said stays
 
     // Once more with the picture answered.
@@ -263,7 +267,8 @@ TEST_F(DataServerTest, BadAnswersEndTheBatchAsFailed)
                         { res.set_content(std::string(kMaxServerTextFileBytes + 1, 'x'), "text/plain"); });
     faults.server().Get("/empty-list/status/status.php", [](const httplib::Request&, httplib::Response& res)
                         { res.set_content("{\"response\":{\"files\":[]}}", "application/json"); });
-    faults.server().Get("/silent/status/status.php", [&faults](const httplib::Request&, httplib::Response& res)
+    faults.server().Get("/silent/status/status.php",
+                        [&faults](const httplib::Request&, httplib::Response& res)
                         {
                             faults.stall(30.0);
                             res.set_content("late", "text/plain");

@@ -62,14 +62,15 @@ TEST_F(EndToEndTest, TheGameReadsTheShippedTreeAndTheMakersGrantThroughNginx)
     // The maker grants coins with the tool, into the served tree.
     const std::string toolOutput = m_dir + "/tool.txt";
     ASSERT_EQ(RunProgram(TQ_SERVERTOOL,
-                         {"grant", m_prefix + "/www", "01234567-89ab-cdef-0123-456789abcdef", "--coins", "500",
-                          "--add-coins", "25"},
+                         {"grant", m_prefix + "/www", "01234567-89ab-cdef-0123-456789abcdef", "--coins",
+                          "500", "--add-coins", "25"},
                          toolOutput),
               0)
         << ReadWholeFile(toolOutput);
     EXPECT_TRUE(fs::exists(m_prefix + "/www/support_files/" + std::string(kTrackingId) + ".txt"));
     // And the shipped status file passes the tool's check.
-    ASSERT_EQ(RunProgram(TQ_SERVERTOOL, {"check", m_prefix + "/www/status/status.php", "--root", m_prefix + "/www"},
+    ASSERT_EQ(RunProgram(TQ_SERVERTOOL,
+                         {"check", m_prefix + "/www/status/status.php", "--root", m_prefix + "/www"},
                          toolOutput),
               0)
         << ReadWholeFile(toolOutput);

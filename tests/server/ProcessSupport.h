@@ -21,10 +21,10 @@ extern char** environ;
 namespace tqtest
 {
 
-// Runs program with args, its output (both streams) into outputPath; returns the exit code,
-// or -1 when it could not be started or did not end within seconds (it is killed then).
-inline int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputPath,
-                      double seconds = 60.0)
+// Starts program with args (an argument vector, no shell), both output streams into
+// outputPath; false when it cannot be started.
+inline bool Spawn(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& outputPath, pid_t* pid)
 {
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
@@ -36,10 +36,18 @@ inline int RunProgram(const std::string& program, const std::vector<std::string>
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    return rc == 0;
+}
+
+// Runs program with args, its output into outputPath; returns the exit code, or -1 when it
+// could not be started or did not end within seconds (it is killed then).
+inline int RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& outputPath, double seconds = 60.0)
+{
+    pid_t pid = 0;
+    if (!Spawn(program, args, outputPath, &pid))
         return -1;
     int status = 0;
     bool ended = WaitFor([pid, &status] { return ::waitpid(pid, &status, WNOHANG) == pid; }, seconds);
@@ -71,20 +79,7 @@ public:
     {
         std::filesystem::create_directories(prefix + "/run");
         m_log = prefix + "/run/nginx_output.txt";
-        std::vector<std::string> args = {"-p", prefix + "/", "-c", "nginx.conf", "-e", "stderr"};
-        std::vector<std::string> all{nginx};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        int rc = posix_spawn(&m_pid, nginx.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0)
+        if (!Spawn(nginx, {"-p", prefix + "/", "-c", "nginx.conf", "-e", "stderr"}, m_log, &m_pid))
         {
             m_pid = 0;
             *why = "cannot start " + nginx;

@@ -10,8 +10,8 @@
 namespace
 {
 
-SStatusState Status(const std::string& text, int major = 6, int minor = 0, int revision = 1, int appBuild = 100,
-                    int dataBuild = 40, SStatusOutcome* outcome = nullptr)
+SStatusState Status(const std::string& text, int major = 6, int minor = 0, int revision = 1,
+                    int appBuild = 100, int dataBuild = 40, SStatusOutcome* outcome = nullptr)
 {
     SStatusDevice device;
     device.osMajor = major;
@@ -70,8 +70,8 @@ TEST(ServerFiles, StatusFilesAreReadTheSameWithEveryKindOfLineEnd)
     }
     // Mixed: the "\n" inside the first line ends the folder (%s stops at white space).
     SStatusOutcome outcome;
-    SStatusState s = Status("news,3,news/a.png,news\nsoftware,forced,7\r\ndata,41,a,b,c\r\n", 6, 0, 1, 100, 40,
-                            &outcome);
+    SStatusState s =
+        Status("news,3,news/a.png,news\nsoftware,forced,7\r\ndata,41,a,b,c\r\n", 6, 0, 1, 100, 40, &outcome);
     EXPECT_TRUE(s.hasNews);
     EXPECT_EQ(s.forcedBuild, -1); // not a line of its own
     EXPECT_EQ(s.dataBuild, 41);
@@ -118,8 +118,8 @@ TEST(ServerFiles, TheLaterNewsLineDecidesWhileBothPicturesAreFetched)
 {
     SStatusOutcome outcome;
     SStatusState s =
-        Status("news,4,news/a.png,news\nlink_news,5,news/b.png,promo,https://example.org/x?a=1\n", 6, 0, 1, 100, 40,
-               &outcome);
+        Status("news,4,news/a.png,news\nlink_news,5,news/b.png,promo,https://example.org/x?a=1\n", 6, 0, 1,
+               100, 40, &outcome);
     EXPECT_EQ(s.newsNumber, 5);
     EXPECT_FALSE(s.hasNews);
     EXPECT_TRUE(s.hasNewsLink);
@@ -134,9 +134,9 @@ TEST(ServerFiles, TheLaterNewsLineDecidesWhileBothPicturesAreFetched)
 TEST(ServerFiles, LinesThatCannotBeReadChangeNothing)
 {
     const char* lines[] = {
-        "news,x,news/a.png,news",       // no number
-        "news,1,,news",                 // empty picture
-        "news,1,news/a.png",            // no folder
+        "news,x,news/a.png,news",           // no number
+        "news,1,,news",                     // empty picture
+        "news,1,news/a.png",                // no folder
         "news,99999999999,news/a.png,news", // number overflows
         "software,optional,",
         "software,optional,3000000000", // overflows
@@ -167,7 +167,8 @@ TEST(ServerFiles, LinesThatCannotBeReadChangeNothing)
 TEST(ServerFiles, LongTextsAreCutAt255Characters)
 {
     const std::string longName(400, 'p');
-    SStatusLine line = ReadStatusLine("link_news,1,news/" + longName + ".png,news," + "https://x/" + longName);
+    SStatusLine line =
+        ReadStatusLine("link_news,1,news/" + longName + ".png,news," + "https://x/" + longName);
     // The picture path is cut, so its name is not the server's: still read, safely.
     ASSERT_TRUE(line.readable) << line.problem;
     EXPECT_EQ(line.picture.size(), 255u);

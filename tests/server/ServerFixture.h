@@ -46,18 +46,9 @@ class ServerDataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        VeRev::g_bCurlValid = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
-        ASSERT_TRUE(VeRev::g_bCurlValid);
-        std::string pattern = (std::filesystem::temp_directory_path() / "tq_server_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_docs = m_dir + "/docs/";
-        std::filesystem::create_directories(m_docs);
-        eng::FileUtils::getInstance()->setWritablePath(m_docs);
-        CKvFile::ResetPaths();
-        CKvHttpClient* client = CKvHttpClient::getInstance();
-        client->setConnectTimeoutMs(2000);
-        client->setTransferTimeoutMs(4000);
+        ASSERT_TRUE(m_sandbox.start("tq_server", 4000));
+        m_dir = m_sandbox.dir();
+        m_docs = m_sandbox.docs();
         g_nOSMajor = 6;
         g_nOSMinor = 0;
         g_nOSRevision = 1;
@@ -68,26 +59,21 @@ protected:
     void TearDown() override
     {
         m_server->release();
-        CKvHttpClient::destroyInstance();
-        eng::AutoreleasePool::getInstance()->clear();
         KvSettingOverrideServerURL(nullptr);
-        curl_global_cleanup();
-        VeRev::g_bCurlValid = false;
         VeRev::g_bDisableAnalytics = false;
-        eng::FileUtils::getInstance()->setWritablePath("");
-        CKvFile::ResetPaths();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_sandbox.finish();
     }
 
     // Points the game at base and runs frames until the batch is over; returns the frames.
     int RunBatch(double seconds = 20.0)
     {
-        return PumpFrames([this] { return !m_server->m_bBusy && CKvHttpClient::getInstance()->getPendingCount() == 0; },
-                          seconds);
+        return PumpFrames(
+            [this] { return !m_server->m_bBusy && CKvHttpClient::getInstance()->getPendingCount() == 0; },
+            seconds);
     }
     void UseServer(const std::string& base) { KvSettingOverrideServerURL(base.c_str()); }
 
+    NetSandbox m_sandbox;
     std::string m_dir;
     std::string m_docs;
     CDataServer* m_server = nullptr;

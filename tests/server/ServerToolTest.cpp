@@ -27,7 +27,10 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
     }
-    int Tool(const std::vector<std::string>& args) { return RunProgram(TQ_SERVERTOOL, args, m_dir + "/out.txt"); }
+    int Tool(const std::vector<std::string>& args)
+    {
+        return RunProgram(TQ_SERVERTOOL, args, m_dir + "/out.txt");
+    }
     std::string Output() { return ReadWholeFile(m_dir + "/out.txt"); }
 
     std::string m_dir;
@@ -36,10 +39,10 @@ protected:
 TEST_F(ServerToolTest, StatusFilesItWritesAreReadAsMeant)
 {
     const std::string file = m_dir + "/www/status/status.php";
-    ASSERT_EQ(Tool({"status", "--out", file, "--root", m_dir + "/www", "--news", "3,news/a.png,news", "--link-news",
-                    "4,news/a.png,promo,https://example.org/a?b=1,c", "--software", "forced,12", "--software",
-                    "optional,250", "--os-forced", "5.0.0,90", "--os-optional", "4.4.0,91", "--data",
-                    "42,phrases,levels,art"}),
+    ASSERT_EQ(Tool({"status", "--out", file, "--root", m_dir + "/www", "--news", "3,news/a.png,news",
+                    "--link-news", "4,news/a.png,promo,https://example.org/a?b=1,c", "--software",
+                    "forced,12", "--software", "optional,250", "--os-forced", "5.0.0,90", "--os-optional",
+                    "4.4.0,91", "--data", "42,phrases,levels,art"}),
               0)
         << Output();
     std::string text = ReadWholeFile(file);
@@ -57,7 +60,8 @@ TEST_F(ServerToolTest, StatusFilesItWritesAreReadAsMeant)
     EXPECT_EQ(state.dataBuild, 42);
     ASSERT_EQ(outcome.pictures.size(), 2u);
     EXPECT_TRUE(outcome.refused.empty());
-    EXPECT_EQ(Tool({"check", file, "--root", m_dir + "/www", "--os", "6.0.0", "--build", "100"}), 0) << Output();
+    EXPECT_EQ(Tool({"check", file, "--root", m_dir + "/www", "--os", "6.0.0", "--build", "100"}), 0)
+        << Output();
     EXPECT_NE(Output().find("data build 42"), std::string::npos) << Output();
 }
 
@@ -69,9 +73,9 @@ TEST_F(ServerToolTest, LinesTheGameWouldReadDifferentlyAreRefused)
         std::vector<std::string> line;
         int exitCode;
     } cases[] = {
-        {{"--news", "1,news/it's.png,news"}, 1},        // an apostrophe ends the field
-        {{"--news", "1,news/a.png,my news"}, 1},        // white space ends the folder
-        {{"--news", "1,../../tquill1.dat,news"}, 1},    // outside the download folder
+        {{"--news", "1,news/it's.png,news"}, 1},     // an apostrophe ends the field
+        {{"--news", "1,news/a.png,my news"}, 1},     // white space ends the folder
+        {{"--news", "1,../../tquill1.dat,news"}, 1}, // outside the download folder
         {{"--news", "1,news/a.png,/tmp"}, 1},
         {{"--news", "x,news/a.png,news"}, 1},
         {{"--news", "1,news/" + std::string(300, 'a') + ".png,news"}, 1}, // cut at 255
@@ -102,7 +106,8 @@ TEST_F(ServerToolTest, LinesTheGameWouldReadDifferentlyAreRefused)
 TEST_F(ServerToolTest, GrantsAreWrittenForATrackingIdWithinTheCoinRange)
 {
     const std::string root = m_dir + "/www";
-    ASSERT_EQ(Tool({"grant", root, "9f1c2d3e0a4b4c5d8e6f7a8b9c0d1e2f", "--coins", "500", "--analytics", "0"}), 0)
+    ASSERT_EQ(Tool({"grant", root, "9f1c2d3e0a4b4c5d8e6f7a8b9c0d1e2f", "--coins", "500", "--analytics", "0"}),
+              0)
         << Output();
     const std::string file = root + "/support_files/9F1C2D3E0A4B4C5D8E6F7A8B9C0D1E2F.txt";
     EXPECT_EQ(ReadWholeFile(file), "coins,500\nanalytics,0\n");
@@ -117,7 +122,9 @@ TEST_F(ServerToolTest, GrantsAreWrittenForATrackingIdWithinTheCoinRange)
         {{"grant", root, "../../etc/passwd", "--coins", "5"}, 1},
         {{"grant", root, "9F1C2D3E", "--coins", "5"}, 1},
         {{"grant", root, "9F1C2D3E0A4B4C5D8E6F7A8B9C0D1E2F", "--coins", "-5"}, 1},
-        {{"grant", root, "9F1C2D3E0A4B4C5D8E6F7A8B9C0D1E2F", "--coins", std::to_string(kMaxSupportCoins + 1LL)}, 1},
+        {{"grant", root, "9F1C2D3E0A4B4C5D8E6F7A8B9C0D1E2F", "--coins",
+          std::to_string(kMaxSupportCoins + 1LL)},
+         1},
         {{"grant", root, "9F1C2D3E0A4B4C5D8E6F7A8B9C0D1E2F", "--add-coins", "12x"}, 1},
         {{"grant", root, "9F1C2D3E0A4B4C5D8E6F7A8B9C0D1E2F"}, 64},
         {{"grant", root, "9F1C2D3E0A4B4C5D8E6F7A8B9C0D1E2F", "--gems", "5"}, 64},

@@ -161,8 +161,8 @@ bool ParseVersion(const std::string& text, int* major, int* minor, int* revision
             break;
         start = dot + 1;
     }
-    return parts.size() == 3 && ParseInt(parts[0], 0, INT_MAX, major) && ParseInt(parts[1], 0, INT_MAX, minor) &&
-           ParseInt(parts[2], 0, INT_MAX, revision);
+    return parts.size() == 3 && ParseInt(parts[0], 0, INT_MAX, major) &&
+           ParseInt(parts[1], 0, INT_MAX, minor) && ParseInt(parts[2], 0, INT_MAX, revision);
 }
 
 // Builds the status line of one option and checks that the game reads it back as meant.
@@ -188,7 +188,8 @@ bool MakeStatusLine(const std::string& option, const std::string& value, std::st
     else if (option == "--software")
     {
         std::vector<std::string> p = SplitCommas(value, 2);
-        if (p.size() != 2 || (p[0] != "forced" && p[0] != "optional") || !ParseInt(p[1], INT_MIN, INT_MAX, &want.build))
+        if (p.size() != 2 || (p[0] != "forced" && p[0] != "optional") ||
+            !ParseInt(p[1], INT_MIN, INT_MAX, &want.build))
         {
             *why = "needs forced,BUILD or optional,BUILD";
             return false;
@@ -246,8 +247,8 @@ bool MakeStatusLine(const std::string& option, const std::string& value, std::st
     {
     case SStatusLine::kNews:
     case SStatusLine::kLinkNews:
-        same = same && got.number == want.number && got.picture == want.picture && got.folder == want.folder &&
-               got.link == want.link;
+        same = same && got.number == want.number && got.picture == want.picture &&
+               got.folder == want.folder && got.link == want.link;
         break;
     case SStatusLine::kSoftware:
         same = same && got.forced == want.forced && got.build == want.build;
@@ -258,16 +259,17 @@ bool MakeStatusLine(const std::string& option, const std::string& value, std::st
                got.build == want.build;
         break;
     case SStatusLine::kData:
-        same = same && got.build == want.build && got.texts[0] == want.texts[0] && got.texts[1] == want.texts[1] &&
-               got.texts[2] == want.texts[2];
+        same = same && got.build == want.build && got.texts[0] == want.texts[0] &&
+               got.texts[1] == want.texts[1] && got.texts[2] == want.texts[2];
         break;
     case SStatusLine::kUnknown:
         break;
     }
     if (!same)
     {
-        *why = "the game would read it differently (a comma, an apostrophe or white space inside a field, or a "
-               "field longer than 255 characters)";
+        *why =
+            "the game would read it differently (a comma, an apostrophe or white space inside a field, or a "
+            "field longer than 255 characters)";
         return false;
     }
     return true;
@@ -285,7 +287,8 @@ bool CheckPicture(const std::string& root, const std::string& picture, std::stri
     }
     if (fs::file_size(path, ec) > kMaxNewsPictureBytes)
     {
-        *why = "the picture " + path.string() + " is larger than " + std::to_string(kMaxNewsPictureBytes) + " bytes";
+        *why = "the picture " + path.string() + " is larger than " + std::to_string(kMaxNewsPictureBytes) +
+               " bytes";
         return false;
     }
     return true;
@@ -296,7 +299,7 @@ int CommandStatus(int argc, char** argv)
     std::string out, root;
     std::vector<std::string> lines;
     std::vector<std::string> pictures;
-    for (int i = 2; i < argc; ++i)
+    for (int i = 2; i < argc; i += 2)
     {
         std::string option = argv[i];
         if (i + 1 >= argc)
@@ -304,7 +307,7 @@ int CommandStatus(int argc, char** argv)
             std::fprintf(stderr, "tq_servertool: %s needs a value\n", option.c_str());
             return kExitUsage;
         }
-        std::string value = argv[++i];
+        std::string value = argv[i + 1];
         if (option == "--out")
         {
             out = value;
@@ -318,8 +321,10 @@ int CommandStatus(int argc, char** argv)
         std::string line, why;
         if (!MakeStatusLine(option, value, &line, &why))
         {
-            std::fprintf(stderr, "tq_servertool: refused %s %s: %s\n", option.c_str(), value.c_str(), why.c_str());
-            return option.rfind("--", 0) == 0 && why == "is not a status line option" ? kExitUsage : kExitRefused;
+            std::fprintf(stderr, "tq_servertool: refused %s %s: %s\n", option.c_str(), value.c_str(),
+                         why.c_str());
+            return option.rfind("--", 0) == 0 && why == "is not a status line option" ? kExitUsage
+                                                                                      : kExitRefused;
         }
         lines.push_back(line);
         if (option == "--news" || option == "--link-news")
@@ -327,7 +332,8 @@ int CommandStatus(int argc, char** argv)
     }
     if (out.empty() || lines.empty())
     {
-        std::fputs("tq_servertool: status needs --out FILE and at least one line option (see --help)\n", stderr);
+        std::fputs("tq_servertool: status needs --out FILE and at least one line option (see --help)\n",
+                   stderr);
         return kExitUsage;
     }
     for (const std::string& picture : pictures)
@@ -369,7 +375,7 @@ int CommandCheck(int argc, char** argv)
     SStatusDevice device;
     device.osMajor = 4;
     SStatusState state;
-    for (int i = 3; i < argc; ++i)
+    for (int i = 3; i < argc; i += 2)
     {
         std::string option = argv[i];
         std::string value = i + 1 < argc ? argv[i + 1] : "";
@@ -389,7 +395,6 @@ int CommandCheck(int argc, char** argv)
             std::fprintf(stderr, "tq_servertool: check: bad option %s %s\n", option.c_str(), value.c_str());
             return kExitUsage;
         }
-        ++i;
     }
     std::string text, why;
     if (!ReadFile(file, &text, &why))
@@ -400,7 +405,8 @@ int CommandCheck(int argc, char** argv)
     bool clean = true;
     if (text.size() > kMaxServerTextFileBytes)
     {
-        std::printf("the file is larger than %zu bytes: the game fails its download\n", kMaxServerTextFileBytes);
+        std::printf("the file is larger than %zu bytes: the game fails its download\n",
+                    kMaxServerTextFileBytes);
         clean = false;
     }
     if (text.find('\0') != std::string::npos)
@@ -421,7 +427,8 @@ int CommandCheck(int argc, char** argv)
         }
         if (!got.readable)
         {
-            std::printf("line %d: %s: %s\n", number, got.refused ? "refused" : "ignored", got.problem.c_str());
+            std::printf("line %d: %s: %s\n", number, got.refused ? "refused" : "ignored",
+                        got.problem.c_str());
             clean = false;
             continue;
         }
@@ -430,7 +437,8 @@ int CommandCheck(int argc, char** argv)
         case SStatusLine::kNews:
         case SStatusLine::kLinkNews:
             std::printf("line %d: news %d: %s into %s/%s%s\n", number, got.number, got.picture.c_str(),
-                        got.folder.c_str(), got.key == SStatusLine::kLinkNews ? ", opens " : "", got.link.c_str());
+                        got.folder.c_str(), got.key == SStatusLine::kLinkNews ? ", opens " : "",
+                        got.link.c_str());
             if (!root.empty() && !CheckPicture(root, got.picture, &why))
             {
                 std::printf("line %d: %s\n", number, why.c_str());
@@ -443,8 +451,8 @@ int CommandCheck(int argc, char** argv)
         case SStatusLine::kOSForced:
         case SStatusLine::kOSOptional:
             std::printf("line %d: %s build %d from system %d.%d.%d on\n", number,
-                        got.key == SStatusLine::kOSForced ? "forced" : "optional", got.build, got.major, got.minor,
-                        got.revision);
+                        got.key == SStatusLine::kOSForced ? "forced" : "optional", got.build, got.major,
+                        got.minor, got.revision);
             break;
         case SStatusLine::kData:
             std::printf("line %d: data build %d\n", number, got.build);
@@ -455,12 +463,13 @@ int CommandCheck(int argc, char** argv)
     }
     SStatusOutcome outcome;
     ApplyStatusText(text.data(), text.size(), device, state, outcome);
-    std::printf("on system %d.%d.%d with build %d: forced %d.%d.%d build %d, optional %d.%d.%d build %d, data build "
-                "%d, news %d (%s)\n",
-                device.osMajor, device.osMinor, device.osRevision, device.applicationBuild, state.forcedMajor,
-                state.forcedMinor, state.forcedRevision, state.forcedBuild, state.optionalMajor, state.optionalMinor,
-                state.optionalRevision, state.optionalBuild, state.dataBuild, state.newsNumber,
-                state.hasNewsLink ? "with a link" : (state.hasNews ? "picture" : "none"));
+    std::printf(
+        "on system %d.%d.%d with build %d: forced %d.%d.%d build %d, optional %d.%d.%d build %d, data build "
+        "%d, news %d (%s)\n",
+        device.osMajor, device.osMinor, device.osRevision, device.applicationBuild, state.forcedMajor,
+        state.forcedMinor, state.forcedRevision, state.forcedBuild, state.optionalMajor, state.optionalMinor,
+        state.optionalRevision, state.optionalBuild, state.dataBuild, state.newsNumber,
+        state.hasNewsLink ? "with a link" : (state.hasNews ? "picture" : "none"));
     return clean ? kExitOk : kExitRefused;
 }
 
@@ -493,7 +502,8 @@ int CommandGrant(int argc, char** argv)
     std::string root = argv[2], id;
     if (!NormaliseTrackingId(argv[3], &id))
     {
-        std::fprintf(stderr, "tq_servertool: refused: \"%s\" is not a tracking id (32 hexadecimal digits)\n", argv[3]);
+        std::fprintf(stderr, "tq_servertool: refused: \"%s\" is not a tracking id (32 hexadecimal digits)\n",
+                     argv[3]);
         return kExitRefused;
     }
     std::string text;
@@ -544,8 +554,8 @@ int CommandGrant(int argc, char** argv)
     }
     SSupportState got;
     ApplySupportText(text.data(), text.size(), got);
-    if (got.coins != want.coins || got.addedCoins != want.addedCoins || got.analyticsSet != want.analyticsSet ||
-        got.analyticsOn != want.analyticsOn)
+    if (got.coins != want.coins || got.addedCoins != want.addedCoins ||
+        got.analyticsSet != want.analyticsSet || got.analyticsOn != want.analyticsOn)
     {
         std::fputs("tq_servertool: refused: the game would read the support file differently\n", stderr);
         return kExitRefused;
@@ -582,7 +592,8 @@ int CommandCheckSupport(int argc, char** argv)
         SSupportLine got = ReadSupportLine(line);
         if (got.key == SSupportLine::kUnknown || !got.readable || got.clamped)
         {
-            std::printf("line %d: %s: %s\n", number, got.clamped ? "held to the coin range" : "ignored", line.c_str());
+            std::printf("line %d: %s: %s\n", number, got.clamped ? "held to the coin range" : "ignored",
+                        line.c_str());
             clean = false;
         }
     }

@@ -3,6 +3,16 @@
 
 #include "net/KvHttpRequest.h"
 
+// Points slot at target, holding a reference to it instead of the one it held.
+static void HoldTarget(eng::Ref*& slot, eng::Ref* target)
+{
+    if (target)
+        target->retain();
+    if (slot)
+        slot->release();
+    slot = target;
+}
+
 CKvHttpRequest::CKvHttpRequest() = default;
 
 CKvHttpRequest::~CKvHttpRequest()
@@ -19,21 +29,13 @@ CKvHttpRequest::~CKvHttpRequest()
 
 void CKvHttpRequest::setResponseTarget(eng::Ref* target, ResponseHandler handler)
 {
-    if (target)
-        target->retain();
-    if (m_pResponseTarget)
-        m_pResponseTarget->release();
-    m_pResponseTarget = target;
+    HoldTarget(m_pResponseTarget, target);
     m_responseHandler = std::move(handler);
 }
 
 void CKvHttpRequest::setProgressTarget(eng::Ref* target, ProgressHandler handler)
 {
-    if (target)
-        target->retain();
-    if (m_pProgressTarget)
-        m_pProgressTarget->release();
-    m_pProgressTarget = target;
+    HoldTarget(m_pProgressTarget, target);
     m_progressHandler = std::move(handler);
 }
 
