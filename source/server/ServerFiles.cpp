@@ -123,7 +123,7 @@ bool CheckNewsPaths(SStatusLine& line)
 
 int ClampCoins(int value, int low, bool* clamped)
 {
-    int held = std::max(low, std::min(kMaxSupportCoins, value));
+    int held = KvClamp(value, low, kMaxSupportCoins);
     *clamped = held != value;
     return held;
 }
