@@ -141,13 +141,16 @@ const std::vector<HostOption> kOptions = {
     {"--help", nullptr, "usage", nullptr, [](const char*, HostOptions& o) { return setFlag(o.help); }},
 };
 
-// Options that cannot go together, and why.
-const struct
+// A rule between two options, and the reason told when it is broken.
+struct OptionRule
 {
-    const char* first;
-    const char* second;
+    const char* option;
+    const char* other;
     const char* reason;
-} kConflicts[] = {
+};
+
+// Options that cannot go together.
+const OptionRule kConflicts[] = {
     {"--demo", "--level", "both choose what runs"},
     {"--demo", "--autoplay", "both choose what runs"},
     {"--level", "--autoplay", "both choose what runs"},
@@ -158,12 +161,7 @@ const struct
 };
 
 // Options that mean something only with another.
-const struct
-{
-    const char* option;
-    const char* needs;
-    const char* reason;
-} kNeeds[] = {
+const OptionRule kNeeds[] = {
     {"--puzzle", "--level", "to say which level"},
     {"--screenshot-every", "--autoplay", "whose frames it saves"},
 };
@@ -282,17 +280,17 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
         return true; // --help answers whatever else is asked
     for (const auto& rule : kNeeds)
     {
-        if (isGiven(rule.option) && !isGiven(rule.needs))
+        if (isGiven(rule.option) && !isGiven(rule.other))
         {
-            error = std::string(rule.option) + " needs " + rule.needs + " " + rule.reason;
+            error = std::string(rule.option) + " needs " + rule.other + " " + rule.reason;
             return false;
         }
     }
     for (const auto& rule : kConflicts)
     {
-        if (isGiven(rule.first) && isGiven(rule.second))
+        if (isGiven(rule.option) && isGiven(rule.other))
         {
-            error = std::string(rule.first) + " and " + rule.second + " cannot go together: " + rule.reason;
+            error = std::string(rule.option) + " and " + rule.other + " cannot go together: " + rule.reason;
             return false;
         }
     }
