@@ -136,9 +136,11 @@ bool saveScreenshot(const std::string& path)
     std::string target = path;
     if (!eng::FileUtils::isAbsolutePath(target))
     {
+        // Relative to where the player ran us, never to the documents directory.
         char cwd[4096];
-        if (::getcwd(cwd, sizeof(cwd)))
-            target = std::string(cwd) + "/" + target; // relative to where the player ran us
+        if (!::getcwd(cwd, sizeof(cwd)))
+            return false;
+        target = std::string(cwd) + "/" + target;
     }
     return texture->saveToFile(target, eng::ImageFormat::PNG);
 }
@@ -220,6 +222,7 @@ struct HostSession
     SDL_Window* window = nullptr;
     float dpiScale = 1.0f; // read by the mouse event watch while the window lives
     WindowEvents events;
+    bool screenshotFailed = false; // an autoplay screenshot could not be written
 };
 
 // Checks what --level asked for against the game's categories, levels and puzzles.
@@ -532,7 +535,12 @@ void RunFrameLoop(const HostOptions& options, HostSession& session, AppDelegate&
             {
                 char name[64];
                 std::snprintf(name, sizeof(name), "tilequill_autoplay_%07d.png", frame);
-                saveScreenshot(name);
+                if (!saveScreenshot(name) && !session.screenshotFailed)
+                {
+                    std::fprintf(stderr,
+                                 "tilequill: could not save the screenshot %s (and stops saying so)\n", name);
+                    session.screenshotFailed = true;
+                }
             }
         }
         auto frameStart = Clock::now();
@@ -572,9 +580,9 @@ void RunFrameLoop(const HostOptions& options, HostSession& session, AppDelegate&
 
 // After the loop: the screenshot, the bot's summary, and the last save (like going to the
 // background, so nothing is lost). Returns the exit code.
-int FinishRun(const HostOptions& options, AppDelegate& app, AutoplayBot& bot)
+int FinishRun(const HostOptions& options, const HostSession& session, AppDelegate& app, AutoplayBot& bot)
 {
-    int exitCode = 0;
+    int exitCode = session.screenshotFailed ? 1 : 0;
     if (!options.screenshot.empty())
     {
         if (saveScreenshot(options.screenshot))
@@ -642,7 +650,7 @@ int RunHost(const HostOptions& options)
         app.applicationDidFinishLaunching();
         MarkStopSignalsRunning();
         RunFrameLoop(options, session, app, bot);
-        exitCode = FinishRun(options, app, bot);
+        exitCode = FinishRun(options, session, app, bot);
         if (const int signalNumber = StopSignal())
         {
             const bool saved = app.getLastSaveResult() == 1;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -143,6 +144,36 @@ TEST_F(HostRunTest, HeadlessSizeIsCappedAndSaysSo)
     ASSERT_TRUE(eng::loadImageRGBA(options.screenshot, rgba, w, h));
     EXPECT_EQ(w, 4096);
     EXPECT_EQ(h, 2048);
+}
+
+// The bot's screenshots go where it was started; when that folder is gone they are not
+// written elsewhere (once they went into the scratch documents folder, deleted at the end):
+// the run says so and fails.
+TEST_F(HostRunTest, AutoplayScreenshotThatCannotBeWrittenIsNamed)
+{
+    const std::string gone = m_dir.path() + "/gone";
+    ASSERT_TRUE(eng::FileUtils::createDirectories(gone));
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    HostOptions options;
+    options.headless = true;
+    options.autoplay = 1;
+    options.screenshotEvery = 2;
+    options.frames = 5;
+    options.hasSeed = true;
+    options.seed = 5;
+    options.dataDir = m_dir.path() + "/docs";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = host::RunHost(options);
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    std::filesystem::current_path(here);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(err.find("could not save the screenshot tilequill_autoplay_0000000.png"), std::string::npos)
+        << err;
+    EXPECT_FALSE(fileExists(options.dataDir + "/tilequill_autoplay_0000000.png"));
 }
 
 TEST_F(HostRunTest, PlainStartOpensThePlayersNextLevel)
