@@ -8,6 +8,13 @@ if(TQ_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(TQ_SANITIZE_THREADS)
+  if(TQ_SANITIZE)
+    message(FATAL_ERROR "TQ_SANITIZE_THREADS and TQ_SANITIZE cannot go together (the tsan and asan presets)")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # Where the game finds "assets/...": the build's generated tree first, then the source tree.
 set(TQ_BUILD_ROOT "${CMAKE_BINARY_DIR}")

@@ -1,262 +1,305 @@
-// Command-line parsing for the desktop program.
+// Command-line parsing for the desktop program: the option table, the rules between options,
+// one loop that reads argv against them, and the --help text made from the same table.
 
 #include "CommandLine.h"
 
 #include "KvBuildSettings.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
-// Whole decimal number in [minValue, maxValue]; no sign games, no trailing junk.
-static bool parseLong(const char* text, long minValue, long maxValue, long& out)
+namespace
 {
-    if (!text || !*text)
+
+constexpr int kUsageWidth = 80; // --help fits a standard terminal
+constexpr int kHelpColumn = 25; // where the help text of an option starts
+constexpr int kMaxDigits = 10;  // no value of any option needs more
+
+// A plain decimal number in [minValue, maxValue]: digits only, so no sign, no blanks, no junk.
+bool readNumber(const char* text, long minValue, long maxValue, long& out)
+{
+    const size_t length = text ? std::strlen(text) : 0;
+    if (length == 0 || length > static_cast<size_t>(kMaxDigits))
         return false;
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < minValue || v > maxValue)
+    long v = 0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    if (v < minValue || v > maxValue)
         return false;
     out = v;
     return true;
 }
 
-// "WIDTHxHEIGHT", each 64 to 16384.
-static bool parseSize(const char* text, int& w, int& h)
+bool setNumber(const char* text, long minValue, long maxValue, int& out)
 {
-    if (!text)
+    long v = 0;
+    if (!readNumber(text, minValue, maxValue, v))
         return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool setFlag(bool& flag)
+{
+    flag = true;
+    return true;
+}
+
+bool setText(const char* text, std::string& out)
+{
+    if (!text || !*text)
+        return false;
+    out = text;
+    return true;
+}
+
+// "WIDTHxHEIGHT", each 64 to 16384.
+bool setSize(const char* text, HostOptions& out)
+{
     const char* x = std::strpbrk(text, "xX");
     if (!x)
         return false;
-    std::string first(text, x);
-    long lw = 0, lh = 0;
-    if (!parseLong(first.c_str(), 64, 16384, lw) || !parseLong(x + 1, 64, 16384, lh))
+    const std::string first(text, x);
+    long w = 0, h = 0;
+    if (!readNumber(first.c_str(), 64, 16384, w) || !readNumber(x + 1, 64, 16384, h))
         return false;
-    w = static_cast<int>(lw);
-    h = static_cast<int>(lh);
+    out.windowWidth = static_cast<int>(w);
+    out.windowHeight = static_cast<int>(h);
     return true;
+}
+
+// "CATEGORY:LEVEL": a category number or key word of lower-case letters, a level from 1 to 60.
+// The game checks the category and the level against its content once it is loaded.
+bool setLevel(const char* text, HostOptions& out)
+{
+    const char* colon = std::strrchr(text, ':');
+    if (!colon || colon == text || colon - text > 32)
+        return false;
+    const std::string category(text, colon);
+    for (char c : category)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '_'))
+            return false;
+    long level = 0;
+    if (!readNumber(colon + 1, 1, 60, level))
+        return false;
+    out.levelCategory = category;
+    out.level = static_cast<int>(level);
+    return true;
+}
+
+bool setSeed(const char* text, HostOptions& out)
+{
+    if (!readNumber(text, 0, 2147483647L, out.seed))
+        return false;
+    out.hasSeed = true;
+    return true;
+}
+
+const std::vector<HostOption> kOptions = {
+    {"--data-dir", "DIR",
+     "keep the saved game, the log and the analytics journal in DIR (default `$XDG_DATA_HOME/tilequill/`, "
+     "else `~/.local/share/tilequill/`)",
+     "a directory", [](const char* v, HostOptions& o) { return setText(v, o.dataDir); }},
+    {"--window", "WIDTHxHEIGHT",
+     "window size in points, 64 to 16384 each (default: portrait 3:4, about 80 % of the display height, at "
+     "most 768 by 1024); a size the display cannot show, or above 4096 by 4096 headless, is scaled down "
+     "to fit",
+     "WIDTHxHEIGHT (64 to 16384 each)", [](const char* v, HostOptions& o) { return setSize(v, o); }},
+    {"--fullscreen", nullptr, "start in full screen; F11 toggles it", nullptr,
+     [](const char*, HostOptions& o) { return setFlag(o.fullscreen); }},
+    {"--headless", nullptr, "draw off-screen, no display needed", nullptr,
+     [](const char*, HostOptions& o) { return setFlag(o.headless); }},
+    {"--frames", "N", "quit after N frames", "a number of frames from 1 to 100000000",
+     [](const char* v, HostOptions& o) { return setNumber(v, 1, 100000000L, o.frames); }},
+    {"--screenshot", "FILE", "save a PNG of the last frame", "a file name",
+     [](const char* v, HostOptions& o) { return setText(v, o.screenshot); }},
+    {"--seed", "N", "fixed random seed (0 to 2147483647), for reproducible runs",
+     "a number from 0 to 2147483647", [](const char* v, HostOptions& o) { return setSeed(v, o); }},
+    {"--demo", nullptr,
+     "the framework showcase (buttons, the ten sprite-sheet play modes, fireworks, sounds)", nullptr,
+     [](const char*, HostOptions& o) { return setFlag(o.demo); }},
+    {"--level", "CAT:LEVEL",
+     "open the game screen on a level with the saved game: CAT is the category number (0 daily challenge, "
+     "1 to 13) or its name (`movies`, `tv`, `daily`...), LEVEL counts from 1; leaving the level opens the "
+     "same (or, after \"next\", the following) level until the map exists",
+     "CATEGORY:LEVEL (a category number or name, a level from 1)",
+     [](const char* v, HostOptions& o) { return setLevel(v, o); }},
+    {"--puzzle", "N", "with `--level`: replay only puzzle N of the level", "a puzzle number from 1 to 5",
+     [](const char* v, HostOptions& o) { return setNumber(v, 1, 5, o.puzzle); }},
+    {"--tutorial", nullptr, "play the first game's lessons again on the saved game", nullptr,
+     [](const char*, HostOptions& o) { return setFlag(o.tutorial); }},
+    {"--autoplay", "PUZZLES",
+     "the bot plays this many puzzles headless on the null backend (in a scratch data directory unless "
+     "`--data-dir` is given) and prints a line per puzzle and a summary; exit code 1 when it gets stuck",
+     "a number of puzzles from 1 to 1000000",
+     [](const char* v, HostOptions& o) { return setNumber(v, 1, 1000000L, o.autoplay); }},
+    {"--screenshot-every", "N",
+     "with `--autoplay`: draw off-screen and save `tilequill_autoplay_FRAME.png` every N frames",
+     "a number of frames from 1 to 100000000",
+     [](const char* v, HostOptions& o) { return setNumber(v, 1, 100000000L, o.screenshotEvery); }},
+    {"--server-url", "URL",
+     "fetch the status file, news pictures and support files from this http or https server for this run "
+     "(ahead of `TILEQUILL_SERVER_URL` and the build setting)",
+     "an http:// or https:// address",
+     [](const char* v, HostOptions& o) { return KvSettingIsWebURL(v) && setText(v, o.serverUrl); }},
+    {"--help", nullptr, "usage", nullptr, [](const char*, HostOptions& o) { return setFlag(o.help); }},
+};
+
+// A rule between two options, and the reason told when it is broken.
+struct OptionRule
+{
+    const char* option;
+    const char* other;
+    const char* reason;
+};
+
+// Options that cannot go together.
+const OptionRule kConflicts[] = {
+    {"--demo", "--level", "both choose what runs"},
+    {"--demo", "--autoplay", "both choose what runs"},
+    {"--level", "--autoplay", "both choose what runs"},
+    {"--tutorial", "--demo", "the showcase has no lessons"},
+    {"--tutorial", "--autoplay", "the bot plays its own game"},
+    {"--fullscreen", "--headless", "a headless run has no window"},
+    {"--fullscreen", "--autoplay", "the bot runs headless"},
+};
+
+// Options that mean something only with another.
+const OptionRule kNeeds[] = {
+    {"--puzzle", "--level", "to say which level"},
+    {"--screenshot-every", "--autoplay", "whose frames it saves"},
+};
+
+const HostOption* findOption(const std::string& name)
+{
+    for (const HostOption& option : kOptions)
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
+// A word that is an option, never the value of the one before it.
+bool looksLikeOption(const char* word)
+{
+    return std::strncmp(word, "--", 2) == 0;
+}
+
+// The help text as --help prints it: without the README's code marks.
+std::string plainText(const char* help)
+{
+    std::string text;
+    for (const char* c = help; *c; ++c)
+        if (*c != '`')
+            text += *c;
+    return text;
+}
+
+// Appends words to out, filling lines up to kUsageWidth from kHelpColumn on.
+void appendWrapped(std::string& out, const std::string& text, int column)
+{
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (column > kHelpColumn && column + 1 + static_cast<int>(word.size()) > kUsageWidth)
+        {
+            out += "\n" + std::string(kHelpColumn, ' ');
+            column = kHelpColumn;
+        }
+        else if (column > kHelpColumn)
+        {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += static_cast<int>(word.size());
+        start = end + 1;
+    }
+    out += '\n';
+}
+
+} // namespace
+
+const std::vector<HostOption>& HostOptionTable()
+{
+    return kOptions;
 }
 
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::string& error)
 {
     out = HostOptions();
     error.clear();
+    std::vector<bool> given(kOptions.size(), false);
+    auto isGiven = [&given](const char* name) { return given[findOption(name) - kOptions.data()]; };
     for (int i = 1; i < argc; ++i)
     {
-        std::string arg = argv[i];
-        std::string value;
-        bool hasInlineValue = false;
-        size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos)
+        std::string name = argv[i];
+        const char* inlineValue = nullptr;
+        const size_t eq = name.find('=');
+        if (looksLikeOption(argv[i]) && eq != std::string::npos)
         {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasInlineValue = true;
+            inlineValue = argv[i] + eq + 1;
+            name.resize(eq);
         }
-        auto takeValue = [&](const char* name) -> const char*
+        const HostOption* option = findOption(name == "-h" ? "--help" : name);
+        if (!option)
         {
-            if (hasInlineValue)
-                return value.c_str();
-            if (i + 1 >= argc)
+            error = (argv[i][0] == '-' ? "unknown option \"" : "unexpected argument \"") +
+                    std::string(argv[i]) + "\" (try --help)";
+            return false;
+        }
+        if (given[option - kOptions.data()])
+        {
+            error = std::string(option->name) + " is given twice";
+            return false;
+        }
+        given[option - kOptions.data()] = true;
+        const char* value = inlineValue;
+        if (!option->argument && value)
+        {
+            error = std::string(option->name) + " takes no value";
+            return false;
+        }
+        if (option->argument && !value)
+        {
+            if (i + 1 >= argc || looksLikeOption(argv[i + 1]))
             {
-                error = std::string(name) + " needs a value";
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        auto noValue = [&](const char* name)
-        {
-            if (hasInlineValue)
-            {
-                error = std::string(name) + " takes no value";
-                return false;
-            }
-            return true;
-        };
-
-        if (arg == "--help" || arg == "-h")
-        {
-            if (!noValue("--help"))
-                return false;
-            out.help = true;
-        }
-        else if (arg == "--headless")
-        {
-            if (!noValue("--headless"))
-                return false;
-            out.headless = true;
-        }
-        else if (arg == "--fullscreen")
-        {
-            if (!noValue("--fullscreen"))
-                return false;
-            out.fullscreen = true;
-        }
-        else if (arg == "--demo")
-        {
-            if (!noValue("--demo"))
-                return false;
-            out.demo = true;
-        }
-        else if (arg == "--tutorial")
-        {
-            if (!noValue("--tutorial"))
-                return false;
-            out.tutorial = true;
-        }
-        else if (arg == "--data-dir")
-        {
-            const char* v = takeValue("--data-dir");
-            if (!v)
-                return false;
-            if (!*v)
-            {
-                error = "--data-dir needs a directory";
+                error = std::string(option->name) + " needs a value (" + option->argument + ")";
+                if (i + 1 < argc)
+                    error += ", not the option " + std::string(argv[i + 1]);
                 return false;
             }
-            out.dataDir = v;
+            value = argv[++i];
         }
-        else if (arg == "--frames")
+        if (!option->apply(value, out))
         {
-            const char* v = takeValue("--frames");
-            long n = 0;
-            if (!v)
-                return false;
-            if (!parseLong(v, 1, 100000000L, n))
-            {
-                error = std::string("--frames needs a whole number of frames, not \"") + v + "\"";
-                return false;
-            }
-            out.frames = static_cast<int>(n);
-        }
-        else if (arg == "--screenshot")
-        {
-            const char* v = takeValue("--screenshot");
-            if (!v)
-                return false;
-            if (!*v)
-            {
-                error = "--screenshot needs a file name";
-                return false;
-            }
-            out.screenshot = v;
-        }
-        else if (arg == "--window")
-        {
-            const char* v = takeValue("--window");
-            if (!v)
-                return false;
-            if (!parseSize(v, out.windowWidth, out.windowHeight))
-            {
-                error = std::string("--window needs WIDTHxHEIGHT (64 to 16384 each), not \"") + v + "\"";
-                return false;
-            }
-        }
-        else if (arg == "--seed")
-        {
-            const char* v = takeValue("--seed");
-            long n = 0;
-            if (!v)
-                return false;
-            if (!parseLong(v, 0, 2147483647L, n))
-            {
-                error = std::string("--seed needs a number from 0 to 2147483647, not \"") + v + "\"";
-                return false;
-            }
-            out.hasSeed = true;
-            out.seed = n;
-        }
-        else if (arg == "--level")
-        {
-            const char* v = takeValue("--level");
-            if (!v)
-                return false;
-            const char* colon = std::strrchr(v, ':');
-            long n = 0;
-            std::string category = colon ? std::string(v, colon) : std::string();
-            bool okCategory = !category.empty() && category.size() <= 32;
-            for (char c : category)
-                if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '_'))
-                    okCategory = false;
-            if (!colon || !okCategory || !parseLong(colon + 1, 1, 60, n))
-            {
-                error =
-                    std::string(
-                        "--level needs CATEGORY:LEVEL (a category number or name, a level from 1), not \"") +
-                    v + "\"";
-                return false;
-            }
-            out.levelCategory = category;
-            out.level = static_cast<int>(n);
-        }
-        else if (arg == "--puzzle")
-        {
-            const char* v = takeValue("--puzzle");
-            long n = 0;
-            if (!v)
-                return false;
-            if (!parseLong(v, 1, 5, n))
-            {
-                error = std::string("--puzzle needs a puzzle number from 1 to 5, not \"") + v + "\"";
-                return false;
-            }
-            out.puzzle = static_cast<int>(n);
-        }
-        else if (arg == "--autoplay")
-        {
-            const char* v = takeValue("--autoplay");
-            long n = 0;
-            if (!v)
-                return false;
-            if (!parseLong(v, 1, 1000000L, n))
-            {
-                error = std::string("--autoplay needs a number of puzzles, not \"") + v + "\"";
-                return false;
-            }
-            out.autoplay = static_cast<int>(n);
-        }
-        else if (arg == "--screenshot-every")
-        {
-            const char* v = takeValue("--screenshot-every");
-            long n = 0;
-            if (!v)
-                return false;
-            if (!parseLong(v, 1, 100000000L, n))
-            {
-                error = std::string("--screenshot-every needs a number of frames, not \"") + v + "\"";
-                return false;
-            }
-            out.screenshotEvery = static_cast<int>(n);
-        }
-        else if (arg == "--server-url")
-        {
-            const char* v = takeValue("--server-url");
-            if (!v)
-                return false;
-            if (!KvSettingIsWebURL(v))
-            {
-                error = std::string("--server-url needs an http:// or https:// address, not \"") + v + "\"";
-                return false;
-            }
-            out.serverUrl = v;
-        }
-        else
-        {
-            error = "unknown option \"" + std::string(argv[i]) + "\" (try --help)";
+            error = std::string(option->name) + " needs " + option->wants + ", not \"" + value + "\"";
             return false;
         }
     }
-    if (out.puzzle > 0 && out.levelCategory.empty())
+    if (out.help)
+        return true; // --help answers whatever else is asked
+    for (const auto& rule : kNeeds)
     {
-        error = "--puzzle needs --level to say which level";
-        return false;
+        if (isGiven(rule.option) && !isGiven(rule.other))
+        {
+            error = std::string(rule.option) + " needs " + rule.other + " " + rule.reason;
+            return false;
+        }
     }
-    if (out.screenshotEvery > 0 && out.autoplay == 0)
+    for (const auto& rule : kConflicts)
     {
-        error = "--screenshot-every works with --autoplay";
-        return false;
+        if (isGiven(rule.option) && isGiven(rule.other))
+        {
+            error = std::string(rule.option) + " and " + rule.other + " cannot go together: " + rule.reason;
+            return false;
+        }
     }
     if (out.autoplay > 0)
         out.headless = true;
@@ -267,34 +310,37 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
 
 std::string HostUsage(const char* programName)
 {
-    std::string p = programName && *programName ? programName : "tilequill";
-    return "Usage: " + p +
-           " [options]\n"
-           "\n"
-           "Tilequill, a match-three puzzle with hidden phrases.\n"
-           "\n"
-           "Options:\n"
-           "  --data-dir DIR        keep the saved game and logs in DIR\n"
-           "                        (default $XDG_DATA_HOME/tilequill or ~/.local/share/tilequill)\n"
-           "  --window WIDTHxHEIGHT window size in points (default: 3:4, about 80% of the display height)\n"
-           "  --fullscreen          start in full screen (F11 toggles it while playing)\n"
-           "  --headless            draw off-screen without a window (no display needed)\n"
-           "  --frames N            quit after N frames\n"
-           "  --screenshot FILE     save a PNG of the last frame to FILE\n"
-           "  --seed N              fixed random seed, for reproducible runs\n"
-           "  --demo                show the framework showcase instead of the game\n"
-           "  --level CAT:LEVEL     open the game screen on a level (category number 0 to 13 or its\n"
-           "                        name, level from 1), with the saved game\n"
-           "  --puzzle N            with --level: replay only puzzle N of the level\n"
-           "  --tutorial            play the first game's lessons again (as on the very first game)\n"
-           "  --autoplay PUZZLES    a bot plays this many puzzles headless and prints the results\n"
-           "                        (in a scratch data directory unless --data-dir is given)\n"
-           "  --screenshot-every N  with --autoplay: save tilequill_autoplay_FRAME.png every N frames\n"
-           "  --server-url URL      fetch news and support files from this server (http or https;\n"
-           "                        default: the build setting or TILEQUILL_SERVER_URL)\n"
-           "  --help                show this help\n"
-           "\n"
-           "Keys: mouse = touch, Escape or Backspace = back, F11 = full screen.\n"
-           "Example: " +
-           p + " --headless --frames 120 --screenshot /tmp/first.png\n";
+    const std::string p = programName && *programName ? programName : "tilequill";
+    std::string usage = "Usage: " + p +
+                        " [options]\n"
+                        "\n"
+                        "Tilequill, a match-three puzzle with hidden phrases.\n"
+                        "\n"
+                        "Options:\n";
+    for (const HostOption& option : kOptions)
+    {
+        std::string head = std::string("  ") + option.name;
+        if (option.argument)
+            head += std::string(" ") + option.argument;
+        usage += head;
+        int column = static_cast<int>(head.size());
+        if (column + 2 > kHelpColumn)
+        {
+            usage += "\n" + std::string(kHelpColumn, ' ');
+        }
+        else
+        {
+            usage += std::string(kHelpColumn - column, ' ');
+        }
+        appendWrapped(usage, plainText(option.help), kHelpColumn);
+    }
+    usage += "\n"
+             "--demo, --level and --autoplay each choose what runs: give at most one. An option\n"
+             "given twice is refused.\n"
+             "Exit codes: 0 ok, 1 a failure (named on stderr), 2 no display, 64 a bad option,\n"
+             "130 or 143 stopped by Ctrl+C or SIGTERM (after saving the game).\n"
+             "Keys: mouse = touch, Escape or Backspace = back, F11 = full screen.\n"
+             "Example: " +
+             p + " --headless --frames 120 --screenshot /tmp/first.png\n";
+    return usage;
 }

@@ -1,8 +1,10 @@
 // The desktop program's command line: what the player or a script asked for at start-up.
-// Parsing only; main() acts on the result.
+// One table holds every option (name, argument, help, what it sets); the parser, --help and
+// the README's option table all follow it. Parsing only; main() acts on the result.
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct HostOptions
 {
@@ -26,7 +28,22 @@ struct HostOptions
     bool help = false;         // --help
 };
 
-// Fills out from argv. On a bad or unknown option returns false with a one-line reason.
+// One row of the option table.
+struct HostOption
+{
+    const char* name;     // "--frames"
+    const char* argument; // the value's name in the help ("N"); nullptr for a switch
+    const char* help;     // what it does; words between backticks are code in the README
+    const char* wants;    // what a bad value is told it needs ("a number of frames from 1 ...")
+    // Stores the value (nullptr for a switch) in out; false when the value is not one.
+    bool (*apply)(const char* value, HostOptions& out);
+};
+
+// Every option, in the order --help and the README show them.
+const std::vector<HostOption>& HostOptionTable();
+
+// Fills out from argv. On a bad, unknown, repeated or conflicting option returns false with a
+// one-line reason.
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::string& error);
 
 // The --help text.

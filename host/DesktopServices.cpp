@@ -409,6 +409,7 @@ static bool spawnDetached(const std::vector<std::string>& args)
     if (args.empty())
         return false;
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -11,6 +11,7 @@
 #include "game/SceneGame.h"
 #include "HostMethods.h"
 #include "KvBuildSettings.h"
+#include "StopSignals.h"
 #include "KvFile.h"
 #include "KvScreen.h"
 
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -46,6 +48,7 @@ namespace
 constexpr int kMaxWidth = 768;
 constexpr int kMaxHeight = 1024;
 constexpr int kMinHeight = 320;
+constexpr int kMinSide = 64; // the smallest --window side
 
 // What the window reported since the last frame; filled by the event observer, acted on
 // by the frame loop (never inside SDL's event processing).
@@ -59,13 +62,11 @@ struct WindowEvents
     bool exposed = false;
 };
 
-// Ctrl+C or a termination request in a headless run ends the loop like closing the window,
-// so the game is still saved. (With a window, SDL turns these signals into a quit event.)
-volatile std::sig_atomic_t s_stopRequested = 0;
-
-void onStopSignal(int)
+// Called after each frame, for tests and tools.
+std::function<void(int frame)>& frameObserver()
 {
-    s_stopRequested = 1;
+    static std::function<void(int frame)> s_observer;
+    return s_observer;
 }
 
 // With a high-DPI window the renderer's logical size is in pixels, so SDL reports mouse
@@ -136,9 +137,11 @@ bool saveScreenshot(const std::string& path)
     std::string target = path;
     if (!eng::FileUtils::isAbsolutePath(target))
     {
+        // Relative to where the player ran us, never to the documents directory.
         char cwd[4096];
-        if (::getcwd(cwd, sizeof(cwd)))
-            target = std::string(cwd) + "/" + target; // relative to where the player ran us
+        if (!::getcwd(cwd, sizeof(cwd)))
+            return false;
+        target = std::string(cwd) + "/" + target;
     }
     return texture->saveToFile(target, eng::ImageFormat::PNG);
 }
@@ -152,6 +155,16 @@ WindowPlan PlanWindow(int displayWidth, int displayHeight, const HostOptions& op
     {
         plan.width = options.windowWidth;
         plan.height = options.windowHeight;
+        if (displayWidth > 0 && displayHeight > 0 &&
+            (plan.width > displayWidth || plan.height > displayHeight))
+        {
+            // Scaled down as a whole, so the shape asked for is kept.
+            const double scale = std::min(static_cast<double>(displayWidth) / plan.width,
+                                          static_cast<double>(displayHeight) / plan.height);
+            plan.width = std::max(kMinSide, static_cast<int>(plan.width * scale));
+            plan.height = std::max(kMinSide, static_cast<int>(plan.height * scale));
+            plan.scaledDown = true;
+        }
         return plan;
     }
     if (displayWidth <= 0 || displayHeight <= 0)
@@ -207,12 +220,10 @@ struct HostSession
     std::string scratchDir; // the bot's scratch documents directory, removed at the end
     bool videoStarted = false;
     bool directorStarted = false;
-    bool signalsInstalled = false;
-    void (*previousInt)(int) = SIG_DFL;
-    void (*previousTerm)(int) = SIG_DFL;
     SDL_Window* window = nullptr;
     float dpiScale = 1.0f; // read by the mouse event watch while the window lives
     WindowEvents events;
+    bool screenshotFailed = false; // an autoplay screenshot could not be written
 };
 
 // Checks what --level asked for against the game's categories, levels and puzzles.
@@ -285,8 +296,15 @@ int ChooseBackend(const HostOptions& options, HostSession& session)
         eng::AudioEngine::getInstance()->setSilent(true);
         config.backend = (options.autoplay > 0 && options.screenshotEvery == 0) ? eng::Backend::Null
                                                                                 : eng::Backend::Offscreen;
-        config.width = options.windowWidth > 0 ? options.windowWidth : kMaxWidth;
-        config.height = options.windowHeight > 0 ? options.windowHeight : kMaxHeight;
+        const WindowPlan plan = PlanWindow(kMaxOffscreenSide, kMaxOffscreenSide, options);
+        if (plan.scaledDown)
+            std::fprintf(
+                stderr,
+                "tilequill: --window %dx%d is above the off-screen limit of %dx%d; drawing at %dx%d\n",
+                options.windowWidth, options.windowHeight, kMaxOffscreenSide, kMaxOffscreenSide, plan.width,
+                plan.height);
+        config.width = plan.width;
+        config.height = plan.height;
         return 0;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -307,7 +325,10 @@ int ChooseBackend(const HostOptions& options, HostSession& session)
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
         SDL_GetDisplayBounds(0, &usable);
-    WindowPlan plan = PlanWindow(usable.w, usable.h, options);
+    const WindowPlan plan = PlanWindow(usable.w, usable.h, options);
+    if (plan.scaledDown)
+        std::fprintf(stderr, "tilequill: --window %dx%d does not fit the display (%dx%d); opening %dx%d\n",
+                     options.windowWidth, options.windowHeight, usable.w, usable.h, plan.width, plan.height);
     config.backend = eng::Backend::Window;
     config.width = plan.width;
     config.height = plan.height;
@@ -377,10 +398,12 @@ void PrepareWindow(const HostOptions& options, HostSession& session)
     director->setEventObserver([events](const void* raw) { WatchWindowEvents(*events, raw); });
 }
 
-// Everything before the game launches: documents directory, seed, checks of the options,
-// the backend, the director and the window. 0, or the exit code to leave with.
+// Everything before the game launches: quit signals, documents directory, seed, checks of the
+// options, the backend, the director and the window. 0, or the exit code to leave with.
 int StartHost(const HostOptions& options, HostSession& session)
 {
+    // First of all, so that a quit signal is never ignored, even while start-up waits.
+    InstallStopSignals();
     if (int code = PrepareDataDir(options, session))
         return code;
     if (options.hasSeed)
@@ -409,13 +432,6 @@ int StartHost(const HostOptions& options, HostSession& session)
     if (!options.headless)
         PrepareWindow(options, session);
 
-    s_stopRequested = 0;
-    if (options.headless)
-    {
-        session.previousInt = std::signal(SIGINT, onStopSignal);
-        session.previousTerm = std::signal(SIGTERM, onStopSignal);
-        session.signalsInstalled = true;
-    }
     return 0;
 }
 
@@ -510,7 +526,7 @@ void RunFrameLoop(const HostOptions& options, HostSession& session, AppDelegate&
     bool unfocused = false;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    while (!director->isEndRequested() && !s_stopRequested)
+    while (!director->isEndRequested() && !StopSignal())
     {
         if (options.frames >= 0 && frame >= options.frames)
             break;
@@ -522,7 +538,12 @@ void RunFrameLoop(const HostOptions& options, HostSession& session, AppDelegate&
             {
                 char name[64];
                 std::snprintf(name, sizeof(name), "tilequill_autoplay_%07d.png", frame);
-                saveScreenshot(name);
+                if (!saveScreenshot(name) && !session.screenshotFailed)
+                {
+                    std::fprintf(stderr,
+                                 "tilequill: could not save the screenshot %s (and stops saying so)\n", name);
+                    session.screenshotFailed = true;
+                }
             }
         }
         auto frameStart = Clock::now();
@@ -540,6 +561,8 @@ void RunFrameLoop(const HostOptions& options, HostSession& session, AppDelegate&
         {
             director->stepFrame(static_cast<float>(dt));
             ++frame;
+            if (frameObserver())
+                frameObserver()(frame);
         }
         else
         {
@@ -560,9 +583,9 @@ void RunFrameLoop(const HostOptions& options, HostSession& session, AppDelegate&
 
 // After the loop: the screenshot, the bot's summary, and the last save (like going to the
 // background, so nothing is lost). Returns the exit code.
-int FinishRun(const HostOptions& options, AppDelegate& app, AutoplayBot& bot)
+int FinishRun(const HostOptions& options, const HostSession& session, AppDelegate& app, AutoplayBot& bot)
 {
-    int exitCode = 0;
+    int exitCode = session.screenshotFailed ? 1 : 0;
     if (!options.screenshot.empty())
     {
         if (saveScreenshot(options.screenshot))
@@ -587,14 +610,9 @@ int FinishRun(const HostOptions& options, AppDelegate& app, AutoplayBot& bot)
     return exitCode;
 }
 
-// Undoes what start-up made, in reverse: signals, window watch, director, seed, scratch files.
+// Undoes what start-up made, in reverse: window watch, director, seed, scratch files, signals.
 void ShutdownHost(HostSession& session)
 {
-    if (session.signalsInstalled)
-    {
-        std::signal(SIGINT, session.previousInt);
-        std::signal(SIGTERM, session.previousTerm);
-    }
     eng::Director* director = eng::Director::getInstance();
     if (session.directorStarted)
     {
@@ -614,9 +632,15 @@ void ShutdownHost(HostSession& session)
         std::error_code ec;
         std::filesystem::remove_all(session.scratchDir, ec);
     }
+    RestoreStopSignals();
 }
 
 } // namespace
+
+void SetFrameObserver(std::function<void(int frame)> observer)
+{
+    frameObserver() = std::move(observer);
+}
 
 int RunHost(const HostOptions& options)
 {
@@ -628,8 +652,18 @@ int RunHost(const HostOptions& options)
         AutoplayBot bot(options.autoplay, stdout);
         ChooseFirstScene(options, bot);
         app.applicationDidFinishLaunching();
+        MarkStopSignalsRunning();
         RunFrameLoop(options, session, app, bot);
-        exitCode = FinishRun(options, app, bot);
+        exitCode = FinishRun(options, session, app, bot);
+        if (const int signalNumber = StopSignal())
+        {
+            const bool saved = app.getLastSaveResult() == 1;
+            std::fprintf(stderr, "tilequill: stopped by %s%s\n",
+                         signalNumber == SIGINT ? "Ctrl+C (SIGINT)" : "SIGTERM",
+                         saved ? "; the game is saved" : "");
+            if (exitCode == 0)
+                exitCode = 128 + signalNumber;
+        }
     }
     ShutdownHost(session);
     return exitCode;

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Source checks run before the tests: formatting with the committed .clang-format.
-# Prints the files that differ and fails; `scripts/check.sh --fix` formats them in place.
+# Source checks run before the tests, each failing on its first finding:
+#   1. formatting with the committed .clang-format (`scripts/check.sh --fix` formats in place);
+#   2. layering: SDL is included only in engine/ and host/, and no layer includes a header of
+#      a layer above it (host -> source -> VeRev -> engine);
+#   3. clang-tidy with the committed .clang-tidy over our own code (reads the default preset's
+#      compile database, configuring it when missing). TQ_JOBS sets its parallel runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.c')
@@ -8,9 +12,68 @@ if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
+
+# 1. Formatting.
 if ! out=$(clang-format --dry-run -Werror "${files[@]}" 2>&1); then
   echo "check.sh: not formatted with .clang-format (run scripts/check.sh --fix):" >&2
   grep -oE '^[^:]+:[0-9]+' <<<"$out" | cut -d: -f1 | sort -u | sed 's/^/  /' >&2
   exit 1
 fi
 echo "check.sh: formatting ok (${#files[@]} files)"
+
+# 2. Layering.
+failed=0
+if sdl=$(git grep -nE '^\s*#\s*include\s*[<"](SDL2/)?SDL' -- ':!engine/' ':!host/'); then
+  echo "check.sh: SDL is included outside engine/ and host/:" >&2
+  sed 's/^/  /' <<<"$sdl" >&2
+  failed=1
+fi
+# The rank of a layer, from the folder a file lives in or a header resolves to.
+rank_of() {
+  case "$1" in
+    engine/*) echo 1 ;;
+    VeRev/*) echo 2 ;;
+    source/*) echo 3 ;;
+    host/*) echo 4 ;;
+    *) echo 0 ;;
+  esac
+}
+# Where a quoted include resolves: beside the file, else on the layers' include paths.
+resolve() {
+  local dir=$1 header=$2 root
+  for root in "$dir" engine/include VeRev/source source host; do
+    if [ -f "$root/$header" ]; then
+      echo "$root/$header"
+      return
+    fi
+  done
+}
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  rest=${hit#*:}
+  line=${rest%%:*}
+  header=${rest#*\"}
+  header=${header%%\"*}
+  target=$(resolve "$(dirname "$file")" "$header")
+  [ -n "$target" ] || continue # a generated or third-party header
+  if [ "$(rank_of "$target")" -gt "$(rank_of "$file")" ]; then
+    echo "check.sh: $file:$line includes $target, a layer above it" >&2
+    failed=1
+  fi
+done < <(git grep -nE '^\s*#\s*include\s*"[^"]+"' -- engine VeRev source)
+[ "$failed" -eq 0 ] || exit 1
+echo "check.sh: layering ok"
+
+# 3. clang-tidy.
+if [ ! -f build/compile_commands.json ]; then
+  cmake --preset default >/dev/null
+fi
+jobs=${TQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
+start=$SECONDS
+if ! out=$(run-clang-tidy -p build -j "$jobs" -quiet \
+  "$PWD/(engine|VeRev|source|host|tests|bench|fuzz|tools)/" 2>&1); then
+  echo "check.sh: clang-tidy found problems (.clang-tidy says which checks run and why):" >&2
+  sed 's/\x1b\[[0-9;]*m//g' <<<"$out" | grep -E '(warning|error): ' | sed "s#$PWD/##" | sort -u | sed 's/^/  /' >&2
+  exit 1
+fi
+echo "check.sh: clang-tidy ok ($((SECONDS - start)) s)"

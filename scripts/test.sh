@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: first the optimised build,
-# then the same suites under the address and undefined-behaviour sanitizers.
-# TQ_TEST_PRESETS="default" runs only the first; extra arguments go to ctest.
+# Installs what is missing, runs the source checks, builds everything and runs every test:
+# first the optimised build, then the same suites under the address and undefined-behaviour
+# sanitizers, then the tests that start threads (label threads) under the thread sanitizer.
+# TQ_TEST_PRESETS="default" runs only the first; TQ_JOBS sets the parallel jobs (default: all
+# cores); extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+jobs=${TQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
+export TQ_JOBS=$jobs
+# The checks read the default preset's compile database.
+cmake --preset default >/dev/null
 scripts/check.sh
-jobs=$(nproc 2>/dev/null || echo 2)
-for preset in ${TQ_TEST_PRESETS:-default asan}; do
+for preset in ${TQ_TEST_PRESETS:-default asan tsan}; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

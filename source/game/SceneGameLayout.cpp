@@ -329,10 +329,10 @@ bool CSceneGame::CreateTileBackgrounds()
     return true;
 }
 
-int CSceneGame::GetBoardPiece(int x, int y) const
+int CSceneGame::GetBoardPiece(int column, int row) const
 {
-    const bool l = !IsTileEmpty(x - 1, y), r = !IsTileEmpty(x + 1, y);
-    const bool u = !IsTileEmpty(x, y - 1), d = !IsTileEmpty(x, y + 1);
+    const bool l = !IsTileEmpty(column - 1, row), r = !IsTileEmpty(column + 1, row);
+    const bool u = !IsTileEmpty(column, row - 1), d = !IsTileEmpty(column, row + 1);
     if (!l && !u && r && d)
         return 1;
     if (!r && !u && l && d)
@@ -351,13 +351,13 @@ int CSceneGame::GetBoardPiece(int x, int y) const
         return 8;
     if (l && r && u && d)
     {
-        if (IsTileEmpty(x - 1, y - 1))
+        if (IsTileEmpty(column - 1, row - 1))
             return 9;
-        if (IsTileEmpty(x + 1, y - 1))
+        if (IsTileEmpty(column + 1, row - 1))
             return 10;
-        if (IsTileEmpty(x - 1, y + 1))
+        if (IsTileEmpty(column - 1, row + 1))
             return 11;
-        if (IsTileEmpty(x + 1, y + 1))
+        if (IsTileEmpty(column + 1, row + 1))
             return 12;
     }
     return 0;

@@ -22,7 +22,6 @@ namespace
 
 const eng::Color3B kBubbleText = {0, 11, 77};
 const float kPointerSlideSeconds = 0.8f;
-const int kTipLevelComplete = 2;
 const int kSeenGameTutorial = 4;
 const int kLastLessonStep = 25;
 // Fingertip of the hand picture, as a fraction of its size from the bottom-left.

@@ -134,7 +134,7 @@ TEST(Particles, MissingOrMalformedFilesGiveNull)
 TEST(Audio, SilentDeviceRecordsWhatWasPlayedAndKeepsState)
 {
     TestHarness h(64, 64, Backend::Null);
-    std::string dir = h.documentsDir();
+    const std::string& dir = h.documentsDir();
     fixtures::writeText(dir + "music_01.ogg", "not really audio");
     fixtures::writeText(dir + "click.ogg", "not really audio");
     AudioEngine* a = AudioEngine::getInstance();
@@ -279,7 +279,7 @@ void writeWav(const std::string& path, int seconds = 1)
 TEST(Audio, MixerPathTracksInstancesOnARealDevice)
 {
     TestHarness h(64, 64, Backend::Null);
-    std::string dir = h.documentsDir();
+    const std::string& dir = h.documentsDir();
     writeWav(dir + "tone.wav");
     writeWav(dir + "song.wav", 3);
     // The dummy driver plays into nothing but runs the whole mixer.

@@ -190,7 +190,11 @@ struct Snapshot
         std::memcpy(s.guid, g_szSupportGUID, sizeof(s.guid));
         return s;
     }
-    bool operator==(const Snapshot& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
+    // Take() zeroes the whole object first, padding included, so the bytes compare.
+    bool operator==(const Snapshot& o) const
+    {
+        return std::memcmp(this, &o, sizeof(*this)) == 0; // NOLINT(bugprone-suspicious-memory-comparison)
+    }
 };
 
 TEST_F(Settings, WrittenFileMatchesTheHandBuiltFixture)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -48,11 +49,37 @@ TEST(HostApp, WindowFitsTheDisplayInPortrait)
         EXPECT_EQ(plan.height, c.h) << c.dw << "x" << c.dh;
         EXPECT_EQ(plan.width * 4, plan.height * 3);
     }
-    options.windowWidth = 500;
-    options.windowHeight = 900;
-    host::WindowPlan plan = host::PlanWindow(1920, 1080, options);
-    EXPECT_EQ(plan.width, 500);
-    EXPECT_EQ(plan.height, 900);
+}
+
+// An asked size wins when the area holds it; otherwise it is scaled down whole, never cut.
+TEST(HostApp, AskedWindowSizeIsScaledDownToFit)
+{
+    const struct
+    {
+        int areaW, areaH;
+        int askedW, askedH;
+        int w, h;
+        bool scaled;
+    } cases[] = {
+        {1920, 1080, 500, 900, 500, 900, false},
+        {1920, 1080, 1920, 1080, 1920, 1080, false},
+        {1920, 1080, 16384, 16384, 1080, 1080, true},
+        {1920, 1080, 600, 2000, 324, 1080, true},
+        {host::kMaxOffscreenSide, host::kMaxOffscreenSide, 16384, 16384, 4096, 4096, true},
+        {host::kMaxOffscreenSide, host::kMaxOffscreenSide, 8192, 4096, 4096, 2048, true},
+        {host::kMaxOffscreenSide, host::kMaxOffscreenSide, 16384, 64, 4096, 64, true}, // never below 64
+        {0, 0, 5000, 5000, 5000, 5000, false}, // unknown display: as asked
+    };
+    for (const auto& c : cases)
+    {
+        HostOptions options;
+        options.windowWidth = c.askedW;
+        options.windowHeight = c.askedH;
+        host::WindowPlan plan = host::PlanWindow(c.areaW, c.areaH, options);
+        EXPECT_EQ(plan.width, c.w) << c.askedW << "x" << c.askedH << " in " << c.areaW << "x" << c.areaH;
+        EXPECT_EQ(plan.height, c.h) << c.askedW << "x" << c.askedH << " in " << c.areaW << "x" << c.areaH;
+        EXPECT_EQ(plan.scaledDown, c.scaled) << c.askedW << "x" << c.askedH;
+    }
 }
 
 class HostRunTest : public ::testing::Test
@@ -93,6 +120,60 @@ TEST_F(HostRunTest, HeadlessRunDrawsAndSavesTheGame)
     for (size_t i = 4; i < rgba.size() && !varied; i += 4 * 97)
         varied = rgba[i] != rgba[0] || rgba[i + 1] != rgba[1] || rgba[i + 2] != rgba[2];
     EXPECT_TRUE(varied);
+}
+
+// A huge off-screen picture is drawn at the limit instead (it took 2 GB at 16384 by 16384),
+// and the run says so.
+TEST_F(HostRunTest, HeadlessSizeIsCappedAndSaysSo)
+{
+    HostOptions options;
+    options.headless = true;
+    options.demo = true;
+    options.frames = 2;
+    options.windowWidth = 8192;
+    options.windowHeight = 4096;
+    options.dataDir = m_dir.path() + "/docs";
+    options.screenshot = m_dir.path() + "/big.png";
+    testing::internal::CaptureStderr();
+    const int code = host::RunHost(options);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(code, 0) << err;
+    EXPECT_NE(err.find("off-screen limit of 4096x4096; drawing at 4096x2048"), std::string::npos) << err;
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(eng::loadImageRGBA(options.screenshot, rgba, w, h));
+    EXPECT_EQ(w, 4096);
+    EXPECT_EQ(h, 2048);
+}
+
+// The bot's screenshots go where it was started; when that folder is gone they are not
+// written elsewhere (once they went into the scratch documents folder, deleted at the end):
+// the run says so and fails.
+TEST_F(HostRunTest, AutoplayScreenshotThatCannotBeWrittenIsNamed)
+{
+    const std::string gone = m_dir.path() + "/gone";
+    ASSERT_TRUE(eng::FileUtils::createDirectories(gone));
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    HostOptions options;
+    options.headless = true;
+    options.autoplay = 1;
+    options.screenshotEvery = 2;
+    options.frames = 5;
+    options.hasSeed = true;
+    options.seed = 5;
+    options.dataDir = m_dir.path() + "/docs";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = host::RunHost(options);
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    std::filesystem::current_path(here);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(err.find("could not save the screenshot tilequill_autoplay_0000000.png"), std::string::npos)
+        << err;
+    EXPECT_FALSE(fileExists(options.dataDir + "/tilequill_autoplay_0000000.png"));
 }
 
 TEST_F(HostRunTest, PlainStartOpensThePlayersNextLevel)

@@ -136,7 +136,10 @@ void CountingNative()
     ++g_nativeCalls;
 }
 
-TEST_F(HostBridgeTest, NativesNeedTheClassAndAreCalledByTheHost)
+// The host may call the natives from its own thread.
+using HostBridgeThreads = HostBridgeTest;
+
+TEST_F(HostBridgeThreads, NativesNeedTheClassAndAreCalledByTheHost)
 {
     g_nativeCalls = 0;
     EXPECT_FALSE(CKvHostBridge::RegisterNative(KV_HOST_ADS_CLASS, "CallVideoDoneCallback", KV_SIG_V_V,

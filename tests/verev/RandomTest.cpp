@@ -18,6 +18,7 @@ TEST(Random, OneDrawPerCallModuloTheBound)
     {
         srand48(42);
         std::vector<long> raw;
+        raw.reserve(200);
         for (int i = 0; i < 200; ++i)
             raw.push_back(lrand48());
         srand48(42);
@@ -53,6 +54,7 @@ TEST(Random, SeededSequencesRepeat)
 {
     srand48(2024);
     std::vector<int> a;
+    a.reserve(50);
     for (int i = 0; i < 50; ++i)
         a.push_back(KvRandomInt(6));
     srand48(2024);

@@ -203,6 +203,7 @@ TEST_F(SoundTest, PauseSilencesAndResumeRestoresTheMixer)
 TEST_F(SoundTest, RegistryHolds256Sounds)
 {
     std::vector<CKvSound*> sounds;
+    sounds.reserve(257);
     for (int i = 0; i < 257; ++i)
         sounds.push_back(create(file("s" + std::to_string(i) + ".ogg"), false));
     EXPECT_EQ(manager()->GetSoundCount(), 256);

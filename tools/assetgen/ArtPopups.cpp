@@ -502,7 +502,7 @@ void AddPopupArt(Catalog& cat)
         [&](const std::string& base, unsigned col, std::function<void(Canvas&, double, double, double)> icon)
     {
         cat.Button(kBtn + base, 112, 112, "round button",
-                   [col, icon](Canvas& c) { PaintRoundButton(c, Hex(col), icon); });
+                   [col, icon = std::move(icon)](Canvas& c) { PaintRoundButton(c, Hex(col), icon); });
     };
     auto speaker = [](bool music, bool on)
     {

@@ -400,6 +400,7 @@ std::vector<std::pair<double, double>> LevelPoints(int levels)
         {296, 686},  {400, 638},  {500, 586},  {586, 520},  {638, 424},  {596, 338},  {512, 268},
         {416, 206},  {308, 154},  {196, 110},  {84, 62}};
     std::vector<std::pair<double, double>> pts;
+    pts.reserve(static_cast<size_t>(levels));
     for (int i = 0; i < levels; ++i)
         pts.emplace_back(levels > 30 ? k60[i][0] : k30[i][0], levels > 30 ? k60[i][1] : k30[i][1]);
     return pts;

@@ -205,6 +205,7 @@ bool WriteBitmapFont(const std::string& dir, const FontSpec& spec, std::string* 
 
     // Shelf packing, tallest first; 2 pixels between glyphs so filtering never bleeds.
     std::vector<Glyph*> order;
+    order.reserve(glyphs.size());
     for (Glyph& g : glyphs)
         order.push_back(&g);
     std::stable_sort(order.begin(), order.end(), [](const Glyph* a, const Glyph* b) { return a->h > b->h; });

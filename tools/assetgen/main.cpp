@@ -27,7 +27,7 @@ void Catalog::Image(const std::string& path, int w, int h, const std::string& us
 {
     Job j;
     j.outputs.push_back(Output{path, "image", w, h, 0, use});
-    j.make = [path, w, h, paint](const std::string& root, std::string* err)
+    j.make = [path, w, h, paint = std::move(paint)](const std::string& root, std::string* err)
     {
         Canvas c(w, h);
         paint(c);
@@ -46,7 +46,7 @@ void Catalog::Button(const std::string& base, int w, int h, const std::string& u
     Job j;
     for (const char* s : {"_up", "_down", "_disabled"})
         j.outputs.push_back(Output{base + s + ".png", "image", w, h, 0, use});
-    j.make = [base, w, h, paint](const std::string& root, std::string* err)
+    j.make = [base, w, h, paint = std::move(paint)](const std::string& root, std::string* err)
     {
         Canvas up(w, h);
         paint(up);
@@ -81,7 +81,7 @@ void Catalog::Sheet(const std::string& dir, const std::string& name, int w, int 
     j.outputs.push_back(Output{dir + "/" + name + ".plist", "sheet", w, h, frames, use});
     j.outputs.push_back(
         Output{dir + "/" + name + ".png", "sheetpage", 0, 0, 0, "texture of " + name + ".plist"});
-    j.make = [dir, name, w, h, frames, paint](const std::string& root, std::string* err)
+    j.make = [dir, name, w, h, frames, paint = std::move(paint)](const std::string& root, std::string* err)
     {
         Frames fr;
         for (int i = 0; i < frames; ++i)
@@ -115,7 +115,8 @@ void Catalog::Particles(const std::string& dir, const std::string& name,
     j.outputs.push_back(Output{dir + "/" + name + ".plist", "particles", 0, 0, 0, use});
     j.outputs.push_back(
         Output{dir + "/" + name + ".png", "image", texSize, texSize, 0, "particle of " + name});
-    j.make = [dir, name, values, texSize, texture](const std::string& root, std::string* err)
+    j.make =
+        [dir, name, values, texSize, texture = std::move(texture)](const std::string& root, std::string* err)
     {
         Canvas c(texSize, texSize);
         texture(c);
@@ -225,6 +226,7 @@ void WriteContactSheets(const std::string& root, const std::vector<Job>& jobs, c
     const int perPage = cols * rows;
     int pages = static_cast<int>((pics.size() + perPage - 1) / perPage);
     std::vector<std::thread> workers;
+    workers.reserve(static_cast<size_t>(pages));
     for (int p = 0; p < pages; ++p)
         workers.emplace_back(
             [&, p]()

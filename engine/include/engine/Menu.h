@@ -28,6 +28,7 @@ namespace eng
 using MenuCallback = std::function<void(Ref*)>;
 // Member-function handler of a target object.
 typedef void (Ref::*SEL_MenuHandler)(Ref*);
+// NOLINTNEXTLINE(bugprone-macro-parentheses): &(Class::method) would not name a member function
 #define menu_selector(_SELECTOR) static_cast<eng::SEL_MenuHandler>(&_SELECTOR)
 
 class MenuItem : public Node

@@ -65,12 +65,12 @@ Reverb::Reverb(double roomSize, double damping, double width)
     for (int i = 0; i < 8; ++i)
     {
         m_combL[i].buf.assign(static_cast<size_t>(kComb[i]), 0.0f);
-        m_combR[i].buf.assign(static_cast<size_t>(kComb[i] + spread), 0.0f);
+        m_combR[i].buf.assign(static_cast<size_t>(kComb[i]) + spread, 0.0f);
     }
     for (int i = 0; i < 4; ++i)
     {
         m_apL[i].buf.assign(static_cast<size_t>(kAllpass[i]), 0.0f);
-        m_apR[i].buf.assign(static_cast<size_t>(kAllpass[i] + spread), 0.0f);
+        m_apR[i].buf.assign(static_cast<size_t>(kAllpass[i]) + spread, 0.0f);
     }
     m_feedback = static_cast<float>(0.7 + 0.28 * roomSize);
     m_damp = static_cast<float>(0.4 * damping);

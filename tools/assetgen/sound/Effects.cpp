@@ -414,6 +414,7 @@ Sound RenderCashRegister(uint64_t seed)
                                     {7330.0, 0.12, 0.25}};
     AddModes(b, 0.2, bell, 0.55, rng);
     std::vector<Mode> fifth;
+    fifth.reserve(bell.size());
     for (const Mode& m : bell)
         fifth.push_back({m.hz * 1.5, m.amp * 0.5, m.t60 * 0.8});
     AddModes(b, 0.23, fifth, 0.4, rng);
