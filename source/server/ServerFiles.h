@@ -51,7 +51,7 @@ struct SStatusLine
     int major = 0, minor = 0, revision = 0;
     std::string texts[3]; // data: the three texts after the build (not used by the game)
 };
-SStatusLine ReadStatusLine(const std::string& line);
+SStatusLine ReadStatusLine(const std::string& text);
 
 // What the status file sets. The caller seeds it with the values before the file.
 struct SStatusState
@@ -100,7 +100,7 @@ struct SSupportLine
     bool clamped = false; // the value was outside the coins range and was held to it
     int value = 0;
 };
-SSupportLine ReadSupportLine(const std::string& line);
+SSupportLine ReadSupportLine(const std::string& text);
 
 struct SSupportState
 {

@@ -14,7 +14,7 @@ using namespace tqtest;
 namespace
 {
 
-const std::string kPicture("\x89PNG\r\n\x1a\n picture bytes \x00\xff", 26);
+const std::string kPicture("\x89PNG\r\n\x1a\n picture bytes \x00\xff", 25);
 const char* kGameKey = "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9";
 
 class DataServerTest : public ServerDataTest
