@@ -20,7 +20,6 @@
 #include "engine/FileUtils.h"
 #include "engine/Layer.h"
 #include "engine/Random.h"
-#include "engine/RenderTexture.h"
 #include "engine/Texture.h"
 
 #include <SDL.h>
@@ -69,26 +68,6 @@ std::function<void(int frame)>& frameObserver()
     return s_observer;
 }
 
-// With a high-DPI window the renderer's logical size is in pixels, so SDL reports mouse
-// positions in pixels; the engine wants points.
-int SDLCALL mouseToPoints(void* userdata, SDL_Event* e)
-{
-    float scale = *static_cast<float*>(userdata);
-    if (scale == 1.0f || scale <= 0.0f)
-        return 1;
-    if (e->type == SDL_MOUSEMOTION)
-    {
-        e->motion.x = static_cast<int>(std::lround(e->motion.x / scale));
-        e->motion.y = static_cast<int>(std::lround(e->motion.y / scale));
-    }
-    else if (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP)
-    {
-        e->button.x = static_cast<int>(std::lround(e->button.x / scale));
-        e->button.y = static_cast<int>(std::lround(e->button.y / scale));
-    }
-    return 1;
-}
-
 // The window icon: a blue tile with the letter T, from the generated pictures when they
 // exist (the window keeps the desktop's default icon otherwise).
 void setWindowIcon(SDL_Window* window)
@@ -119,21 +98,17 @@ void setWindowIcon(SDL_Window* window)
     SDL_FreeSurface(icon);
 }
 
+// What the window shows, bars and all, as a PNG; relative names are relative to where the
+// player ran us.
 bool saveScreenshot(const std::string& path)
 {
     eng::Director* director = eng::Director::getInstance();
-    eng::Scene* scene = director->getRunningScene();
-    if (!scene)
+    if (!director->getRunningScene())
         return false;
-    eng::Size size = director->getWinSize();
-    eng::RefPtr<eng::RenderTexture> texture(
-        eng::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height)));
-    if (!texture || !texture->beginWithClear(0, 0, 0, 1))
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!director->captureFrame(rgba, w, h))
         return false;
-    scene->visit();
-    if (eng::Node* overlay = director->getNotificationNode())
-        overlay->visit();
-    texture->end();
     std::string target = path;
     if (!eng::FileUtils::isAbsolutePath(target))
     {
@@ -143,7 +118,7 @@ bool saveScreenshot(const std::string& path)
             return false;
         target = std::string(cwd) + "/" + target;
     }
-    return texture->saveToFile(target, eng::ImageFormat::PNG);
+    return eng::saveImageRGBA(target, rgba.data(), w, h, eng::ImageFormat::PNG);
 }
 
 } // namespace
@@ -221,7 +196,6 @@ struct HostSession
     bool videoStarted = false;
     bool directorStarted = false;
     SDL_Window* window = nullptr;
-    float dpiScale = 1.0f; // read by the mouse event watch while the window lives
     WindowEvents events;
     bool screenshotFailed = false; // an autoplay screenshot could not be written
 };
@@ -371,8 +345,9 @@ void WatchWindowEvents(WindowEvents& events, const void* raw)
     }
 }
 
-// The window the director opened: letter-boxed, resizable, with its icon, mouse positions in
-// points, full screen when asked, and its events watched.
+// The window the director opened: resizable (the engine keeps the picture whole in any
+// shape, boxed, with the mouse mapped through the box), with its icon, full screen when
+// asked, and its events watched.
 void PrepareWindow(const HostOptions& options, HostSession& session)
 {
     eng::Director* director = eng::Director::getInstance();
@@ -381,16 +356,12 @@ void PrepareWindow(const HostOptions& options, HostSession& session)
     session.videoStarted = false;
     SDL_Renderer* sdlRenderer = static_cast<SDL_Renderer*>(director->getRenderer()->nativeHandle());
     session.window = sdlRenderer ? SDL_RenderGetWindow(sdlRenderer) : nullptr;
-    session.dpiScale = director->getRenderer()->contentScale();
     if (session.window)
     {
-        // The picture keeps its start-up size and is letter-boxed into the window.
-        SDL_RenderSetLogicalSize(sdlRenderer, director->getRenderer()->pixelWidth(),
-                                 director->getRenderer()->pixelHeight());
         SDL_SetWindowResizable(session.window, SDL_TRUE);
         setWindowIcon(session.window);
-        SDL_SetWindowMinimumSize(session.window, session.config.width / 3, session.config.height / 3);
-        SDL_AddEventWatch(mouseToPoints, &session.dpiScale);
+        SDL_SetWindowMinimumSize(session.window, std::max(120, session.config.width / 3),
+                                 std::max(160, session.config.height / 3));
         if (options.fullscreen && SDL_SetWindowFullscreen(session.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             std::fprintf(stderr, "tilequill: full screen is not available: %s\n", SDL_GetError());
     }
@@ -617,8 +588,6 @@ void ShutdownHost(HostSession& session)
     if (session.directorStarted)
     {
         director->setEventObserver(nullptr);
-        if (session.window)
-            SDL_DelEventWatch(mouseToPoints, &session.dpiScale);
         director->shutdown();
     }
     if (session.videoStarted)

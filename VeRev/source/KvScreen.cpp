@@ -61,6 +61,8 @@ const SModelEntry kModelTable[] = {
     {"KFGIWI", "Kindle Fire HD 8 (2016)", 47},
 };
 constexpr unsigned int kModelCodeFirstGen = 30;
+// Tiled over the bars around the picture when the window has another shape than the design.
+const char* const kBackdropPicture = "assets/images/hi/desktop_backdrop.png";
 constexpr unsigned int kModelCodeFireTV = 49;
 constexpr unsigned int kModelCodeOther = 50;
 
@@ -132,6 +134,12 @@ bool VeRevInit(int designWidth, int designHeight)
         g_nHeightLowRes = w;
     }
     g_szDeviceModelName[0] = '\0';
+
+    // The screens are laid out for this shape: a window of any other shows the whole picture
+    // boxed, with the backdrop in the bars, and the scale factors below see the box.
+    eng::Director* director = eng::Director::getInstance();
+    director->setDesignShape(designWidth, designHeight);
+    director->setBackdrop(kBackdropPicture);
 
     VeRevSetAndroidPlatform();
 

@@ -4,12 +4,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
 #include <thread>
 
 #include "engine/Action.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
+#include "engine/Navigation.h"
 #include "engine/Scheduler.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
@@ -62,9 +67,14 @@ bool Director::init(const DirectorConfig& config)
         shutdown();
     m_contentScale = config.contentScale > 0.f ? config.contentScale : 1.f;
     m_winSize = Size((float)config.width, (float)config.height);
+    m_frameSize = m_winSize;
+    m_designW = m_designH = 0;
+    fitView();
     m_renderer = Renderer::create(config.backend, config.width, config.height, m_contentScale, config.title);
     if (!m_renderer)
         return false;
+    if (config.backend == Backend::Window && !enableGameControllers())
+        std::fprintf(stderr, "engine: game controllers are not available: %s\n", SDL_GetError());
     m_endRequested = false;
     m_animating = true;
     m_paused = false;
@@ -98,6 +108,14 @@ void Director::shutdown()
     setNotificationNode(nullptr);
     m_fadeDuration = 0.f;
     TouchDispatcher::getInstance()->setDispatchEvents(true);
+    FocusNavigator::getInstance()->reset();
+    closeGameControllers();
+    if (m_backdropTexture)
+    {
+        m_backdropTexture->release();
+        m_backdropTexture = nullptr;
+    }
+    m_backdropTried = false;
     // Drain until nothing is left: releasing one object may autorelease others.
     for (int i = 0; i < 8 && AutoreleasePool::getInstance()->size() > 0; ++i)
         AutoreleasePool::getInstance()->clear();
@@ -199,9 +217,11 @@ void Director::setNotificationNode(Node* node)
 
 Size Director::getWinSizeInPixels() const
 {
-    if (m_renderer)
+    if (!m_renderer)
+        return m_winSize * m_contentScale;
+    if (!hasDesignShape() && m_frameSize == m_winSize)
         return Size((float)m_renderer->pixelWidth(), (float)m_renderer->pixelHeight());
-    return m_winSize * m_contentScale;
+    return m_winSize * m_renderer->contentScale();
 }
 
 void Director::setContentScaleFactor(float scale)
@@ -218,6 +238,120 @@ Vec2 Director::convertToGL(const Vec2& viewPoint) const
 Vec2 Director::convertToUI(const Vec2& glPoint) const
 {
     return Vec2(glPoint.x, m_winSize.height - glPoint.y);
+}
+
+void Director::setDesignShape(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+    {
+        m_designW = m_designH = 0;
+        m_winSize = m_frameSize;
+        fitView();
+        markDirty();
+        return;
+    }
+    m_designW = width;
+    m_designH = height;
+    // Whole steps of the reduced shape (3 by 4 for 768 by 1024), so both axes scale alike.
+    int g = std::gcd(width, height);
+    int stepW = width / g, stepH = height / g;
+    int steps = std::min((int)m_frameSize.width / stepW, (int)m_frameSize.height / stepH);
+    if (steps >= 1)
+    {
+        m_winSize = Size((float)(stepW * steps), (float)(stepH * steps));
+    }
+    else
+    {
+        float k = std::min(m_frameSize.width / (float)stepW, m_frameSize.height / (float)stepH);
+        m_winSize = Size(stepW * k, stepH * k);
+    }
+    fitView();
+    markDirty();
+}
+
+void Director::setFrameSize(int widthPoints, int heightPoints)
+{
+    if (widthPoints <= 0 || heightPoints <= 0)
+        return;
+    Size frame((float)widthPoints, (float)heightPoints);
+    if (frame == m_frameSize)
+        return;
+    if (m_renderer && !m_renderer->resize(widthPoints, heightPoints))
+    {
+        std::fprintf(stderr, "engine: cannot follow the window to %d x %d points\n", widthPoints,
+                     heightPoints);
+        return;
+    }
+    m_frameSize = frame;
+    fitView();
+    markDirty();
+}
+
+// The scenes' box, scaled to fit the frame and centred on whole points. Exactly 1 when the
+// box fits as it is, so a window of the box's own size draws pixel for pixel.
+void Director::fitView()
+{
+    if (m_winSize.width <= 0.f || m_winSize.height <= 0.f)
+    {
+        m_viewScale = 1.f;
+        m_viewRect = Rect(Vec2(0, 0), m_frameSize);
+        return;
+    }
+    float s = std::min(m_frameSize.width / m_winSize.width, m_frameSize.height / m_winSize.height);
+    bool fitsAsItIs =
+        m_winSize.width <= m_frameSize.width && m_winSize.height <= m_frameSize.height &&
+        (m_frameSize.width - m_winSize.width < 4.f || m_frameSize.height - m_winSize.height < 4.f);
+    if (fitsAsItIs)
+        s = 1.f; // the box of the start-up window, a step of the shape short of it at most
+    float w = m_winSize.width * s, h = m_winSize.height * s;
+    m_viewScale = s;
+    m_viewRect =
+        Rect(std::floor((m_frameSize.width - w) * 0.5f), std::floor((m_frameSize.height - h) * 0.5f), w, h);
+}
+
+AffineTransform Director::getViewTransform() const
+{
+    AffineTransform t;
+    t.a = t.d = m_viewScale;
+    t.tx = m_viewRect.getMinX();
+    t.ty = m_viewRect.getMinY();
+    return t;
+}
+
+Vec2 Director::convertWindowToScene(const Vec2& windowPoint) const
+{
+    float fy = m_frameSize.height - windowPoint.y;
+    return Vec2((windowPoint.x - m_viewRect.getMinX()) / m_viewScale,
+                (fy - m_viewRect.getMinY()) / m_viewScale);
+}
+
+Vec2 Director::convertSceneToWindow(const Vec2& scenePoint) const
+{
+    float fx = m_viewRect.getMinX() + scenePoint.x * m_viewScale;
+    float fy = m_viewRect.getMinY() + scenePoint.y * m_viewScale;
+    return Vec2(fx, m_frameSize.height - fy);
+}
+
+bool Director::isInsideView(const Vec2& windowPoint) const
+{
+    float fy = m_frameSize.height - windowPoint.y;
+    return windowPoint.x >= m_viewRect.getMinX() && windowPoint.x < m_viewRect.getMaxX() &&
+           fy > m_viewRect.getMinY() && fy <= m_viewRect.getMaxY();
+}
+
+void Director::setBackdrop(const std::string& picture, uint8_t washAlpha)
+{
+    if (picture == m_backdropPicture && washAlpha == m_backdropWash)
+        return;
+    m_backdropPicture = picture;
+    m_backdropWash = washAlpha;
+    if (m_backdropTexture)
+    {
+        m_backdropTexture->release();
+        m_backdropTexture = nullptr;
+    }
+    m_backdropTried = false;
+    markDirty();
 }
 
 // --- frames -------------------------------------------------------------------------------
@@ -250,6 +384,7 @@ void Director::stepFrame(float dt)
         setNextScene();
     if (!m_paused)
         Scheduler::getInstance()->update(dt);
+    FocusNavigator::getInstance()->update();
     if (m_fadeDuration > 0.f)
     {
         m_fadeElapsed += dt;
@@ -285,10 +420,75 @@ void Director::drawNow()
 {
     Renderer& r = *m_renderer;
     r.beginFrame(m_clearColor);
+    drawFrameContents(r);
+    r.endFrame();
+    ++m_drawnFrames;
+    s_dirty = false;
+}
+
+// The bars around the view box: the backdrop picture tiled from the box's centre, a wash of
+// the clear colour over it and a soft shadow under the box.
+void Director::drawBackdrop(Renderer& r)
+{
+    Rect frame(Vec2(0, 0), m_frameSize);
+    if (m_viewRect.getMinX() <= 0.f && m_viewRect.getMinY() <= 0.f &&
+        m_viewRect.getMaxX() >= frame.getMaxX() && m_viewRect.getMaxY() >= frame.getMaxY())
+        return; // no bars
+    if (!m_backdropTried && !m_backdropPicture.empty())
+    {
+        m_backdropTried = true;
+        if (Texture2D* t = TextureCache::getInstance()->addImage(m_backdropPicture))
+        {
+            t->retain();
+            m_backdropTexture = t;
+        }
+        else
+        {
+            std::fprintf(stderr, "engine: the backdrop picture %s cannot be loaded; the bars stay plain\n",
+                         m_backdropPicture.c_str());
+        }
+    }
+    auto* tex = static_cast<Texture2D*>(m_backdropTexture);
+    if (tex && tex->getContentSize().width >= 1.f && tex->getContentSize().height >= 1.f)
+    {
+        float tw = tex->getContentSize().width, th = tex->getContentSize().height;
+        float cx = m_viewRect.getMidX(), cy = m_viewRect.getMidY();
+        float x0 = cx - std::ceil(cx / tw) * tw, y0 = cy - std::ceil(cy / th) * th;
+        std::vector<Quad> quads;
+        Color4B white(255, 255, 255, 255);
+        for (float y = y0; y < frame.getMaxY(); y += th)
+            for (float x = x0; x < frame.getMaxX(); x += tw)
+            {
+                Quad q;
+                q.bl = {Vec2(x, y), white, 0, 1};
+                q.br = {Vec2(x + tw, y), white, 1, 1};
+                q.tl = {Vec2(x, y + th), white, 0, 0};
+                q.tr = {Vec2(x + tw, y + th), white, 1, 0};
+                quads.push_back(q);
+            }
+        r.drawQuads(tex, BlendMode::None, quads.data(), quads.size());
+        if (m_backdropWash > 0)
+            r.fillRect(frame, Color4B(m_clearColor.r, m_clearColor.g, m_clearColor.b, m_backdropWash));
+    }
+    for (int i = 12; i >= 1; --i)
+    {
+        float e = (float)i;
+        r.fillRect(Rect(m_viewRect.getMinX() - e, m_viewRect.getMinY() - e - 2.f,
+                        m_viewRect.size.width + 2 * e, m_viewRect.size.height + 2 * e),
+                   Color4B(0, 0, 0, 14));
+    }
+    r.fillRect(m_viewRect, Color4B(m_clearColor.r, m_clearColor.g, m_clearColor.b, 255));
+}
+
+void Director::drawFrameContents(Renderer& r)
+{
+    drawBackdrop(r);
+    AffineTransform view = getViewTransform();
+    r.setClip(m_viewRect);
     if (m_runningScene)
-        m_runningScene->visit(r, AffineTransform::identity());
+        m_runningScene->visit(r, view);
     if (m_notificationNode)
-        m_notificationNode->visit(r, AffineTransform::identity());
+        m_notificationNode->visit(r, view);
     if (m_fadeDuration > 0.f)
     {
         double half = m_fadeDuration * 0.5;
@@ -297,84 +497,277 @@ void Director::drawNow()
             k = 0.0;
         if (k > 1.0)
             k = 1.0;
-        r.fillRect(Rect(0, 0, m_winSize.width, m_winSize.height),
-                   Color4B(0, 0, 0, (uint8_t)(k * 255.0 + 0.5)));
+        r.fillRect(m_viewRect, Color4B(0, 0, 0, (uint8_t)(k * 255.0 + 0.5)));
     }
-    r.endFrame();
-    ++m_drawnFrames;
-    s_dirty = false;
+    FocusNavigator::getInstance()->draw(r, view);
+    r.clearClip();
+}
+
+bool Director::captureFrame(std::vector<uint8_t>& rgba, int& width, int& height)
+{
+    if (!m_renderer || m_renderer->backend() == Backend::Null)
+        return false;
+    Renderer& r = *m_renderer;
+    if (r.pushTarget(r.pixelWidth(), r.pixelHeight()) == 0)
+        return false;
+    r.clearTarget(m_clearColor);
+    drawFrameContents(r);
+    bool ok = r.readPixels(rgba, width, height);
+    r.popTarget();
+    return ok;
 }
 
 bool Director::pollEvents()
 {
-    if (!m_renderer || m_renderer->backend() != Backend::Window)
+    if (!m_renderer || (m_renderer->backend() != Backend::Window && !m_controllersEnabled))
         return true;
     SDL_Event e;
-    TouchDispatcher* touches = TouchDispatcher::getInstance();
     while (SDL_PollEvent(&e))
-    {
-        if (m_eventObserver)
-            m_eventObserver(&e);
-        switch (e.type)
-        {
-        case SDL_QUIT:
-            m_endRequested = true;
+        if (!handleEvent(&e))
             return false;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT)
-                touches->touchBegan(convertToGL(Vec2((float)e.button.x, (float)e.button.y)));
-            break;
-        case SDL_MOUSEMOTION:
-            if ((e.motion.state & SDL_BUTTON_LMASK) && touches->hasActiveTouch())
-                touches->touchMoved(convertToGL(Vec2((float)e.motion.x, (float)e.motion.y)));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT)
-                touches->touchEnded(convertToGL(Vec2((float)e.button.x, (float)e.button.y)));
-            break;
-        case SDL_KEYDOWN:
-            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                                  e.key.keysym.sym == SDLK_AC_BACK))
+    return true;
+}
+
+namespace
+{
+
+// A key of the keyboard as a navigation key; false for any other key.
+bool navKeyFor(const SDL_KeyboardEvent& key, NavKey& out)
+{
+    if (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))
+        return false; // the desktop's shortcuts (Alt+Tab and the like)
+    switch (key.keysym.sym)
+    {
+    case SDLK_UP:
+    case SDLK_KP_8:
+        out = NavKey::Up;
+        return true;
+    case SDLK_DOWN:
+    case SDLK_KP_2:
+        out = NavKey::Down;
+        return true;
+    case SDLK_LEFT:
+    case SDLK_KP_4:
+        out = NavKey::Left;
+        return true;
+    case SDLK_RIGHT:
+    case SDLK_KP_6:
+        out = NavKey::Right;
+        return true;
+    case SDLK_TAB:
+        out = (key.keysym.mod & KMOD_SHIFT) ? NavKey::Previous : NavKey::Next;
+        return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+        out = NavKey::Accept;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool navKeyForButton(uint8_t button, NavKey& out)
+{
+    switch (button)
+    {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        out = NavKey::Up;
+        return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        out = NavKey::Down;
+        return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        out = NavKey::Left;
+        return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        out = NavKey::Right;
+        return true;
+    case SDL_CONTROLLER_BUTTON_A:
+        out = NavKey::Accept;
+        return true;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        out = NavKey::Previous;
+        return true;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        out = NavKey::Next;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The left stick works as a d-pad: a push past 60 % presses, letting it back under 30 %
+// releases, so a resting stick never drifts the focus.
+int s_stick[2] = {0, 0};
+
+} // namespace
+
+bool Director::handleEvent(const void* sdlEvent)
+{
+    const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+    if (m_eventObserver)
+        m_eventObserver(&e);
+    TouchDispatcher* touches = TouchDispatcher::getInstance();
+    FocusNavigator* focus = FocusNavigator::getInstance();
+    NavKey key;
+    switch (e.type)
+    {
+    case SDL_QUIT:
+        m_endRequested = true;
+        return false;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT)
+        {
+            focus->pointerUsed();
+            Vec2 at((float)e.button.x, (float)e.button.y);
+            if (isInsideView(at))
+                touches->touchBegan(convertWindowToScene(at)); // a press on a bar is no touch
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if ((e.motion.state & SDL_BUTTON_LMASK) && touches->hasActiveTouch())
+            touches->touchMoved(convertWindowToScene(Vec2((float)e.motion.x, (float)e.motion.y)));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT)
+            touches->touchEnded(convertWindowToScene(Vec2((float)e.button.x, (float)e.button.y)));
+        break;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+            e.key.keysym.sym == SDLK_AC_BACK)
+        {
+            if (!e.key.repeat)
                 KeypadDispatcher::getInstance()->dispatchBackClicked();
+        }
+        else if (navKeyFor(e.key, key))
+        {
+            focus->keyPressed(key, e.key.repeat != 0);
+        }
+        break;
+    case SDL_KEYUP:
+        if (navKeyFor(e.key, key))
+            focus->keyReleased(key);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B)
+            KeypadDispatcher::getInstance()->dispatchBackClicked();
+        else if (navKeyForButton(e.cbutton.button, key))
+            focus->keyPressed(key);
+        break;
+    case SDL_CONTROLLERBUTTONUP:
+        if (navKeyForButton(e.cbutton.button, key))
+            focus->keyReleased(key);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        {
+            int axis = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1;
+            int v = e.caxis.value;
+            int dir = v > 19660 ? 1 : v < -19660 ? -1 : (std::abs(v) < 9830 ? 0 : s_stick[axis]);
+            if (dir != s_stick[axis])
+            {
+                s_stick[axis] = dir;
+                if (dir != 0)
+                    focus->keyPressed(axis == 0 ? (dir > 0 ? NavKey::Right : NavKey::Left)
+                                                : (dir > 0 ? NavKey::Down : NavKey::Up));
+            }
+        }
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+        {
+            SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+            bool known = false;
+            for (void* p : m_controllers)
+                known = known || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
+                                     static_cast<SDL_GameController*>(p))) == id;
+            if (known)
+                SDL_GameControllerClose(pad); // opened twice: SDL counts references
+            else
+                m_controllers.push_back(pad);
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        for (auto it = m_controllers.begin(); it != m_controllers.end(); ++it)
+        {
+            auto* pad = static_cast<SDL_GameController*>(*it);
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == e.cdevice.which)
+            {
+                SDL_GameControllerClose(pad);
+                m_controllers.erase(it);
+                break;
+            }
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event)
+        {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            setFrameSize(e.window.data1, e.window.data2);
+            markDirty();
             break;
-        case SDL_WINDOWEVENT:
-            switch (e.window.event)
-            {
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESTORED:
-                markDirty();
-                break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                touches->touchCancelled();
-                break;
-            default:
-                break;
-            }
-            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
-            {
-                if (!m_inBackground)
-                {
-                    m_inBackground = true;
-                    if (m_onBackground)
-                        m_onBackground();
-                }
-            }
-            else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
-            {
-                if (m_inBackground)
-                {
-                    m_inBackground = false;
-                    if (m_onForeground)
-                        m_onForeground();
-                }
-            }
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+            markDirty();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            touches->touchCancelled();
             break;
         default:
             break;
         }
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+        {
+            if (!m_inBackground)
+            {
+                m_inBackground = true;
+                if (m_onBackground)
+                    m_onBackground();
+            }
+        }
+        else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+        {
+            if (m_inBackground)
+            {
+                m_inBackground = false;
+                if (m_onForeground)
+                    m_onForeground();
+            }
+        }
+        break;
+    default:
+        break;
     }
     return true;
+}
+
+bool Director::enableGameControllers()
+{
+    if (m_controllersEnabled)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        return false;
+    m_controllersEnabled = true;
+    return true; // pads already plugged in arrive as added events with the next pump
+}
+
+int Director::getGameControllerCount() const
+{
+    return (int)m_controllers.size();
+}
+
+void Director::closeGameControllers()
+{
+    for (void* p : m_controllers)
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(p));
+    m_controllers.clear();
+    s_stick[0] = s_stick[1] = 0;
+    if (m_controllersEnabled)
+    {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        m_controllersEnabled = false;
+    }
 }
 
 void Director::mainLoop()

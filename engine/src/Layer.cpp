@@ -2,6 +2,7 @@
 #include "engine/Layer.h"
 
 #include "engine/Director.h"
+#include "engine/Navigation.h"
 #include "engine/Renderer.h"
 
 namespace eng
@@ -35,6 +36,7 @@ Layer::~Layer()
 {
     TouchDispatcher::getInstance()->removeDelegate(this);
     KeypadDispatcher::getInstance()->removeDelegate(this);
+    FocusNavigator::getInstance()->removeDelegate(this);
 }
 
 void Layer::registerWithTouchDispatcher()
@@ -48,6 +50,8 @@ void Layer::onEnter()
         registerWithTouchDispatcher();
     if (m_keypadEnabled)
         KeypadDispatcher::getInstance()->addDelegate(this);
+    if (m_navigationEnabled)
+        FocusNavigator::getInstance()->addDelegate(this);
     Node::onEnter();
 }
 
@@ -57,6 +61,8 @@ void Layer::onExit()
         TouchDispatcher::getInstance()->removeDelegate(this);
     if (m_keypadEnabled)
         KeypadDispatcher::getInstance()->removeDelegate(this);
+    if (m_navigationEnabled)
+        FocusNavigator::getInstance()->removeDelegate(this);
     Node::onExit();
 }
 
@@ -100,6 +106,19 @@ void Layer::setKeypadEnabled(bool enabled)
         KeypadDispatcher::getInstance()->addDelegate(this);
     else
         KeypadDispatcher::getInstance()->removeDelegate(this);
+}
+
+void Layer::setNavigationEnabled(bool enabled)
+{
+    if (enabled == m_navigationEnabled)
+        return;
+    m_navigationEnabled = enabled;
+    if (!m_running)
+        return;
+    if (enabled)
+        FocusNavigator::getInstance()->addDelegate(this);
+    else
+        FocusNavigator::getInstance()->removeDelegate(this);
 }
 
 LayerColor* LayerColor::create(const Color4B& color)

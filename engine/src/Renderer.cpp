@@ -35,6 +35,11 @@ SDL_BlendMode sdlBlend(BlendMode b)
 
 Renderer::Renderer() : m_id(s_nextRendererId++) {}
 
+void Renderer::renewId()
+{
+    m_id = s_nextRendererId++;
+}
+
 void Renderer::fillRect(const Rect& r, const Color4B& color)
 {
     Quad q;
@@ -64,6 +69,14 @@ public:
     void drawQuads(Texture2D*, BlendMode, const Quad*, size_t count) override
     {
         m_stats.quads += (unsigned)count;
+    }
+    bool resize(int w, int h) override
+    {
+        if (w <= 0 || h <= 0)
+            return false;
+        m_w = (int)std::lround(w * m_contentScale);
+        m_h = (int)std::lround(h * m_contentScale);
+        return true;
     }
     void flush() override {}
     void endFrame() override {}
@@ -140,19 +153,88 @@ public:
         {
             m_pw = (int)std::lround(wPts * scale);
             m_ph = (int)std::lround(hPts * scale);
-            m_surface = SDL_CreateRGBSurfaceWithFormat(0, m_pw, m_ph, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (!m_surface)
+            if (!makeSurface(m_pw, m_ph))
                 return false;
-            m_r = SDL_CreateSoftwareRenderer(m_surface);
-            if (!m_r)
-                return false;
-            m_software = true;
         }
         m_contentScale = wPts > 0 ? (float)m_pw / (float)wPts : 1.f;
         detail::setLiveRendererId(id());
         m_curPw = m_pw;
         m_curPh = m_ph;
         return true;
+    }
+
+    // The software renderer drawing into a new surface of w x h pixels.
+    bool makeSurface(int w, int h)
+    {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface)
+            return false;
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+        if (!r)
+        {
+            SDL_FreeSurface(surface);
+            return false;
+        }
+        m_r = r;
+        m_surface = surface;
+        m_software = true;
+        return true;
+    }
+
+    bool resize(int wPts, int hPts) override
+    {
+        if (wPts <= 0 || hPts <= 0 || !m_targets.empty())
+            return false;
+        flush();
+        if (m_window)
+        {
+            SDL_GetRendererOutputSize(m_r, &m_pw, &m_ph);
+        }
+        else
+        {
+            int pw = (int)std::lround(wPts * m_contentScale), ph = (int)std::lround(hPts * m_contentScale);
+            SDL_Renderer* oldRenderer = m_r;
+            SDL_Surface* oldSurface = m_surface;
+            if (!makeSurface(pw, ph))
+                return false;
+            // The textures of the old renderer go with it; every texture is sent again.
+            for (auto& kv : m_tinted)
+                if (kv.second.tex)
+                    SDL_DestroyTexture(kv.second.tex);
+            m_tinted.clear();
+            m_tintedCount = 0;
+            SDL_DestroyRenderer(oldRenderer);
+            SDL_FreeSurface(oldSurface);
+            renewId();
+            detail::setLiveRendererId(id());
+            m_pw = pw;
+            m_ph = ph;
+        }
+        m_contentScale = (float)m_pw / (float)wPts;
+        m_ptW = (float)wPts;
+        m_ptH = (float)hPts;
+        m_curPw = m_pw;
+        m_curPh = m_ph;
+        return true;
+    }
+
+    void setClip(const Rect& rect) override
+    {
+        flush();
+        float k = m_contentScale;
+        float hPts = (float)m_curPh / k;
+        SDL_Rect clip{(int)std::lround(rect.getMinX() * k), (int)std::lround((hPts - rect.getMaxY()) * k),
+                      (int)std::lround(rect.size.width * k), (int)std::lround(rect.size.height * k)};
+        SDL_RenderSetClipRect(m_r, &clip);
+        m_clip = rect;
+        m_clipped = true;
+    }
+
+    void clearClip() override
+    {
+        flush();
+        SDL_RenderSetClipRect(m_r, nullptr);
+        m_clipped = false;
     }
 
     Backend backend() const override { return m_backend; }
@@ -262,9 +344,11 @@ public:
             SDL_DestroyTexture(t);
             return 0;
         }
-        m_targets.push_back(Target{t, w, h, m_curPw, m_curPh});
+        m_targets.push_back(Target{t, w, h, m_curPw, m_curPh, m_clip, m_clipped});
         m_curPw = w;
         m_curPh = h;
+        m_clipped = false; // a target starts unclipped; the frame's clip comes back with it
+        SDL_RenderSetClipRect(m_r, nullptr);
         clearTarget(Color4B(0, 0, 0, 0));
         return (unsigned)m_targets.size();
     }
@@ -297,6 +381,10 @@ public:
         SDL_DestroyTexture(t.tex);
         m_curPw = t.prevW;
         m_curPh = t.prevH;
+        if (t.prevClipped)
+            setClip(t.prevClip);
+        else
+            clearClip();
     }
 
 private:
@@ -305,6 +393,8 @@ private:
         SDL_Texture* tex;
         int w, h;
         int prevW, prevH;
+        Rect prevClip;
+        bool prevClipped;
     };
 
     bool offTarget(const Quad& q) const
@@ -315,6 +405,9 @@ private:
         float maxX = std::fmax(std::fmax(q.bl.pos.x, q.br.pos.x), std::fmax(q.tl.pos.x, q.tr.pos.x));
         float minY = std::fmin(std::fmin(q.bl.pos.y, q.br.pos.y), std::fmin(q.tl.pos.y, q.tr.pos.y));
         float maxY = std::fmax(std::fmax(q.bl.pos.y, q.br.pos.y), std::fmax(q.tl.pos.y, q.tr.pos.y));
+        if (m_clipped)
+            return maxX <= m_clip.getMinX() || maxY <= m_clip.getMinY() || minX >= m_clip.getMaxX() ||
+                   minY >= m_clip.getMaxY();
         return maxX <= 0.f || maxY <= 0.f || minX >= w || minY >= h;
     }
 
@@ -527,6 +620,8 @@ private:
     int m_curPw = 0, m_curPh = 0;
     float m_ptW = 0.f, m_ptH = 0.f;
     std::vector<Target> m_targets;
+    Rect m_clip;
+    bool m_clipped = false;
     std::vector<SDL_Vertex> m_verts;
     std::vector<int> m_indices;
     SDL_Texture* m_batchTex = nullptr;

@@ -1,6 +1,8 @@
 // Headless driver for tests, the demo and benchmarks.
 #include "engine/TestHarness.h"
 
+#include <SDL.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +61,7 @@ void TestHarness::boot()
 
 TestHarness::~TestHarness()
 {
+    unplugVirtualPad();
     Director::getInstance()->shutdown();
     AudioEngine::end();
     AudioEngine::getInstance()->clearLog();
@@ -141,6 +144,196 @@ void TestHarness::pressBack()
     KeypadDispatcher::getInstance()->dispatchBackClicked();
 }
 
+namespace
+{
+
+SDL_Keycode keycodeFor(const std::string& name)
+{
+    static const struct
+    {
+        const char* name;
+        SDL_Keycode code;
+    } keys[] = {{"Up", SDLK_UP},
+                {"Down", SDLK_DOWN},
+                {"Left", SDLK_LEFT},
+                {"Right", SDLK_RIGHT},
+                {"Tab", SDLK_TAB},
+                {"Return", SDLK_RETURN},
+                {"Space", SDLK_SPACE},
+                {"Escape", SDLK_ESCAPE},
+                {"Backspace", SDLK_BACKSPACE},
+                {"F11", SDLK_F11},
+                {"Keypad Enter", SDLK_KP_ENTER}};
+    for (const auto& k : keys)
+        if (name == k.name)
+            return k.code;
+    return name.size() == 1 ? (SDL_Keycode)name[0] : SDLK_UNKNOWN;
+}
+
+void send(SDL_Event& e)
+{
+    e.common.timestamp = SDL_GetTicks();
+    Director::getInstance()->handleEvent(&e);
+}
+
+void mouseButton(Uint32 type, float x, float y)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = (Sint32)std::lround(x);
+    e.button.y = (Sint32)std::lround(y);
+    send(e);
+}
+
+void sendKey(Uint32 type, const std::string& name, bool shift, bool repeat)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.sym = keycodeFor(name);
+    e.key.keysym.mod = shift ? KMOD_LSHIFT : KMOD_NONE;
+    send(e);
+}
+
+void padButton(Uint32 type, const std::string& name)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.button = (Uint8)SDL_GameControllerGetButtonFromString(name.c_str());
+    e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    send(e);
+}
+
+} // namespace
+
+void TestHarness::mouseDown(float x, float y)
+{
+    mouseButton(SDL_MOUSEBUTTONDOWN, x, y);
+}
+
+void TestHarness::mouseMove(float x, float y)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = (Sint32)std::lround(x);
+    e.motion.y = (Sint32)std::lround(y);
+    send(e);
+}
+
+void TestHarness::mouseUp(float x, float y)
+{
+    mouseButton(SDL_MOUSEBUTTONUP, x, y);
+}
+
+void TestHarness::click(float x, float y)
+{
+    mouseDown(x, y);
+    step(1);
+    mouseUp(x, y);
+}
+
+void TestHarness::keyDown(const std::string& key, bool shift, bool repeat)
+{
+    sendKey(SDL_KEYDOWN, key, shift, repeat);
+}
+
+void TestHarness::keyUp(const std::string& key, bool shift)
+{
+    sendKey(SDL_KEYUP, key, shift, false);
+}
+
+void TestHarness::pressKey(const std::string& key, bool shift)
+{
+    keyDown(key, shift);
+    step(1);
+    keyUp(key, shift);
+    step(1);
+}
+
+void TestHarness::padButtonDown(const std::string& button)
+{
+    padButton(SDL_CONTROLLERBUTTONDOWN, button);
+}
+
+void TestHarness::padButtonUp(const std::string& button)
+{
+    padButton(SDL_CONTROLLERBUTTONUP, button);
+}
+
+void TestHarness::pressPadButton(const std::string& button)
+{
+    padButtonDown(button);
+    step(1);
+    padButtonUp(button);
+    step(1);
+}
+
+void TestHarness::padAxis(const std::string& axis, int value)
+{
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = (Uint8)SDL_GameControllerGetAxisFromString(axis.c_str());
+    e.caxis.value = (Sint16)std::max(-32768, std::min(32767, value));
+    send(e);
+}
+
+void TestHarness::resizeWindow(int width, int height)
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.data1 = width;
+    e.window.data2 = height;
+    send(e);
+}
+
+bool TestHarness::plugVirtualPad()
+{
+    if (m_virtualPad >= 0)
+        return true;
+    if (!Director::getInstance()->enableGameControllers())
+        return false;
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Tilequill test pad";
+    m_virtualPad = SDL_JoystickAttachVirtualEx(&desc);
+    return m_virtualPad >= 0;
+}
+
+void TestHarness::setVirtualPadButton(const std::string& button, bool down)
+{
+    if (m_virtualPad < 0)
+        return;
+    // The virtual driver takes its state from the opened joystick.
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(m_virtualPad);
+    SDL_Joystick* stick = SDL_JoystickFromInstanceID(id);
+    if (stick)
+        SDL_JoystickSetVirtualButton(stick, SDL_GameControllerGetButtonFromString(button.c_str()),
+                                     down ? SDL_PRESSED : SDL_RELEASED);
+}
+
+void TestHarness::unplugVirtualPad()
+{
+    if (m_virtualPad < 0)
+        return;
+    SDL_JoystickDetachVirtual(m_virtualPad);
+    m_virtualPad = -1;
+}
+
+bool TestHarness::pumpEvents()
+{
+    return Director::getInstance()->pollEvents();
+}
+
 Node* TestHarness::find(const std::function<bool(Node*)>& pred, Node* root) const
 {
     if (!root)
@@ -221,8 +414,7 @@ bool TestHarness::capture(std::vector<uint8_t>& rgba, int& width, int& height)
     Renderer* r = d->getRenderer();
     if (!r || r->backend() == Backend::Null)
         return false;
-    d->drawScene();
-    return r->readPixels(rgba, width, height);
+    return d->captureFrame(rgba, width, height);
 }
 
 Color4B TestHarness::pixelAt(int x, int y)

@@ -128,6 +128,15 @@ void TouchDispatcher::setPriority(int priority, TouchDelegate* delegate)
     }
 }
 
+std::vector<TouchDelegate*> TouchDispatcher::getDelegatesInOrder() const
+{
+    std::vector<TouchDelegate*> out;
+    for (const auto& e : m_entries)
+        if (!e.removed)
+            out.push_back(e.delegate);
+    return out;
+}
+
 void TouchDispatcher::compact()
 {
     m_entries.erase(

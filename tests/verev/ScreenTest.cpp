@@ -322,8 +322,13 @@ TEST_F(ScreenTest, InitStartsEveryPartAndShutdownDetachesSound)
     EXPECT_EQ(g_nOriginalWidth, 768);
     EXPECT_EQ(g_nWidthLowRes, 320); // portrait design: low-resolution size exchanged
     EXPECT_EQ(g_nHeightLowRes, 480);
+    // A window taller than 3:4 shows the design whole in a 1200 by 1600 box between bars, so
+    // both axes scale alike.
+    EXPECT_EQ(g_nWidth, 1200);
+    EXPECT_EQ(g_nHeight, 1600);
     EXPECT_FLOAT_EQ(g_fPosScaleX, 1.5625f);
-    EXPECT_FLOAT_EQ(g_fPosScaleY, 1.875f);
+    EXPECT_FLOAT_EQ(g_fPosScaleY, 1.5625f);
+    EXPECT_EQ(eng::Director::getInstance()->getViewRect(), eng::Rect(0, 160, 1200, 1600));
     EXPECT_TRUE(g_bCurlValid);
     CKvSoundManager* manager = CKvSoundManager::SharedSoundManager();
     EXPECT_TRUE(manager->IsInitialised());

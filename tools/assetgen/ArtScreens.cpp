@@ -638,6 +638,37 @@ void LevelDot(Canvas& c, const Color& base)
 
 void AddScreenArt(Catalog& cat)
 {
+    // --- The bars around the picture in a window of another shape: a quiet pattern of the six
+    // tile shapes on deep blue, each inside its own cell so the tile repeats without a seam.
+    cat.Image(kImg + "desktop_backdrop.png", 256, 256, "tiled over the bars of a window that is not 3:4",
+              [](Canvas& c)
+              {
+                  cairo_t* cr = c.cr();
+                  cairo_rectangle(cr, 0, 0, 256, 256);
+                  SetColor(cr, Hex(0x1d2456));
+                  cairo_fill(cr);
+                  const struct
+                  {
+                      double x, y, turn;
+                      int slot;
+                  } marks[] = {{64, 64, -0.3, 0},  {192, 64, 0.2, 3},   {128, 128, 0.0, 4},
+                               {64, 192, 0.25, 2}, {192, 192, -0.2, 5}, {0, 128, 0.1, 1}};
+                  for (const auto& m : marks)
+                      for (double dx : {0.0, 256.0}) // the mark on the edge appears on both sides
+                      {
+                          if (dx > 0 && m.x > 0)
+                              continue;
+                          cairo_save(cr);
+                          cairo_translate(cr, m.x + dx, m.y);
+                          cairo_rotate(cr, m.turn);
+                          cairo_push_group(cr);
+                          DrawTileShape(c, m.slot, 0, 0, 44);
+                          cairo_pop_group_to_source(cr);
+                          cairo_paint_with_alpha(cr, 0.13);
+                          cairo_restore(cr);
+                      }
+              });
+
     // --- Logo and loading screen.
     cat.Image(kImg + "background.png", 768, 1024, "full screen behind the logo and the credits",
               [](Canvas& c)

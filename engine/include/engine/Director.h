@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
@@ -71,16 +72,49 @@ public:
     bool isSendCleanupToScene() const { return true; }
     bool isInTransition() const { return m_fadeDuration > 0.f; }
 
-    // --- window ---------------------------------------------------------------------------
-    // Window size in points and in pixels; the content scale factor is pixels per point.
+    // --- window and view ------------------------------------------------------------------
+    // The scenes' window: its size in points and in pixels (the content scale factor is
+    // pixels per point). Without a design shape it is the whole window; with one it is the
+    // view box inside the window (below).
     Size getWinSize() const { return m_winSize; }
     Size getWinSizeInPixels() const;
     Size getVisibleSize() const { return m_winSize; }
     float getContentScaleFactor() const { return m_contentScale; }
     void setContentScaleFactor(float scale);
-    // View point (y down from the top, points) to window point (y up), and back.
+    // Scene point as seen from the top (y down, points) to a scene point (y up), and back.
     Vec2 convertToGL(const Vec2& viewPoint) const;
     Vec2 convertToUI(const Vec2& glPoint) const;
+
+    // The real window (the frame), in points.
+    Size getFrameSize() const { return m_frameSize; }
+    // Scenes laid out for one shape (a portrait design) see a window of that shape: the
+    // largest box of it that fits the frame with whole points, centred. The rest of the
+    // frame, the bars, shows the backdrop; nothing of a scene is drawn there. The box's size
+    // in points is fixed from here on, so layouts are made once; when the frame changes
+    // (resize, full screen) the box is scaled to fit it again. 0 by 0 turns the box off.
+    void setDesignShape(int width, int height);
+    bool hasDesignShape() const { return m_designW > 0 && m_designH > 0; }
+    // The window was resized to this many points (the window backend calls it on its own;
+    // tests and the host may too). Sizes of zero or less are ignored.
+    void setFrameSize(int widthPoints, int heightPoints);
+    // The view box in frame points (origin bottom-left) and frame points per scene point.
+    Rect getViewRect() const { return m_viewRect; }
+    float getViewScale() const { return m_viewScale; }
+    // Scene points to frame points (origin bottom-left): the transform scenes are drawn with.
+    AffineTransform getViewTransform() const;
+    // A window point as the window reports it (origin top-left, y down) to a scene point
+    // (origin bottom-left, y up), and back.
+    Vec2 convertWindowToScene(const Vec2& windowPoint) const;
+    Vec2 convertSceneToWindow(const Vec2& scenePoint) const;
+    // Whether a window point (y down) lies on the view box rather than on a bar.
+    bool isInsideView(const Vec2& windowPoint) const;
+    // A picture (a path the file utilities resolve) tiled over the bars at its own size in
+    // points, under a wash of the clear colour at washAlpha. Empty: the clear colour only.
+    void setBackdrop(const std::string& picture, uint8_t washAlpha = 0);
+    const std::string& getBackdrop() const { return m_backdropPicture; }
+    // Draws a whole frame as the window shows it (backdrop, scene, overlays) into rgba rows,
+    // top first, at the frame's pixel size. False on the Null backend.
+    bool captureFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     void setClearColor(const Color4B& color)
     {
         m_clearColor = color;
@@ -109,9 +143,19 @@ public:
     // Runs frames until end(): pumps window events, steps with the measured frame time
     // (capped at 0.1 s so a stall does not jump animations), sleeps to the interval.
     void mainLoop();
-    // Window backend: pumps SDL events into touches and the back key; false when the
-    // window was closed. A no-op returning true on the other backends.
+    // Pumps SDL events through handleEvent; false when the window was closed. On the
+    // other backends it pumps only when game controllers are enabled, else returns true.
     bool pollEvents();
+    // One SDL event (a const SDL_Event*): the mouse becomes touches (mapped through the view
+    // box; a press on a bar is no touch), Escape and Backspace the back key, navigation keys
+    // and game-controller buttons go to the focus navigator, window size changes refit the
+    // view, controllers are opened and closed as they come and go. False for a quit event.
+    bool handleEvent(const void* sdlEvent);
+    // Opens SDL's game-controller subsystem (the window backend does it itself) so pads
+    // plugged in now or later are used. False when SDL cannot start it.
+    bool enableGameControllers();
+    // Pads opened now.
+    int getGameControllerCount() const;
     // Draws the current scene now, whether or not anything changed.
     void drawScene();
     // Something visible changed; the next frame draws.
@@ -160,7 +204,22 @@ private:
     float m_fadeDuration = 0.f; // > 0 while a fade runs
     double m_fadeElapsed = 0.0;
     bool m_fadeSwapped = false;
+    void fitView();
+    void drawFrameContents(Renderer& r);
+    void drawBackdrop(Renderer& r);
+    void closeGameControllers();
+
     Size m_winSize;
+    Size m_frameSize;
+    int m_designW = 0, m_designH = 0;
+    Rect m_viewRect;
+    float m_viewScale = 1.f;
+    std::string m_backdropPicture;
+    uint8_t m_backdropWash = 0;
+    Ref* m_backdropTexture = nullptr; // retained Texture2D, loaded at the first draw
+    bool m_backdropTried = false;
+    bool m_controllersEnabled = false;
+    std::vector<void*> m_controllers; // SDL_GameController*
     float m_contentScale = 1.f;
     Color4B m_clearColor{0, 0, 0, 255};
     double m_interval = 1.0 / 60.0;

@@ -8,6 +8,7 @@
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
+#include "engine/Navigation.h"
 #include "engine/Node.h"
 #include "engine/ParticleSystem.h"
 #include "engine/PropertyList.h"

@@ -6,10 +6,12 @@
 // Either register directly (TouchDispatcher::addTargetedDelegate(this, 0, true) in onEnter,
 // removeDelegate(this) in onExit) or use setTouchEnabled, which registers while the layer is
 // running at getTouchPriority() with swallowing. setKeypadEnabled does the same for the back
-// key. A layer's destructor unregisters it in any case.
+// key, and setNavigationEnabled for the direction and accept keys (Navigation.h). A layer's
+// destructor unregisters it in any case.
 // Both anchor at (0, 0): position is the bottom-left corner.
 #pragma once
 
+#include "engine/Navigation.h"
 #include "engine/Node.h"
 #include "engine/Touch.h"
 
@@ -27,7 +29,7 @@ protected:
     Scene() = default;
 };
 
-class Layer : public Node, public TouchDelegate, public KeypadDelegate
+class Layer : public Node, public TouchDelegate, public KeypadDelegate, public NavigationDelegate
 {
 public:
     static Layer* create();
@@ -53,6 +55,10 @@ public:
     // Registers for the back key while running.
     void setKeypadEnabled(bool enabled);
     bool isKeypadEnabled() const { return m_keypadEnabled; }
+    // Registers with the focus navigator while running, to steer by the keys itself
+    // (override wantsNavigation and navKeyPressed).
+    void setNavigationEnabled(bool enabled);
+    bool isNavigationEnabled() const { return m_navigationEnabled; }
     const char* typeName() const override { return "Layer"; }
 
 protected:
@@ -61,6 +67,7 @@ protected:
 
     bool m_touchEnabled = false;
     bool m_keypadEnabled = false;
+    bool m_navigationEnabled = false;
     bool m_swallows = true;
     int m_touchPriority = 0;
 };

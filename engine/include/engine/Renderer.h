@@ -75,6 +75,19 @@ public:
     // A plain copy of a texture rectangle to a window rectangle, both in pixels with y down
     // from the top: no transform, no tint. Full-screen pictures and the benchmark floor.
     virtual void blitPlain(Texture2D* texture, const Rect& srcPixels, const Rect& dstPixels, BlendMode blend);
+    // Draws only inside rect (points, origin bottom-left, of the current target) until
+    // clearClip. Quads already queued are sent first.
+    virtual void setClip(const Rect& rect) { (void)rect; }
+    virtual void clearClip() {}
+    // The window changed to this many points: the drawing surface follows (the window
+    // backend asks the window for its pixels; off-screen makes a new surface, so textures
+    // are sent to it again). False when the new surface cannot be made (the old one stays).
+    virtual bool resize(int widthPoints, int heightPoints)
+    {
+        (void)widthPoints;
+        (void)heightPoints;
+        return false;
+    }
     // Sends queued quads to the backend.
     virtual void flush() = 0;
     // Ends a frame; the Window backend presents it.
@@ -97,6 +110,8 @@ public:
 
 protected:
     Renderer();
+    // A new backend renderer replaced the old one: textures made for the old are stale.
+    void renewId();
     float m_contentScale = 1.f;
     RenderStats m_stats;
 

@@ -64,6 +64,34 @@ public:
     void drag(const Vec2& from, const Vec2& to, int moves = 4);
     void pressBack();
 
+    // Input as the window reports it, through Director::handleEvent, so the mapping is the
+    // game's own: window points (origin top-left, y down, bars included) for the mouse; key
+    // names "Up", "Down", "Left", "Right", "Tab", "Return", "Space", "Escape", "Backspace",
+    // "F11"; SDL's controller button names ("dpup", "dpleft", "a", "b", "leftshoulder"...).
+    void mouseDown(float x, float y);
+    void mouseMove(float x, float y);
+    void mouseUp(float x, float y);
+    // Down and up at one window point, with one frame in between.
+    void click(float x, float y);
+    void keyDown(const std::string& key, bool shift = false, bool repeat = false);
+    void keyUp(const std::string& key, bool shift = false);
+    // Down, one frame, up, one frame.
+    void pressKey(const std::string& key, bool shift = false);
+    void padButtonDown(const std::string& button);
+    void padButtonUp(const std::string& button);
+    void pressPadButton(const std::string& button);
+    // "leftx" or "lefty", -32768 to 32767.
+    void padAxis(const std::string& axis, int value);
+    // The window was resized to this many points (a size-changed window event).
+    void resizeWindow(int width, int height);
+    // A pad plugged in and out for real, through SDL's virtual joystick driver: plug returns
+    // false where SDL cannot make one. Button changes arrive with the next pumpEvents().
+    bool plugVirtualPad();
+    void setVirtualPadButton(const std::string& button, bool down);
+    void unplugVirtualPad();
+    // Director::pollEvents(): what SDL has queued (pads coming, going, pressed).
+    bool pumpEvents();
+
     // Depth-first search from root (the running scene by default).
     Node* findByTag(int tag, Node* root = nullptr) const;
     Node* findByName(const std::string& name, Node* root = nullptr) const;
@@ -72,11 +100,13 @@ public:
     // Indented "Type tag=.. pos=(x,y) ..." lines of the tree, for failure messages.
     std::string dumpTree(Node* root = nullptr) const;
 
-    // Renders the running scene now and writes a PNG (false on the Null backend).
+    // Renders the running scene now and writes a PNG of the whole window, bars included
+    // (false on the Null backend).
     bool saveScreenshot(const std::string& path);
-    // Renders the running scene and returns the pixel at window point (x, y), y up.
+    // Renders the running scene and returns the pixel at window point (x, y) of the frame,
+    // origin bottom-left, y up (the scene's points when the window has no bars).
     Color4B pixelAt(int x, int y);
-    // Renders the running scene into rgba (rows top first).
+    // Renders the running scene into rgba (rows top first), the whole window.
     bool capture(std::vector<uint8_t>& rgba, int& width, int& height);
 
     // The temporary documents directory (ends with '/').
@@ -88,6 +118,7 @@ private:
     bool m_ok = false;
     std::string m_docs;
     std::string m_previousDocs;
+    int m_virtualPad = -1; // joystick device index of the plugged virtual pad
 };
 
 } // namespace eng

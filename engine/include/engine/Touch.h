@@ -79,6 +79,8 @@ public:
     void removeAllDelegates();
     bool isRegistered(const TouchDelegate* delegate) const;
     void setPriority(int priority, TouchDelegate* delegate);
+    // The registered delegates in the order a new touch is offered to them.
+    std::vector<TouchDelegate*> getDelegatesInOrder() const;
     // Ignores all touches while false (scene transitions).
     void setDispatchEvents(bool on) { m_dispatch = on; }
     bool isDispatchEvents() const { return m_dispatch; }

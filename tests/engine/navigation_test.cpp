@@ -1,0 +1,349 @@
+// Keyboard and game-pad navigation: the focus among the buttons of the front-most menu, Tab and
+// the arrows, pressing with Enter, Space and pad A, the hand-over to a steering layer, the
+// ring, and pads plugged in and out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Navigation.h"
+
+using namespace eng;
+
+namespace
+{
+
+// A menu of named items at scene points, each counting its presses into a log.
+struct Buttons
+{
+    Menu* menu = nullptr;
+    std::vector<MenuItem*> items;
+};
+
+Buttons makeMenu(std::vector<std::string>* log, const std::vector<std::pair<std::string, Vec2>>& spots)
+{
+    Buttons b;
+    std::vector<MenuItem*> items;
+    for (const auto& [name, at] : spots)
+    {
+        std::string n = name;
+        MenuItem* item = MenuItem::create([log, n](Ref*) { log->push_back(n); });
+        item->setContentSize(Size(80, 40));
+        item->setPosition(at);
+        item->setName(n);
+        items.push_back(item);
+    }
+    b.menu = Menu::createWithArray(items);
+    b.menu->setPosition(Vec2(0, 0));
+    b.items = items;
+    return b;
+}
+
+std::string focused()
+{
+    MenuItem* item = FocusNavigator::getInstance()->getFocusedItem();
+    return item ? item->getName() : "-";
+}
+
+// A layer that steers by itself, like a board cursor: it logs the keys it is given.
+class Steering : public Layer
+{
+public:
+    static Steering* create(std::vector<std::string>* log)
+    {
+        auto* s = new Steering();
+        s->init();
+        s->m_log = log;
+        s->setNavigationEnabled(true);
+        s->autorelease();
+        return s;
+    }
+    bool wantsNavigation() const override { return wants; }
+    bool navKeyPressed(NavKey key) override
+    {
+        static const char* names[] = {"up", "down", "left", "right", "next", "previous", "accept"};
+        m_log->push_back(std::string("steer ") + names[(int)key]);
+        return true;
+    }
+    bool wants = true;
+
+private:
+    std::vector<std::string>* m_log = nullptr;
+};
+
+// Two rows of three: a b c over d e f.
+const std::vector<std::pair<std::string, Vec2>> kGrid = {
+    {"a", Vec2(100, 300)}, {"b", Vec2(200, 300)}, {"c", Vec2(300, 300)},
+    {"d", Vec2(100, 200)}, {"e", Vec2(200, 200)}, {"f", Vec2(300, 200)},
+};
+
+} // namespace
+
+TEST(Navigation, TabAndArrowsMoveTheFocusInReadingOrderAndByPlace)
+{
+    TestHarness h(400, 400, Backend::Null);
+    std::vector<std::string> log;
+    Scene* s = Scene::create();
+    // Added out of order: the focus goes by where the buttons are, not by the order.
+    Buttons b = makeMenu(&log, {kGrid[4], kGrid[0], kGrid[5], kGrid[2], kGrid[3], kGrid[1]});
+    s->addChild(b.menu);
+    h.run(s);
+    EXPECT_EQ(focused(), "-");
+    h.pressKey("Tab"); // the first key shows the focus
+    EXPECT_EQ(focused(), "a");
+    std::string order;
+    for (int i = 0; i < 6; ++i)
+    {
+        h.pressKey("Tab");
+        order += focused();
+    }
+    EXPECT_EQ(order, "bcdefa") << "Tab runs in reading order and wraps";
+    h.pressKey("Tab", true);
+    EXPECT_EQ(focused(), "f") << "Shift+Tab goes back";
+    const struct
+    {
+        const char* key;
+        const char* to;
+    } moves[] = {{"Up", "c"},   {"Left", "b"}, {"Left", "a"},  {"Left", "a"},
+                 {"Down", "d"}, {"Down", "d"}, {"Right", "e"}, {"Up", "b"}};
+    for (const auto& m : moves)
+    {
+        h.pressKey(m.key);
+        EXPECT_EQ(focused(), m.to) << m.key;
+    }
+    EXPECT_TRUE(log.empty()) << "moving presses nothing";
+}
+
+TEST(Navigation, EnterSpaceAndPadAPressTheFocusedButtonOnRelease)
+{
+    TestHarness h(400, 400, Backend::Null);
+    std::vector<std::string> log;
+    Scene* s = Scene::create();
+    Buttons b = makeMenu(&log, kGrid);
+    s->addChild(b.menu);
+    h.run(s);
+    h.pressKey("Right"); // shows the focus on a
+    h.keyDown("Return");
+    h.step(1);
+    EXPECT_TRUE(b.items[0]->isSelected()) << "held down it shows pressed";
+    EXPECT_TRUE(log.empty());
+    h.keyDown("Return", false, true); // the keyboard's repeat presses nothing more
+    h.keyUp("Return");
+    h.step(1);
+    EXPECT_FALSE(b.items[0]->isSelected());
+    EXPECT_EQ(log, std::vector<std::string>{"a"});
+    h.pressKey("Right");
+    h.pressKey("Space");
+    h.pressKey("Down");
+    h.pressPadButton("a");
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "e"}));
+    // Moving away while held presses nothing.
+    h.keyDown("Return");
+    h.pressKey("Left");
+    h.keyUp("Return");
+    EXPECT_EQ(log.size(), 3u);
+    EXPECT_FALSE(b.items[4]->isSelected());
+}
+
+TEST(Navigation, TheMouseHidesTheFocusAndTheNextKeyOnlyShowsIt)
+{
+    TestHarness h(400, 400, Backend::Offscreen);
+    std::vector<std::string> log;
+    Scene* s = Scene::create();
+    s->addChild(LayerColor::create(Color4B(40, 40, 40, 255)));
+    Buttons b = makeMenu(&log, kGrid);
+    s->addChild(b.menu);
+    h.run(s);
+    FocusNavigator* nav = FocusNavigator::getInstance();
+    h.pressKey("Tab");
+    h.pressKey("Tab"); // b
+    // The ring: a bright band a few points outside the button (b spans 160..240 by 280..320).
+    Color4B ring = h.pixelAt(200, 280 - 5);
+    EXPECT_EQ(ring, Color4B(255, 222, 70, 255));
+    EXPECT_EQ(h.pixelAt(200, 300), Color4B(40, 40, 40, 255)) << "inside the button stays as drawn";
+    h.click(20, 380); // the mouse, away from every button
+    EXPECT_FALSE(nav->isKeyboardActive());
+    EXPECT_EQ(h.pixelAt(200, 280 - 5), Color4B(40, 40, 40, 255)) << "no ring after the mouse";
+    h.pressKey("Return");
+    EXPECT_TRUE(log.empty()) << "the first key after the mouse presses nothing";
+    EXPECT_EQ(focused(), "b") << "the focus is where it was";
+    h.pressKey("Return");
+    EXPECT_EQ(log, std::vector<std::string>{"b"});
+}
+
+TEST(Navigation, ThePopupOnTopHasTheFocusAndGivesItBackWhenItGoes)
+{
+    TestHarness h(400, 400, Backend::Null);
+    std::vector<std::string> log;
+    Scene* s = Scene::create();
+    Buttons screen = makeMenu(&log, kGrid);
+    s->addChild(screen.menu);
+    h.run(s);
+    h.pressKey("Tab");
+    h.pressKey("Right");
+    EXPECT_EQ(focused(), "b");
+    Buttons popup = makeMenu(&log, {{"yes", Vec2(150, 100)}, {"no", Vec2(250, 100)}});
+    s->addChild(popup.menu);
+    h.step(1);
+    EXPECT_EQ(focused(), "yes") << "a popup that comes up takes the focus";
+    h.pressKey("Up");
+    EXPECT_EQ(focused(), "yes") << "the buttons under the popup are out of reach";
+    h.pressKey("Right");
+    h.pressKey("Return");
+    EXPECT_EQ(log, std::vector<std::string>{"no"});
+    popup.menu->removeFromParent();
+    h.step(1);
+    EXPECT_EQ(focused(), "a");
+    // Disabled, hidden and off-screen buttons, and a disabled menu, are passed over.
+    screen.items[1]->setEnabled(false);
+    screen.items[2]->setVisible(false);
+    screen.items[3]->setPosition(Vec2(-200, 200));
+    h.step(1);
+    std::string order;
+    for (int i = 0; i < 3; ++i)
+    {
+        h.pressKey("Tab");
+        order += focused();
+    }
+    EXPECT_EQ(order, "efa");
+    screen.menu->setEnabled(false);
+    h.step(1);
+    EXPECT_EQ(focused(), "-");
+    h.pressKey("Return");
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST(Navigation, ASteeringLayerHasTheKeysUntilTabMovesToTheButtons)
+{
+    TestHarness h(400, 400, Backend::Null);
+    std::vector<std::string> log;
+    Scene* s = Scene::create();
+    Steering* board = Steering::create(&log);
+    s->addChild(board);
+    Buttons b = makeMenu(&log, {{"menu", Vec2(60, 360)}, {"boost", Vec2(340, 360)}});
+    s->addChild(b.menu);
+    h.run(s);
+    FocusNavigator* nav = FocusNavigator::getInstance();
+    h.pressKey("Left"); // shows the cursor only
+    h.pressKey("Left");
+    h.pressKey("Return");
+    EXPECT_EQ(log, (std::vector<std::string>{"steer left", "steer accept"}));
+    EXPECT_TRUE(nav->isShowingFocus(board));
+    EXPECT_EQ(focused(), "-");
+    h.pressKey("Tab");
+    EXPECT_EQ(focused(), "menu");
+    EXPECT_FALSE(nav->isShowingFocus(board));
+    h.pressKey("Right");
+    EXPECT_EQ(focused(), "boost");
+    h.pressKey("Down"); // no button below: back to the board
+    EXPECT_EQ(focused(), "-");
+    EXPECT_TRUE(nav->isShowingFocus(board));
+    h.pressKey("Tab");
+    h.pressKey("Tab");
+    h.pressKey("Tab"); // past the last button: back to the board
+    EXPECT_EQ(focused(), "-");
+    h.pressKey("Tab", true); // Shift+Tab from the board: the last button
+    EXPECT_EQ(focused(), "boost");
+    h.pressKey("Return");
+    EXPECT_EQ(log.back(), "boost");
+    // A board that is not in play (a popup's turn, a cascade) leaves the keys to the buttons.
+    h.pressKey("Tab");
+    board->wants = false;
+    log.clear();
+    h.pressKey("Down");
+    EXPECT_TRUE(log.empty());
+    EXPECT_NE(focused(), "-");
+    board->wants = true;
+    board->removeFromParent();
+    h.step(1);
+    EXPECT_EQ(nav->getFocusedDelegate(), nullptr);
+}
+
+TEST(Navigation, PadButtonsAndTheStickWorkLikeTheKeys)
+{
+    TestHarness h(400, 400, Backend::Null);
+    std::vector<std::string> log;
+    Scene* s = Scene::create();
+    Buttons b = makeMenu(&log, kGrid);
+    s->addChild(b.menu);
+    struct Back : Layer
+    {
+        int backs = 0;
+        void keyBackClicked() override { ++backs; }
+    };
+    Back* back = new Back();
+    back->init();
+    back->setKeypadEnabled(true);
+    s->addChild(back);
+    back->release();
+    h.run(s);
+    h.pressPadButton("dpright"); // shows the focus on a
+    const struct
+    {
+        const char* button;
+        const char* to;
+    } steps[] = {{"dpright", "b"}, {"dpdown", "e"},        {"dpleft", "d"},
+                 {"dpup", "a"},    {"rightshoulder", "b"}, {"leftshoulder", "a"}};
+    for (const auto& st : steps)
+    {
+        h.pressPadButton(st.button);
+        EXPECT_EQ(focused(), st.to) << st.button;
+    }
+    // The stick: past 60 % moves once, coming back under 30 % lets it move again.
+    h.padAxis("leftx", 30000);
+    h.padAxis("leftx", 25000);
+    EXPECT_EQ(focused(), "b");
+    h.padAxis("leftx", 15000); // between the marks: still held
+    h.padAxis("leftx", 30000);
+    EXPECT_EQ(focused(), "b");
+    h.padAxis("leftx", 0);
+    h.padAxis("leftx", 32767);
+    EXPECT_EQ(focused(), "c");
+    h.padAxis("leftx", 0);
+    h.padAxis("lefty", 32767); // down
+    EXPECT_EQ(focused(), "f");
+    h.padAxis("lefty", 0);
+    h.pressPadButton("a");
+    EXPECT_EQ(log, std::vector<std::string>{"f"});
+    h.pressPadButton("b");
+    EXPECT_EQ(back->backs, 1) << "B is the back key";
+    h.pressKey("Escape");
+    EXPECT_EQ(back->backs, 2);
+}
+
+TEST(Navigation, APadPluggedInLaterIsOpenedAndUnpluggingClosesIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // SDL's joystick drivers keep allocations until the process ends, which the leak checker
+    // reports; the mapping itself is covered by the test above.
+    GTEST_SKIP() << "joystick drivers under the leak checker";
+#endif
+    TestHarness h(400, 400, Backend::Null);
+    std::vector<std::string> log;
+    Scene* s = Scene::create();
+    Buttons b = makeMenu(&log, kGrid);
+    s->addChild(b.menu);
+    h.run(s);
+    Director* d = Director::getInstance();
+    if (!h.plugVirtualPad())
+        GTEST_SKIP() << "SDL cannot make a virtual pad here";
+    h.pumpEvents();
+    EXPECT_EQ(d->getGameControllerCount(), 1);
+    for (const char* button : {"dpdown", "dpright", "a"})
+    {
+        h.setVirtualPadButton(button, true);
+        h.pumpEvents();
+        h.step(1);
+        h.setVirtualPadButton(button, false);
+        h.pumpEvents();
+        h.step(1);
+    }
+    EXPECT_EQ(log, std::vector<std::string>{"b"}) << "the first press shows the focus, then right and A";
+    h.unplugVirtualPad();
+    h.pumpEvents();
+    EXPECT_EQ(d->getGameControllerCount(), 0);
+    ASSERT_TRUE(h.plugVirtualPad()); // and in again
+    h.pumpEvents();
+    EXPECT_EQ(d->getGameControllerCount(), 1);
+}
