@@ -16,10 +16,14 @@ if(TQ_SANITIZE_THREADS)
   add_link_options(-fsanitize=thread)
 endif()
 
-# Where the game finds "assets/...": the build's generated tree first, then the source tree.
+include(GNUInstallDirs)
+
+# Where the game finds "assets/...": the build's generated tree first, then the source tree;
+# an installed game reads <prefix>/share/tilequill.
 set(TQ_BUILD_ROOT "${CMAKE_BINARY_DIR}")
 set(TQ_SOURCE_ROOT "${CMAKE_SOURCE_DIR}")
 set(TQ_GENERATED_ASSETS "${CMAKE_BINARY_DIR}/assets")
+set(TQ_INSTALL_DATA_ROOT "${CMAKE_INSTALL_FULL_DATADIR}/tilequill")
 
 # tq_glob_sources(VAR DIR...): every .cpp directly in each DIR, re-globbed when files are added.
 function(tq_glob_sources var)

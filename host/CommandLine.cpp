@@ -104,9 +104,9 @@ const std::vector<HostOption> kOptions = {
      "else `~/.local/share/tilequill/`)",
      "a directory", [](const char* v, HostOptions& o) { return setText(v, o.dataDir); }},
     {"--window", "WIDTHxHEIGHT",
-     "window size in points, 64 to 16384 each (default: portrait 3:4, about 80 % of the display height, at "
-     "most 768 by 1024); a size the display cannot show, or above 4096 by 4096 headless, is scaled down "
-     "to fit",
+     "window size in points, any shape, 64 to 16384 each (default: portrait 3:4, about 80 % of the display "
+     "height, at most 768 by 1024); a size the display cannot show, or above 4096 by 4096 headless, is "
+     "scaled down to fit",
      "WIDTHxHEIGHT (64 to 16384 each)", [](const char* v, HostOptions& o) { return setSize(v, o); }},
     {"--fullscreen", nullptr, "start in full screen; F11 toggles it", nullptr,
      [](const char*, HostOptions& o) { return setFlag(o.fullscreen); }},
@@ -114,7 +114,7 @@ const std::vector<HostOption> kOptions = {
      [](const char*, HostOptions& o) { return setFlag(o.headless); }},
     {"--frames", "N", "quit after N frames", "a number of frames from 1 to 100000000",
      [](const char* v, HostOptions& o) { return setNumber(v, 1, 100000000L, o.frames); }},
-    {"--screenshot", "FILE", "save a PNG of the last frame", "a file name",
+    {"--screenshot", "FILE", "save a PNG of the last frame, the whole window", "a file name",
      [](const char* v, HostOptions& o) { return setText(v, o.screenshot); }},
     {"--seed", "N", "fixed random seed (0 to 2147483647), for reproducible runs",
      "a number from 0 to 2147483647", [](const char* v, HostOptions& o) { return setSeed(v, o); }},

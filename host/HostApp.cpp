@@ -44,6 +44,11 @@ namespace host
 namespace
 {
 
+#ifndef TQ_APP_ID
+#define TQ_APP_ID "tilequill"
+#endif
+const char* const kAppId = TQ_APP_ID;
+
 constexpr int kMaxWidth = 768;
 constexpr int kMaxHeight = 1024;
 constexpr int kMinHeight = 320;
@@ -281,6 +286,12 @@ int ChooseBackend(const HostOptions& options, HostSession& session)
         config.height = plan.height;
         return 0;
     }
+    // The window's class (X11) and app id (Wayland) name the menu entry, so the desktop puts
+    // the window under the game's icon.
+    // SDL reads both from the environment; a value the player set stays.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 0);
+    SDL_SetHint(SDL_HINT_APP_NAME, "Tilequill");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         std::fputs(NoDisplayMessage().c_str(), stderr);
@@ -369,12 +380,34 @@ void PrepareWindow(const HostOptions& options, HostSession& session)
     director->setEventObserver([events](const void* raw) { WatchWindowEvents(*events, raw); });
 }
 
-// Everything before the game launches: quit signals, documents directory, seed, checks of the
-// options, the backend, the director and the window. 0, or the exit code to leave with.
+// The content every run needs: the phrase lists and the generated pictures. Without them
+// the game would open as an empty window; say where it looked instead. 0, or the exit code.
+int CheckContent()
+{
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    for (const char* needed : {"assets/data/categories.txt", "assets/images/hi/game_background_back.png"})
+    {
+        if (!files->fullPathForFilename(needed).empty())
+            continue;
+        std::string places;
+        for (const std::string& root : files->getSearchRoots())
+            places += "\n  " + root;
+        std::fprintf(stderr, "tilequill: the game's content is missing: %s was not found in%s\n", needed,
+                     places.empty() ? " any folder (none to look in)" : places.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// Everything before the game launches: quit signals, the content, documents directory, seed,
+// checks of the options, the backend, the director and the window. 0, or the exit code to
+// leave with.
 int StartHost(const HostOptions& options, HostSession& session)
 {
     // First of all, so that a quit signal is never ignored, even while start-up waits.
     InstallStopSignals();
+    if (int code = CheckContent())
+        return code;
     if (int code = PrepareDataDir(options, session))
         return code;
     if (options.hasSeed)
@@ -455,6 +488,26 @@ void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
     }
 }
 
+// Tells the player (stdout, or stderr for a failure) what the last background save did.
+// False when the game could not be saved.
+bool ReportSave(const AppDelegate& app)
+{
+    const std::string path = std::string(CKvFile::GetDocPath()) + kSaveFileName;
+    switch (app.getLastSaveResult())
+    {
+    case 1:
+        std::printf("tilequill: game saved to %s\n", path.c_str());
+        std::fflush(stdout);
+        return true;
+    case 0:
+        std::fprintf(stderr, "tilequill: could not save the game to %s; the last saved game is kept\n",
+                     path.c_str());
+        return false;
+    default:
+        return true; // start-up had not finished: nothing to save yet
+    }
+}
+
 // Maps what the window reported since the last frame onto the lifecycle: full screen, and
 // going to the background when minimised or unfocused. True when the window needs a repaint.
 bool ApplyWindowEvents(HostSession& session, AppDelegate& app, bool& minimised, bool& unfocused)
@@ -479,9 +532,18 @@ bool ApplyWindowEvents(HostSession& session, AppDelegate& app, bool& minimised, 
     events = WindowEvents();
     const bool away = minimised || unfocused;
     if (away && !app.isInBackground())
+    {
         app.applicationDidEnterBackground();
+        std::printf("tilequill: paused, sound off (the window %s)\n",
+                    minimised ? "was minimised" : "lost focus");
+        ReportSave(app);
+    }
     else if (!away && app.isInBackground())
+    {
         app.applicationWillEnterForeground();
+        std::printf("tilequill: resumed\n");
+        std::fflush(stdout);
+    }
     return exposed;
 }
 
@@ -577,7 +639,11 @@ int FinishRun(const HostOptions& options, const HostSession& session, AppDelegat
         CSceneGame::SetReturnSceneFactory(nullptr);
     }
     if (!app.isInBackground())
+    {
         app.applicationDidEnterBackground();
+        if (!ReportSave(app))
+            exitCode = 1;
+    }
     return exitCode;
 }
 

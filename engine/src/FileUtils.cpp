@@ -18,6 +18,9 @@ namespace eng
 #ifndef TQ_SOURCE_ROOT
 #define TQ_SOURCE_ROOT ""
 #endif
+#ifndef TQ_INSTALL_DATA_ROOT
+#define TQ_INSTALL_DATA_ROOT ""
+#endif
 
 static const char* kGameDirName = "tilequill";
 
@@ -40,17 +43,22 @@ static bool isDirectory(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// <prefix>/share/tilequill for an installed game whose program is <prefix>/bin/tilequill.
-static std::string installedShareDir()
+// The program's own path, "" when it cannot be read.
+static std::string executablePath()
 {
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
     if (n <= 0)
         return "";
     buf[n] = '\0';
-    std::string exe(buf);
+    return buf;
+}
+
+// <prefix>/share/tilequill for a program that is <prefix>/bin/<name>.
+static std::string shareDirBeside(const std::string& exe)
+{
     size_t slash = exe.rfind('/');
-    if (slash == std::string::npos)
+    if (slash == std::string::npos || slash == 0)
         return "";
     std::string binDir = exe.substr(0, slash);
     size_t up = binDir.rfind('/');
@@ -67,7 +75,7 @@ FileUtils* FileUtils::getInstance()
 
 FileUtils::FileUtils() : m_roots(defaultSearchRoots()), m_writablePath(defaultWritablePath()) {}
 
-std::vector<std::string> FileUtils::defaultSearchRoots()
+std::vector<std::string> FileUtils::searchRootsFor(const std::string& exePath, const std::string& extraRoot)
 {
     std::vector<std::string> roots;
     auto add = [&roots](const std::string& dir)
@@ -80,14 +88,29 @@ std::vector<std::string> FileUtils::defaultSearchRoots()
                 return;
         roots.push_back(d);
     };
-    if (const char* env = std::getenv("TILEQUILL_ASSET_ROOT"))
-        add(env);
-    add(TQ_BUILD_ROOT);
-    add(TQ_SOURCE_ROOT);
-    std::string share = installedShareDir();
-    if (isDirectory(share))
+    add(extraRoot);
+    std::string share = shareDirBeside(exePath);
+    if (isDirectory(share + "/assets"))
+    {
         add(share);
+        return roots;
+    }
+    std::string build = withSlash(TQ_BUILD_ROOT);
+    if (!exePath.empty() && build.size() > 1 && exePath.compare(0, build.size(), build) == 0)
+    {
+        add(TQ_BUILD_ROOT);
+        add(TQ_SOURCE_ROOT);
+        return roots;
+    }
+    if (isDirectory(std::string(TQ_INSTALL_DATA_ROOT) + "/assets"))
+        add(TQ_INSTALL_DATA_ROOT);
     return roots;
+}
+
+std::vector<std::string> FileUtils::defaultSearchRoots()
+{
+    const char* env = std::getenv("TILEQUILL_ASSET_ROOT");
+    return searchRootsFor(executablePath(), env ? env : "");
 }
 
 std::string FileUtils::defaultWritablePath()

@@ -645,7 +645,7 @@ void AddScreenArt(Catalog& cat)
               {
                   cairo_t* cr = c.cr();
                   cairo_rectangle(cr, 0, 0, 256, 256);
-                  SetColor(cr, Hex(0x1d2456));
+                  SetColor(cr, Hex(0x1a2050));
                   cairo_fill(cr);
                   const struct
                   {
@@ -664,7 +664,7 @@ void AddScreenArt(Catalog& cat)
                           cairo_push_group(cr);
                           DrawTileShape(c, m.slot, 0, 0, 44);
                           cairo_pop_group_to_source(cr);
-                          cairo_paint_with_alpha(cr, 0.13);
+                          cairo_paint_with_alpha(cr, 0.085);
                           cairo_restore(cr);
                       }
               });

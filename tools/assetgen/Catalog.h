@@ -66,6 +66,9 @@ extern const char* const kBoosterKeys[6]; // bomb, cannon, dynamite, hammer, mal
 extern const char* const kMapKeys[14];    // category key words, 0 = random
 Color TileColor(int slot);                // colour slot 0..5 in the blue..yellow order
 
+// The program's icon at the hicolor sizes: DIR/hicolor/NxN/apps/NAME.png (Icons.cpp).
+bool WriteIcons(const std::string& dir, const std::string& name);
+
 // Screens put together from the written files (Preview.cpp): <prefix>_game.png and others.
 void WritePreviews(const std::string& root, const std::string& prefix);
 

@@ -158,6 +158,8 @@ void PrintHelp()
               "  --stamp FILE          touch FILE after a complete, successful run\n"
               "  --jobs N              worker threads (default: number of cores)\n"
               "  --only TEXT           make only the jobs with an output path containing TEXT\n"
+              "  --icons DIR           write the program's icon as DIR/hicolor/NxN/apps/NAME.png\n"
+              "  --icon-name NAME      the icon's name (default tilequill)\n"
               "  --help                this text");
 }
 
@@ -285,7 +287,7 @@ void WriteContactSheets(const std::string& root, const std::vector<Job>& jobs, c
 
 int main(int argc, char** argv)
 {
-    std::string out, manifest, writeManifest, contact, preview, stamp, only;
+    std::string out, manifest, writeManifest, contact, preview, stamp, only, icons, iconName = "tilequill";
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     for (int i = 1; i < argc; ++i)
     {
@@ -318,6 +320,10 @@ int main(int argc, char** argv)
             next(&stamp);
         else if (a == "--only")
             next(&only);
+        else if (a == "--icons")
+            next(&icons);
+        else if (a == "--icon-name")
+            next(&iconName);
         else if (a == "--jobs")
         {
             std::string v;
@@ -329,6 +335,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "tq_assetgen: unknown option %s (see --help)\n", a.c_str());
             return 2;
         }
+    }
+
+    if (!icons.empty())
+    {
+        if (!WriteIcons(icons, iconName))
+            return 1;
+        if (out.empty())
+            return 0;
     }
 
     Catalog cat;
