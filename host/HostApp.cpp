@@ -13,6 +13,7 @@
 #include "KvBuildSettings.h"
 #include "StopSignals.h"
 #include "KvFile.h"
+#include "KvLog.h"
 #include "KvScreen.h"
 
 #include "engine/AudioEngine.h"
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <csignal>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -399,13 +401,34 @@ int CheckContent()
     return 0;
 }
 
-// Everything before the game launches: quit signals, the content, documents directory, seed,
-// checks of the options, the backend, the director and the window. 0, or the exit code to
-// leave with.
+// TILEQUILL_LOG raises the library log's mask (nothing is written by default): "info" or "1"
+// for errors, warnings and notes (the moves, pauses and saves), "debug" for everything. The
+// day's file, kv_log_YYYY_MM_DD.txt, is in the documents directory.
+void ApplyLogLevel()
+{
+    const char* level = std::getenv("TILEQUILL_LOG");
+    if (!level || !*level || std::strcmp(level, "0") == 0)
+        return;
+    if (std::strcmp(level, "debug") == 0)
+        VeRev::g_nLogLevel = ~0;
+    else if (std::strcmp(level, "info") == 0 || std::strcmp(level, "1") == 0)
+        VeRev::g_nLogLevel = VeRev::kLogError | VeRev::kLogWarning | VeRev::kLogInfo;
+    else if (std::strcmp(level, "error") == 0)
+        VeRev::g_nLogLevel = VeRev::kLogError | VeRev::kLogWarning;
+    else
+        std::fprintf(stderr,
+                     "tilequill: TILEQUILL_LOG=%s is not a level (info, debug, error); the log stays off\n",
+                     level);
+}
+
+// Everything before the game launches: quit signals, the log level, the content, documents
+// directory, seed, checks of the options, the backend, the director and the window. 0, or the
+// exit code to leave with.
 int StartHost(const HostOptions& options, HostSession& session)
 {
     // First of all, so that a quit signal is never ignored, even while start-up waits.
     InstallStopSignals();
+    ApplyLogLevel();
     if (int code = CheckContent())
         return code;
     if (int code = PrepareDataDir(options, session))
@@ -488,20 +511,35 @@ void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
     }
 }
 
-// Tells the player (stdout, or stderr for a failure) what the last background save did.
-// False when the game could not be saved.
+// A line about the game's life for the player: to stdout (stderr for a failure) and, when
+// TILEQUILL_LOG asks for it, to the day's log file.
+void Say(bool failure, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Say(bool failure, const char* format, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    std::fprintf(failure ? stderr : stdout, "tilequill: %s\n", line);
+    std::fflush(failure ? stderr : stdout);
+    if (failure)
+        DebugLogError("%s\n", line);
+    else
+        DebugLogInfo("%s\n", line);
+}
+
+// Tells the player what the last background save did. False when the game could not be saved.
 bool ReportSave(const AppDelegate& app)
 {
     const std::string path = std::string(CKvFile::GetDocPath()) + kSaveFileName;
     switch (app.getLastSaveResult())
     {
     case 1:
-        std::printf("tilequill: game saved to %s\n", path.c_str());
-        std::fflush(stdout);
+        Say(false, "game saved to %s", path.c_str());
         return true;
     case 0:
-        std::fprintf(stderr, "tilequill: could not save the game to %s; the last saved game is kept\n",
-                     path.c_str());
+        Say(true, "could not save the game to %s; the last saved game is kept", path.c_str());
         return false;
     default:
         return true; // start-up had not finished: nothing to save yet
@@ -534,15 +572,13 @@ bool ApplyWindowEvents(HostSession& session, AppDelegate& app, bool& minimised, 
     if (away && !app.isInBackground())
     {
         app.applicationDidEnterBackground();
-        std::printf("tilequill: paused, sound off (the window %s)\n",
-                    minimised ? "was minimised" : "lost focus");
+        Say(false, "paused, sound off (the window %s)", minimised ? "was minimised" : "lost focus");
         ReportSave(app);
     }
     else if (!away && app.isInBackground())
     {
         app.applicationWillEnterForeground();
-        std::printf("tilequill: resumed\n");
-        std::fflush(stdout);
+        Say(false, "resumed");
     }
     return exposed;
 }
