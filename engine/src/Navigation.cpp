@@ -393,8 +393,12 @@ void FocusNavigator::draw(Renderer& renderer, const AffineTransform& view)
         renderer.fillRect(Rect(x1 - t, y0 + cut, t, y1 - y0 - 2 * cut), c);
     };
     const float pad = 6.f, rim = 2.f, width = 4.f;
-    float x0 = std::min(a.x, b.x) - pad, x1 = std::max(a.x, b.x) + pad;
-    float y0 = std::min(a.y, b.y) - pad, y1 = std::max(a.y, b.y) + pad;
+    // Kept inside the scenes' box, so a button in a corner shows its whole ring.
+    const Rect box = Director::getInstance()->getViewRect();
+    float x0 = std::max(std::min(a.x, b.x) - pad, box.getMinX() + rim);
+    float x1 = std::min(std::max(a.x, b.x) + pad, box.getMaxX() - rim);
+    float y0 = std::max(std::min(a.y, b.y) - pad, box.getMinY() + rim);
+    float y1 = std::min(std::max(a.y, b.y) + pad, box.getMaxY() - rim);
     band(x0 - rim, y0 - rim, x1 + rim, y1 + rim, width + 2 * rim, 6.f, Color4B(20, 24, 60, 200));
     band(x0, y0, x1, y1, width, 5.f, Color4B(255, 222, 70, 255));
 }

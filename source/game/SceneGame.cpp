@@ -136,7 +136,10 @@ bool CSceneGame::init()
         return false;
     if (!CreateLayout())
         return false;
-    return CreateClouds() && CreateTextBalloons() && CreateBombAnims() && CreateSettingScene();
+    if (!(CreateClouds() && CreateTextBalloons() && CreateBombAnims() && CreateSettingScene()))
+        return false;
+    CreateBoardCursor(); // without its pictures the keys still play, unseen
+    return true;
 }
 
 // ------------------------------------------------------------------------ counters

@@ -88,6 +88,9 @@ public:
     void ccTouchEnded(eng::Touch* touch, eng::Event* event) override;
     void ccTouchCancelled(eng::Touch* touch, eng::Event* event) override;
     void keyBackClicked() override;
+    // The arrows and accept while the board is in play (SceneGameKeys.cpp).
+    bool wantsNavigation() const override;
+    bool navKeyPressed(eng::NavKey key) override;
     // Runs one frame of the board's state handlers (the part of update that plays puzzles).
     void UpdateState(float dt);
     // Switches state; its handler runs on the next UpdateState.
@@ -385,6 +388,20 @@ private:
 
     // Level setup shared by the full screen and the board-only layer.
     bool SetupLevel(bool tutorialBoard);
+
+    // ========================================================= keyboard and pad
+    bool CreateBoardCursor();
+    void UpdateBoardCursor();
+    bool IsCursorCellOpen(int column, int row) const;
+    // One step to the next open cell that way; stays when there is none.
+    void MoveCursor(int dx, int dy);
+    // Swap cell B is (column, row), the neighbour of A: the lesson's rule, then the swap.
+    // False when a lesson refuses the partner (A stays selected).
+    bool SwapPickedWith(int column, int row);
+    int m_nCursorX = 4, m_nCursorY = 4;        // the cursor's cell
+    int m_nCursorLesson = 0;                   // the lesson step the cursor last went to
+    eng::Node* m_pBoardCursor = nullptr;       // ring over the cursor's cell
+    eng::Node* m_pBoardCursorPicked = nullptr; // the same over a picked tile
 
     // ============================================================ tutorial state
     int m_nTutorialStep = 0;                           // 0: no scripted tutorial, else its step

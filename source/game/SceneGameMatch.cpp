@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "KvLog.h"
 #include "KvScreen.h"
 #include "SceneGame.h"
 #include "VeRev.h"
@@ -497,6 +498,9 @@ void CSceneGame::OnStateEvaluateBoardEnter()
         --m_nMoves;
         UpdateMoves();
     }
+    // The log (when raised) keeps the player's moves, for bug reports and scripted checks.
+    DebugLogInfo("move: (%d,%d) with (%d,%d), %d moves left\n", m_nSwapX1, m_nSwapY1, m_nSwapX2, m_nSwapY2,
+                 m_nMoves);
     m_eState = (m_nNumLightning > 0) ? eGameState::LightningEnter : eGameState::EvaluateBoard;
 }
 

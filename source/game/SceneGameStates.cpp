@@ -84,6 +84,7 @@ void CSceneGame::onEnter()
     if (m_bBoardOnly)
         return;
     setKeypadEnabled(true);
+    setNavigationEnabled(true); // the board's cursor: SceneGameKeys.cpp
     m_eState = eGameState::GameEnter;
     m_nFirstItem = 0;
     for (int i = 0; i < g_nCurrentLevel; ++i)
@@ -116,6 +117,7 @@ void CSceneGame::update(float dt)
     UpdateBombAnims();
     UpdateNewPlayerTutorials();
     UpdateState(dt);
+    UpdateBoardCursor();
 }
 
 void CSceneGame::UpdateState(float dt)

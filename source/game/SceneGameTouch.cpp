@@ -86,28 +86,9 @@ void CSceneGame::ccTouchEnded(eng::Touch* touch, eng::Event*)
         return;
     }
     if (row == ay)
-    {
-        m_nSwapX2 = ax + (column > ax ? 1 : -1);
-        m_nSwapY2 = ay;
-    }
+        SwapPickedWith(ax + (column > ax ? 1 : -1), ay);
     else
-    {
-        m_nSwapX2 = ax;
-        m_nSwapY2 = ay + (row > ay ? 1 : -1);
-    }
-    if (m_nTutorialMode && !IsTutorialPartner(m_nSwapX2, m_nSwapY2))
-    {
-        m_nSwapX2 = m_nSwapY2 = -1; // the first selection stays
-        return;
-    }
-    if (m_nTutorialMode && m_nTutorialStep > 0)
-    {
-        // The lesson's swap is made once; the next lesson opens the next one.
-        ++m_nTutorialStep;
-        for (auto& cell : m_nTutorialCells)
-            cell[0] = cell[1] = -1;
-    }
-    m_eState = eGameState::SwapTilesEnter;
+        SwapPickedWith(ax, ay + (row > ay ? 1 : -1));
 }
 
 void CSceneGame::ccTouchCancelled(eng::Touch*, eng::Event*)

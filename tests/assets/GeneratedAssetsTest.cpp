@@ -382,6 +382,7 @@ TEST(GeneratedAssets, PicturesFitTheirPlaceOnTheDesignScreen)
         {"images/hi/bombs/", 84, 84, 0, 0},
         {"images/hi/letters/", 84, 84, 0, 0},
         {"images/hi/board/", 84, 84, 84, 84},
+        {"images/hi/board_cursor", 116, 116, 0, 0}, // the keyboard cursor reaches past its cell
         {"images/hi/maps/", 768, 1024, 768, 1024},
         {"images/hi/game_background", 768, 1024, 768, 1024},
         {"images/hi/background.png", 768, 1024, 768, 1024},

@@ -82,6 +82,12 @@ public:
     decltype(auto) TipNode() const { return (m_game->m_pTipNode); }
     decltype(auto) TipParent() const { return (m_game->m_pTipParent); }
 
+    // Keyboard and pad play
+    decltype(auto) CursorX() const { return (m_game->m_nCursorX); }
+    decltype(auto) CursorY() const { return (m_game->m_nCursorY); }
+    decltype(auto) BoardCursor() const { return (m_game->m_pBoardCursor); }
+    decltype(auto) BoardCursorPicked() const { return (m_game->m_pBoardCursorPicked); }
+
 private:
     CSceneGame* m_game;
 };

@@ -37,6 +37,43 @@ void LetterPainter(Canvas& c, char letter, bool white)
     DrawText(c, s, c.w() / 2.0, c.h() / 2.0 + 1, st);
 }
 
+// The keyboard's cursor on the board: a gold ring with a dark rim around one cell's tile (92
+// units); picked, the ring turns white and glows and four arrows point to the neighbours the
+// tile can be swapped with (116 units).
+void BoardCursor(Canvas& c, bool picked)
+{
+    cairo_t* cr = c.cr();
+    const double mid = c.w() / 2.0, half = 40, r = 16;
+    PathFn ring = [=](cairo_t* p) { PathRoundRect(p, mid - half, mid - half, 2 * half, 2 * half, r); };
+    if (picked)
+        Stroke(cr, ring, 16, Hex(0xfff1a0, 0.45)); // the glow
+    Stroke(cr, ring, 9, Hex(0x141a46, 0.85));
+    Stroke(cr, ring, 5, Hex(picked ? 0xffffff : 0xffd84a));
+    if (!picked)
+        return;
+    for (int side = 0; side < 4; ++side)
+    {
+        cairo_save(cr);
+        cairo_translate(cr, mid, mid);
+        cairo_rotate(cr, side * M_PI / 2);
+        PathFn arrow = [=](cairo_t* p)
+        {
+            cairo_move_to(p, -8, -half - 3);
+            cairo_line_to(p, 0, -half - 12);
+            cairo_line_to(p, 8, -half - 3);
+            cairo_close_path(p);
+        };
+        cairo_new_path(cr);
+        arrow(cr);
+        SetColor(cr, Hex(0xffd84a));
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 2);
+        SetColor(cr, Hex(0x141a46, 0.85));
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+}
+
 // One board background piece: a soft translucent panel whose outer edges are rounded and
 // rimmed according to the piece's position in the frame.
 void BoardPiece(Canvas& c, bool L, bool R, bool U, bool D, int innerCorner)
@@ -239,6 +276,10 @@ void AddBoardArt(Catalog& cat)
         {"board_background_inner_corner_bottom_left.png", false, false, false, false, 3},
         {"board_background_inner_corner_bottom_right.png", false, false, false, false, 4},
     };
+    cat.Image(kImg + "board_cursor.png", 92, 92, "keyboard cursor over a cell",
+              [](Canvas& c) { BoardCursor(c, false); });
+    cat.Image(kImg + "board_cursor_picked.png", 116, 116, "keyboard cursor over a picked tile",
+              [](Canvas& c) { BoardCursor(c, true); });
     for (const Piece& p : pieces)
         cat.Image(kImg + "board/" + p.name, 84, 84, "board frame piece, one cell",
                   [p](Canvas& c) { BoardPiece(c, p.L, p.R, p.U, p.D, p.inner); });
