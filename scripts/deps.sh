@@ -24,7 +24,7 @@ PACKAGES=(
   # the install test (the desktop's validators) and the Debian package (dpkg-shlibdeps)
   desktop-file-utils appstream dpkg-dev file
   # the real-window test: a virtual display, a small window manager, scripted input
-  xvfb openbox xdotool
+  xvfb openbox xdotool x11-utils
 )
 
 missing=()
