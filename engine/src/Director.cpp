@@ -531,70 +531,50 @@ bool Director::pollEvents()
 namespace
 {
 
+// The keyboard's and the pads' navigation keys (Tab with Shift is Previous, below).
+const struct
+{
+    SDL_Keycode key;
+    NavKey nav;
+} kNavKeys[] = {{SDLK_UP, NavKey::Up},         {SDLK_KP_8, NavKey::Up},         {SDLK_DOWN, NavKey::Down},
+                {SDLK_KP_2, NavKey::Down},     {SDLK_LEFT, NavKey::Left},       {SDLK_KP_4, NavKey::Left},
+                {SDLK_RIGHT, NavKey::Right},   {SDLK_KP_6, NavKey::Right},      {SDLK_TAB, NavKey::Next},
+                {SDLK_RETURN, NavKey::Accept}, {SDLK_KP_ENTER, NavKey::Accept}, {SDLK_SPACE, NavKey::Accept}};
+const struct
+{
+    uint8_t button;
+    NavKey nav;
+} kNavButtons[] = {{SDL_CONTROLLER_BUTTON_DPAD_UP, NavKey::Up},
+                   {SDL_CONTROLLER_BUTTON_DPAD_DOWN, NavKey::Down},
+                   {SDL_CONTROLLER_BUTTON_DPAD_LEFT, NavKey::Left},
+                   {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, NavKey::Right},
+                   {SDL_CONTROLLER_BUTTON_A, NavKey::Accept},
+                   {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, NavKey::Previous},
+                   {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, NavKey::Next}};
+
 // A key of the keyboard as a navigation key; false for any other key.
 bool navKeyFor(const SDL_KeyboardEvent& key, NavKey& out)
 {
     if (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))
         return false; // the desktop's shortcuts (Alt+Tab and the like)
-    switch (key.keysym.sym)
-    {
-    case SDLK_UP:
-    case SDLK_KP_8:
-        out = NavKey::Up;
-        return true;
-    case SDLK_DOWN:
-    case SDLK_KP_2:
-        out = NavKey::Down;
-        return true;
-    case SDLK_LEFT:
-    case SDLK_KP_4:
-        out = NavKey::Left;
-        return true;
-    case SDLK_RIGHT:
-    case SDLK_KP_6:
-        out = NavKey::Right;
-        return true;
-    case SDLK_TAB:
-        out = (key.keysym.mod & KMOD_SHIFT) ? NavKey::Previous : NavKey::Next;
-        return true;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-    case SDLK_SPACE:
-        out = NavKey::Accept;
-        return true;
-    default:
-        return false;
-    }
+    for (const auto& k : kNavKeys)
+        if (k.key == key.keysym.sym)
+        {
+            out = (k.nav == NavKey::Next && (key.keysym.mod & KMOD_SHIFT)) ? NavKey::Previous : k.nav;
+            return true;
+        }
+    return false;
 }
 
 bool navKeyForButton(uint8_t button, NavKey& out)
 {
-    switch (button)
-    {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        out = NavKey::Up;
-        return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        out = NavKey::Down;
-        return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        out = NavKey::Left;
-        return true;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        out = NavKey::Right;
-        return true;
-    case SDL_CONTROLLER_BUTTON_A:
-        out = NavKey::Accept;
-        return true;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-        out = NavKey::Previous;
-        return true;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-        out = NavKey::Next;
-        return true;
-    default:
-        return false;
-    }
+    for (const auto& b : kNavButtons)
+        if (b.button == button)
+        {
+            out = b.nav;
+            return true;
+        }
+    return false;
 }
 
 // The left stick works as a d-pad: a push past 60 % presses, letting it back under 30 %

@@ -24,22 +24,9 @@ bool reallyVisible(const Node* node)
     return true;
 }
 
-// The item's content rectangle in scene points (axis-aligned bounds).
 Rect worldRect(const MenuItem* item)
 {
-    const Size& s = item->getContentSize();
-    Vec2 corners[4] = {item->convertToWorldSpace(Vec2(0, 0)), item->convertToWorldSpace(Vec2(s.width, 0)),
-                       item->convertToWorldSpace(Vec2(0, s.height)),
-                       item->convertToWorldSpace(Vec2(s.width, s.height))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners)
-    {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return item->worldBoundingBox();
 }
 
 Vec2 centre(const MenuItem* item)

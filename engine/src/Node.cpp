@@ -572,12 +572,11 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const
     return touch ? convertToNodeSpace(touch->getLocation()) : Vec2();
 }
 
-Rect Node::boundingBox() const
+// Axis-aligned bounds of a size's rectangle (origin at 0, 0) under a transform.
+static Rect transformedBounds(const AffineTransform& t, const Size& size)
 {
-    AffineTransform t = nodeToParentTransform();
-    Vec2 p[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(m_contentSize.width, 0)),
-                 t.apply(Vec2(0, m_contentSize.height)),
-                 t.apply(Vec2(m_contentSize.width, m_contentSize.height))};
+    Vec2 p[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(size.width, 0)), t.apply(Vec2(0, size.height)),
+                 t.apply(Vec2(size.width, size.height))};
     float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
     for (const Vec2& q : p)
     {
@@ -587,6 +586,16 @@ Rect Node::boundingBox() const
         maxY = std::max(maxY, q.y);
     }
     return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+Rect Node::boundingBox() const
+{
+    return transformedBounds(nodeToParentTransform(), m_contentSize);
+}
+
+Rect Node::worldBoundingBox() const
+{
+    return transformedBounds(nodeToWorldTransform(), m_contentSize);
 }
 
 // --- drawing --------------------------------------------------------------------------

@@ -9,9 +9,6 @@
 #include "SceneGame.h"
 #include "VeRev.h"
 #include "engine/Navigation.h"
-#include "engine/Sprite.h"
-
-#include <cstdio>
 
 namespace
 {
@@ -24,20 +21,11 @@ constexpr int kCursorZOrder = 10002; // over the tiles, the effects and a lesson
 
 bool CSceneGame::CreateBoardCursor()
 {
-    char path[512];
-    std::snprintf(path, sizeof(path), "%s/%s", VeRev::g_szAppImageResDir, kCursorPicture);
-    m_pBoardCursor = eng::Sprite::create(path);
-    std::snprintf(path, sizeof(path), "%s/%s", VeRev::g_szAppImageResDir, kCursorPickedPicture);
-    m_pBoardCursorPicked = eng::Sprite::create(path);
+    m_pBoardCursor = AddPicture(kCursorPicture, 0, 0, 0.5f, 0.5f, 1.f, 1.f, kCursorZOrder);
+    m_pBoardCursorPicked = AddPicture(kCursorPickedPicture, 0, 0, 0.5f, 0.5f, 1.f, 1.f, kCursorZOrder);
     for (eng::Node* node : {m_pBoardCursor, m_pBoardCursorPicked})
-    {
-        if (!node)
-            continue;
-        node->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        node->setScale(VeRev::g_fContentScaleX);
-        node->setVisible(false);
-        addChild(node, kCursorZOrder);
-    }
+        if (node)
+            node->setVisible(false);
     return m_pBoardCursor != nullptr;
 }
 

@@ -78,17 +78,32 @@ const std::vector<std::pair<std::string, Vec2>> kGrid = {
     {"d", Vec2(100, 200)}, {"e", Vec2(200, 200)}, {"f", Vec2(300, 200)},
 };
 
+// A 400 by 400 screen whose buttons log their presses; run() shows it.
+struct Screen
+{
+    explicit Screen(Backend backend = Backend::Null) : h(400, 400, backend), scene(Scene::create()) {}
+    Buttons add(const std::vector<std::pair<std::string, Vec2>>& spots)
+    {
+        Buttons b = makeMenu(&log, spots);
+        scene->addChild(b.menu);
+        return b;
+    }
+    void run() { h.run(scene); }
+    TestHarness h;
+    std::vector<std::string> log;
+    Scene* scene;
+};
+
 } // namespace
 
 TEST(Navigation, TabAndArrowsMoveTheFocusInReadingOrderAndByPlace)
 {
-    TestHarness h(400, 400, Backend::Null);
-    std::vector<std::string> log;
-    Scene* s = Scene::create();
+    Screen sc;
     // Added out of order: the focus goes by where the buttons are, not by the order.
-    Buttons b = makeMenu(&log, {kGrid[4], kGrid[0], kGrid[5], kGrid[2], kGrid[3], kGrid[1]});
-    s->addChild(b.menu);
-    h.run(s);
+    sc.add({kGrid[4], kGrid[0], kGrid[5], kGrid[2], kGrid[3], kGrid[1]});
+    sc.run();
+    TestHarness& h = sc.h;
+    std::vector<std::string>& log = sc.log;
     EXPECT_EQ(focused(), "-");
     h.pressKey("Tab"); // the first key shows the focus
     EXPECT_EQ(focused(), "a");
@@ -117,12 +132,11 @@ TEST(Navigation, TabAndArrowsMoveTheFocusInReadingOrderAndByPlace)
 
 TEST(Navigation, EnterSpaceAndPadAPressTheFocusedButtonOnRelease)
 {
-    TestHarness h(400, 400, Backend::Null);
-    std::vector<std::string> log;
-    Scene* s = Scene::create();
-    Buttons b = makeMenu(&log, kGrid);
-    s->addChild(b.menu);
-    h.run(s);
+    Screen sc;
+    Buttons b = sc.add(kGrid);
+    sc.run();
+    TestHarness& h = sc.h;
+    std::vector<std::string>& log = sc.log;
     h.pressKey("Right"); // shows the focus on a
     h.keyDown("Return");
     h.step(1);
@@ -148,13 +162,12 @@ TEST(Navigation, EnterSpaceAndPadAPressTheFocusedButtonOnRelease)
 
 TEST(Navigation, TheMouseHidesTheFocusAndTheNextKeyOnlyShowsIt)
 {
-    TestHarness h(400, 400, Backend::Offscreen);
-    std::vector<std::string> log;
-    Scene* s = Scene::create();
-    s->addChild(LayerColor::create(Color4B(40, 40, 40, 255)));
-    Buttons b = makeMenu(&log, kGrid);
-    s->addChild(b.menu);
-    h.run(s);
+    Screen sc(Backend::Offscreen);
+    sc.scene->addChild(LayerColor::create(Color4B(40, 40, 40, 255)));
+    sc.add(kGrid);
+    sc.run();
+    TestHarness& h = sc.h;
+    std::vector<std::string>& log = sc.log;
     FocusNavigator* nav = FocusNavigator::getInstance();
     h.pressKey("Tab");
     h.pressKey("Tab"); // b
@@ -174,17 +187,15 @@ TEST(Navigation, TheMouseHidesTheFocusAndTheNextKeyOnlyShowsIt)
 
 TEST(Navigation, ThePopupOnTopHasTheFocusAndGivesItBackWhenItGoes)
 {
-    TestHarness h(400, 400, Backend::Null);
-    std::vector<std::string> log;
-    Scene* s = Scene::create();
-    Buttons screen = makeMenu(&log, kGrid);
-    s->addChild(screen.menu);
-    h.run(s);
+    Screen sc;
+    Buttons screen = sc.add(kGrid);
+    sc.run();
+    TestHarness& h = sc.h;
+    std::vector<std::string>& log = sc.log;
     h.pressKey("Tab");
     h.pressKey("Right");
     EXPECT_EQ(focused(), "b");
-    Buttons popup = makeMenu(&log, {{"yes", Vec2(150, 100)}, {"no", Vec2(250, 100)}});
-    s->addChild(popup.menu);
+    Buttons popup = sc.add({{"yes", Vec2(150, 100)}, {"no", Vec2(250, 100)}});
     h.step(1);
     EXPECT_EQ(focused(), "yes") << "a popup that comes up takes the focus";
     h.pressKey("Up");
@@ -216,14 +227,13 @@ TEST(Navigation, ThePopupOnTopHasTheFocusAndGivesItBackWhenItGoes)
 
 TEST(Navigation, ASteeringLayerHasTheKeysUntilTabMovesToTheButtons)
 {
-    TestHarness h(400, 400, Backend::Null);
-    std::vector<std::string> log;
-    Scene* s = Scene::create();
-    Steering* board = Steering::create(&log);
-    s->addChild(board);
-    Buttons b = makeMenu(&log, {{"menu", Vec2(60, 360)}, {"boost", Vec2(340, 360)}});
-    s->addChild(b.menu);
-    h.run(s);
+    Screen sc;
+    Steering* board = Steering::create(&sc.log);
+    sc.scene->addChild(board);
+    sc.add({{"menu", Vec2(60, 360)}, {"boost", Vec2(340, 360)}});
+    sc.run();
+    TestHarness& h = sc.h;
+    std::vector<std::string>& log = sc.log;
     FocusNavigator* nav = FocusNavigator::getInstance();
     h.pressKey("Left"); // shows the cursor only
     h.pressKey("Left");
@@ -262,11 +272,8 @@ TEST(Navigation, ASteeringLayerHasTheKeysUntilTabMovesToTheButtons)
 
 TEST(Navigation, PadButtonsAndTheStickWorkLikeTheKeys)
 {
-    TestHarness h(400, 400, Backend::Null);
-    std::vector<std::string> log;
-    Scene* s = Scene::create();
-    Buttons b = makeMenu(&log, kGrid);
-    s->addChild(b.menu);
+    Screen sc;
+    sc.add(kGrid);
     struct Back : Layer
     {
         int backs = 0;
@@ -275,9 +282,11 @@ TEST(Navigation, PadButtonsAndTheStickWorkLikeTheKeys)
     Back* back = new Back();
     back->init();
     back->setKeypadEnabled(true);
-    s->addChild(back);
+    sc.scene->addChild(back);
     back->release();
-    h.run(s);
+    sc.run();
+    TestHarness& h = sc.h;
+    std::vector<std::string>& log = sc.log;
     h.pressPadButton("dpright"); // shows the focus on a
     const struct
     {
@@ -319,12 +328,11 @@ TEST(Navigation, APadPluggedInLaterIsOpenedAndUnpluggingClosesIt)
     // reports; the mapping itself is covered by the test above.
     GTEST_SKIP() << "joystick drivers under the leak checker";
 #endif
-    TestHarness h(400, 400, Backend::Null);
-    std::vector<std::string> log;
-    Scene* s = Scene::create();
-    Buttons b = makeMenu(&log, kGrid);
-    s->addChild(b.menu);
-    h.run(s);
+    Screen sc;
+    Buttons b = sc.add(kGrid);
+    sc.run();
+    TestHarness& h = sc.h;
+    std::vector<std::string>& log = sc.log;
     Director* d = Director::getInstance();
     if (!h.plugVirtualPad())
         GTEST_SKIP() << "SDL cannot make a virtual pad here";

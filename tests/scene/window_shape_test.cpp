@@ -49,15 +49,6 @@ bool reallyVisible(const eng::Node* n)
     return true;
 }
 
-// Scene rectangle of a node, and whether it lies inside the scene's window.
-eng::Rect sceneRect(const eng::Node* n)
-{
-    const eng::Size s = n->getContentSize();
-    eng::Vec2 a = n->convertToWorldSpace(eng::Vec2(0, 0)),
-              b = n->convertToWorldSpace(eng::Vec2(s.width, s.height));
-    return eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
-}
-
 Parts collect(SceneFixture& fx, std::string* outside)
 {
     Parts parts;
@@ -73,7 +64,7 @@ Parts collect(SceneFixture& fx, std::string* outside)
         {
             if (path.find(p.picture) == std::string::npos)
                 continue;
-            eng::Rect r = sceneRect(sprite);
+            eng::Rect r = sprite->worldBoundingBox();
             if (r.getMinX() < -0.5f || r.getMinY() < -0.5f || r.getMaxX() > win.width + 0.5f ||
                 r.getMaxY() > win.height + 0.5f)
                 *outside += path + " ";

@@ -154,6 +154,8 @@ public:
     // Content rectangle in the parent's space (axis-aligned bounds after transform).
     Rect boundingBox() const;
     Rect getBoundingBox() const { return boundingBox(); }
+    // The same in window points (the scene's space).
+    Rect worldBoundingBox() const;
 
     // --- drawing -----------------------------------------------------------------------
     // Draws the subtree with the Director's current renderer (render textures call this).
