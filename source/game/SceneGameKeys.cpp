@@ -181,7 +181,15 @@ bool CSceneGame::navKeyPressed(eng::NavKey key)
     if (m_eState != eGameState::Idle || !IsCursorCellOpen(m_nCursorX, m_nCursorY))
         return true;
     if (m_nTutorialMode && !IsTutorialCellAllowed(m_nCursorX, m_nCursorY))
+    {
+        // Only the lesson's tile can be picked: the cursor goes back to it.
+        if (m_nTutorialCells[0][0] >= 0 && m_nTutorialCells[0][1] >= 0)
+        {
+            m_nCursorX = m_nTutorialCells[0][0];
+            m_nCursorY = m_nTutorialCells[0][1];
+        }
         return true;
+    }
     m_nSwapX1 = m_nCursorX;
     m_nSwapY1 = m_nCursorY;
     m_eState = eGameState::SelectedFirstEnter;

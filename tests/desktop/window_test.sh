@@ -60,31 +60,35 @@ wait_for 10 test -f "$scratch/wm-ready" || fail "openbox did not start"
 
 export SDL_AUDIODRIVER=dummy TILEQUILL_LOG=info
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" # the X and GL drivers' own allocations
-"$program" --window 600x800 --data-dir "$scratch/data" >"$scratch/out.log" 2>&1 &
+"$program" --window 1000x600 --data-dir "$scratch/data" >"$scratch/out.log" 2>&1 &
 game=$!
 pids+=("$game")
 win=$(timeout 20 xdotool search --sync --classname "$appid" | head -1)
 [ -n "$win" ] || fail "no window of class $appid opened"
 geometry() { xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}'; }
-[ "$(geometry)" = "600x800" ] || fail "the window is $(geometry), not 600x800"
+[ "$(geometry)" = "1000x600" ] || fail "the window is $(geometry), not 1000x600"
 xdotool windowactivate --sync "$win" || fail "the window cannot be activated"
-sleep 1 # the first lesson comes up
 
-# The mouse: the first lesson swaps tile (1,3) up onto (1,2). Cell centres in design units are
-# (48 + 84 column, 134 + 84 row), scaled by 600 / 768 in this window.
-at() { awk -v c="$1" -v r="$2" 'BEGIN { printf "%d %d", (48 + 84 * c) * 600 / 768 + 0.5, (134 + 84 * r) * 600 / 768 + 0.5 }'; }
+# The mouse, through the bars: the 1000 by 600 window shows the 3:4 picture as a 450 by 600
+# box 275 points from the left. The first lesson swaps tile (1,3) up onto (1,2); cell centres
+# in design units are (48 + 84 column, 134 + 84 row), scaled by 450 / 768 in the box.
+at() { awk -v c="$1" -v r="$2" 'BEGIN { k = 450 / 768; printf "%d %d", 275 + (48 + 84 * c) * k + 0.5, (134 + 84 * r) * k + 0.5 }'; }
 read -r ax ay <<<"$(at 1 3)"
 read -r bx by <<<"$(at 1 2)"
-xdotool mousemove --window "$win" "$ax" "$ay" mousedown 1 sleep 0.1 \
-  mousemove --window "$win" "$ax" $(((ay + by) / 2)) sleep 0.1 mousemove --window "$win" "$bx" "$by" sleep 0.1 mouseup 1
-wait_for 10 at_least 1 'move: (1,3) with (1,2)' || fail "the mouse swap was not made"
+# On a slow machine the lesson may not be up yet: a refused swap changes nothing, so try again.
+for attempt in 1 2 3; do
+  xdotool mousemove --window "$win" "$ax" "$ay" mousedown 1 sleep 0.1 \
+    mousemove --window "$win" "$ax" $(((ay + by) / 2)) sleep 0.1 mousemove --window "$win" "$bx" "$by" sleep 0.1 mouseup 1
+  wait_for 4 at_least 1 'move: (1,3) with (1,2)' && break
+done
+at_least 1 'move: (1,3) with (1,2)' || fail "the mouse swap was not made"
 
 # F11: full screen, the picture boxed in the whole screen, and back.
 xdotool key --window "$win" F11
 wait_for 10 size_is 1280x1024 || fail "F11 did not go full screen ($(geometry))"
 sleep 0.5
 xdotool key --window "$win" F11
-wait_for 10 size_is 600x800 || fail "F11 did not come back from full screen ($(geometry))"
+wait_for 10 size_is 1000x600 || fail "F11 did not come back from full screen ($(geometry))"
 
 # Focus taken by another window: paused and saved; back: resumed.
 xmessage -geometry +10+10 "elsewhere" &
@@ -102,16 +106,19 @@ wait_for 10 logged "resumed" || fail "coming back did not resume the game"
 
 # The keyboard: the cursor goes to the next lesson's tile; Return picks it and the one arrow
 # the lesson accepts swaps it (the others are refused and change nothing).
-sleep 1.5 # the first swap's cascade ends and the next lesson opens
+# Until the lesson is up a pick is refused and the four arrows bring the cursor back to where
+# it was, so an attempt that comes too early changes nothing and is made again.
 xdotool key --window "$win" Left # the first key only shows the cursor
-sleep 0.2
-xdotool key --window "$win" Return
-for arrow in Up Right Down Left; do
-  sleep 0.2
-  xdotool key --window "$win" "$arrow"
-  wait_for 1 at_least 2 'move: ' && break
+for attempt in 1 2 3 4; do
+  sleep 1.5 # the first swap's cascade ends and the next lesson opens
+  xdotool key --window "$win" Return
+  for arrow in Up Right Down Left; do
+    sleep 0.2
+    xdotool key --window "$win" "$arrow"
+    wait_for 1 at_least 2 'move: ' && break 2
+  done
 done
-wait_for 5 at_least 2 'move: ' || fail "the keyboard made no move"
+at_least 2 'move: ' || fail "the keyboard made no move"
 
 # Closing the window saves and quits.
 xdotool key --window "$win" alt+F4

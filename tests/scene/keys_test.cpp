@@ -242,6 +242,17 @@ TEST(Keys, ALessonIsPlayedWithTheKeys)
     EXPECT_GT(fx.probe().TutorialStep(), step) << "the lesson's swap made by keys";
     EXPECT_TRUE(fx.game->GetState() == eGameState::SwapTilesEnter ||
                 fx.game->GetState() == eGameState::SwapTiles);
+    // Away from the next lesson's tile, accept brings the cursor back to it.
+    for (int i = 0;
+         i < 600 && (fx.probe().TutorialCells()[0][0] < 0 || fx.game->GetState() != eGameState::Idle); ++i)
+        fx.Frames();
+    ASSERT_GE(fx.probe().TutorialCells()[0][0], 0);
+    const int cx = fx.probe().TutorialCells()[0][0], cy = fx.probe().TutorialCells()[0][1];
+    CursorTo(fx, kKeyboard, cx == 0 ? 1 : 0, cy);
+    fx.harness().pressKey("Return");
+    EXPECT_EQ(fx.probe().CursorX(), cx);
+    EXPECT_EQ(fx.probe().CursorY(), cy);
+    EXPECT_EQ(fx.game->GetState(), eGameState::Idle) << "a cell the lesson does not show is not picked";
 }
 
 TEST(Keys, PicturesOfTheCursorAndTheRing)
