@@ -172,7 +172,10 @@ void FocusNavigator::releasePressed(bool activate)
     m_pressed = nullptr;
     item->unselected();
     if (activate)
+    {
+        m_menuFocusChosen = false; // pressed: a steering layer that wants the keys has them again
         item->activate();
+    }
     item->release();
 }
 

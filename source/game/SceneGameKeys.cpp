@@ -226,6 +226,12 @@ void CSceneGame::UpdateBoardCursor()
             }
         }
     }
+    if (m_eState == eGameState::PlaceBooster)
+    {
+        // The cursor is the booster's aim, however it was aimed.
+        m_nCursorX = m_nTargetX;
+        m_nCursorY = m_nTargetY;
+    }
     const bool picked =
         (m_eState == eGameState::SelectedFirst || m_eState == eGameState::SelectedFirstEnter) &&
         m_nSwapX1 == m_nCursorX && m_nSwapY1 == m_nCursorY;

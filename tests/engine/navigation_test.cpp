@@ -257,6 +257,7 @@ TEST(Navigation, ASteeringLayerHasTheKeysUntilTabMovesToTheButtons)
     EXPECT_EQ(focused(), "boost");
     h.pressKey("Return");
     EXPECT_EQ(log.back(), "boost");
+    EXPECT_TRUE(nav->isShowingFocus(board)) << "once a button is pressed the board has the keys again";
     // A board that is not in play (a popup's turn, a cascade) leaves the keys to the buttons.
     h.pressKey("Tab");
     board->wants = false;

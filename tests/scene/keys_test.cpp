@@ -222,6 +222,36 @@ TEST(Keys, TabTakesTheKeysToTheTopBarAndTheRolloutThenBack)
     EXPECT_TRUE(fx.probe().BoardCursor()->isVisible());
 }
 
+TEST(Keys, TheFreeBoosterIsChosenAimedAndSetOffWithTheKeys)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    eng::TestHarness& h = fx.harness();
+    fx.probe().Moves() = 10;
+    fx.probe().MeterPercent() = 100;
+    fx.game->EnableUI();
+    h.pressKey("Tab"); // the menu button
+    h.pressKey("Tab"); // the full meter's button, top right
+    ASSERT_NE(eng::FocusNavigator::getInstance()->getFocusedItem(), nullptr);
+    EXPECT_EQ(eng::FocusNavigator::getInstance()->getFocusedItem()->getTag(), kTagHudFreeBooster);
+    h.pressKey("Return");
+    fx.Frames();
+    ASSERT_EQ(fx.game->GetState(), eGameState::PlaceBooster);
+    EXPECT_TRUE(eng::FocusNavigator::getInstance()->isShowingFocus(fx.game)) << "pressed: the board aims";
+    EXPECT_EQ(fx.probe().CursorX(), fx.board().m_nTargetX) << "the cursor is the aim";
+    const int x = fx.board().m_nTargetX, y = fx.board().m_nTargetY;
+    h.pressKey("Left");
+    h.pressKey("Down");
+    EXPECT_EQ(fx.board().m_nTargetX, x - 1);
+    EXPECT_EQ(fx.board().m_nTargetY, y + 1);
+    EXPECT_EQ(fx.game->GetState(), eGameState::PlaceBooster);
+    h.pressKey("Return");
+    EXPECT_TRUE(fx.game->GetState() == eGameState::ActivateBoosterEnter ||
+                fx.game->GetState() == eGameState::ActivateBooster);
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
+    EXPECT_EQ(fx.probe().Moves(), 9) << "using a booster takes a move";
+}
+
 TEST(Keys, ALessonIsPlayedWithTheKeys)
 {
     SceneFixture fx;

@@ -11,6 +11,7 @@
 // direction and accept keys before any menu. Tab moves the focus from it to the buttons; an
 // arrow with no button that way, or Tab past the last button, gives it back. With no steering
 // layer the buttons have the focus, and a new front-most menu (a popup) takes it at once.
+// Once a button is pressed, a steering layer that wants the keys has them again.
 // Pressing: accept shows the focused button's pressed picture until the key is released, then
 // runs its handler, as a tap does. The ring around the focused button is drawn over the scene
 // while keys are in use; the mouse hides it until the next key.
