@@ -4,7 +4,10 @@
 #include "KvBuildSettings.h"
 
 #include "KvBuildConfig.h"
+#include "KvLog.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -122,4 +125,21 @@ const char* KvSettingVersion()
 const char* KvSettingBuild()
 {
     return KV_CFG_BUILD;
+}
+
+int KvSettingApplicationBuild()
+{
+    const char* env = std::getenv("TILEQUILL_APP_BUILD");
+    if (!env)
+        return KV_CFG_APP_BUILD;
+    errno = 0;
+    char* end = nullptr;
+    long value = std::strtol(env, &end, 10);
+    if (*env < '0' || *env > '9' || *end != '\0' || errno != 0 || value > INT_MAX)
+    {
+        KvReport("TILEQUILL_APP_BUILD=\"%s\" is not a whole number; the build's %d counts", env,
+                 KV_CFG_APP_BUILD);
+        return KV_CFG_APP_BUILD;
+    }
+    return static_cast<int>(value);
 }

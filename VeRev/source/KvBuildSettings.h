@@ -31,3 +31,7 @@ const char* KvSettingPrivacyHost();
 // Application version ("1.5.9") and build identifier, fixed by the build.
 const char* KvSettingVersion();
 const char* KvSettingBuild();
+// Application build number compared with the server's status file (TILEQUILL_APP_BUILD, a
+// whole number; any other value is ignored with a log line). Never the build string, which
+// names a commit.
+int KvSettingApplicationBuild();

@@ -46,8 +46,15 @@ char* CKvFile::GetFileWithDocPath(char* dst, const char* name, size_t dstSize)
 
 const char* CKvFile::GetDownloadContentPath()
 {
+    // A folder of its own, so no name a server gives can reach the saved game, the log or
+    // the analytics journal beside it. A documents path too long to hold it gives "", which
+    // every download refuses.
     if (s_szDownloadPath[0] == '\0')
-        CopyBounded(s_szDownloadPath, sizeof(s_szDownloadPath), GetDocPath());
+    {
+        const std::string path = std::string(GetDocPath()) + kDownloadFolder;
+        if (path.size() < sizeof(s_szDownloadPath))
+            CopyBounded(s_szDownloadPath, sizeof(s_szDownloadPath), path.c_str());
+    }
     return s_szDownloadPath;
 }
 

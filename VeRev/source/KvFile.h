@@ -16,7 +16,11 @@ public:
     // Documents directory (ends with '/'): saved game, log, screenshots. Cached on first use.
     static const char* GetDocPath();
     static char* GetFileWithDocPath(char* dst, const char* name, size_t dstSize = kPathSize);
-    // Where downloaded data goes; a copy of the documents directory.
+    // Folder of the documents directory that holds every download (ends with '/').
+    static constexpr const char* kDownloadFolder = "downloads/";
+    // Where downloaded data goes: the download folder of the documents directory (made by
+    // whoever writes into it). Nothing else of the game lives there. "" when the documents
+    // path is too long to hold it.
     static const char* GetDownloadContentPath();
     static char* GetFileWithDownloadContentPath(char* dst, const char* name, size_t dstSize = kPathSize);
     // Temporary-files directory; the game never writes there.

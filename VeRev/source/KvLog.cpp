@@ -170,6 +170,17 @@ void DebugLogError(const char* format, ...)
     KV_LOG_BODY(VeRev::kLogError, "[ERROR] ");
 }
 
+void KvReport(const char* format, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    std::fprintf(stderr, "tilequill: %s\n", line);
+    DebugLogError("%s\n", line);
+}
+
 void DebugLogChannel(int channel, const char* format, ...)
 {
     if (channel < 0 || channel > 7 || !(VeRev::g_nLogLevel & (VeRev::kLogChannel0 << channel)))

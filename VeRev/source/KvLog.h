@@ -46,6 +46,10 @@ void DebugLogChannel(int channel, const char* format, ...) __attribute__((format
 // Writes to the named file in the documents directory whatever the mask.
 void DebugLogToFile(const char* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// A problem the player or maintainer must hear of (a file that cannot be read, a feature
+// that is not available): "tilequill: ..." on standard error and an error line in the log.
+void KvReport(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Debugger-console variants: no destination here, only the line-start state is kept.
 void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void DebugTraceInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));

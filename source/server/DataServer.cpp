@@ -129,6 +129,14 @@ void CDataServer::Download(const char* path, eFileType kind, const char* folder)
         Fail();
         return;
     }
+    if (downloadDir.empty())
+    {
+        KvNetReport("server data: %s not downloaded, the documents directory's path is too long for the "
+                    "download folder",
+                    local.c_str());
+        Fail();
+        return;
+    }
     if (!IsSafeServerPath(local, &why) || (folder && !IsSafeServerFolder(folder, &why)))
     {
         KvNetReport("server data: download of \"%s\" refused: %s", local.c_str(), why.c_str());

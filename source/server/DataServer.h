@@ -6,10 +6,12 @@
 // A batch starts with DownloadFile or DownloadSupportFile (m_bBusy and m_bOk set) and ends
 // when every download in it, including the news pictures a status file adds, has been read
 // (m_bBusy cleared), or at once when one fails (m_bBusy and m_bOk cleared). Screens poll the
-// two flags every frame. News pictures land in the download-content directory under the
-// folder their status line names; HasNews and HasNewsLink give their local paths.
+// two flags every frame. News pictures land in the download folder ("downloads/" of the
+// documents directory) under the folder their status line names; HasNews and HasNewsLink
+// give their local paths.
 //
-// Files the server names never leave the download-content directory: a status line whose
+// Files the server names never leave the download folder, so no download can reach the
+// saved game, the log or the analytics journal beside it; a status line whose
 // picture path or folder is absolute, holds "..", or names the saved game is refused and
 // logged, like an unreadable line.
 #pragma once

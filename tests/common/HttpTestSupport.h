@@ -68,8 +68,8 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// What every network test runs in: libcurl started, a scratch documents directory (which
-// is the download folder too) and an HTTP client whose time-outs are seconds; finish()
+// What every network test runs in: libcurl started, a scratch documents directory (with
+// the download folder inside it) and an HTTP client whose time-outs are seconds; finish()
 // ends the client and undoes the rest.
 class NetSandbox
 {

@@ -85,6 +85,9 @@ protected:
             return "{\"response\":{\"files\":[{\"url\":\"" + files + "\"}]}}";
         if (which == "file-scheme")
             return "{\"response\":{\"files\":[{\"url\":\"file:///etc/hostname\"}]}}";
+        if (which == "journal" || which == "log")
+            return "{\"response\":{\"files\":[{\"url\":\"" + files +
+                   (which == "journal" ? "analytics_events.jsonl" : "kv_log_2024_01_02.txt") + "\"}]}}";
         if (which == "number")
             return "42";
         return "{\"response\":{\"status\":\"ok\"}}";
@@ -119,7 +122,7 @@ TEST_F(NetDownloadTest, OrdinaryBodiesSucceedAndOtherAnswersFail)
     EXPECT_EQ(m_reports[1].code, 404);
 }
 
-TEST_F(NetDownloadTest, RedirectDocumentFetchesItsFirstFileIntoTheDocuments)
+TEST_F(NetDownloadTest, RedirectDocumentFetchesItsFirstFileIntoTheDownloadFolder)
 {
     char folder[] = "news";
     Download(m_http.url("/json?case=one"), 2, folder);
@@ -128,11 +131,34 @@ TEST_F(NetDownloadTest, RedirectDocumentFetchesItsFirstFileIntoTheDocuments)
     const SReport& r = m_reports[0];
     EXPECT_TRUE(r.succeeded);
     EXPECT_EQ(r.type, CKvHttpRequest::kTypeGetToFile);
-    EXPECT_EQ(r.localPath, m_docs + "news_7.png");
+    EXPECT_EQ(r.localPath, m_docs + "downloads/news_7.png");
     EXPECT_EQ(r.userValue, 2);
     EXPECT_EQ(r.userText, folder);
-    EXPECT_EQ(ReadWholeFile(m_docs + "news_7.png"), "content of news_7.png");
-    EXPECT_FALSE(std::filesystem::exists(m_docs + "other.png"));
+    EXPECT_EQ(ReadWholeFile(m_docs + "downloads/news_7.png"), "content of news_7.png");
+    EXPECT_FALSE(std::filesystem::exists(m_docs + "downloads/other.png"));
+    EXPECT_FALSE(std::filesystem::exists(m_docs + "news_7.png"));
+}
+
+TEST_F(NetDownloadTest, RedirectNeverReachesTheFilesBesideTheDownloadFolder)
+{
+    // The log and the analytics journal live in the documents directory; a document naming
+    // them fetches into the download folder and leaves the originals alone.
+    const struct
+    {
+        const char* which;
+        const char* name;
+    } cases[] = {{"journal", "analytics_events.jsonl"}, {"log", "kv_log_2024_01_02.txt"}};
+    for (const auto& c : cases)
+    {
+        std::ofstream(m_docs + c.name) << "the game's own";
+        m_reports.clear();
+        Download(m_http.url(std::string("/json?case=") + c.which));
+        PumpReports(1);
+        ASSERT_EQ(m_reports.size(), 1u) << c.which;
+        EXPECT_TRUE(m_reports[0].succeeded) << c.which;
+        EXPECT_EQ(m_reports[0].localPath, m_docs + "downloads/" + c.name);
+        EXPECT_EQ(ReadWholeFile(m_docs + c.name), "the game's own") << c.which;
+    }
 }
 
 TEST_F(NetDownloadTest, RedirectDocumentsWithoutASafeFileFail)

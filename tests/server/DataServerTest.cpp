@@ -53,9 +53,12 @@ protected:
                       std::this_thread::sleep_for(std::chrono::milliseconds(5));
                   if (req.matches[1] == "missing.png" || m_failPictures.load())
                       res.status = 404;
-                  else if (req.matches[1] == "hosted.png")
+                  else if (req.matches[1] == "hosted.png" || req.matches[1] == "journal.png")
                       res.set_content("{\"response\":{\"files\":[{\"url\":\"" +
-                                          m_http.url("/files/hosted.png") + "\"}]}}",
+                                          m_http.url(req.matches[1] == "hosted.png"
+                                                         ? "/files/hosted.png"
+                                                         : "/files/analytics_events.jsonl") +
+                                          "\"}]}}",
                                       "application/json");
                   else
                       res.set_content(kPicture, "image/png");
@@ -132,7 +135,7 @@ TEST_F(DataServerTest, AStatusFileWithNewsStaysBusyUntilItsPictureIsStored)
     ASSERT_TRUE(m_server->HasNews(path, number));
     EXPECT_FALSE(m_server->HasNewsLink(path, link, number));
     EXPECT_EQ(number, 7);
-    EXPECT_EQ(std::string(path), m_docs + "news/news_7.png");
+    EXPECT_EQ(std::string(path), m_downloads + "news/news_7.png");
     // The picture's own folder is where it is stored: it is kept, not deleted afterwards.
     EXPECT_EQ(ReadWholeFile(path), kPicture);
     int major = 0, minor = 0, revision = 0, build = 0;
@@ -167,9 +170,9 @@ TEST_F(DataServerTest, LinkedNewsPicturesGoToTheirFolder)
     ASSERT_TRUE(m_server->HasNewsLink(path, link, number));
     EXPECT_EQ(number, 5);
     EXPECT_STREQ(link, "https://example.org/sale");
-    EXPECT_EQ(std::string(path), m_docs + "promo/b.png");
-    EXPECT_EQ(ReadWholeFile(m_docs + "news/a.png"), kPicture); // both pictures were fetched
-    EXPECT_EQ(ReadWholeFile(m_docs + "promo/b.png"), kPicture);
+    EXPECT_EQ(std::string(path), m_downloads + "promo/b.png");
+    EXPECT_EQ(ReadWholeFile(m_downloads + "news/a.png"), kPicture); // both pictures were fetched
+    EXPECT_EQ(ReadWholeFile(m_downloads + "promo/b.png"), kPicture);
 }
 
 TEST_F(DataServerTest, AMissingPictureEndsTheBatchAsFailed)
@@ -180,7 +183,7 @@ TEST_F(DataServerTest, AMissingPictureEndsTheBatchAsFailed)
     EXPECT_FALSE(m_server->m_bBusy);
     EXPECT_FALSE(m_server->m_bOk);
     EXPECT_EQ(m_server->m_nDataBuild, 44);
-    EXPECT_FALSE(std::filesystem::exists(m_docs + "news/missing.png"));
+    EXPECT_FALSE(std::filesystem::exists(m_downloads + "news/missing.png"));
 }
 
 TEST_F(DataServerTest, SupportFilesGrantCoinsOrFail)
@@ -244,9 +247,9 @@ TEST_F(DataServerTest, RedirectedFilesAreReadFromWhereTheyWereDownloaded)
     char path[256] = "";
     int number = 0;
     ASSERT_TRUE(m_server->HasNews(path, number));
-    EXPECT_EQ(std::string(path), m_docs + "gallery/hosted.png");
+    EXPECT_EQ(std::string(path), m_downloads + "gallery/hosted.png");
     EXPECT_EQ(ReadWholeFile(path), kPicture);
-    EXPECT_FALSE(std::filesystem::exists(m_docs + "hosted.png")); // the download itself is gone
+    EXPECT_FALSE(std::filesystem::exists(m_downloads + "hosted.png")); // the download itself is gone
 
     // A status file behind the redirect: its lines are read from the downloaded file.
     SetStatus("{\"response\":{\"files\":[{\"url\":\"" + m_http.url("/files/status.txt") + "\"}]}}");
@@ -254,7 +257,23 @@ TEST_F(DataServerTest, RedirectedFilesAreReadFromWhereTheyWereDownloaded)
     RunBatch();
     EXPECT_TRUE(m_server->m_bOk);
     EXPECT_EQ(m_server->m_nDataBuild, 43);
-    EXPECT_FALSE(std::filesystem::exists(m_docs + "status.txt"));
+    EXPECT_FALSE(std::filesystem::exists(m_downloads + "status.txt"));
+}
+
+TEST_F(DataServerTest, DownloadsNamedLikeTheGamesOwnFilesStayInTheDownloadFolder)
+{
+    // The analytics journal and the log sit in the documents directory; a picture whose
+    // redirect names the journal is fetched and stored inside the download folder only.
+    WriteWholeFile(m_docs + "analytics_events.jsonl", "journal");
+    WriteWholeFile(m_docs + "kv_log_2024_01_02.txt", "log");
+    SetStatus("news,9,news/journal.png,news\n"
+              "news,10,files/kv_log_2024_01_02.txt,news\n");
+    CheckStatus();
+    RunBatch();
+    EXPECT_EQ(ReadWholeFile(m_docs + "analytics_events.jsonl"), "journal");
+    EXPECT_EQ(ReadWholeFile(m_docs + "kv_log_2024_01_02.txt"), "log");
+    EXPECT_EQ(ReadWholeFile(m_downloads + "news/analytics_events.jsonl"), kPicture);
+    EXPECT_EQ(ReadWholeFile(m_downloads + "news/kv_log_2024_01_02.txt"), kPicture);
 }
 
 TEST_F(DataServerTest, BadAnswersEndTheBatchAsFailed)

@@ -97,7 +97,7 @@ TEST_F(EndToEndTest, TheGameReadsTheShippedTreeAndTheMakersGrantThroughNginx)
     int number = 0;
     ASSERT_TRUE(data->HasNews(path, number));
     EXPECT_EQ(number, 1);
-    EXPECT_EQ(std::string(path), m_docs + "news/news_001.png");
+    EXPECT_EQ(std::string(path), m_downloads + "news/news_001.png");
     EXPECT_EQ(ReadWholeFile(path), ReadWholeFile(m_prefix + "/www/news/news_001.png"));
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;

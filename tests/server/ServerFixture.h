@@ -1,5 +1,5 @@
-// Fixture of the server-data tests: libcurl started, a scratch documents directory (the
-// download-content directory too), an HTTP client with time-outs of seconds, the server
+// Fixture of the server-data tests: libcurl started, a scratch documents directory (with
+// the download folder inside), an HTTP client with time-outs of seconds, the server
 // URL pointed at a test server, and a started CDataServer.
 #pragma once
 
@@ -49,6 +49,7 @@ protected:
         ASSERT_TRUE(m_sandbox.start("tq_server", 4000));
         m_dir = m_sandbox.dir();
         m_docs = m_sandbox.docs();
+        m_downloads = m_docs + CKvFile::kDownloadFolder;
         g_nOSMajor = 6;
         g_nOSMinor = 0;
         g_nOSRevision = 1;
@@ -76,6 +77,7 @@ protected:
     NetSandbox m_sandbox;
     std::string m_dir;
     std::string m_docs;
+    std::string m_downloads; // where every download lands
     CDataServer* m_server = nullptr;
 };
 

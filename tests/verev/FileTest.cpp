@@ -63,9 +63,10 @@ TEST_F(FileTest, DocumentsDirectoryIsCreatedAndCached)
     char path[CKvFile::kPathSize];
     EXPECT_EQ(CKvFile::GetFileWithDocPath(path, "tquill1.dat"), path);
     EXPECT_EQ(std::string(path), docs + "tquill1.dat");
-    EXPECT_STREQ(CKvFile::GetDownloadContentPath(), docs.c_str());
+    // Downloads have a folder of their own inside the documents directory.
+    EXPECT_EQ(std::string(CKvFile::GetDownloadContentPath()), docs + "downloads/");
     CKvFile::GetFileWithDownloadContentPath(path, "data/x.txt");
-    EXPECT_EQ(std::string(path), docs + "data/x.txt");
+    EXPECT_EQ(std::string(path), docs + "downloads/data/x.txt");
 
     // Cached: a later change of the engine's directory shows only after a reset.
     eng::FileUtils::getInstance()->setWritablePath(m_dir + "/other");

@@ -114,6 +114,5 @@ void KvNetReport(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(line, sizeof(line), format, args);
     va_end(args);
-    std::fprintf(stderr, "tilequill: %s\n", line);
-    DebugLogError("%s\n", line);
+    KvReport("%s", line);
 }

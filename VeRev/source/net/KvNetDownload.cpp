@@ -138,12 +138,15 @@ void CKvNetDownload::HttpResponseCallback(CKvHttpClient* /*client*/, CKvHttpResp
         break;
     }
 
-    // The file the document points to goes to the documents directory under the last part of
-    // its URL; a name that would leave that directory or replace the saved game is refused.
+    // The file the document points to goes to the download folder under the last part of
+    // its URL; a name that would leave that folder or replace the saved game is refused.
     std::string name = url.substr(url.rfind('/') == std::string::npos ? 0 : url.rfind('/') + 1);
     std::string reason;
-    std::string docPath = CKvFile::GetDocPath();
-    if (!KvIsSafeDownloadPath(name, &reason) || docPath.size() + name.size() > kMaxLocalPath)
+    std::string docPath = CKvFile::GetDownloadContentPath();
+    if (docPath.empty())
+        reason = "the download folder's path is too long";
+    if (docPath.empty() || !KvIsSafeDownloadPath(name, &reason) ||
+        docPath.size() + name.size() > kMaxLocalPath)
     {
         if (reason.empty())
             reason = "the name does not fit a path";
