@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 
 #include "KvBuildSettings.h"
+#include "screens/Screens.h"
 
 #include <cstring>
 
@@ -145,6 +146,11 @@ const std::vector<HostOption> kOptions = {
      "(ahead of `TILEQUILL_SERVER_URL` and the build setting)",
      "an http:// or https:// address",
      [](const char* v, HostOptions& o) { return KvSettingIsWebURL(v) && setText(v, o.serverUrl); }},
+    {"--screen", "NAME",
+     "open a screen directly with the saved game, for looking at it: `logo` (what a plain start shows) or "
+     "`menu`",
+     "a screen name (logo or menu)",
+     [](const char* v, HostOptions& o) { return FindNamedScreen(v) && setText(v, o.screen); }},
     {"--help", nullptr, "usage", nullptr, [](const char*, HostOptions& o) { return setFlag(o.help); }},
 };
 
@@ -161,6 +167,10 @@ const OptionRule kConflicts[] = {
     {"--demo", "--level", "both choose what runs"},
     {"--demo", "--autoplay", "both choose what runs"},
     {"--level", "--autoplay", "both choose what runs"},
+    {"--screen", "--demo", "both choose what runs"},
+    {"--screen", "--level", "both choose what runs"},
+    {"--screen", "--autoplay", "both choose what runs"},
+    {"--screen", "--tutorial", "the lessons open the game screen"},
     {"--tutorial", "--demo", "the showcase has no lessons"},
     {"--tutorial", "--autoplay", "the bot plays its own game"},
     {"--fullscreen", "--headless", "a headless run has no window"},
@@ -335,8 +345,8 @@ std::string HostUsage(const char* programName)
         appendWrapped(usage, plainText(option.help), kHelpColumn);
     }
     usage += "\n"
-             "--demo, --level and --autoplay each choose what runs: give at most one. An option\n"
-             "given twice is refused.\n"
+             "--demo, --level, --autoplay and --screen each choose what runs: give at most one.\n"
+             "An option given twice is refused.\n"
              "Exit codes: 0 ok, 1 a failure (named on stderr), 2 no display, 64 a bad option,\n"
              "130 or 143 stopped by Ctrl+C or SIGTERM (after saving the game).\n"
              "Keys: mouse = touch, Escape or Backspace = back, F11 = full screen.\n"

@@ -25,6 +25,7 @@ struct HostOptions
     int autoplay = 0;          // --autoplay PUZZLES: the bot plays this many puzzles headless
     int screenshotEvery = 0;   // --screenshot-every N: autoplay saves a PNG every N frames
     std::string serverUrl;     // --server-url URL: the maker's server for this run ("" = the setting)
+    std::string screen;        // --screen NAME: open this screen with the saved game ("" = the logo)
     bool help = false;         // --help
 };
 

@@ -9,6 +9,7 @@
 #include "Globals.h"
 #include "Rules.h"
 #include "game/SceneGame.h"
+#include "screens/Screens.h"
 #include "HostMethods.h"
 #include "KvBuildSettings.h"
 #include "StopSignals.h"
@@ -468,8 +469,9 @@ void ReplayTutorial()
     g_bSeenTutorial[4] = false;
 }
 
-// The first scene: the bot's first level, the level the options name, the showcase, or the
-// game's own first screen.
+// The first scene: the bot's first level, the level the options name, the showcase, the
+// player's next level for the lessons, a screen by name, or the game's own first screen
+// (the logo).
 void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
 {
     const bool tutorial = options.tutorial;
@@ -499,15 +501,22 @@ void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
     {
         AppDelegate::SetFirstSceneFactory([] { return CreateDemoScene(); });
     }
-    else
+    else if (tutorial)
     {
         AppDelegate::SetFirstSceneFactory(
-            [tutorial]
+            []
             {
-                if (tutorial)
-                    ReplayTutorial();
-                return AppDelegate::CreateDefaultFirstScene();
+                ReplayTutorial();
+                return CreatePlayersNextLevelScene();
             });
+    }
+    else if (const SNamedScreen* screen = FindNamedScreen(options.screen.c_str()))
+    {
+        AppDelegate::SetFirstSceneFactory(screen->pCreate);
+    }
+    else
+    {
+        AppDelegate::SetFirstSceneFactory(nullptr);
     }
 }
 

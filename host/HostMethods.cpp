@@ -82,7 +82,9 @@ void RegisterDesktopHostMethods()
         {KV_HOST_ADS_CLASS, "IncentivizedVideoCache", KV_SIG_V_V,
          [](const Args&)
          {
+             // No ad network on the desktop: the answer is at once that no video is available.
              std::fprintf(stderr, "tilequill: no ad network on the desktop; no video to prepare\n");
+             CKvHostBridge::CallNative(KV_HOST_ADS_CLASS, "CallVideoErrorCallback", KV_SIG_V_V);
              return none();
          }},
     };

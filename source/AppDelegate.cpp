@@ -7,8 +7,8 @@
 #include "KvSoundManager.h"
 #include "Settings.h"
 
-#include "Rules.h"
-#include "game/SceneGame.h"
+#include "KvLog.h"
+#include "screens/SceneLogo.h"
 
 #include "engine/Director.h"
 #include "engine/Layer.h"
@@ -26,13 +26,7 @@ void AppDelegate::SetFirstSceneFactory(SceneFactory factory)
 
 eng::Scene* AppDelegate::CreateDefaultFirstScene()
 {
-    // Until the title and map screens exist, a start goes straight to the player's next
-    // level of the first category.
-    const int category = 1;
-    int level = GetHighestLevelCompleted(category) + 1;
-    if (level >= g_nMaxLevelPerCategory[category])
-        level = g_nMaxLevelPerCategory[category] - 1;
-    return CSceneGame::LaunchLevel(category, level, -1);
+    return CSceneLogo::scene();
 }
 
 AppDelegate::AppDelegate() = default;
@@ -61,7 +55,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (!scene)
         scene = CreateDefaultFirstScene();
     if (!scene)
+    {
+        KvReport("the first screen cannot be shown; its pictures or fonts are missing");
         scene = eng::Scene::create();
+    }
     director->runWithScene(scene);
     return true;
 }

@@ -37,8 +37,8 @@ public:
     // framework showcase, a chosen level, the bot); when neither makes a scene, a plain
     // scene is run.
     static void SetFirstSceneFactory(SceneFactory factory);
-    // The game's own first screen, once the saved game is loaded: the player's next level of
-    // the first category.
+    // The game's own first screen, once the saved game is loaded: the logo and loading
+    // screen, which leads to the main menu.
     static eng::Scene* CreateDefaultFirstScene();
 
 private:

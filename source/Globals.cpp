@@ -14,6 +14,7 @@
 #include "Rules.h"
 #include "Settings.h"
 #include "Sounds.h"
+#include "screens/SceneLogo.h"
 #include "server/DataServer.h"
 #include "VeRev.h"
 
@@ -419,6 +420,7 @@ void ResetGlobalData(bool /*bAll*/)
 void UnloadGlobals()
 {
     UnloadSounds();
+    UnloadPreloadedAssets();
     delete g_pGameNetwork;
     g_pGameNetwork = nullptr;
     delete g_pAnalytics;

@@ -60,7 +60,9 @@ wait_for 10 test -f "$scratch/wm-ready" || fail "openbox did not start"
 
 export SDL_AUDIODRIVER=dummy TILEQUILL_LOG=info
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" # the X and GL drivers' own allocations
-"$program" --window 1000x600 --data-dir "$scratch/data" >"$scratch/out.log" 2>&1 &
+# --tutorial: straight onto the game screen's first lessons (a plain start opens the logo and
+# the main menu first).
+"$program" --tutorial --window 1000x600 --data-dir "$scratch/data" >"$scratch/out.log" 2>&1 &
 game=$!
 pids+=("$game")
 win=$(timeout 20 xdotool search --sync --classname "$appid" | head -1)

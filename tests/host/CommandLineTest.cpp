@@ -208,11 +208,39 @@ TEST(CommandLine, MissingValueBeforeTheNextOption)
     EXPECT_EQ(o.dataDir, "--frames");
 }
 
+TEST(CommandLine, ScreenTakesTheNamedScreensAlone)
+{
+    for (const char* name : {"logo", "menu"})
+    {
+        HostOptions o;
+        std::string error;
+        ASSERT_TRUE(parse({"--screen", name}, o, error)) << name << ": " << error;
+        EXPECT_EQ(o.screen, name);
+    }
+    const std::vector<std::vector<const char*>> refused = {
+        {"--screen", ""},
+        {"--screen", "Menu"},
+        {"--screen", "../menu"},
+        {"--screen"},
+        {"--screen", "menu", "--level", "1:1"},
+        {"--screen", "menu", "--demo"},
+        {"--screen", "logo", "--autoplay", "3"},
+        {"--screen", "menu", "--tutorial"},
+    };
+    for (const auto& c : refused)
+    {
+        HostOptions o;
+        std::string error;
+        EXPECT_FALSE(parse(c, o, error)) << (c.size() > 1 ? c[1] : "");
+        EXPECT_NE(error.find("--screen"), std::string::npos) << error;
+    }
+}
+
 TEST(CommandLine, UsageNamesEveryOption)
 {
     std::string usage = HostUsage("tilequill");
     for (const char* option : {"--data-dir", "--headless", "--frames", "--screenshot", "--window",
-                               "--fullscreen", "--seed", "--tutorial", "--server-url", "--help"})
+                               "--fullscreen", "--seed", "--tutorial", "--server-url", "--screen", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

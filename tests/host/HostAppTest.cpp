@@ -176,16 +176,58 @@ TEST_F(HostRunTest, AutoplayScreenshotThatCannotBeWrittenIsNamed)
     EXPECT_FALSE(fileExists(options.dataDir + "/tilequill_autoplay_0000000.png"));
 }
 
-TEST_F(HostRunTest, PlainStartOpensThePlayersNextLevel)
+// Mean colour of a band of rows of a picture (rows counted from the top).
+void meanColour(const std::vector<uint8_t>& rgba, int w, int top, int bottom, double out[3])
+{
+    out[0] = out[1] = out[2] = 0;
+    long n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < w; ++x, ++n)
+            for (int c = 0; c < 3; ++c)
+                out[c] += rgba[(static_cast<size_t>(y) * w + x) * 4 + c];
+    for (int c = 0; c < 3; ++c)
+        out[c] /= static_cast<double>(n);
+}
+
+TEST_F(HostRunTest, PlainStartShowsTheLogoThenTheMainMenu)
+{
+    // The same start twice: a short run ends on the logo screen, a longer one on the menu.
+    std::vector<uint8_t> shots[2];
+    const int frames[2] = {20, 400};
+    for (int i = 0; i < 2; ++i)
+    {
+        HostOptions options;
+        options.headless = true;
+        options.frames = frames[i];
+        options.hasSeed = true;
+        options.seed = 3;
+        options.dataDir = m_dir.path() + "/plain" + std::to_string(i);
+        options.screenshot = m_dir.path() + "/plain" + std::to_string(i) + ".png";
+        ASSERT_EQ(host::RunHost(options), 0);
+        int w = 0, h = 0;
+        ASSERT_TRUE(eng::loadImageRGBA(options.screenshot, shots[i], w, h));
+        ASSERT_EQ(w, 768);
+        double top[3];
+        meanColour(shots[i], w, 60, 120, top);
+        if (i == 0)
+            EXPECT_GT(top[0], top[1]) << "the logo's violet background"; // more red than green
+        else
+            EXPECT_GT(top[1], top[0]) << "the menu's blue sky"; // more green than red
+        EXPECT_GT(top[2], 150) << i;
+    }
+    // Nothing was played: no level started, no life spent.
+    EXPECT_EQ(g_nNumLives, 5);
+}
+
+TEST_F(HostRunTest, TutorialStillOpensTheGameScreenDirectly)
 {
     HostOptions options;
     options.headless = true;
     options.frames = 10;
-    options.hasSeed = true;
-    options.seed = 3;
-    options.dataDir = m_dir.path() + "/plain";
+    options.tutorial = true;
+    options.dataDir = m_dir.path() + "/tutorial";
     ASSERT_EQ(host::RunHost(options), 0);
-    // A fresh game: the first level of the first category is on screen.
+    // The lessons play on the player's next level of the first category.
     EXPECT_EQ(g_nCurrentCategory, 1);
     EXPECT_EQ(g_nCurrentLevel, 0);
 }

@@ -748,12 +748,13 @@ void AddScreenArt(Catalog& cat)
               });
     cat.Image(kImg + "menu_background_3.png", 768, 420, "far hills centred at (384, 647)",
               [](Canvas& c) { DrawHills(c, 160, 70, 1.0, Hex(0xb7e6ff), Hex(0x7fb8e8), 2); });
-    cat.Image(kImg + "menu_background_2.png", 768, 560, "middle hills centred at (384, 662)",
+    // Opened at nine tenths of its size: 48 more on each side keep its edges off the screen.
+    cat.Image(kImg + "menu_background_2.png", 864, 560, "middle hills centred at (384, 662)",
               [](Canvas& c)
               {
                   DrawHills(c, 180, 60, 2.6, Hex(0x9be27a), Hex(0x4fae4a), 4);
                   Rng rng(9);
-                  for (int i = 0; i < 9; ++i)
+                  for (int i = 0; i < 10; ++i)
                   {
                       double x = 40 + i * 85 + rng.range(-20, 20), y = 200 + rng.range(0, 40);
                       FillVGrad(
@@ -762,11 +763,16 @@ void AddScreenArt(Catalog& cat)
                   }
               });
     // Front layer: meadow with the owl on a stump; its left wing waves on its own picture.
-    cat.Image(kImg + "menu_background_1.png", 768, 960, "front meadow and owl centred at (384, 551)",
+    // The menu opens it at three quarters of its size, so the meadow reaches past the owl's
+    // scene on every side (1024 square, the scene in its 768 by 960 middle) and the screen's
+    // bottom corners are grass from the first frame on.
+    cat.Image(kImg + "menu_background_1.png", 1024, 1024, "front meadow and owl centred at (384, 551)",
               [](Canvas& c)
               {
-                  DrawHills(c, 840, 30, 0.7, Hex(0x8fdc6a), Hex(0x3b9a3e), 6);
+                  DrawHills(c, 872, 30, 0.7, Hex(0x8fdc6a), Hex(0x3b9a3e), 6);
                   cairo_t* cr = c.cr();
+                  cairo_save(cr);
+                  cairo_translate(cr, 128, 32);
                   GlossyPanel(c, 530, 790, 150, 140, 20, pal::kWood, 5);
                   FillVGrad(
                       cr,
@@ -781,17 +787,20 @@ void AddScreenArt(Catalog& cat)
                       },
                       770, 820, Hex(0xf0c890), Hex(0xc99a5a));
                   DrawOwl(c, 592, 690, 190, false, false);
-                  // A stack of letter tiles beside the stump.
+                  // A little pile of letter tiles on the left, clear of the settings
+                  // button in the corner and of the version line at the bottom centre.
                   const char* w = "ABC";
+                  const double pile[3][2] = {{135, 860}, {207, 860}, {171, 794}};
                   for (int i = 0; i < 3; ++i)
                   {
-                      DrawTileShape(c, i * 2, 140 + i * 74, 880 - (i == 1 ? 20 : 0), 70);
+                      DrawTileShape(c, i * 2, pile[i][0], pile[i][1], 70);
                       TextStyle l;
                       l.size = 42;
                       l.stroke = 4;
                       l.strokeColor = pal::kInk;
-                      DrawText(c, std::string(1, w[i]), 140 + i * 74, 880 - (i == 1 ? 20 : 0), l);
+                      DrawText(c, std::string(1, w[i]), pile[i][0], pile[i][1], l);
                   }
+                  cairo_restore(cr);
               });
     cat.Image(kImg + "menu_background_1_wing.png", 120, 160, "owl's waving wing, shoulder at top right",
               [](Canvas& c)
@@ -1108,6 +1117,8 @@ void AddScreenArt(Catalog& cat)
 
     // --- News picture of the reference content server (server/ serves it; the status
     // screen shows it as a popup). Not read from the game's assets.
+    // The popup's go button of a linked news item covers the middle of the band below the
+    // panel (about 170 to 390 across, 536 to 628 down): the words stay above it.
     cat.Image("server/news/news_001.png", 560, 700,
               "news picture of the reference server, status popup at (384, 512)",
               [](Canvas& c)
@@ -1115,23 +1126,24 @@ void AddScreenArt(Catalog& cat)
                   GlossyPanel(c, 6, 6, 548, 688, 44, pal::kPurple, 5);
                   cairo_t* cr = c.cr();
                   FillVGrad(
-                      cr, [](cairo_t* p) { PathRoundRect(p, 34, 150, 492, 420, 30); }, 150, 570,
+                      cr, [](cairo_t* p) { PathRoundRect(p, 34, 150, 492, 360, 30); }, 150, 510,
                       Hex(0x2f7df6), Hex(0x6a46d6));
                   Canvas head(500, 120);
                   DrawHeading(head, "DAILY CHALLENGE", 62, Hex(0xfff7a8), Hex(0xffb300));
                   c.Draw(head, 30, 24);
                   for (int i = 0; i < 6; ++i)
-                      DrawTileShape(c, i, 95 + i * 74, 214, 62);
-                  DrawOwl(c, 280, 382, 150, false);
+                      DrawTileShape(c, i, 95 + i * 74, 204, 58);
+                  DrawOwl(c, 280, 340, 120, false);
                   TextStyle st;
                   st.face = Face::Display;
                   st.size = 34;
                   st.fill = pal::kWhite;
                   st.shadowDy = 2;
                   st.maxWidth = 470;
-                  DrawText(c, "A new phrase every day\nfrom all thirteen categories", 280, 518, st);
-                  for (int i = 0; i < 3; ++i)
-                      DrawStar(c, 200 + i * 80, 622 + (i == 1 ? -8 : 0), 26, true);
+                  DrawText(c, "A new phrase every day\nfrom all thirteen categories", 280, 456, st);
+                  DrawStar(c, 92, 584, 30, true);
+                  DrawStar(c, 468, 584, 30, true);
+                  DrawStar(c, 280, 660, 22, true);
               });
 }
 

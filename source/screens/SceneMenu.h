@@ -1,0 +1,90 @@
+// The main menu: the title scene of sky, drifting clouds, layered hills and the owl with
+// the game's logo, the play button, the settings button and the version line. It starts the
+// background music, runs the status base's check on every entry, and the back key saves
+// the game and quits.
+#pragma once
+
+#include <cstdint>
+
+#include "screens/SceneStatus.h"
+
+namespace eng
+{
+class Action;
+class Menu;
+class Node;
+class Scene;
+} // namespace eng
+
+class CKvButton;
+
+// The menu's own states, after the status base's.
+enum class eMenuState : int32_t
+{
+    ExitSceneEnter = kFirstDerivedState, // opens the next screen
+    ExitScene = 25,                      // the screen is being replaced
+};
+
+// Tags of the menu's buttons.
+constexpr int kTagMenuPlay = 106;
+constexpr int kTagMenuSettings = 107;
+
+class CSceneMenu : public CSceneStatus
+{
+public:
+    // A new scene holding a new main menu; null when a picture or font is missing.
+    static eng::Scene* scene();
+    static CSceneMenu* create();
+    ~CSceneMenu() override;
+
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    // The cloud and owl animations, then the states.
+    void update(float dt) override;
+    // Saves the game and quits, except while the settings overlay is open.
+    void keyBackClicked() override;
+
+    // The screen the play button opens (the category select screen once it exists; until
+    // then the player's next level). Null when it cannot be made.
+    static eng::Scene* CreatePlayScene();
+
+protected:
+    CSceneMenu();
+    void UpdateDerivedState(int32_t state, float dt) override;
+    void multiButtonCallback(eng::Ref* sender) override;
+    void EnableAllButtons() override;
+    void DisableAllButtons() override;
+
+private:
+    // A held action: the node's action that the bookkeeping watches.
+    struct SHeld
+    {
+        eng::Node* pNode = nullptr;
+        eng::Action* pAction = nullptr; // retained until finished or replaced
+    };
+    enum eAnimated
+    {
+        kAnimLogo,
+        kAnimLayer1,
+        kAnimWing,
+        kAnimLayer2,
+        kAnimCloud1,
+        kAnimCloud2,
+        kAnimCloud3,
+        kNumAnimated
+    };
+
+    void OnStateExitSceneEnter(float dt);
+    void OnStateExitScene(float dt);
+    void StartOpeningAnimations();
+    void UpdateAnimations();
+    void Hold(eAnimated which, eng::Action* action);
+    void Drop(eAnimated which);
+    void StartMusic();
+
+    SHeld m_aHeld[kNumAnimated];
+    eng::Menu* m_pMenu = nullptr;
+    CKvButton* m_pPlayButton = nullptr;
+    CKvButton* m_pSettingsButton = nullptr;
+};

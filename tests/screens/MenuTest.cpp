@@ -1,0 +1,226 @@
+// The main menu by touch and clock: the daily rate prompt, the back key's save, the cloud
+// crossings, the music, the settings button before the overlay exists, and play.
+
+#include "ScreenFixture.h"
+
+#include "Settings.h"
+#include "game/SceneGame.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/Navigation.h"
+
+#include <cmath>
+
+using namespace screenfx;
+
+namespace
+{
+
+class MenuTest : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        KvSettingOverrideServerURL(""); // offline: no status check, straight to idle
+    }
+    // The menu's picture at z order z (the clouds are 100 to 102).
+    eng::Node* PictureAtZ(int z) const
+    {
+        CSceneMenu* menu = Menu();
+        for (eng::Node* child : menu->getChildren())
+            if (child->getZOrder() == z)
+                return child;
+        return nullptr;
+    }
+};
+
+TEST_F(MenuTest, RatePromptComesAtMostOnceADay)
+{
+    g_dwRatePopupTime = 0;
+    EnterMenu();
+    ASSERT_TRUE(RunUntilState(eStatusState::Idle));
+    Frames(290); // 4.8 seconds of idle
+    EXPECT_TRUE(Menu()->IsState(eStatusState::Idle));
+    Frames(20);
+    ASSERT_TRUE(Menu()->IsState(eStatusState::ShowRatePopup));
+    EXPECT_EQ(g_dwRatePopupTime, kNow);
+    ASSERT_TRUE(PopupButton(kTagRateOkay));
+    ASSERT_TRUE(PopupButton(kTagRateClose));
+    EXPECT_TRUE(Screenshot("menu_rate_prompt.png"));
+    // The play button under the prompt takes no touch.
+    EXPECT_FALSE(MenuButton(kTagMenuPlay)->isEnabled());
+    Tap(MenuButton(kTagMenuPlay));
+    Frames(30);
+    EXPECT_TRUE(Menu()->IsState(eStatusState::ShowRatePopup));
+    ASSERT_TRUE(Tap(PopupButton(kTagRateClose)));
+    Frames(2);
+    EXPECT_TRUE(Menu()->IsState(eStatusState::Idle));
+    EXPECT_TRUE(MenuButton(kTagMenuPlay)->isEnabled());
+
+    // Not again within the day, whatever the time on the menu.
+    KvSetTimeInSeconds(kNow + 86399);
+    Frames(700);
+    EXPECT_TRUE(Menu()->IsState(eStatusState::Idle));
+    // A day later it comes back; okay opens the store page.
+    KvSetTimeInSeconds(kNow + 86400);
+    ASSERT_TRUE(RunUntilState(eStatusState::ShowRatePopup, 400));
+    ASSERT_TRUE(Tap(PopupButton(kTagRateOkay)));
+    ASSERT_TRUE(RunUntilState(eStatusState::Idle, 30));
+    ASSERT_EQ(m_opened.size(), 1u);
+    EXPECT_EQ(m_opened[0], kStorePage);
+    EXPECT_EQ(g_dwRatePopupTime, kNow + 86400);
+}
+
+TEST_F(MenuTest, NoStorePageMeansNoRatePrompt)
+{
+    ::unsetenv("TILEQUILL_STORE_HOST");
+    g_dwRatePopupTime = 0;
+    EnterMenu();
+    ASSERT_TRUE(RunUntilState(eStatusState::Idle));
+    Frames(900);
+    EXPECT_TRUE(Menu()->IsState(eStatusState::Idle));
+    EXPECT_EQ(g_dwRatePopupTime, 0u);
+}
+
+TEST_F(MenuTest, BackKeySavesAndQuits)
+{
+    EnterMenu();
+    ASSERT_TRUE(RunUntilState(eStatusState::Idle));
+    g_nNumCoins = 777;
+    g_bMuteMusic = true;
+    m_harness.pressBack();
+    EXPECT_TRUE(eng::Director::getInstance()->isEndRequested());
+    // What the back key saved is what the next start loads.
+    g_nNumCoins = 1;
+    g_bMuteMusic = false;
+    Restart();
+    EXPECT_EQ(g_nNumCoins, 777);
+    EXPECT_TRUE(g_bMuteMusic);
+}
+
+TEST_F(MenuTest, SettingsButtonGoesBackToIdleUntilTheOverlayExists)
+{
+    EnterMenu();
+    ASSERT_TRUE(RunUntilState(eStatusState::Idle));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Tap(MenuButton(kTagMenuSettings)));
+    Frames(3);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Menu()->IsState(eStatusState::Idle));
+    EXPECT_NE(err.find("settings are not available"), std::string::npos) << err;
+    EXPECT_TRUE(MenuButton(kTagMenuPlay)->isEnabled());
+    // The back key still works.
+    m_harness.pressBack();
+    EXPECT_TRUE(eng::Director::getInstance()->isEndRequested());
+}
+
+TEST_F(MenuTest, CloudsCrossFromTheirPlacesThenFromTheLeft)
+{
+    EnterMenu();
+    // Each cloud's first pass ends at its place's crossing time, every later one after its
+    // own: 8 then 15 s, 15 then 24 s, 18 then 19 s.
+    const struct
+    {
+        int z;
+        float startX;
+        std::vector<float> wraps;
+    } clouds[] = {
+        {100, 339.f, {8.f, 23.f, 38.f}},
+        {101, 240.f, {15.f, 39.f}},
+        {102, -152.f, {18.f, 37.f}},
+    };
+    eng::Node* nodes[3];
+    float lastX[3];
+    std::vector<float> seen[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        nodes[i] = PictureAtZ(clouds[i].z);
+        ASSERT_TRUE(nodes[i]);
+        EXPECT_NEAR(nodes[i]->getPosition().x, clouds[i].startX, 12.f); // one frame of motion
+        lastX[i] = nodes[i]->getPosition().x;
+    }
+    const eng::Vec2 firstShot = nodes[1]->getPosition();
+    for (int frame = 1; frame <= 42 * 60; ++frame)
+    {
+        Frames();
+        for (int i = 0; i < 3; ++i)
+        {
+            const float x = nodes[i]->getPosition().x;
+            if (x < lastX[i] - 100.f)
+                seen[i].push_back(frame * kDt);
+            lastX[i] = x;
+        }
+        if (frame == 60)
+        {
+            EXPECT_GT(nodes[1]->getPosition().x, firstShot.x); // moved between two frames
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(seen[i].size(), clouds[i].wraps.size()) << "cloud " << i;
+        for (size_t k = 0; k < seen[i].size(); ++k)
+            EXPECT_NEAR(seen[i][k], clouds[i].wraps[k], 0.05f) << "cloud " << i << " pass " << k;
+    }
+}
+
+TEST_F(MenuTest, MusicStartsOnceAndFollowsTheSetting)
+{
+    eng::AudioEngine* audio = eng::AudioEngine::getInstance();
+    audio->clearLog();
+    EnterMenu();
+    EnterMenu(); // coming back does not restart it
+    int plays = 0;
+    for (const eng::AudioEvent& e : audio->getLog())
+    {
+        if (e.kind != eng::AudioEvent::Kind::PlayMusic)
+            continue;
+        ++plays;
+        EXPECT_NE(e.path.find("music_01.ogg"), std::string::npos);
+        EXPECT_TRUE(e.loop);
+    }
+    EXPECT_EQ(plays, 1);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.6f);
+    // Muted music starts silent.
+    g_bMuteMusic = true;
+    ASSERT_TRUE(SaveGame());
+    Restart();
+    EnterMenu();
+    EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.f);
+}
+
+TEST_F(MenuTest, KeysReachTheMenuAndThePopupOverIt)
+{
+    g_dwRatePopupTime = 0;
+    EnterMenu();
+    ASSERT_TRUE(RunUntilState(eStatusState::Idle));
+    eng::FocusNavigator* focus = eng::FocusNavigator::getInstance();
+    m_harness.pressKey("Tab");
+    ASSERT_TRUE(focus->getFocusedItem());
+    const int tag = focus->getFocusedItem()->getTag();
+    EXPECT_TRUE(tag == kTagMenuPlay || tag == kTagMenuSettings) << tag;
+    // The rate prompt takes the keys from the buttons under it; Enter answers it.
+    Frames(310);
+    ASSERT_TRUE(Menu()->IsState(eStatusState::ShowRatePopup));
+    m_harness.pressKey("Tab");
+    ASSERT_TRUE(focus->getFocusedItem());
+    EXPECT_EQ(focus->getFocusedItem()->getParent(), Menu()->GetPopupMenu());
+    m_harness.pressKey("Return");
+    Frames(10);
+    EXPECT_FALSE(Menu()->IsState(eStatusState::ShowRatePopup));
+    EXPECT_EQ(Menu()->GetPopupMenu(), nullptr);
+}
+
+TEST_F(MenuTest, PlayOpensThePlayersNextLevel)
+{
+    EnterMenu();
+    ASSERT_TRUE(RunUntilState(eStatusState::Idle));
+    ASSERT_TRUE(Tap(MenuButton(kTagMenuPlay)));
+    EXPECT_TRUE(Menu() == nullptr || Menu()->GetState() == static_cast<int32_t>(eMenuState::ExitScene));
+    ASSERT_TRUE(RunUntil([this] { return RunningLayer<CSceneGame>() != nullptr; }, 60));
+    EXPECT_EQ(g_nCurrentCategory, 1);
+    EXPECT_EQ(g_nCurrentLevel, 0);
+}
+
+} // namespace
