@@ -170,15 +170,20 @@ void DebugLogError(const char* format, ...)
     KV_LOG_BODY(VeRev::kLogError, "[ERROR] ");
 }
 
-void KvReport(const char* format, ...)
+void KvReportV(const char* format, va_list args)
 {
     char line[1024];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(line, sizeof(line), format, args);
-    va_end(args);
     std::fprintf(stderr, "tilequill: %s\n", line);
     DebugLogError("%s\n", line);
+}
+
+void KvReport(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    KvReportV(format, args);
+    va_end(args);
 }
 
 void DebugLogChannel(int channel, const char* format, ...)

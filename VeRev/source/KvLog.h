@@ -3,6 +3,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace VeRev
@@ -49,6 +50,7 @@ void DebugLogToFile(const char* file, const char* format, ...) __attribute__((fo
 // A problem the player or maintainer must hear of (a file that cannot be read, a feature
 // that is not available): "tilequill: ..." on standard error and an error line in the log.
 void KvReport(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void KvReportV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // Debugger-console variants: no destination here, only the line-start state is kept.
 void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -109,10 +109,8 @@ std::string KvRedactUrl(const std::string& url)
 
 void KvNetReport(const char* format, ...)
 {
-    char line[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof(line), format, args);
+    KvReportV(format, args);
     va_end(args);
-    KvReport("%s", line);
 }
