@@ -26,6 +26,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cmath>
@@ -243,7 +244,8 @@ int PrepareDataDir(const HostOptions& options, HostSession& session)
     {
         if (!eng::FileUtils::createDirectories(options.dataDir))
         {
-            std::fprintf(stderr, "tilequill: cannot use the data directory %s\n", options.dataDir.c_str());
+            std::fprintf(stderr, "tilequill: cannot use the data directory %s: %s\n", options.dataDir.c_str(),
+                         std::strerror(errno));
             return 1;
         }
         eng::FileUtils::getInstance()->setWritablePath(options.dataDir);
@@ -722,18 +724,26 @@ int RunHost(const HostOptions& options)
         AppDelegate app;
         AutoplayBot bot(options.autoplay, stdout);
         ChooseFirstScene(options, bot);
-        app.applicationDidFinishLaunching();
-        MarkStopSignalsRunning();
-        RunFrameLoop(options, session, app, bot);
-        exitCode = FinishRun(options, session, app, bot);
-        if (const int signalNumber = StopSignal())
+        if (app.applicationDidFinishLaunching())
         {
-            const bool saved = app.getLastSaveResult() == 1;
-            std::fprintf(stderr, "tilequill: stopped by %s%s\n",
-                         signalNumber == SIGINT ? "Ctrl+C (SIGINT)" : "SIGTERM",
-                         saved ? "; the game is saved" : "");
-            if (exitCode == 0)
-                exitCode = 128 + signalNumber;
+            MarkStopSignalsRunning();
+            RunFrameLoop(options, session, app, bot);
+            exitCode = FinishRun(options, session, app, bot);
+            if (const int signalNumber = StopSignal())
+            {
+                const bool saved = app.getLastSaveResult() == 1;
+                std::fprintf(stderr, "tilequill: stopped by %s%s\n",
+                             signalNumber == SIGINT ? "Ctrl+C (SIGINT)" : "SIGTERM",
+                             saved ? "; the game is saved" : "");
+                if (exitCode == 0)
+                    exitCode = 128 + signalNumber;
+            }
+        }
+        else
+        {
+            // The game has said why it cannot start; it runs no frame and saves nothing.
+            exitCode = 1;
+            CSceneGame::SetReturnSceneFactory(nullptr);
         }
     }
     ShutdownHost(session);

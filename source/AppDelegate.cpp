@@ -52,8 +52,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     VeRevInit(768, 1024);
     director->setAnimationInterval(1.0 / 60.0);
     director->setPopupNotify(false);
-    InitGlobals();
     m_bLaunched = true;
+    // A game that cannot start (its message is already reported) runs no scene at all.
+    if (!InitGlobals())
+        return false;
 
     eng::Scene* scene = nullptr;
     if (firstSceneFactory())

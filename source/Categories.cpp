@@ -22,8 +22,7 @@ static void CopyCut(char* dst, size_t dstSize, const std::string& src)
 // The whole file "dir/name" as text; "" when missing.
 static std::string ReadDataFile(const char* dir, const char* name)
 {
-    char path[512];
-    std::snprintf(path, sizeof(path), "%s/%s", dir, name);
+    const std::string path = std::string(dir) + "/" + name;
     std::vector<unsigned char> data;
     if (!eng::FileUtils::getInstance()->getFileData(path, data))
         return std::string();

@@ -222,6 +222,11 @@ int SLevelInfo::GetAverageScore() const
 
 // --- start-up ---
 
+// Why the last InitGlobals could not finish; "" after a good start.
+static std::string s_startupError;
+// The longest name the game writes into the documents directory: the backup's side file.
+static const char* kLongestDocFileName = "backup_tquill1.dat.new";
+
 static void InitLevelRecords()
 {
     int numCategories = CCategories::GetInstance()->GetNumCategories();
@@ -251,12 +256,9 @@ static void LoadSavedGame()
     CSettings settings;
     if (settings.LoadBinary(kSaveFileName))
         return;
-    char mainPath[CKvFile::kPathSize];
-    char errorPath[CKvFile::kPathSize];
-    CKvFile::GetFileWithDocPath(mainPath, kSaveFileName);
-    CKvFile::GetFileWithDocPath(errorPath, kErrorFileName);
-    if (CKvFile::Exists(mainPath))
-        CKvFile::copyFile(mainPath, errorPath);
+    const std::string mainPath = CKvFile::GetFileWithDocPath(kSaveFileName);
+    if (CKvFile::Exists(mainPath.c_str()))
+        CKvFile::copyFile(mainPath.c_str(), CKvFile::GetFileWithDocPath(kErrorFileName).c_str());
     if (settings.LoadBackup(kSaveFileName))
         return;
     ResetGlobalData(true);
@@ -315,8 +317,15 @@ void SetupBoardGeometry()
     g_nScaledTileHeight = g_nScaledTileWidth;
 }
 
+const char* GetStartupError()
+{
+    return s_startupError.c_str();
+}
+
 bool InitGlobals()
 {
+    s_startupError.clear();
+    g_bSafeToSaveData = false; // until this start has finished
     // Service objects live from start-up to shutdown; a second call keeps them.
     if (!g_pGameNetwork)
     {
@@ -360,6 +369,13 @@ bool InitGlobals()
 
     KvGetOSVersion(&g_nOSMajor, &g_nOSMinor, &g_nOSRevision);
 
+    // A documents directory that cannot hold the saved game stops the start here, before
+    // anything is read or written.
+    if (!CKvFile::CheckDocPath(kLongestDocFileName, &s_startupError))
+    {
+        KvReportError("%s", s_startupError.c_str());
+        return false;
+    }
     LoadSavedGame();
 
     SetupSoundMixer();

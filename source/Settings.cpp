@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,13 +53,28 @@ void GetBackupFileName(char* dst, unsigned dstSize, const char* name)
     std::snprintf(dst, dstSize, "%s%s", kBackupPrefix, name);
 }
 
-// Documents-directory paths of a saved game and of its backup copy.
-static void GetSavePaths(const char* name, char* mainPath, char* backupPath)
+// The documents-directory paths a save or load works on. Built into kept strings, so once
+// they have grown to size, saving and loading allocate nothing.
+enum ESavePath
 {
-    char backupName[CKvFile::kPathSize];
-    CKvFile::GetFileWithDocPath(mainPath, name);
-    GetBackupFileName(backupName, sizeof(backupName), name);
-    CKvFile::GetFileWithDocPath(backupPath, backupName);
+    kPathMain,
+    kPathMainTemp,
+    kPathBackup,
+    kPathBackupTemp,
+    kPathCount
+};
+
+static const std::string& SavePath(ESavePath which, const char* name)
+{
+    static std::string s_paths[kPathCount];
+    std::string& path = s_paths[which];
+    path.assign(CKvFile::GetDocPath());
+    if (which == kPathBackup || which == kPathBackupTemp)
+        path.append(kBackupPrefix);
+    path.append(name);
+    if (which == kPathMainTemp || which == kPathBackupTemp)
+        path.append(kTempSuffix);
+    return path;
 }
 
 const unsigned char* CSettings::GetDataBuffer()
@@ -202,14 +218,12 @@ bool CSettings::SaveBinary(const char* name)
     if (!name || !BuildPayload())
         return false;
 
-    char path[CKvFile::kPathSize];
-    char tempPath[CKvFile::kPathSize + 8];
-    CKvFile::GetFileWithDocPath(path, name);
-    std::snprintf(tempPath, sizeof(tempPath), "%s%s", path, kTempSuffix);
+    const std::string& path = SavePath(kPathMain, name);
+    const std::string& tempPath = SavePath(kPathMainTemp, name);
 
     // The new content goes to a side file that replaces the old one only once it is
     // completely on disk, so a save cut short never damages the file that is there.
-    FILE* f = std::fopen(tempPath, "wb");
+    FILE* f = std::fopen(tempPath.c_str(), "wb");
     if (!f)
         return false;
     unsigned char crc[4];
@@ -218,9 +232,9 @@ bool CSettings::SaveBinary(const char* name)
     ok = ok && std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
     if (std::fclose(f) != 0)
         ok = false;
-    if (!ok || std::rename(tempPath, path) != 0)
+    if (!ok || std::rename(tempPath.c_str(), path.c_str()) != 0)
     {
-        std::remove(tempPath);
+        std::remove(tempPath.c_str());
         return false;
     }
 
@@ -233,18 +247,17 @@ bool CSettings::SaveBackup(const char* name)
 {
     if (!name)
         return false;
-    char mainPath[CKvFile::kPathSize];
-    char backupPath[CKvFile::kPathSize];
-    char tempPath[CKvFile::kPathSize + 8];
-    GetSavePaths(name, mainPath, backupPath);
-    if (!FileExists(mainPath))
+    const std::string& mainPath = SavePath(kPathMain, name);
+    const std::string& backupPath = SavePath(kPathBackup, name);
+    if (!FileExists(mainPath.c_str()))
         return false;
     // The copy goes to a side file first, so the previous backup stays whole until the new
     // one is complete. The copy's result is not reported: the main file is already good.
-    std::snprintf(tempPath, sizeof(tempPath), "%s%s", backupPath, kTempSuffix);
-    if (CKvFile::copyFile(mainPath, tempPath) && std::rename(tempPath, backupPath) == 0)
+    const std::string& tempPath = SavePath(kPathBackupTemp, name);
+    if (CKvFile::copyFile(mainPath.c_str(), tempPath.c_str()) &&
+        std::rename(tempPath.c_str(), backupPath.c_str()) == 0)
         return true;
-    std::remove(tempPath);
+    std::remove(tempPath.c_str());
     return true;
 }
 
@@ -253,9 +266,7 @@ bool CSettings::LoadBinary(const char* name)
     InitDataBuffer();
     if (!name)
         return false;
-    char path[CKvFile::kPathSize];
-    CKvFile::GetFileWithDocPath(path, name);
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = std::fopen(SavePath(kPathMain, name).c_str(), "rb");
     if (!f)
         return false;
 
@@ -304,19 +315,17 @@ bool CSettings::LoadBackup(const char* name)
 {
     if (!name)
         return false;
-    char mainPath[CKvFile::kPathSize];
-    char backupPath[CKvFile::kPathSize];
-    GetSavePaths(name, mainPath, backupPath);
-    if (!FileExists(backupPath))
+    const std::string& mainPath = SavePath(kPathMain, name);
+    const std::string& backupPath = SavePath(kPathBackup, name);
+    if (!FileExists(backupPath.c_str()))
         return false;
-    std::remove(mainPath);
-    if (CKvFile::copyFile(backupPath, mainPath))
+    std::remove(mainPath.c_str());
+    if (CKvFile::copyFile(backupPath.c_str(), mainPath.c_str()))
         return LoadBinary(name);
     // The copy failed (a full disk): read the backup where it is rather than lose it to a
     // reset, which would then overwrite it with a fresh game.
-    char backupName[CKvFile::kPathSize];
-    GetBackupFileName(backupName, sizeof(backupName), name);
-    return LoadBinary(backupName);
+    const std::string backupName = std::string(kBackupPrefix) + name;
+    return LoadBinary(backupName.c_str());
 }
 
 void CSettings::LoadFromCloud()

@@ -46,6 +46,11 @@ void DebugLogChannel(int channel, const char* format, ...) __attribute__((format
 // Writes to the named file in the documents directory whatever the mask.
 void DebugLogToFile(const char* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// A failure that must not pass unseen (a file that cannot be read or written, content that
+// cannot be loaded): one line on stderr after the program's name, and an [ERROR] line in the
+// day's log file whatever the mask. The text names the file and the reason.
+void KvReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Debugger-console variants: no destination here, only the line-start state is kept.
 void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void DebugTraceInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -169,6 +169,75 @@ TEST_F(Startup, SaveCutShortLosesNoProgress)
     EXPECT_EQ(Read("error.dat"), full.substr(0, full.size() / 2));
 }
 
+// A documents directory whose path, with its closing '/', is exactly length bytes long,
+// made of components of at most 100 characters under base.
+std::string DirOfLength(const std::string& base, size_t length)
+{
+    std::string dir = base;
+    while (dir.size() + 1 < length)
+    {
+        size_t part = std::min<size_t>(100, length - dir.size() - 2);
+        dir += "/" + std::string(part, 'd');
+        eng::FileUtils::createDirectories(dir);
+    }
+    return dir + "/";
+}
+
+TEST_F(Startup, LongDataPathsSaveToTheirOwnFiles)
+{
+    for (size_t length : {200u, 244u, 254u, 256u, 300u})
+    {
+        const std::string outer = m_base + "/long" + std::to_string(length);
+        const std::string docs = DirOfLength(outer, length);
+        ASSERT_EQ(docs.size(), length);
+        eng::FileUtils::getInstance()->setWritablePath(docs);
+        CKvFile::ResetPaths();
+        Launch();
+        g_nNumCoins = 300 + static_cast<int>(length);
+        ASSERT_TRUE(SaveGame()) << length;
+        UnloadGlobals();
+
+        // The files have their own names, in the folder given, and nothing is written
+        // beside it.
+        EXPECT_TRUE(tqtest::FileExists(docs + "tquill1.dat")) << length;
+        EXPECT_EQ(tqtest::ReadFile(docs + "backup_tquill1.dat"), tqtest::ReadFile(docs + "tquill1.dat"))
+            << length;
+        EXPECT_EQ(tqtest::ReadFile(docs.substr(0, docs.rfind('/', docs.size() - 2) + 1) + "tquill1.dat"), "")
+            << length;
+        Launch();
+        EXPECT_EQ(g_nNumCoins, 300 + static_cast<int>(length)) << length;
+        UnloadGlobals();
+    }
+}
+
+TEST_F(Startup, UnusableDataPathsStopTheStartWithAMessage)
+{
+    const std::string file = m_base + "/plain_file";
+    tqtest::WriteFile(file, "not a folder");
+    const struct
+    {
+        std::string dir;
+        const char* reason;
+    } cases[] = {
+        {DirOfLength(m_base + "/huge", 4200), "File name too long"},
+        {m_base + "/" + std::string(300, 'n') + "/", "File name too long"},
+        {file + "/tilequill/", "Not a directory"},
+    };
+    for (const auto& c : cases)
+    {
+        eng::FileUtils::getInstance()->setWritablePath(c.dir);
+        CKvFile::ResetPaths();
+        g_bSafeToSaveData = false;
+        EXPECT_FALSE(InitGlobals()) << c.dir.size();
+        const std::string error = GetStartupError();
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find(c.dir.substr(0, 40)), std::string::npos) << error;
+        EXPECT_FALSE(g_bSafeToSaveData);
+        UnloadGlobals();
+    }
+    EXPECT_EQ(tqtest::ReadFile(file), "not a folder");
+}
+
 TEST_F(Startup, WithoutPhraseListsLevelRecordsStayUntouched)
 {
     eng::FileUtils::getInstance()->setSearchRoots({m_base + "/none/"});
