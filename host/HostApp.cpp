@@ -8,6 +8,7 @@
 #include "DemoScene.h"
 #include "Globals.h"
 #include "Rules.h"
+#include "Settings.h"
 #include "game/SceneGame.h"
 #include "HostMethods.h"
 #include "KvBuildSettings.h"
@@ -53,6 +54,7 @@ namespace
 const char* const kAppId = TQ_APP_ID;
 
 constexpr int kMaxWidth = 768;
+constexpr int kExitSaveFailed = 74; // the sysexits code for an input/output error
 constexpr int kMaxHeight = 1024;
 constexpr int kMinHeight = 320;
 constexpr int kMinSide = 64; // the smallest --window side
@@ -679,9 +681,12 @@ int FinishRun(const HostOptions& options, const HostSession& session, AppDelegat
     if (!app.isInBackground())
     {
         app.applicationDidEnterBackground();
-        if (!ReportSave(app))
-            exitCode = 1;
+        ReportSave(app);
     }
+    // A failed save was named when it happened; the exit code tells scripts and the desktop
+    // that this session's progress is not on disk.
+    if (CSettings::GetLastSaveResult() == 0 && exitCode == 0)
+        exitCode = kExitSaveFailed;
     return exitCode;
 }
 

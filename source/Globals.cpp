@@ -10,6 +10,7 @@
 #include "KvFile.h"
 #include "KvGameNetwork.h"
 #include "KvLog.h"
+#include "KvNotice.h"
 #include "KvUtils.h"
 #include "Rules.h"
 #include "Settings.h"
@@ -226,6 +227,7 @@ int SLevelInfo::GetAverageScore() const
 static std::string s_startupError;
 // The longest name the game writes into the documents directory: the backup's side file.
 static const char* kLongestDocFileName = "backup_tquill1.dat.new";
+static const char* kNoticeFont = "futura_condensed_bold_white_24_shadow_black_2.fnt";
 
 static void InitLevelRecords()
 {
@@ -326,6 +328,7 @@ bool InitGlobals()
 {
     s_startupError.clear();
     g_bSafeToSaveData = false; // until this start has finished
+    CSettings::ResetLastSaveResult();
     // Service objects live from start-up to shutdown; a second call keeps them.
     if (!g_pGameNetwork)
     {
@@ -344,6 +347,8 @@ bool InitGlobals()
         g_pDataServer = new CDataServer();
 
     SetupAssetDirectories();
+    // Notices to the player (a save that failed) are written in the game's small print.
+    CKvNotice::SetFont((std::string(VeRev::g_szAppFontDir) + "/" + kNoticeFont).c_str());
 
     KvGetVersionString(g_szVersion, sizeof(g_szVersion));
     KvGetBuildString(g_szBuildVersion, sizeof(g_szBuildVersion));

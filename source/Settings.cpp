@@ -7,8 +7,11 @@
 #include "KvAnalytics.h"
 #include "KvFile.h"
 #include "KvGameNetwork.h"
+#include "KvLog.h"
+#include "KvNotice.h"
 #include "KvUtils.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -213,30 +216,66 @@ bool CSettings::BuildPayload()
     return ok;
 }
 
+// Outcome of the last SaveBinary of this run: 1 saved, 0 failed, -1 none yet.
+static int s_nLastSaveResult = -1;
+
+// A save that did not reach the disk: named with its reason in the log, and a notice on the
+// screen, since the progress since the last good save is not kept.
+static bool SaveFailed(const char* step, const std::string& path, const char* reason)
+{
+    s_nLastSaveResult = 0;
+    KvReportError("the game could not be saved: cannot %s %s: %s", step, path.c_str(), reason);
+    std::string notice = std::string("Your progress could not be saved (") + reason + ").";
+    CKvNotice::Post(notice.c_str());
+    return false;
+}
+
+int CSettings::GetLastSaveResult()
+{
+    return s_nLastSaveResult;
+}
+
+void CSettings::ResetLastSaveResult()
+{
+    s_nLastSaveResult = -1;
+}
+
 bool CSettings::SaveBinary(const char* name)
 {
-    if (!name || !BuildPayload())
+    if (!name)
         return false;
-
     const std::string& path = SavePath(kPathMain, name);
+    if (!BuildPayload())
+        return SaveFailed("build", path, "the game does not fit in the saved-game buffer");
     const std::string& tempPath = SavePath(kPathMainTemp, name);
 
     // The new content goes to a side file that replaces the old one only once it is
     // completely on disk, so a save cut short never damages the file that is there.
     FILE* f = std::fopen(tempPath.c_str(), "wb");
     if (!f)
-        return false;
+        return SaveFailed("create", tempPath, std::strerror(errno));
     unsigned char crc[4];
     PutLE32(crc, VeRev::Crc32(s_dataBuffer, m_nLength));
     bool ok = std::fwrite(crc, 1, 4, f) == 4 && std::fwrite(s_dataBuffer, 1, m_nLength, f) == m_nLength;
     ok = ok && std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
-    if (std::fclose(f) != 0)
+    int code = ok ? 0 : errno;
+    if (std::fclose(f) != 0 && ok)
+    {
         ok = false;
-    if (!ok || std::rename(tempPath.c_str(), path.c_str()) != 0)
+        code = errno;
+    }
+    if (!ok)
     {
         std::remove(tempPath.c_str());
-        return false;
+        return SaveFailed("write", tempPath, std::strerror(code ? code : EIO));
     }
+    if (std::rename(tempPath.c_str(), path.c_str()) != 0)
+    {
+        code = errno;
+        std::remove(tempPath.c_str());
+        return SaveFailed("replace", path, std::strerror(code));
+    }
+    s_nLastSaveResult = 1;
 
     if (g_pGameNetwork)
         g_pGameNetwork->SaveGameDataToCloud(name, s_dataBuffer, m_nLength);
@@ -252,12 +291,16 @@ bool CSettings::SaveBackup(const char* name)
     if (!FileExists(mainPath.c_str()))
         return false;
     // The copy goes to a side file first, so the previous backup stays whole until the new
-    // one is complete. The copy's result is not reported: the main file is already good.
+    // one is complete. The copy's result is not returned: the main file is already good;
+    // a backup left behind is only logged.
     const std::string& tempPath = SavePath(kPathBackupTemp, name);
+    errno = 0;
     if (CKvFile::copyFile(mainPath.c_str(), tempPath.c_str()) &&
         std::rename(tempPath.c_str(), backupPath.c_str()) == 0)
         return true;
+    const int code = errno ? errno : EIO;
     std::remove(tempPath.c_str());
+    KvReportError("the backup %s could not be refreshed: %s", backupPath.c_str(), std::strerror(code));
     return true;
 }
 

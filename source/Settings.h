@@ -58,10 +58,15 @@ public:
     bool AppendTagData(eDataTag tag, const void* data, unsigned size);
 
     // Builds the payload and writes documents-directory file name. The file is replaced only
-    // once the new content is completely on disk.
+    // once the new content is completely on disk; a failure leaves the old file as it was.
     bool SaveBinary(const char* name);
-    // Copies that file to "backup_" + name.
+    // Copies that file to "backup_" + name. A copy that fails is logged; the result stays true
+    // (the main file is good).
     bool SaveBackup(const char* name);
+    // Outcome of the last SaveBinary of this run: 1 saved, 0 failed (logged with its reason
+    // and shown to the player as a notice), -1 none yet. InitGlobals starts it afresh.
+    static int GetLastSaveResult();
+    static void ResetLastSaveResult();
     // Reads, checks and parses documents-directory file name.
     bool LoadBinary(const char* name);
     // Puts the backup in place of the main file and loads it.

@@ -8,9 +8,11 @@
 #include "KvGameNetwork.h"
 #include "Rules.h"
 #include "Settings.h"
+#include "KvNotice.h"
 #include "KvUtils.h"
 
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -506,31 +508,87 @@ TEST_F(Settings, BackupCopiesAndRestores)
     EXPECT_FALSE(s.LoadBackup(kSaveFileName));
 }
 
-TEST_F(Settings, FailedSaveKeepsTheLastGoodFileAndBackup)
+// Makes path unchangeable (the immutable attribute); false where that cannot be done.
+bool SetImmutable(const std::string& path, bool on)
 {
-    g_nNumCoins = 111;
-    ASSERT_TRUE(SaveGame());
-    const std::string good = tqtest::ReadFile(DocPath(kSaveFileName));
+    const std::string cmd = std::string("chattr ") + (on ? "+i" : "-i") + " '" + path + "' 2>/dev/null";
+    return std::system(cmd.c_str()) == 0;
+}
 
-    // The documents directory can no longer be written: the save fails, nothing changes.
-    ASSERT_EQ(::chmod(m_docs.c_str(), 0500), 0);
-    g_nNumCoins = 222;
-    const bool saved = SaveGame();
-    ::chmod(m_docs.c_str(), 0755);
-    if (::geteuid() != 0)
-    { // root ignores the permission bits
-        EXPECT_FALSE(saved);
-        EXPECT_EQ(tqtest::ReadFile(DocPath(kSaveFileName)), good);
-        EXPECT_EQ(tqtest::ReadFile(DocPath("backup_tquill1.dat")), good);
+TEST_F(Settings, EverySaveFailureIsReportedAndKeepsTheLastGoodFiles)
+{
+    // The notice needs the game's font.
+    eng::FileUtils::getInstance()->setSearchRoots({m_root, std::string(TQ_BINARY_DIR) + "/"});
+    CKvNotice::SetFont("assets/fonts/futura_condensed_bold_white_32_shadow_black_2.fnt");
+    const std::string main = DocPath(kSaveFileName);
+    const std::string side = main + ".new";
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> damage; // false: this machine cannot make the fault
+        std::function<void()> repair;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"disk full", [&] { return ::symlink("/dev/full", side.c_str()) == 0; },
+         [&] { std::remove(side.c_str()); }, "No space left on device"},
+        {"read-only folder",
+         [&]
+         {
+             // Root ignores the permission bits; an immutable folder refuses it too.
+             ::chmod(m_docs.c_str(), 0555);
+             return ::access(m_docs.c_str(), W_OK) != 0 || SetImmutable(m_docs, true);
+         },
+         [&]
+         {
+             SetImmutable(m_docs, false);
+             ::chmod(m_docs.c_str(), 0755);
+         },
+         ::geteuid() == 0 ? "Operation not permitted" : "Permission denied"},
+        {"immutable file", [&] { return SetImmutable(main, true); }, [&] { SetImmutable(main, false); },
+         "Operation not permitted"},
+        {"a directory in the file's place",
+         [&]
+         {
+             std::rename(main.c_str(), (main + ".kept").c_str());
+             return ::mkdir(main.c_str(), 0755) == 0 && ::mkdir((main + "/inside").c_str(), 0755) == 0;
+         },
+         [&]
+         {
+             std::system(("rm -rf '" + main + "'").c_str());
+             std::rename((main + ".kept").c_str(), main.c_str());
+         },
+         "Is a directory"},
+    };
+    for (const Case& c : cases)
+    {
+        CKvNotice::Clear();
+        g_nNumCoins = 111;
+        ASSERT_TRUE(SaveGame()) << c.name;
+        EXPECT_EQ(CSettings::GetLastSaveResult(), 1);
+        const std::string good = tqtest::ReadFile(main);
+        if (!c.damage())
+        {
+            c.repair();
+            std::printf("skipped \"%s\": this machine cannot make that fault\n", c.name);
+            continue;
+        }
+        g_nNumCoins = 222;
+        testing::internal::CaptureStderr();
+        const bool saved = SaveGame();
+        const std::string log = testing::internal::GetCapturedStderr();
+        c.repair();
+
+        EXPECT_FALSE(saved) << c.name;
+        EXPECT_EQ(CSettings::GetLastSaveResult(), 0) << c.name;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << c.name << ": " << log;
+        EXPECT_NE(log.find(m_docs), std::string::npos) << c.name << ": " << log;
+        EXPECT_NE(CKvNotice::GetShownText().find(c.reason), std::string::npos) << CKvNotice::GetShownText();
+        EXPECT_EQ(tqtest::ReadFile(main), good) << c.name;
+        EXPECT_EQ(tqtest::ReadFile(DocPath("backup_tquill1.dat")), good) << c.name;
+        EXPECT_FALSE(tqtest::FileExists(side)) << c.name;
     }
-
-    // A directory in the file's place cannot be replaced either.
-    std::remove(DocPath(kSaveFileName).c_str());
-    ASSERT_EQ(::mkdir(DocPath(kSaveFileName).c_str(), 0755), 0);
-    CSettings s;
-    EXPECT_FALSE(s.SaveBinary(kSaveFileName));
-    EXPECT_FALSE(tqtest::FileExists(DocPath("tquill1.dat.new")));
-    ::rmdir(DocPath(kSaveFileName).c_str());
+    CKvNotice::Clear();
 }
 
 TEST_F(Settings, BackupRefreshThatCannotCompleteKeepsThePreviousBackup)

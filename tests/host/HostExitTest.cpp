@@ -1,0 +1,99 @@
+// What the program says and returns when a run cannot start or cannot keep the game: each
+// case prepares a data directory (or content), runs the game headless and checks the exit
+// code, the message and that nothing was overwritten.
+
+#include "HostApp.h"
+#include "HostTempDir.h"
+
+#include "KvFile.h"
+#include "KvHostBridge.h"
+#include "KvNotice.h"
+
+#include "engine/FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+void writeFile(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+class HostExitTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        CKvNotice::Clear();
+        eng::FileUtils::getInstance()->setWritablePath("");
+        eng::FileUtils::getInstance()->resetSearchRoots();
+        CKvFile::ResetPaths();
+        CKvHostBridge::Clear();
+    }
+    // A short headless run of the game on dataDir; the exit code, stderr in err.
+    int Run(const std::string& dataDir, std::string& err, const std::string& screenshot = "")
+    {
+        HostOptions options;
+        options.headless = true;
+        options.frames = 20;
+        options.hasSeed = true;
+        options.seed = 4;
+        options.dataDir = dataDir;
+        options.screenshot = screenshot;
+        testing::internal::CaptureStderr();
+        int code = host::RunHost(options);
+        err = testing::internal::GetCapturedStderr();
+        return code;
+    }
+    tqtest::TempDir m_dir;
+};
+
+TEST_F(HostExitTest, StartUpAndSaveFailuresSetTheExitCodeAndSayWhy)
+{
+    std::string docs = m_dir.path() + "/docs";
+    const struct
+    {
+        const char* name;
+        std::function<std::string()> prepare; // returns the data directory to run on
+        int code;
+        const char* message;
+    } cases[] = {
+        {"every save fails: a read-only data folder",
+         [&]
+         {
+             // Root ignores the permission bits; an immutable folder refuses it too.
+             ::mkdir(docs.c_str(), 0555);
+             if (::access(docs.c_str(), W_OK) == 0)
+                 std::system(("chattr +i '" + docs + "' 2>/dev/null").c_str());
+             return docs;
+         },
+         74, "could not save the game"},
+        {"the data folder is a file",
+         [&]
+         {
+             writeFile(m_dir.path() + "/file", "x");
+             return m_dir.path() + "/file/docs";
+         },
+         1, "Not a directory"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string err;
+        const std::string dir = c.prepare();
+        EXPECT_EQ(Run(dir, err), c.code) << c.name << "\n" << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.name << "\n" << err;
+        std::system(("chattr -i '" + docs + "' 2>/dev/null; rm -rf '" + docs + "'").c_str());
+    }
+}
+
+} // namespace
