@@ -746,8 +746,12 @@ int RunHost(const HostOptions& options)
         }
         else
         {
-            // The game has said why it cannot start; it runs no frame and saves nothing.
+            // The game has said why it cannot start; it runs no frame and saves nothing. A
+            // player who started it from the desktop sees no terminal: say it there too.
             exitCode = 1;
+            if (session.window)
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tilequill cannot start", GetStartupError(),
+                                         session.window);
             CSceneGame::SetReturnSceneFactory(nullptr);
         }
     }

@@ -244,29 +244,6 @@ static void InitLevelRecords()
     }
 }
 
-static void SaveFresh()
-{
-    CSettings settings;
-    if (settings.SaveBinary(kSaveFileName))
-        settings.SaveBackup(kSaveFileName);
-}
-
-// Loads the saved game, else the backup (keeping the rejected file as "error.dat"), else
-// starts from defaults and writes a fresh file and backup.
-static void LoadSavedGame()
-{
-    CSettings settings;
-    if (settings.LoadBinary(kSaveFileName))
-        return;
-    const std::string mainPath = CKvFile::GetFileWithDocPath(kSaveFileName);
-    if (CKvFile::Exists(mainPath.c_str()))
-        CKvFile::copyFile(mainPath.c_str(), CKvFile::GetFileWithDocPath(kErrorFileName).c_str());
-    if (settings.LoadBackup(kSaveFileName))
-        return;
-    ResetGlobalData(true);
-    SaveFresh();
-}
-
 // dst = base + tail [+ res], cut to the directory size.
 static void SetDir(char* dst, const char* base, const char* tail, const char* res = "")
 {
@@ -381,7 +358,11 @@ bool InitGlobals()
         KvReportError("%s", s_startupError.c_str());
         return false;
     }
-    LoadSavedGame();
+    if (!LoadGameAtStartUp(s_startupError))
+    {
+        KvReportError("%s", s_startupError.c_str());
+        return false;
+    }
 
     SetupSoundMixer();
     LoadSounds();

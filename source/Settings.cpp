@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,13 @@ static const char* kBackupPrefix = "backup_";
 static const char* kTempSuffix = ".new";
 static const int kMaxStoredLevels = kLevelSlotsPerCategory;
 static const unsigned kLevelEntrySize = kMaxPuzzlesPerLevel * 1 + kMaxPuzzlesPerLevel * 4;
+// Ranges of the values read from a file: the play adds to coins, boosters and scores, so a
+// damaged or hand-edited file must leave room above them.
+static const int kMaxSavedCoins = 999999999;
+static const int kMaxSavedBoosters = 99999;
+static const int kMaxSavedScore = 999999999;
+static const int kMaxVolume = 100;
+static const uint8_t kMaxStars = 3;
 
 static void PutLE32(unsigned char* p, uint32_t v)
 {
@@ -37,6 +45,33 @@ static uint32_t GetLE32(const unsigned char* p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// What a parse found beyond yes or no.
+struct SParseOutcome
+{
+    int version = 0;         // of the tag 0 record, 0 without one
+    bool unknownTag = false; // a tag above 40: a file of a newer version
+    const char* fault = "a record is cut short or out of range";
+};
+
+static bool ParsePayload(void* data, unsigned long size, SParseOutcome* outcome);
+
+// Reads exactly size bytes; false at an early end (errno 0) or a read error.
+static bool ReadFully(int fd, unsigned char* dst, size_t size)
+{
+    errno = 0;
+    while (size > 0)
+    {
+        const ssize_t got = ::read(fd, dst, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        dst += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
 }
 
 static bool FileExists(const char* path)
@@ -304,54 +339,66 @@ bool CSettings::SaveBackup(const char* name)
     return true;
 }
 
+bool CSettings::LoadFailed(ELoadResult result, const char* reason)
+{
+    m_eLoadResult = result;
+    m_sLoadError = reason;
+    return false;
+}
+
 bool CSettings::LoadBinary(const char* name)
 {
     InitDataBuffer();
+    m_eLoadResult = kLoadMissing;
+    m_sLoadError.clear();
     if (!name)
         return false;
-    FILE* f = std::fopen(SavePath(kPathMain, name).c_str(), "rb");
-    if (!f)
-        return false;
-
-    long fileSize = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        fileSize = std::ftell(f);
-    if (fileSize < 0 || std::fseek(f, 0, SEEK_SET) != 0)
+    // Opened without blocking and checked before any read: a FIFO or a device in the file's
+    // place must not hang the start, and a directory is no saved game.
+    const int fd = ::open(SavePath(kPathMain, name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? false : LoadFailed(kLoadUnusable, std::strerror(errno));
+    struct FdCloser
     {
-        std::fclose(f);
-        return false;
-    }
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return LoadFailed(kLoadUnusable, std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        return LoadFailed(kLoadUnusable, std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return LoadFailed(kLoadUnusable, "not a regular file");
+    const off_t fileSize = st.st_size;
     m_nCapacity = fileSize > 0xFFFFFFFFL ? 0xFFFFFFFFu : static_cast<uint32_t>(fileSize);
+    if (fileSize < 4)
+        return LoadFailed(kLoadUnusable, "shorter than its checksum");
+    const off_t payloadSize = fileSize - 4;
+    if (payloadSize > static_cast<off_t>(kSaveBufferSize))
+        return LoadFailed(kLoadUnusable, "larger than a saved game can be");
 
     unsigned char stored[4];
-    if (std::fread(stored, 1, 4, f) != 4)
-    {
-        std::fclose(f);
-        return false;
-    }
-    const long payloadSize = fileSize - 4;
-    if (payloadSize > static_cast<long>(kSaveBufferSize))
-    {
-        std::fclose(f);
-        return false;
-    }
     const size_t payload = static_cast<size_t>(payloadSize);
-    if (std::fread(s_dataBuffer, 1, payload, f) != payload)
+    if (!ReadFully(fd, stored, 4) || !ReadFully(fd, s_dataBuffer, payload))
     {
-        std::fclose(f);
         if (g_pAnalytics)
             g_pAnalytics->logEvent("ErrorLoadBinary_Buffer_Size_Mismatch");
-        return false;
+        return LoadFailed(kLoadUnusable, errno ? std::strerror(errno) : "shorter than its size said");
     }
     if (VeRev::Crc32(s_dataBuffer, static_cast<unsigned>(payload)) != GetLE32(stored))
-    {
-        std::fclose(f);
-        return false;
-    }
+        return LoadFailed(kLoadUnusable, "its checksum does not match");
     m_nLength = static_cast<uint32_t>(payload);
-    bool parsed = ParseLoadBuffer(s_dataBuffer, payload);
-    std::fclose(f);
-    return parsed;
+    SParseOutcome outcome;
+    const bool parsed = ParsePayload(s_dataBuffer, payload, &outcome);
+    // A file whose checksum holds but which speaks of more than this version knows was
+    // written by a newer game: it is not damaged, only beyond us.
+    if (outcome.unknownTag || outcome.version > kSaveFileVersion)
+        return LoadFailed(kLoadNewer, "written by a newer version of the game");
+    if (!parsed)
+        return LoadFailed(kLoadUnusable, outcome.fault);
+    m_eLoadResult = kLoadOk;
+    return true;
 }
 
 bool CSettings::LoadBackup(const char* name)
@@ -369,6 +416,198 @@ bool CSettings::LoadBackup(const char* name)
     // reset, which would then overwrite it with a fresh game.
     const std::string backupName = std::string(kBackupPrefix) + name;
     return LoadBinary(backupName.c_str());
+}
+
+// --- start-up ---
+
+namespace
+{
+
+// Every global a parse may write, so that values read from a rejected file can be undone
+// before the backup is read (the backup holds fewer levels than a damaged file may claim).
+struct SSavedGlobals
+{
+    int nNumCoins, nNumLives, nVolumeSfx, nVolumeMusic, nDailyChallengeSolved, nDataBuildNum, nLastNewsNum;
+    uint32_t dwNextLifeTime, dwLastChallengeTime, dwRatePopupTime, dwCheckForUpdateTime;
+    bool bMuteAudio, bMuteMusic, bFirstTimeHelpShown, bFirstTimeBoosterShown;
+    int nBoosterCounts[kNumBoosterTypes];
+    bool bSeenTutorial[kNumTutorials];
+    bool bCategoryUnlocked[kNumCategories];
+    bool bNewCategory[kNumCategorySlots];
+    SLevelInfo levels[kNumLevelRecords];
+    char szSupportGUID[sizeof(g_szSupportGUID)];
+
+    void Capture()
+    {
+        nNumCoins = g_nNumCoins, nNumLives = g_nNumLives, nVolumeSfx = g_nVolumeSfx;
+        nVolumeMusic = g_nVolumeMusic, nDailyChallengeSolved = g_nDailyChallengeSolved;
+        nDataBuildNum = g_nDataBuildNum, nLastNewsNum = g_nLastNewsNum;
+        dwNextLifeTime = g_dwNextLifeTime, dwLastChallengeTime = g_dwLastChallengeTime;
+        dwRatePopupTime = g_dwRatePopupTime, dwCheckForUpdateTime = g_dwCheckForUpdateTime;
+        bMuteAudio = g_bMuteAudio, bMuteMusic = g_bMuteMusic;
+        bFirstTimeHelpShown = g_bFirstTimeHelpShown, bFirstTimeBoosterShown = g_bFirstTimeBoosterShown;
+        std::memcpy(nBoosterCounts, g_nBoosterCounts, sizeof(nBoosterCounts));
+        std::memcpy(bSeenTutorial, g_bSeenTutorial, sizeof(bSeenTutorial));
+        std::memcpy(bCategoryUnlocked, g_bCategoryUnlocked, sizeof(bCategoryUnlocked));
+        std::memcpy(bNewCategory, g_bNewCategory, sizeof(bNewCategory));
+        std::memcpy(levels, g_sLevelInfo, sizeof(levels));
+        std::memcpy(szSupportGUID, g_szSupportGUID, sizeof(szSupportGUID));
+    }
+    void Restore() const
+    {
+        g_nNumCoins = nNumCoins, g_nNumLives = nNumLives, g_nVolumeSfx = nVolumeSfx;
+        g_nVolumeMusic = nVolumeMusic, g_nDailyChallengeSolved = nDailyChallengeSolved;
+        g_nDataBuildNum = nDataBuildNum, g_nLastNewsNum = nLastNewsNum;
+        g_dwNextLifeTime = dwNextLifeTime, g_dwLastChallengeTime = dwLastChallengeTime;
+        g_dwRatePopupTime = dwRatePopupTime, g_dwCheckForUpdateTime = dwCheckForUpdateTime;
+        g_bMuteAudio = bMuteAudio, g_bMuteMusic = bMuteMusic;
+        g_bFirstTimeHelpShown = bFirstTimeHelpShown, g_bFirstTimeBoosterShown = bFirstTimeBoosterShown;
+        std::memcpy(g_nBoosterCounts, nBoosterCounts, sizeof(nBoosterCounts));
+        std::memcpy(g_bSeenTutorial, bSeenTutorial, sizeof(bSeenTutorial));
+        std::memcpy(g_bCategoryUnlocked, bCategoryUnlocked, sizeof(bCategoryUnlocked));
+        std::memcpy(g_bNewCategory, bNewCategory, sizeof(bNewCategory));
+        std::memcpy(g_sLevelInfo, levels, sizeof(levels));
+        std::memcpy(g_szSupportGUID, szSupportGUID, sizeof(szSupportGUID));
+    }
+};
+
+SSavedGlobals s_startDefaults;
+
+bool PathTaken(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// "error_N.dat" for the first N from 1 that names nothing yet; "" when all 999 are taken.
+std::string FreeNumberedErrorPath()
+{
+    const std::string base = CKvFile::GetFileWithDocPath(kErrorFileName);
+    const std::string stem = base.substr(0, base.size() - 4); // without ".dat"
+    for (int n = 1; n <= 999; ++n)
+    {
+        std::string candidate = stem + "_" + std::to_string(n) + ".dat";
+        if (!PathTaken(candidate))
+            return candidate;
+    }
+    return std::string();
+}
+
+// Moves path aside without copying (so a full disk cannot stop it) and without replacing
+// anything: to "error.dat" when asked (an earlier "error.dat" first moves to a numbered
+// name), else to a numbered name. The name it got goes into keptAs.
+bool MoveAside(const std::string& path, bool asErrorDat, std::string& keptAs, std::string& error)
+{
+    const std::string errorDat = CKvFile::GetFileWithDocPath(kErrorFileName);
+    std::string target = asErrorDat ? errorDat : FreeNumberedErrorPath();
+    if (asErrorDat && PathTaken(errorDat))
+    {
+        const std::string older = FreeNumberedErrorPath();
+        if (older.empty() || std::rename(errorDat.c_str(), older.c_str()) != 0)
+            target = FreeNumberedErrorPath(); // error.dat stays; this file takes a number
+    }
+    if (target.empty())
+    {
+        error = "cannot set aside " + path + ": error.dat and error_1.dat to error_999.dat are all taken";
+        return false;
+    }
+    if (std::rename(path.c_str(), target.c_str()) != 0)
+    {
+        error = "cannot set aside " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    keptAs = target.substr(target.rfind('/') + 1);
+    return true;
+}
+
+std::string NewerVersionMessage(const std::string& path)
+{
+    return "the saved game " + path +
+           " was written by a newer version of Tilequill; this version cannot read it and leaves it as it "
+           "is. Start the newer version, or move the file away to start a new game.";
+}
+
+} // namespace
+
+void CSettings::RememberStartDefaults()
+{
+    s_startDefaults.Capture();
+}
+
+bool LoadGameAtStartUp(std::string& error)
+{
+    const std::string mainPath = CKvFile::GetFileWithDocPath(kSaveFileName);
+    const std::string backupPath =
+        CKvFile::GetFileWithDocPath((std::string(kBackupPrefix) + kSaveFileName).c_str());
+    CSettings::RememberStartDefaults();
+
+    CSettings settings;
+    if (settings.LoadBinary(kSaveFileName))
+        return true;
+    std::string notice;
+    if (settings.GetLoadResult() == CSettings::kLoadNewer)
+    {
+        error = NewerVersionMessage(mainPath);
+        return false;
+    }
+    if (settings.GetLoadResult() == CSettings::kLoadUnusable)
+    {
+        // Kept for inspection before anything new is written in its place.
+        std::string keptAs;
+        const std::string& reason = settings.GetLoadError();
+        if (!MoveAside(mainPath, true, keptAs, error))
+        {
+            error = "the saved game " + mainPath + " cannot be used (" + reason + ") and " + error;
+            return false;
+        }
+        KvReportError("the saved game %s cannot be used (%s); it was kept as %s", mainPath.c_str(),
+                      reason.c_str(), keptAs.c_str());
+        notice = "Your saved game could not be read; it was kept as " + keptAs + ".";
+    }
+    // Nothing of a rejected file stays applied.
+    s_startDefaults.Restore();
+
+    const bool backupThere = PathTaken(backupPath);
+    CSettings backup;
+    if (backup.LoadBackup(kSaveFileName))
+    {
+        if (!notice.empty())
+            CKvNotice::Post((notice + " The backup copy was loaded.").c_str());
+        return true;
+    }
+    if (backupThere)
+    {
+        // The copy made in the main file's place is only a copy of the backup: drop it.
+        // (A backup that is no regular file is not even read: no result, no reason.)
+        const CSettings::ELoadResult result = backup.GetLoadResult();
+        const std::string reason =
+            backup.GetLoadError().empty() ? "not a regular file" : backup.GetLoadError();
+        std::remove(mainPath.c_str());
+        if (result == CSettings::kLoadNewer)
+        {
+            error = NewerVersionMessage(backupPath);
+            return false;
+        }
+        std::string keptAs;
+        if (!MoveAside(backupPath, false, keptAs, error))
+        {
+            error = "the backup " + backupPath + " cannot be used (" + reason + ") and " + error;
+            return false;
+        }
+        KvReportError("the backup %s cannot be used (%s); it was kept as %s", backupPath.c_str(),
+                      reason.c_str(), keptAs.c_str());
+        if (notice.empty())
+            notice = "Your saved game could not be read.";
+        notice += " Its backup was kept as " + keptAs + ".";
+    }
+    s_startDefaults.Restore();
+    ResetGlobalData(true);
+    if (!notice.empty())
+        CKvNotice::Post((notice + " A new game was started.").c_str());
+    CSettings fresh;
+    if (fresh.SaveBinary(kSaveFileName))
+        fresh.SaveBackup(kSaveFileName);
+    return true;
 }
 
 void CSettings::LoadFromCloud()
@@ -430,9 +669,12 @@ bool ReadCategory(Reader& r, int category, int fileVersion, bool dailyCounter)
     for (int i = 0; i < n; ++i)
     {
         for (int p = 0; p < kMaxPuzzlesPerLevel; ++p)
-            levels[i].nStars[p] = *r.p++;
+        {
+            const uint8_t stars = *r.p++;
+            levels[i].nStars[p] = stars > kMaxStars ? kMaxStars : stars;
+        }
         for (int p = 0; p < kMaxPuzzlesPerLevel; ++p)
-            levels[i].nScores[p] = r.I32();
+            levels[i].nScores[p] = KvClamp(r.I32(), 0, kMaxSavedScore);
         levels[i].bUnlocked = true;
     }
     if (n == 0)
@@ -446,8 +688,11 @@ bool ReadCategory(Reader& r, int category, int fileVersion, bool dailyCounter)
 
 } // namespace
 
-bool ParseLoadBuffer(void* data, unsigned long size)
+static bool ParsePayload(void* data, unsigned long size, SParseOutcome* outcome)
 {
+    SParseOutcome unused;
+    SParseOutcome& out = outcome ? *outcome : unused;
+    out = SParseOutcome();
     for (bool& b : g_bNewCategory)
         b = false;
     g_bNewCategory[13] = true;
@@ -462,7 +707,11 @@ bool ParseLoadBuffer(void* data, unsigned long size)
             return false;
         uint32_t tag = r.U32();
         if (tag > eDataTag_Last)
+        {
+            out.unknownTag = true;
+            out.fault = "it holds a record this version does not know";
             return false;
+        }
         switch (tag)
         {
         case eDataTag_Category13:
@@ -497,7 +746,7 @@ bool ParseLoadBuffer(void* data, unsigned long size)
             int32_t count = r.I32();
             if (index >= static_cast<uint32_t>(kNumBoosterTypes))
                 return false;
-            g_nBoosterCounts[index] = count;
+            g_nBoosterCounts[index] = KvClamp(count, 0, kMaxSavedBoosters);
             continue;
         }
         case eDataTag_SeenTutorial:
@@ -554,19 +803,23 @@ bool ParseLoadBuffer(void* data, unsigned long size)
         {
         case eDataTag_Version:
             version = static_cast<int32_t>(value);
+            out.version = version;
             break;
         case eDataTag_VolumeSfx:
-            g_nVolumeSfx = static_cast<int32_t>(value);
+            g_nVolumeSfx = KvClamp(static_cast<int32_t>(value), 0, kMaxVolume);
             break;
         case eDataTag_VolumeMusic:
-            g_nVolumeMusic = static_cast<int32_t>(value);
+            g_nVolumeMusic = KvClamp(static_cast<int32_t>(value), 0, kMaxVolume);
             break;
         case eDataTag_EndMarker:
             if (value != kSaveEndMarker)
+            {
+                out.fault = "its end marker is wrong";
                 return false;
+            }
             break;
         case eDataTag_NumCoins:
-            g_nNumCoins = static_cast<int32_t>(value);
+            g_nNumCoins = KvClamp(static_cast<int32_t>(value), 0, kMaxSavedCoins);
             break;
         case eDataTag_LastChallengeTime:
             g_dwLastChallengeTime = value;
@@ -578,10 +831,10 @@ bool ParseLoadBuffer(void* data, unsigned long size)
             g_dwNextLifeTime = value;
             break;
         case eDataTag_NumLives:
-            g_nNumLives = static_cast<int32_t>(value);
+            g_nNumLives = KvClamp(static_cast<int32_t>(value), 0, kMaxLives);
             break;
         case eDataTag_DailyChallengeSolved:
-            g_nDailyChallengeSolved = static_cast<int32_t>(value);
+            g_nDailyChallengeSolved = KvClamp(static_cast<int32_t>(value), 0, g_nMaxLevelPerCategory[0]);
             break;
         case eDataTag_DataBuildNum:
             g_nDataBuildNum = static_cast<int32_t>(value);
@@ -597,4 +850,9 @@ bool ParseLoadBuffer(void* data, unsigned long size)
         }
     }
     return r.p == r.end;
+}
+
+bool ParseLoadBuffer(void* data, unsigned long size)
+{
+    return ParsePayload(data, size, nullptr);
 }

@@ -247,7 +247,7 @@ TEST_F(Settings, RichStateRoundTrips)
             for (int p = 0; p < 3; ++p)
             {
                 info.nStars[p] = static_cast<uint8_t>(1 + lrand48() % 3);
-                info.nScores[p] = static_cast<int>(lrand48() % 100000) - 10; // a negative score too
+                info.nScores[p] = static_cast<int>(lrand48() % 100000);
             }
             info.bUnlocked = true;
         }
@@ -268,14 +268,14 @@ TEST_F(Settings, RichStateRoundTrips)
         g_bNewCategory[i] = i % 3 == 0;
     g_bNewCategory[13] = false;
     g_bFirstTimeHelpShown = g_bFirstTimeBoosterShown = g_bMuteAudio = g_bMuteMusic = true;
-    g_nNumCoins = -5;
+    g_nNumCoins = 999999999; // the highest a file may hold
     g_nNumLives = 0;
     g_nVolumeSfx = 1;
     g_nVolumeMusic = 2;
     g_nDailyChallengeSolved = 199;
     g_dwNextLifeTime = 0xFFFFFFF0u;
     g_dwLastChallengeTime = 3, g_dwRatePopupTime = 4, g_dwCheckForUpdateTime = 5;
-    g_nDataBuildNum = 6, g_nLastNewsNum = 7;
+    g_nDataBuildNum = -6, g_nLastNewsNum = 7; // a signed value comes back negative
     std::memset(g_szSupportGUID, 'G', 63);
     g_szSupportGUID[63] = '\0';
     const Snapshot before = Snapshot::Take();
@@ -383,6 +383,51 @@ TEST_F(Settings, ParserRejectsOutOfRangeValues)
     guid.U32(32).I32(64).Bytes(std::string(63, 'y')).Byte(0);
     EXPECT_TRUE(guid.Parse());
     EXPECT_EQ(std::string(g_szSupportGUID), std::string(63, 'y'));
+}
+
+TEST_F(Settings, ValuesReadAreKeptInTheirRanges)
+{
+    const int32_t kMax = 2147483647;
+    const int32_t kMin = -kMax - 1;
+    const struct
+    {
+        const char* what;
+        Payload payload;
+        const int* global;
+        int expected;
+    } cases[] = {
+        {"coins at the top of int", Payload().Tag(22, kMax), &g_nNumCoins, 999999999},
+        {"negative coins", Payload().Tag(22, -5), &g_nNumCoins, 0},
+        {"coins in range", Payload().Tag(22, 1234), &g_nNumCoins, 1234},
+        {"nine lives", Payload().Tag(30, 9), &g_nNumLives, 5},
+        {"negative lives", Payload().Tag(30, kMin), &g_nNumLives, 0},
+        {"boosters at the top of int", Payload().U32(23).I32(2).I32(kMax), &g_nBoosterCounts[2], 99999},
+        {"negative boosters", Payload().U32(23).I32(2).I32(-3), &g_nBoosterCounts[2], 0},
+        {"loud effects", Payload().Tag(1, 500), &g_nVolumeSfx, 100},
+        {"negative music", Payload().Tag(2, -1), &g_nVolumeMusic, 0},
+        {"daily challenges beyond the last", Payload().Tag(31, 100000), &g_nDailyChallengeSolved, 200},
+        {"negative score",
+         Payload().U32(7).I32(1).Byte(1).Bytes(std::string(5, '\1')).I32(-7).Bytes(std::string(16, '\0')),
+         &g_sLevelInfo[60].nScores[0], 0},
+        {"stars above three",
+         Payload()
+             .U32(7)
+             .I32(1)
+             .Byte(1)
+             .Bytes(std::string("\xC8\x03\x04\x01\x00", 5))
+             .Bytes(std::string(20, '\0')),
+         nullptr, 0},
+    };
+    for (auto c : cases)
+    {
+        EXPECT_TRUE(c.payload.Parse()) << c.what;
+        if (c.global)
+        {
+            EXPECT_EQ(*c.global, c.expected) << c.what;
+        }
+    }
+    const uint8_t* stars = g_sLevelInfo[60].nStars;
+    EXPECT_EQ(std::vector<int>(stars, stars + 5), (std::vector<int>{3, 3, 3, 1, 0}));
 }
 
 TEST_F(Settings, ParserRulesForCategoryRecords)

@@ -24,6 +24,12 @@
 namespace
 {
 
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 void writeFile(const std::string& path, const std::string& content)
 {
     std::ofstream(path, std::ios::binary) << content;
@@ -61,12 +67,15 @@ protected:
 TEST_F(HostExitTest, StartUpAndSaveFailuresSetTheExitCodeAndSayWhy)
 {
     std::string docs = m_dir.path() + "/docs";
+    // A checksum that holds over one record of tag 41, which this version does not know.
+    const std::string newer("\x14\xa6\x1b\x83\x29\0\0\0\0\0\0\0", 12);
     const struct
     {
         const char* name;
         std::function<std::string()> prepare; // returns the data directory to run on
         int code;
         const char* message;
+        std::string keep{}; // the saved game left as it was ("": not checked)
     } cases[] = {
         {"every save fails: a read-only data folder",
          [&]
@@ -78,6 +87,15 @@ TEST_F(HostExitTest, StartUpAndSaveFailuresSetTheExitCodeAndSayWhy)
              return docs;
          },
          74, "could not save the game"},
+        {"a saved game from a newer version",
+         [&]
+         {
+             // Valid checksum, a record this version does not know.
+             ::mkdir(docs.c_str(), 0755);
+             writeFile(docs + "/tquill1.dat", newer);
+             return docs;
+         },
+         1, "newer version", newer},
         {"the data folder is a file",
          [&]
          {
@@ -92,6 +110,10 @@ TEST_F(HostExitTest, StartUpAndSaveFailuresSetTheExitCodeAndSayWhy)
         const std::string dir = c.prepare();
         EXPECT_EQ(Run(dir, err), c.code) << c.name << "\n" << err;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.name << "\n" << err;
+        if (!c.keep.empty())
+        {
+            EXPECT_EQ(readFile(docs + "/tquill1.dat"), c.keep) << c.name;
+        }
         std::system(("chattr -i '" + docs + "' 2>/dev/null; rm -rf '" + docs + "'").c_str());
     }
 }
