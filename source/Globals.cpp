@@ -301,6 +301,11 @@ const char* GetStartupError()
     return s_startupError.c_str();
 }
 
+void SetStartupError(const std::string& text)
+{
+    s_startupError = text;
+}
+
 bool InitGlobals()
 {
     s_startupError.clear();
@@ -330,8 +335,20 @@ bool InitGlobals()
     KvGetVersionString(g_szVersion, sizeof(g_szVersion));
     KvGetBuildString(g_szBuildVersion, sizeof(g_szBuildVersion));
 
-    CCategories::GetInstance()->Load();
+    // Every puzzle needs a phrase: without the phrase lists the game cannot be played.
+    CCategories* categories = CCategories::GetInstance();
+    const bool listed = categories->Load();
     InitLevelRecords();
+    if (!listed || categories->GetNumCategories() < kNumCategories)
+    {
+        s_startupError = "the phrase lists cannot be loaded: " +
+                         (listed ? std::string(g_szAppDataDir) + "/categories.txt lists " +
+                                       std::to_string(categories->GetNumCategories()) + " categories, not " +
+                                       std::to_string(kNumCategories)
+                                 : categories->GetLoadError());
+        KvReportError("%s", s_startupError.c_str());
+        return false;
+    }
 
     for (bool& b : g_bCategoryUnlocked)
         b = false;

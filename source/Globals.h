@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CKvSound;
 class CKvAnalytics;
@@ -155,6 +156,8 @@ extern const SDesignPoint g_sBoosterMenuButtonPos[kNumBoosterTypes];
 // naming the file or folder and the reason, and nothing has been saved.
 bool InitGlobals();
 const char* GetStartupError();
+// Records why the start cannot go on after InitGlobals (the first screen cannot be built).
+void SetStartupError(const std::string& text);
 // Puts every saved global back to its first-start value (keeps the daily-challenge
 // counter and the support id). The argument is not used.
 void ResetGlobalData(bool bAll);

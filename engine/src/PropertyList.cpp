@@ -3,8 +3,10 @@
 
 #include <plist/plist.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/FileUtils.h"
 
@@ -20,10 +22,15 @@ const PlistValue& nullValue()
     return v;
 }
 
-PlistValue convert(plist_t node, int depth)
+// Converts a libplist tree; a text value with a NUL inside (which libplist's own accessors
+// abort on) or a tree nested deeper than 64 makes bad true.
+PlistValue convert(plist_t node, int depth, bool& bad)
 {
     if (!node || depth > 64)
+    {
+        bad = true;
         return PlistValue();
+    }
     switch (plist_get_node_type(node))
     {
     case PLIST_BOOLEAN:
@@ -45,15 +52,22 @@ PlistValue convert(plist_t node, int depth)
         return PlistValue::makeReal(d);
     }
     case PLIST_STRING:
+    {
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        if (!text || std::memchr(text, '\0', (size_t)length))
+        {
+            bad = true;
+            return PlistValue();
+        }
+        return PlistValue::makeString(std::string(text, (size_t)length));
+    }
     case PLIST_KEY:
     {
-        char* s = nullptr;
-        if (plist_get_node_type(node) == PLIST_STRING)
-            plist_get_string_val(node, &s);
-        else
-            plist_get_key_val(node, &s);
-        PlistValue v = PlistValue::makeString(s ? s : "");
-        std::free(s);
+        char* text = nullptr;
+        plist_get_key_val(node, &text);
+        PlistValue v = PlistValue::makeString(text ? text : "");
+        std::free(text);
         return v;
     }
     case PLIST_ARRAY:
@@ -61,7 +75,7 @@ PlistValue convert(plist_t node, int depth)
         PlistValue v = PlistValue::makeArray();
         uint32_t n = plist_array_get_size(node);
         for (uint32_t i = 0; i < n; ++i)
-            v.push(convert(plist_array_get_item(node, i), depth + 1));
+            v.push(convert(plist_array_get_item(node, i), depth + 1, bad));
         return v;
     }
     case PLIST_DICT:
@@ -78,8 +92,10 @@ PlistValue convert(plist_t node, int depth)
             plist_dict_next_item(node, it, &key, &val);
             if (!key)
                 break;
-            v.set(key, convert(val, depth + 1));
+            v.set(key, convert(val, depth + 1, bad));
             std::free(key);
+            if (bad)
+                break;
         }
         std::free(it);
         return v;
@@ -91,27 +107,41 @@ PlistValue convert(plist_t node, int depth)
 
 } // namespace
 
-bool PlistValue::parse(const std::vector<unsigned char>& bytes, PlistValue& out)
+bool PlistValue::parse(const std::vector<unsigned char>& bytes, PlistValue& out, std::string* error)
 {
-    out = PlistValue();
-    if (bytes.empty() || bytes.size() > 0x7FFFFFFF)
+    auto fail = [error](const char* reason)
+    {
+        if (error)
+            *error = reason;
         return false;
+    };
+    out = PlistValue();
+    if (bytes.empty())
+        return fail("the file is empty");
+    if (bytes.size() > 0x7FFFFFFF)
+        return fail("the file is too large");
     plist_t root = nullptr;
     plist_from_memory((const char*)bytes.data(), (uint32_t)bytes.size(), &root);
     if (!root)
-        return false;
-    out = convert(root, 0);
+        return fail("not a property list");
+    bool bad = false;
+    out = convert(root, 0, bad);
     plist_free(root);
-    return !out.isNull();
+    if (bad)
+    {
+        out = PlistValue();
+        return fail("a text value holds a NUL byte, or the values nest too deep");
+    }
+    return out.isNull() ? fail("the property list holds no value") : true;
 }
 
-bool PlistValue::loadFile(const std::string& path, PlistValue& out)
+bool PlistValue::loadFile(const std::string& path, PlistValue& out, std::string* error)
 {
     std::vector<unsigned char> bytes;
     out = PlistValue();
-    if (!FileUtils::getInstance()->getFileData(path, bytes))
+    if (!FileUtils::getInstance()->getFileData(path, bytes, error))
         return false;
-    return parse(bytes, out);
+    return parse(bytes, out, error);
 }
 
 double PlistValue::asDouble(double fallback) const
@@ -135,6 +165,15 @@ double PlistValue::asDouble(double fallback) const
     }
 }
 
+// A real as an integer when one can hold it (truncated), else the fallback.
+static int64_t RealToInt(double d, int64_t fallback)
+{
+    // 2^63 is exact in a double; anything at or past it (and NaN) has no int64_t.
+    if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0))
+        return fallback;
+    return (int64_t)d;
+}
+
 int64_t PlistValue::asInt(int64_t fallback) const
 {
     switch (m_type)
@@ -142,18 +181,26 @@ int64_t PlistValue::asInt(int64_t fallback) const
     case Type::Integer:
         return m_int;
     case Type::Real:
-        return (int64_t)m_real;
+        return RealToInt(m_real, fallback);
     case Type::Bool:
         return m_bool ? 1 : 0;
     case Type::String:
     {
         char* end = nullptr;
         double d = std::strtod(m_string.c_str(), &end);
-        return (end && end != m_string.c_str()) ? (int64_t)d : fallback;
+        return (end && end != m_string.c_str()) ? RealToInt(d, fallback) : fallback;
     }
     default:
         return fallback;
     }
+}
+
+float PlistValue::asFloat(float fallback) const
+{
+    double d = asDouble(fallback);
+    if (!std::isfinite(d) || d > 3.4e38 || d < -3.4e38)
+        return fallback;
+    return (float)d;
 }
 
 bool PlistValue::asBool(bool fallback) const

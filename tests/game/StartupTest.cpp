@@ -465,14 +465,43 @@ TEST_F(Startup, FifoInPlaceOfTheSavedGameNeverBlocksTheStart)
     EXPECT_TRUE(check.LoadBinary("tquill1.dat"));
 }
 
-TEST_F(Startup, WithoutPhraseListsLevelRecordsStayUntouched)
+TEST_F(Startup, PhraseListsThatCannotBeUsedStopTheStartNamingTheFile)
 {
-    eng::FileUtils::getInstance()->setSearchRoots({m_base + "/none/"});
-    g_sLevelInfo[61].nNumPuzzles = 0;
-    Launch();
-    EXPECT_EQ(CCategories::GetInstance()->GetNumCategories(), 0);
-    EXPECT_EQ(g_sLevelInfo[61].nNumPuzzles, 0);
-    EXPECT_EQ(g_nNumCoins, 91);
+    const struct
+    {
+        const char* name;
+        const char* file; // under assets/data; null = removed
+        const char* content;
+        const char* message;
+    } cases[] = {
+        {"no category list", "categories.txt", nullptr, "categories.txt: no such file"},
+        {"an empty category list", "categories.txt", "", "categories.txt: the file is empty"},
+        {"three categories", "categories.txt", "A,random.txt\nB,actors.txt\nC,athletes.txt\n",
+         "categories.txt lists 3 categories, not 14"},
+        {"a missing phrase list", "movies.txt", nullptr, "movies.txt: no such file"},
+        {"an empty phrase list", "tv.txt", "", "tv.txt: the file is empty"},
+        {"a phrase list without phrases", "books.txt", "3\n3,\n3,1234\n", "books.txt: it holds no phrase"},
+    };
+    for (const auto& c : cases)
+    {
+        WriteCategoryFixture();
+        const std::string path = m_root + "assets/data/" + c.file;
+        if (c.content)
+            tqtest::WriteFile(path, c.content);
+        else
+            std::remove(path.c_str());
+        g_bSafeToSaveData = true;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(InitGlobals()) << c.name;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string(GetStartupError()).find(c.message), std::string::npos)
+            << c.name << ": " << GetStartupError();
+        EXPECT_NE(log.find(c.message), std::string::npos) << c.name << ": " << log;
+        // Nothing was read or written, and nothing will be saved.
+        EXPECT_FALSE(g_bSafeToSaveData) << c.name;
+        EXPECT_FALSE(tqtest::FileExists(DocPath("tquill1.dat"))) << c.name;
+        UnloadGlobals();
+    }
 }
 
 TEST_F(Startup, HostFactsAndTheirFallbacks)

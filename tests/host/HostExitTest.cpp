@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -46,16 +47,17 @@ protected:
         CKvFile::ResetPaths();
         CKvHostBridge::Clear();
     }
-    // A short headless run of the game on dataDir; the exit code, stderr in err.
-    int Run(const std::string& dataDir, std::string& err, const std::string& screenshot = "")
+    // A short headless run of the game on dataDir (or the bot's, for autoplay puzzles); the
+    // exit code, stderr in err.
+    int Run(const std::string& dataDir, std::string& err, int autoplay = 0)
     {
         HostOptions options;
         options.headless = true;
-        options.frames = 20;
+        options.frames = autoplay > 0 ? -1 : 20;
+        options.autoplay = autoplay;
         options.hasSeed = true;
         options.seed = 4;
         options.dataDir = dataDir;
-        options.screenshot = screenshot;
         testing::internal::CaptureStderr();
         int code = host::RunHost(options);
         err = testing::internal::GetCapturedStderr();
@@ -76,6 +78,7 @@ TEST_F(HostExitTest, StartUpAndSaveFailuresSetTheExitCodeAndSayWhy)
         int code;
         const char* message;
         std::string keep{}; // the saved game left as it was ("": not checked)
+        int autoplay = 0;
     } cases[] = {
         {"every save fails: a read-only data folder",
          [&]
@@ -96,6 +99,30 @@ TEST_F(HostExitTest, StartUpAndSaveFailuresSetTheExitCodeAndSayWhy)
              return docs;
          },
          1, "newer version", newer},
+        {"a background that is no picture",
+         [&]
+         {
+             // Found first, before the build's own pictures.
+             const std::string root = m_dir.path() + "/garbage/";
+             std::filesystem::create_directories(root + "assets/images/hi");
+             writeFile(root + "assets/images/hi/game_background_back.png", "not a picture");
+             eng::FileUtils::getInstance()->setSearchRoots({root, TQ_BINARY_DIR, TQ_SOURCE_DIR});
+             return docs;
+         },
+         1, "cannot be built: picture assets/images/hi/game_background_back.png: not a picture"},
+        {"a missing phrase list stops the bot too",
+         [&]
+         {
+             // The game's own phrase lists and layouts, less one list.
+             const std::string root = m_dir.path() + "/content/";
+             std::filesystem::create_directories(root);
+             std::filesystem::copy(std::string(TQ_SOURCE_DIR) + "/assets", root + "assets",
+                                   std::filesystem::copy_options::recursive);
+             std::filesystem::remove(root + "assets/data/movies.txt");
+             eng::FileUtils::getInstance()->setSearchRoots({root, TQ_BINARY_DIR});
+             return docs;
+         },
+         1, "assets/data/movies.txt: no such file", "", 5},
         {"the data folder is a file",
          [&]
          {
@@ -108,7 +135,8 @@ TEST_F(HostExitTest, StartUpAndSaveFailuresSetTheExitCodeAndSayWhy)
     {
         std::string err;
         const std::string dir = c.prepare();
-        EXPECT_EQ(Run(dir, err), c.code) << c.name << "\n" << err;
+        EXPECT_EQ(Run(dir, err, c.autoplay), c.code) << c.name << "\n" << err;
+        eng::FileUtils::getInstance()->resetSearchRoots();
         EXPECT_NE(err.find(c.message), std::string::npos) << c.name << "\n" << err;
         if (!c.keep.empty())
         {
