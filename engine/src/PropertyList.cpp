@@ -105,6 +105,67 @@ PlistValue convert(plist_t node, int depth, bool& bad)
     }
 }
 
+// Big-endian unsigned of n bytes (n at most 8).
+uint64_t readBE(const unsigned char* p, size_t n)
+{
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// libplist aborts when a key of a binary list holds a NUL, so the text objects of a binary
+// list are checked here first, walking its offset table. False (with why) for a NUL inside a
+// text, or for a table or object that lies outside the file.
+bool binaryTextsAreClean(const unsigned char* data, size_t size, const char*& why)
+{
+    why = "a damaged binary property list";
+    if (size < 8 + 32)
+        return false;
+    const unsigned char* trailer = data + size - 32;
+    const size_t offsetSize = trailer[6];
+    const uint64_t count = readBE(trailer + 8, 8);
+    const uint64_t tableAt = readBE(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || tableAt >= size || count > (size - tableAt) / offsetSize)
+        return false;
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        const uint64_t at = readBE(data + tableAt + i * offsetSize, offsetSize);
+        if (at >= size)
+            return false;
+        const unsigned char marker = data[at];
+        const int type = marker >> 4;
+        if (type != 0x5 && type != 0x6) // ASCII and UTF-16 text
+            continue;
+        uint64_t length = marker & 0x0F;
+        uint64_t start = at + 1;
+        if (length == 0x0F)
+        {
+            // The length follows as an integer object: 0x1N and 2^N bytes.
+            if (start >= size || (data[start] >> 4) != 0x1 || (data[start] & 0x0F) > 3)
+                return false;
+            const size_t bytes = size_t(1) << (data[start] & 0x0F);
+            if (start + 1 + bytes > size)
+                return false;
+            length = readBE(data + start + 1, bytes);
+            start += 1 + bytes;
+        }
+        const uint64_t unit = type == 0x6 ? 2 : 1;
+        if (start > size || length > (size - start) / unit)
+            return false;
+        for (uint64_t k = 0; k < length; ++k)
+        {
+            const unsigned char* c = data + start + k * unit;
+            if (c[0] == 0 && (unit == 1 || c[1] == 0))
+            {
+                why = "a text value holds a NUL byte";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool PlistValue::parse(const std::vector<unsigned char>& bytes, PlistValue& out, std::string* error)
@@ -120,6 +181,10 @@ bool PlistValue::parse(const std::vector<unsigned char>& bytes, PlistValue& out,
         return fail("the file is empty");
     if (bytes.size() > 0x7FFFFFFF)
         return fail("the file is too large");
+    const char* why = nullptr;
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), "bplist00", 8) == 0 &&
+        !binaryTextsAreClean(bytes.data(), bytes.size(), why))
+        return fail(why);
     plist_t root = nullptr;
     plist_from_memory((const char*)bytes.data(), (uint32_t)bytes.size(), &root);
     if (!root)

@@ -71,6 +71,14 @@ TEST(LoadFailures, EachDamagedFileIsRefusedAndNamedWithItsReason)
         {"sheet with a NUL inside a string", "nul.plist", nulInString, false,
          [](const std::string& p) { return SpriteFrameCache::getInstance()->addSpriteFramesWithFile(p); },
          "NUL"},
+        {"binary sheet with a NUL inside a key", "nul_key.plist",
+         std::string("bplist00\xd1\x01\x02\x53\x61\x00\x62\x51\x78\x08\x0b\x0f\x00\x00\x00\x00\x00\x00"
+                     "\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                     "\x00\x00\x00\x00\x00\x11",
+                     52),
+         false,
+         [](const std::string& p) { return SpriteFrameCache::getInstance()->addSpriteFramesWithFile(p); },
+         "NUL"},
         {"particle file with a NUL inside a string", "nul_particles.plist",
          std::string(kPlistHead) + "<dict><key>maxParticles</key><integer>5</integer>" +
              "<key>textureFileName</key><string>dot" + std::string(1, '\0') +
