@@ -3,11 +3,10 @@
 // byte is odd gets its checksum put right first, so most inputs reach the records.
 
 #include "FuzzCommon.h"
+#include "FuzzGame.h"
 
-#include "Globals.h"
 #include "KvFile.h"
 #include "KvUtils.h"
-#include "Rules.h"
 #include "Settings.h"
 
 #include "engine/FileUtils.h"
@@ -22,10 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         eng::FileUtils::getInstance()->setWritablePath(fuzz::ScratchDir());
         CKvFile::ResetPaths();
-        for (int k = 0; k < kNumCategorySlots; ++k)
-            for (int l = 0; l < kLevelSlotsPerCategory; ++l)
-                g_sLevelInfo[k * kLevelSlotsPerCategory + l].nNumPuzzles = GetNumPuzzlesForLevel(k, l);
-        return true;
+        return fuzz::GiveLevelsTheirPuzzles();
     }();
     (void)s_ready;
 

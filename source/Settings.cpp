@@ -74,6 +74,19 @@ static bool ReadFully(int fd, unsigned char* dst, size_t size)
     return true;
 }
 
+// fopen(path, "wb") that never waits: a FIFO without a reader in the file's place fails at
+// once (ENXIO) instead of holding the game.
+static FILE* OpenForWriting(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f)
+        ::close(fd);
+    return f;
+}
+
 static bool FileExists(const char* path)
 {
     struct stat st;
@@ -286,7 +299,7 @@ bool CSettings::SaveBinary(const char* name)
 
     // The new content goes to a side file that replaces the old one only once it is
     // completely on disk, so a save cut short never damages the file that is there.
-    FILE* f = std::fopen(tempPath.c_str(), "wb");
+    FILE* f = OpenForWriting(tempPath);
     if (!f)
         return SaveFailed("create", tempPath, std::strerror(errno));
     unsigned char crc[4];
@@ -437,37 +450,32 @@ struct SSavedGlobals
     SLevelInfo levels[kNumLevelRecords];
     char szSupportGUID[sizeof(g_szSupportGUID)];
 
-    void Capture()
+    // Copies this record from the globals (capture) or back into them (restore).
+    void Transfer(bool restore)
     {
-        nNumCoins = g_nNumCoins, nNumLives = g_nNumLives, nVolumeSfx = g_nVolumeSfx;
-        nVolumeMusic = g_nVolumeMusic, nDailyChallengeSolved = g_nDailyChallengeSolved;
-        nDataBuildNum = g_nDataBuildNum, nLastNewsNum = g_nLastNewsNum;
-        dwNextLifeTime = g_dwNextLifeTime, dwLastChallengeTime = g_dwLastChallengeTime;
-        dwRatePopupTime = g_dwRatePopupTime, dwCheckForUpdateTime = g_dwCheckForUpdateTime;
-        bMuteAudio = g_bMuteAudio, bMuteMusic = g_bMuteMusic;
-        bFirstTimeHelpShown = g_bFirstTimeHelpShown, bFirstTimeBoosterShown = g_bFirstTimeBoosterShown;
-        std::memcpy(nBoosterCounts, g_nBoosterCounts, sizeof(nBoosterCounts));
-        std::memcpy(bSeenTutorial, g_bSeenTutorial, sizeof(bSeenTutorial));
-        std::memcpy(bCategoryUnlocked, g_bCategoryUnlocked, sizeof(bCategoryUnlocked));
-        std::memcpy(bNewCategory, g_bNewCategory, sizeof(bNewCategory));
-        std::memcpy(levels, g_sLevelInfo, sizeof(levels));
-        std::memcpy(szSupportGUID, g_szSupportGUID, sizeof(szSupportGUID));
-    }
-    void Restore() const
-    {
-        g_nNumCoins = nNumCoins, g_nNumLives = nNumLives, g_nVolumeSfx = nVolumeSfx;
-        g_nVolumeMusic = nVolumeMusic, g_nDailyChallengeSolved = nDailyChallengeSolved;
-        g_nDataBuildNum = nDataBuildNum, g_nLastNewsNum = nLastNewsNum;
-        g_dwNextLifeTime = dwNextLifeTime, g_dwLastChallengeTime = dwLastChallengeTime;
-        g_dwRatePopupTime = dwRatePopupTime, g_dwCheckForUpdateTime = dwCheckForUpdateTime;
-        g_bMuteAudio = bMuteAudio, g_bMuteMusic = bMuteMusic;
-        g_bFirstTimeHelpShown = bFirstTimeHelpShown, g_bFirstTimeBoosterShown = bFirstTimeBoosterShown;
-        std::memcpy(g_nBoosterCounts, nBoosterCounts, sizeof(nBoosterCounts));
-        std::memcpy(g_bSeenTutorial, bSeenTutorial, sizeof(bSeenTutorial));
-        std::memcpy(g_bCategoryUnlocked, bCategoryUnlocked, sizeof(bCategoryUnlocked));
-        std::memcpy(g_bNewCategory, bNewCategory, sizeof(bNewCategory));
-        std::memcpy(g_sLevelInfo, levels, sizeof(levels));
-        std::memcpy(g_szSupportGUID, szSupportGUID, sizeof(szSupportGUID));
+        auto value = [restore](auto& kept, auto& global)
+        {
+            if (restore)
+                global = kept;
+            else
+                kept = global;
+        };
+        auto block = [restore](void* kept, void* global, size_t size)
+        { std::memcpy(restore ? global : kept, restore ? kept : global, size); };
+        value(nNumCoins, g_nNumCoins), value(nNumLives, g_nNumLives), value(nVolumeSfx, g_nVolumeSfx);
+        value(nVolumeMusic, g_nVolumeMusic), value(nDailyChallengeSolved, g_nDailyChallengeSolved);
+        value(nDataBuildNum, g_nDataBuildNum), value(nLastNewsNum, g_nLastNewsNum);
+        value(dwNextLifeTime, g_dwNextLifeTime), value(dwLastChallengeTime, g_dwLastChallengeTime);
+        value(dwRatePopupTime, g_dwRatePopupTime), value(dwCheckForUpdateTime, g_dwCheckForUpdateTime);
+        value(bMuteAudio, g_bMuteAudio), value(bMuteMusic, g_bMuteMusic);
+        value(bFirstTimeHelpShown, g_bFirstTimeHelpShown),
+            value(bFirstTimeBoosterShown, g_bFirstTimeBoosterShown);
+        block(nBoosterCounts, g_nBoosterCounts, sizeof(nBoosterCounts));
+        block(bSeenTutorial, g_bSeenTutorial, sizeof(bSeenTutorial));
+        block(bCategoryUnlocked, g_bCategoryUnlocked, sizeof(bCategoryUnlocked));
+        block(bNewCategory, g_bNewCategory, sizeof(bNewCategory));
+        block(levels, g_sLevelInfo, sizeof(levels));
+        block(szSupportGUID, g_szSupportGUID, sizeof(szSupportGUID));
     }
 };
 
@@ -531,7 +539,7 @@ std::string NewerVersionMessage(const std::string& path)
 
 void CSettings::RememberStartDefaults()
 {
-    s_startDefaults.Capture();
+    s_startDefaults.Transfer(false);
 }
 
 bool LoadGameAtStartUp(std::string& error)
@@ -565,7 +573,7 @@ bool LoadGameAtStartUp(std::string& error)
         notice = "Your saved game could not be read; it was kept as " + keptAs + ".";
     }
     // Nothing of a rejected file stays applied.
-    s_startDefaults.Restore();
+    s_startDefaults.Transfer(true);
 
     const bool backupThere = PathTaken(backupPath);
     CSettings backup;
@@ -600,7 +608,7 @@ bool LoadGameAtStartUp(std::string& error)
             notice = "Your saved game could not be read.";
         notice += " Its backup was kept as " + keptAs + ".";
     }
-    s_startDefaults.Restore();
+    s_startDefaults.Transfer(true);
     ResetGlobalData(true);
     if (!notice.empty())
         CKvNotice::Post((notice + " A new game was started.").c_str());

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 int CKvFile::g_nSizeOfLong = 4;
 
@@ -127,10 +129,16 @@ bool CKvFile::copyFile(const char* src, const char* dst)
     FILE* in = std::fopen(src, "rb");
     if (!in)
         return false;
-    FILE* out = std::fopen(dst, "wb");
+    // Never waits on a FIFO in the destination's place: without a reader it fails at once.
+    const int fd = ::open(dst, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!out)
     {
+        const int code = errno;
+        if (fd >= 0)
+            ::close(fd);
         std::fclose(in);
+        errno = code;
         return false;
     }
     const size_t kChunk = 8192;

@@ -590,6 +590,8 @@ TEST_F(Settings, EverySaveFailureIsReportedAndKeepsTheLastGoodFiles)
              ::chmod(m_docs.c_str(), 0755);
          },
          ::geteuid() == 0 ? "Operation not permitted" : "Permission denied"},
+        {"a FIFO in the side file's place", [&] { return ::mkfifo(side.c_str(), 0644) == 0; },
+         [&] { std::remove(side.c_str()); }, "No such device or address"},
         {"immutable file", [&] { return SetImmutable(main, true); }, [&] { SetImmutable(main, false); },
          "Operation not permitted"},
         {"a directory in the file's place",
@@ -631,7 +633,8 @@ TEST_F(Settings, EverySaveFailureIsReportedAndKeepsTheLastGoodFiles)
         EXPECT_NE(CKvNotice::GetShownText().find(c.reason), std::string::npos) << CKvNotice::GetShownText();
         EXPECT_EQ(tqtest::ReadFile(main), good) << c.name;
         EXPECT_EQ(tqtest::ReadFile(DocPath("backup_tquill1.dat")), good) << c.name;
-        EXPECT_FALSE(tqtest::FileExists(side)) << c.name;
+        struct stat st;
+        EXPECT_NE(::lstat(side.c_str(), &st), 0) << c.name; // no side file left behind
     }
     CKvNotice::Clear();
 }
