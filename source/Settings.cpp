@@ -104,6 +104,13 @@ void GetBackupFileName(char* dst, unsigned dstSize, const char* name)
     std::snprintf(dst, dstSize, "%s%s", kBackupPrefix, name);
 }
 
+std::vector<std::string> GetSavedGameFileNames()
+{
+    const std::string main = kSaveFileName;
+    const std::string backup = kBackupPrefix + main;
+    return {main, backup, main + kTempSuffix, backup + kTempSuffix, kErrorFileName, "error_*"};
+}
+
 // The documents-directory paths a save or load works on. Built into kept strings, so once
 // they have grown to size, saving and loading allocate nothing.
 enum ESavePath

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum eDataTag : uint32_t
 {
@@ -127,3 +128,6 @@ bool LoadGameAtStartUp(std::string& error);
 bool ParseLoadBuffer(void* data, unsigned long size);
 // Backup file name for a saved-game name ("backup_" + name).
 void GetBackupFileName(char* dst, unsigned dstSize, const char* name);
+// Every name the saved game, its backup, their side files and the kept rejected files take in
+// the documents directory; "error_*" stands for the numbered copies.
+std::vector<std::string> GetSavedGameFileNames();
