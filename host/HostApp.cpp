@@ -108,6 +108,28 @@ void setWindowIcon(SDL_Window* window)
     SDL_FreeSurface(icon);
 }
 
+// A message as a dialog shows it: a capital first letter, lines broken at spaces near 72
+// characters (the system's simplest dialog does not wrap).
+std::string DialogText(const std::string& message)
+{
+    std::string out;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < message.size(); ++i)
+    {
+        const char c = message[i];
+        if (c == ' ' && i - lineStart >= 72)
+        {
+            out += '\n';
+            lineStart = i + 1;
+            continue;
+        }
+        if (c == '\n')
+            lineStart = i + 1;
+        out += (i == 0 && c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return out;
+}
+
 // What the window shows, bars and all, as a PNG; relative names are relative to where the
 // player ran us.
 bool saveScreenshot(const std::string& path)
@@ -750,8 +772,8 @@ int RunHost(const HostOptions& options)
             // player who started it from the desktop sees no terminal: say it there too.
             exitCode = 1;
             if (session.window)
-                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tilequill cannot start", GetStartupError(),
-                                         session.window);
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tilequill cannot start",
+                                         DialogText(GetStartupError()).c_str(), session.window);
             CSceneGame::SetReturnSceneFactory(nullptr);
         }
     }
