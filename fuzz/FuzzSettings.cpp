@@ -2,8 +2,7 @@
 // The level records are given their puzzle counts first, as start-up does, so the unlock
 // rules run.
 
-#include "Globals.h"
-#include "Rules.h"
+#include "FuzzGame.h"
 #include "Settings.h"
 
 #include <cstddef>
@@ -12,13 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_ready = []
-    {
-        for (int k = 0; k < kNumCategorySlots; ++k)
-            for (int l = 0; l < kLevelSlotsPerCategory; ++l)
-                g_sLevelInfo[k * kLevelSlotsPerCategory + l].nNumPuzzles = GetNumPuzzlesForLevel(k, l);
-        return true;
-    }();
+    static const bool s_ready = fuzz::GiveLevelsTheirPuzzles();
     (void)s_ready;
     // A private copy: the parser takes a writable pointer, and its size is exact so any
     // read past the end is caught.

@@ -8,6 +8,7 @@
 #include "DemoScene.h"
 #include "Globals.h"
 #include "Rules.h"
+#include "Settings.h"
 #include "game/SceneGame.h"
 #include "screens/Screens.h"
 #include "HostMethods.h"
@@ -27,6 +28,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cmath>
@@ -53,6 +55,7 @@ namespace
 const char* const kAppId = TQ_APP_ID;
 
 constexpr int kMaxWidth = 768;
+constexpr int kExitSaveFailed = 74; // the sysexits code for an input/output error
 constexpr int kMaxHeight = 1024;
 constexpr int kMinHeight = 320;
 constexpr int kMinSide = 64; // the smallest --window side
@@ -104,6 +107,28 @@ void setWindowIcon(SDL_Window* window)
         return;
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
+}
+
+// A message as a dialog shows it: a capital first letter, lines broken at spaces near 72
+// characters (the system's simplest dialog does not wrap).
+std::string DialogText(const std::string& message)
+{
+    std::string out;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < message.size(); ++i)
+    {
+        const char c = message[i];
+        if (c == ' ' && i - lineStart >= 72)
+        {
+            out += '\n';
+            lineStart = i + 1;
+            continue;
+        }
+        if (c == '\n')
+            lineStart = i + 1;
+        out += (i == 0 && c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return out;
 }
 
 // What the window shows, bars and all, as a PNG; relative names are relative to where the
@@ -244,7 +269,8 @@ int PrepareDataDir(const HostOptions& options, HostSession& session)
     {
         if (!eng::FileUtils::createDirectories(options.dataDir))
         {
-            std::fprintf(stderr, "tilequill: cannot use the data directory %s\n", options.dataDir.c_str());
+            std::fprintf(stderr, "tilequill: cannot use the data directory %s: %s\n", options.dataDir.c_str(),
+                         std::strerror(errno));
             return 1;
         }
         eng::FileUtils::getInstance()->setWritablePath(options.dataDir);
@@ -686,9 +712,12 @@ int FinishRun(const HostOptions& options, const HostSession& session, AppDelegat
     if (!app.isInBackground())
     {
         app.applicationDidEnterBackground();
-        if (!ReportSave(app))
-            exitCode = 1;
+        ReportSave(app);
     }
+    // A failed save was named when it happened; the exit code tells scripts and the desktop
+    // that this session's progress is not on disk.
+    if (CSettings::GetLastSaveResult() == 0 && exitCode == 0)
+        exitCode = kExitSaveFailed;
     return exitCode;
 }
 
@@ -731,18 +760,30 @@ int RunHost(const HostOptions& options)
         AppDelegate app;
         AutoplayBot bot(options.autoplay, stdout);
         ChooseFirstScene(options, bot);
-        app.applicationDidFinishLaunching();
-        MarkStopSignalsRunning();
-        RunFrameLoop(options, session, app, bot);
-        exitCode = FinishRun(options, session, app, bot);
-        if (const int signalNumber = StopSignal())
+        if (app.applicationDidFinishLaunching())
         {
-            const bool saved = app.getLastSaveResult() == 1;
-            std::fprintf(stderr, "tilequill: stopped by %s%s\n",
-                         signalNumber == SIGINT ? "Ctrl+C (SIGINT)" : "SIGTERM",
-                         saved ? "; the game is saved" : "");
-            if (exitCode == 0)
-                exitCode = 128 + signalNumber;
+            MarkStopSignalsRunning();
+            RunFrameLoop(options, session, app, bot);
+            exitCode = FinishRun(options, session, app, bot);
+            if (const int signalNumber = StopSignal())
+            {
+                const bool saved = app.getLastSaveResult() == 1;
+                std::fprintf(stderr, "tilequill: stopped by %s%s\n",
+                             signalNumber == SIGINT ? "Ctrl+C (SIGINT)" : "SIGTERM",
+                             saved ? "; the game is saved" : "");
+                if (exitCode == 0)
+                    exitCode = 128 + signalNumber;
+            }
+        }
+        else
+        {
+            // The game has said why it cannot start; it runs no frame and saves nothing. A
+            // player who started it from the desktop sees no terminal: say it there too.
+            exitCode = 1;
+            if (session.window)
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tilequill cannot start",
+                                         DialogText(GetStartupError()).c_str(), session.window);
+            CSceneGame::SetReturnSceneFactory(nullptr);
         }
     }
     ShutdownHost(session);

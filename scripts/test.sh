@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, runs the source checks, builds everything and runs every test:
 # first the optimised build, then the same suites under the address and undefined-behaviour
-# sanitizers, then the tests that start threads (label threads) under the thread sanitizer.
-# TQ_TEST_PRESETS="default" runs only the first; TQ_JOBS sets the parallel jobs (default: all
-# cores); extra arguments go to ctest.
+# sanitizers, then the tests that start threads (label threads) under the thread sanitizer,
+# and last the fuzz targets, each replaying its seed corpus once (a fuzzer that no longer
+# builds or crashes on a seed fails the tests). TQ_TEST_PRESETS="default" runs only the
+# first; TQ_JOBS sets the parallel jobs (default: all cores); extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -12,7 +13,7 @@ export TQ_JOBS=$jobs
 # The checks read the default preset's compile database.
 cmake --preset default >/dev/null
 scripts/check.sh
-for preset in ${TQ_TEST_PRESETS:-default asan tsan}; do
+for preset in ${TQ_TEST_PRESETS:-default asan tsan fuzz}; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 
 #include "Globals.h"
+#include "KvLog.h"
 #include "KvScreen.h"
 #include "KvSoundManager.h"
 #include "Settings.h"
@@ -12,6 +13,9 @@
 
 #include "engine/Director.h"
 #include "engine/Layer.h"
+#include "engine/LoadReport.h"
+
+#include <string>
 
 static AppDelegate::SceneFactory& firstSceneFactory()
 {
@@ -46,18 +50,28 @@ bool AppDelegate::applicationDidFinishLaunching()
     VeRevInit(768, 1024);
     director->setAnimationInterval(1.0 / 60.0);
     director->setPopupNotify(false);
-    InitGlobals();
     m_bLaunched = true;
+    // A game that cannot start (its message is already reported) runs no scene at all.
+    eng::clearLoadFailures();
+    if (!InitGlobals())
+        return false;
 
     eng::Scene* scene = nullptr;
     if (firstSceneFactory())
         scene = firstSceneFactory()();
-    if (!scene)
+    else
         scene = CreateDefaultFirstScene();
     if (!scene)
     {
-        KvReport("the first screen cannot be shown; its pictures or fonts are missing");
-        scene = eng::Scene::create();
+        // The first screen is built from files the game cannot do without (its fonts,
+        // backgrounds and sheets): a black window would say nothing, so the start stops
+        // naming what failed.
+        std::string why = eng::describeLoadFailures();
+        SetStartupError(why.empty() ? "the first screen cannot be built"
+                                    : "the first screen cannot be built: " + why);
+        KvReport("%s", GetStartupError());
+        g_bSafeToSaveData = false; // nothing was played: the saved game stays as it is
+        return false;
     }
     director->runWithScene(scene);
     return true;

@@ -20,7 +20,7 @@ public:
     virtual ~AppDelegate();
 
     // Starts the framework with the 768 by 1024 design, builds the game state and runs the
-    // first scene. Always true.
+    // first scene. false when the game cannot start (GetStartupError says why).
     bool applicationDidFinishLaunching();
     // Stops the frame loop, pauses all sound and, once start-up has finished, saves the game
     // (the backup only after the main file was written).

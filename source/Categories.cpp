@@ -19,15 +19,32 @@ static void CopyCut(char* dst, size_t dstSize, const std::string& src)
     std::snprintf(dst, dstSize, "%s", src.c_str());
 }
 
-// The whole file "dir/name" as text; "" when missing.
-static std::string ReadDataFile(const char* dir, const char* name)
+// The whole file "dir/name" as text; false with the reason when it cannot be read.
+static bool ReadDataFile(const char* dir, const char* name, std::string& text, std::string& why)
 {
-    char path[512];
-    std::snprintf(path, sizeof(path), "%s/%s", dir, name);
+    const std::string path = std::string(dir) + "/" + name;
     std::vector<unsigned char> data;
-    if (!eng::FileUtils::getInstance()->getFileData(path, data))
-        return std::string();
-    return std::string(data.begin(), data.end());
+    text.clear();
+    if (!eng::FileUtils::getInstance()->getFileData(path, data, &why))
+        return false;
+    text.assign(data.begin(), data.end());
+    return true;
+}
+
+// The decimal number at the start of text, kept within int (atoi would overflow).
+static int LeadingNumber(const std::string& text)
+{
+    long v = std::strtol(text.c_str(), nullptr, 10);
+    return v < -1000000 ? -1000000 : v > 1000000 ? 1000000 : static_cast<int>(v);
+}
+
+// A phrase the board can spell holds at least one letter.
+static bool HasLetter(const std::string& text)
+{
+    for (char c : text)
+        if (c >= 'A' && c <= 'Z')
+            return true;
+    return false;
 }
 
 // Non-empty lines; "\r\n" separates them when the text holds one anywhere, else "\n".
@@ -81,12 +98,22 @@ void CCategories::Clear()
     m_nNumCategories = 0;
 }
 
-void CCategories::Load()
+bool CCategories::Fail(const std::string& file, const std::string& reason)
+{
+    if (m_sLoadError.empty())
+        m_sLoadError = std::string(g_szAppDataDir) + "/" + file + ": " + reason;
+    return false;
+}
+
+bool CCategories::Load()
 {
     Clear();
-    std::string text = ReadDataFile(g_szAppDataDir, "categories.txt");
+    m_sLoadError.clear();
+    std::string text, why;
+    if (!ReadDataFile(g_szAppDataDir, "categories.txt", text, why))
+        return Fail("categories.txt", why);
     if (text.empty())
-        return;
+        return Fail("categories.txt", "the file is empty");
     for (const std::string& line : SplitLines(text))
     {
         if (m_nNumCategories >= kMaxCategories)
@@ -108,8 +135,12 @@ void CCategories::Load()
         c.nNumItems = 0;
         ++m_nNumCategories;
     }
+    if (m_nNumCategories == 0)
+        return Fail("categories.txt", "it lists no category");
+    bool ok = true;
     for (int i = 0; i < m_nNumCategories; ++i)
-        LoadCategory(i);
+        ok = LoadCategory(i) && ok;
+    return ok;
 }
 
 void CCategories::SplitPhrase(const char* text, char* line1Out, char* line2Out)
@@ -144,17 +175,17 @@ void CCategories::SplitPhrase(const char* text, char* line1Out, char* line2Out)
     std::snprintf(line2Out, kLineSize, "%s", text + split + 1);
 }
 
-void CCategories::LoadCategory(int index)
+bool CCategories::LoadCategory(int index)
 {
     if (index < 0 || index >= m_nNumCategories)
-        return;
+        return false;
     SCategory& c = m_categories[index];
     // A phrase file is a plain name inside the data directory.
     if (std::strchr(c.szFile, '/') || std::strchr(c.szFile, '\\'))
-        return;
-    std::string text = ReadDataFile(g_szAppDataDir, c.szFile);
-    if (text.empty())
-        return;
+        return Fail(c.szFile, "not a plain file name in the data folder");
+    std::string text, why;
+    if (!ReadDataFile(g_szAppDataDir, c.szFile, text, why))
+        return Fail(c.szFile, why);
     for (std::string& line : SplitLines(text))
     {
         if (c.nNumItems >= kMaxItems)
@@ -163,8 +194,10 @@ void CCategories::LoadCategory(int index)
         size_t comma = line.find(',');
         if (comma == std::string::npos)
             continue;
-        int number = std::atoi(line.substr(0, comma).c_str());
+        int number = LeadingNumber(line.substr(0, comma));
         std::string phrase = line.substr(comma + 1);
+        if (!HasLetter(phrase))
+            continue;
         char line1[kLineSize];
         char line2[kLineSize];
         SplitPhrase(phrase.c_str(), line1, line2);
@@ -180,6 +213,10 @@ void CCategories::LoadCategory(int index)
         }
         ++c.nNumItems;
     }
+    // A category without phrases would give puzzles with nothing to find.
+    if (c.nNumItems == 0)
+        return Fail(c.szFile, text.empty() ? "the file is empty" : "it holds no phrase");
+    return true;
 }
 
 void CCategories::GetItem(int category, int n, char* nameOut, char* line1Out, char* line2Out)

@@ -3,6 +3,8 @@
 // Main thread only.
 #pragma once
 
+#include <string>
+
 class CCategories
 {
 public:
@@ -28,8 +30,12 @@ public:
     static CCategories* GetInstance();
 
     // Reads "categories.txt", then every category's phrase file. Replaces earlier lists.
-    void Load();
-    void LoadCategory(int index);
+    // false when a list cannot be used (missing, unreadable, empty, or a phrase file with
+    // no phrase); GetLoadError then names the first such file and the reason, and the
+    // lists that could be read stay loaded.
+    bool Load();
+    bool LoadCategory(int index);
+    const std::string& GetLoadError() const { return m_sLoadError; }
     // Copies the display name and both lines of item n (mod the item count). Outputs need
     // 64, 48 and 48 bytes; untouched when nothing is loaded or the category has no items.
     void GetItem(int category, int n, char* nameOut, char* line1Out, char* line2Out);
@@ -49,7 +55,10 @@ private:
     CCategories() = default;
     void Clear();
 
+    bool Fail(const std::string& file, const std::string& reason);
+
     int m_nNumCategories = 0;
     int m_nLastIndex = -1;
+    std::string m_sLoadError;
     SCategory m_categories[kMaxCategories];
 };

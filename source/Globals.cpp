@@ -10,6 +10,7 @@
 #include "KvFile.h"
 #include "KvGameNetwork.h"
 #include "KvLog.h"
+#include "KvNotice.h"
 #include "KvUtils.h"
 #include "Rules.h"
 #include "Settings.h"
@@ -223,6 +224,12 @@ int SLevelInfo::GetAverageScore() const
 
 // --- start-up ---
 
+// Why the last InitGlobals could not finish; "" after a good start.
+static std::string s_startupError;
+// The longest name the game writes into the documents directory: the backup's side file.
+static const char* kLongestDocFileName = "backup_tquill1.dat.new";
+static const char* kNoticeFont = "futura_condensed_bold_white_24_shadow_black_2.fnt";
+
 static void InitLevelRecords()
 {
     int numCategories = CCategories::GetInstance()->GetNumCategories();
@@ -236,32 +243,6 @@ static void InitLevelRecords()
         }
         g_sLevelInfo[k * kLevelSlotsPerCategory].bUnlocked = true;
     }
-}
-
-static void SaveFresh()
-{
-    CSettings settings;
-    if (settings.SaveBinary(kSaveFileName))
-        settings.SaveBackup(kSaveFileName);
-}
-
-// Loads the saved game, else the backup (keeping the rejected file as "error.dat"), else
-// starts from defaults and writes a fresh file and backup.
-static void LoadSavedGame()
-{
-    CSettings settings;
-    if (settings.LoadBinary(kSaveFileName))
-        return;
-    char mainPath[CKvFile::kPathSize];
-    char errorPath[CKvFile::kPathSize];
-    CKvFile::GetFileWithDocPath(mainPath, kSaveFileName);
-    CKvFile::GetFileWithDocPath(errorPath, kErrorFileName);
-    if (CKvFile::Exists(mainPath))
-        CKvFile::copyFile(mainPath, errorPath);
-    if (settings.LoadBackup(kSaveFileName))
-        return;
-    ResetGlobalData(true);
-    SaveFresh();
 }
 
 // dst = base + tail [+ res], cut to the directory size.
@@ -316,8 +297,21 @@ void SetupBoardGeometry()
     g_nScaledTileHeight = g_nScaledTileWidth;
 }
 
+const char* GetStartupError()
+{
+    return s_startupError.c_str();
+}
+
+void SetStartupError(const std::string& text)
+{
+    s_startupError = text;
+}
+
 bool InitGlobals()
 {
+    s_startupError.clear();
+    g_bSafeToSaveData = false; // until this start has finished
+    CSettings::ResetLastSaveResult();
     // Service objects live from start-up to shutdown; a second call keeps them.
     if (!g_pGameNetwork)
     {
@@ -336,12 +330,26 @@ bool InitGlobals()
         g_pDataServer = new CDataServer();
 
     SetupAssetDirectories();
+    // Notices to the player (a save that failed) are written in the game's small print.
+    CKvNotice::SetFont((std::string(VeRev::g_szAppFontDir) + "/" + kNoticeFont).c_str());
 
     KvGetVersionString(g_szVersion, sizeof(g_szVersion));
     KvGetBuildString(g_szBuildVersion, sizeof(g_szBuildVersion));
 
-    CCategories::GetInstance()->Load();
+    // Every puzzle needs a phrase: without the phrase lists the game cannot be played.
+    CCategories* categories = CCategories::GetInstance();
+    const bool listed = categories->Load();
     InitLevelRecords();
+    if (!listed || categories->GetNumCategories() < kNumCategories)
+    {
+        s_startupError = "the phrase lists cannot be loaded: " +
+                         (listed ? std::string(g_szAppDataDir) + "/categories.txt lists " +
+                                       std::to_string(categories->GetNumCategories()) + " categories, not " +
+                                       std::to_string(kNumCategories)
+                                 : categories->GetLoadError());
+        KvReport("%s", s_startupError.c_str());
+        return false;
+    }
 
     for (bool& b : g_bCategoryUnlocked)
         b = false;
@@ -361,7 +369,18 @@ bool InitGlobals()
 
     KvGetOSVersion(&g_nOSMajor, &g_nOSMinor, &g_nOSRevision);
 
-    LoadSavedGame();
+    // A documents directory that cannot hold the saved game stops the start here, before
+    // anything is read or written.
+    if (!CKvFile::CheckDocPath(kLongestDocFileName, &s_startupError))
+    {
+        KvReport("%s", s_startupError.c_str());
+        return false;
+    }
+    if (!LoadGameAtStartUp(s_startupError))
+    {
+        KvReport("%s", s_startupError.c_str());
+        return false;
+    }
 
     SetupSoundMixer();
     LoadSounds();

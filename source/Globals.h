@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CKvSound;
 class CKvAnalytics;
@@ -150,8 +151,13 @@ extern const SAssetFile g_pPreloadAssetFiles[kMaxPreloadAssets];
 extern const char* const g_szLeaderboardIds[kNumCategorySlots];
 extern const SDesignPoint g_sBoosterMenuButtonPos[kNumBoosterTypes];
 
-// Builds the whole game state; always true. Needs no window and no audio device.
+// Builds the whole game state. Needs no window and no audio device. false when the game
+// cannot start (a documents directory that cannot be used); GetStartupError then says why,
+// naming the file or folder and the reason, and nothing has been saved.
 bool InitGlobals();
+const char* GetStartupError();
+// Records why the start cannot go on after InitGlobals (the first screen cannot be built).
+void SetStartupError(const std::string& text);
 // Puts every saved global back to its first-start value (keeps the daily-challenge
 // counter and the support id). The argument is not used.
 void ResetGlobalData(bool bAll);

@@ -133,13 +133,12 @@ void ParseLevelLayout(const char* text, size_t size)
 
 bool LoadLevel(int n)
 {
-    char name[CKvFile::kPathSize + 32];
-    char path[CKvFile::kPathSize];
+    char name[VeRev::kAssetDirSize + 32];
     std::snprintf(name, sizeof(name), "%s/levels/level_%03d.txt", VeRev::g_szAssetBaseDir, n);
-    CKvFile::GetFileWithResPath(path, name);
+    const std::string path = CKvFile::GetFileWithResPath(name);
 
     std::string text;
-    FILE* f = path[0] ? std::fopen(path, "r") : nullptr;
+    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
     if (f)
     {
         char chunk[4096];

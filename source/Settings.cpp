@@ -7,10 +7,15 @@
 #include "KvAnalytics.h"
 #include "KvFile.h"
 #include "KvGameNetwork.h"
+#include "KvLog.h"
+#include "KvNotice.h"
 #include "KvUtils.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +25,13 @@ static const char* kBackupPrefix = "backup_";
 static const char* kTempSuffix = ".new";
 static const int kMaxStoredLevels = kLevelSlotsPerCategory;
 static const unsigned kLevelEntrySize = kMaxPuzzlesPerLevel * 1 + kMaxPuzzlesPerLevel * 4;
+// Ranges of the values read from a file: the play adds to coins, boosters and scores, so a
+// damaged or hand-edited file must leave room above them.
+static const int kMaxSavedCoins = 999999999;
+static const int kMaxSavedBoosters = 99999;
+static const int kMaxSavedScore = 999999999;
+static const int kMaxVolume = 100;
+static const uint8_t kMaxStars = 3;
 
 static void PutLE32(unsigned char* p, uint32_t v)
 {
@@ -33,6 +45,46 @@ static uint32_t GetLE32(const unsigned char* p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// What a parse found beyond yes or no.
+struct SParseOutcome
+{
+    int version = 0;         // of the tag 0 record, 0 without one
+    bool unknownTag = false; // a tag above 40: a file of a newer version
+    const char* fault = "a record is cut short or out of range";
+};
+
+static bool ParsePayload(void* data, unsigned long size, SParseOutcome* outcome);
+
+// Reads exactly size bytes; false at an early end (errno 0) or a read error.
+static bool ReadFully(int fd, unsigned char* dst, size_t size)
+{
+    errno = 0;
+    while (size > 0)
+    {
+        const ssize_t got = ::read(fd, dst, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        dst += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// fopen(path, "wb") that never waits: a FIFO without a reader in the file's place fails at
+// once (ENXIO) instead of holding the game.
+static FILE* OpenForWriting(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f)
+        ::close(fd);
+    return f;
 }
 
 static bool FileExists(const char* path)
@@ -52,13 +104,35 @@ void GetBackupFileName(char* dst, unsigned dstSize, const char* name)
     std::snprintf(dst, dstSize, "%s%s", kBackupPrefix, name);
 }
 
-// Documents-directory paths of a saved game and of its backup copy.
-static void GetSavePaths(const char* name, char* mainPath, char* backupPath)
+std::vector<std::string> GetSavedGameFileNames()
 {
-    char backupName[CKvFile::kPathSize];
-    CKvFile::GetFileWithDocPath(mainPath, name);
-    GetBackupFileName(backupName, sizeof(backupName), name);
-    CKvFile::GetFileWithDocPath(backupPath, backupName);
+    const std::string main = kSaveFileName;
+    const std::string backup = kBackupPrefix + main;
+    return {main, backup, main + kTempSuffix, backup + kTempSuffix, kErrorFileName, "error_*"};
+}
+
+// The documents-directory paths a save or load works on. Built into kept strings, so once
+// they have grown to size, saving and loading allocate nothing.
+enum ESavePath
+{
+    kPathMain,
+    kPathMainTemp,
+    kPathBackup,
+    kPathBackupTemp,
+    kPathCount
+};
+
+static const std::string& SavePath(ESavePath which, const char* name)
+{
+    static std::string s_paths[kPathCount];
+    std::string& path = s_paths[which];
+    path.assign(CKvFile::GetDocPath());
+    if (which == kPathBackup || which == kPathBackupTemp)
+        path.append(kBackupPrefix);
+    path.append(name);
+    if (which == kPathMainTemp || which == kPathBackupTemp)
+        path.append(kTempSuffix);
+    return path;
 }
 
 const unsigned char* CSettings::GetDataBuffer()
@@ -197,32 +271,66 @@ bool CSettings::BuildPayload()
     return ok;
 }
 
+// Outcome of the last SaveBinary of this run: 1 saved, 0 failed, -1 none yet.
+static int s_nLastSaveResult = -1;
+
+// A save that did not reach the disk: named with its reason in the log, and a notice on the
+// screen, since the progress since the last good save is not kept.
+static bool SaveFailed(const char* step, const std::string& path, const char* reason)
+{
+    s_nLastSaveResult = 0;
+    KvReport("the game could not be saved: cannot %s %s: %s", step, path.c_str(), reason);
+    std::string notice = std::string("Your progress could not be saved (") + reason + ").";
+    CKvNotice::Post(notice.c_str());
+    return false;
+}
+
+int CSettings::GetLastSaveResult()
+{
+    return s_nLastSaveResult;
+}
+
+void CSettings::ResetLastSaveResult()
+{
+    s_nLastSaveResult = -1;
+}
+
 bool CSettings::SaveBinary(const char* name)
 {
-    if (!name || !BuildPayload())
+    if (!name)
         return false;
-
-    char path[CKvFile::kPathSize];
-    char tempPath[CKvFile::kPathSize + 8];
-    CKvFile::GetFileWithDocPath(path, name);
-    std::snprintf(tempPath, sizeof(tempPath), "%s%s", path, kTempSuffix);
+    const std::string& path = SavePath(kPathMain, name);
+    if (!BuildPayload())
+        return SaveFailed("build", path, "the game does not fit in the saved-game buffer");
+    const std::string& tempPath = SavePath(kPathMainTemp, name);
 
     // The new content goes to a side file that replaces the old one only once it is
     // completely on disk, so a save cut short never damages the file that is there.
-    FILE* f = std::fopen(tempPath, "wb");
+    FILE* f = OpenForWriting(tempPath);
     if (!f)
-        return false;
+        return SaveFailed("create", tempPath, std::strerror(errno));
     unsigned char crc[4];
     PutLE32(crc, VeRev::Crc32(s_dataBuffer, m_nLength));
     bool ok = std::fwrite(crc, 1, 4, f) == 4 && std::fwrite(s_dataBuffer, 1, m_nLength, f) == m_nLength;
     ok = ok && std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
-    if (std::fclose(f) != 0)
-        ok = false;
-    if (!ok || std::rename(tempPath, path) != 0)
+    int code = ok ? 0 : errno;
+    if (std::fclose(f) != 0 && ok)
     {
-        std::remove(tempPath);
-        return false;
+        ok = false;
+        code = errno;
     }
+    if (!ok)
+    {
+        std::remove(tempPath.c_str());
+        return SaveFailed("write", tempPath, std::strerror(code ? code : EIO));
+    }
+    if (std::rename(tempPath.c_str(), path.c_str()) != 0)
+    {
+        code = errno;
+        std::remove(tempPath.c_str());
+        return SaveFailed("replace", path, std::strerror(code));
+    }
+    s_nLastSaveResult = 1;
 
     if (g_pGameNetwork)
         g_pGameNetwork->SaveGameDataToCloud(name, s_dataBuffer, m_nLength);
@@ -233,90 +341,288 @@ bool CSettings::SaveBackup(const char* name)
 {
     if (!name)
         return false;
-    char mainPath[CKvFile::kPathSize];
-    char backupPath[CKvFile::kPathSize];
-    char tempPath[CKvFile::kPathSize + 8];
-    GetSavePaths(name, mainPath, backupPath);
-    if (!FileExists(mainPath))
+    const std::string& mainPath = SavePath(kPathMain, name);
+    const std::string& backupPath = SavePath(kPathBackup, name);
+    if (!FileExists(mainPath.c_str()))
         return false;
     // The copy goes to a side file first, so the previous backup stays whole until the new
-    // one is complete. The copy's result is not reported: the main file is already good.
-    std::snprintf(tempPath, sizeof(tempPath), "%s%s", backupPath, kTempSuffix);
-    if (CKvFile::copyFile(mainPath, tempPath) && std::rename(tempPath, backupPath) == 0)
+    // one is complete. The copy's result is not returned: the main file is already good;
+    // a backup left behind is only logged.
+    const std::string& tempPath = SavePath(kPathBackupTemp, name);
+    errno = 0;
+    if (CKvFile::copyFile(mainPath.c_str(), tempPath.c_str()) &&
+        std::rename(tempPath.c_str(), backupPath.c_str()) == 0)
         return true;
-    std::remove(tempPath);
+    const int code = errno ? errno : EIO;
+    std::remove(tempPath.c_str());
+    KvReport("the backup %s could not be refreshed: %s", backupPath.c_str(), std::strerror(code));
     return true;
+}
+
+bool CSettings::LoadFailed(ELoadResult result, const char* reason)
+{
+    m_eLoadResult = result;
+    m_sLoadError = reason;
+    return false;
 }
 
 bool CSettings::LoadBinary(const char* name)
 {
     InitDataBuffer();
+    m_eLoadResult = kLoadMissing;
+    m_sLoadError.clear();
     if (!name)
         return false;
-    char path[CKvFile::kPathSize];
-    CKvFile::GetFileWithDocPath(path, name);
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-
-    long fileSize = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        fileSize = std::ftell(f);
-    if (fileSize < 0 || std::fseek(f, 0, SEEK_SET) != 0)
+    // Opened without blocking and checked before any read: a FIFO or a device in the file's
+    // place must not hang the start, and a directory is no saved game.
+    const int fd = ::open(SavePath(kPathMain, name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? false : LoadFailed(kLoadUnusable, std::strerror(errno));
+    struct FdCloser
     {
-        std::fclose(f);
-        return false;
-    }
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return LoadFailed(kLoadUnusable, std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        return LoadFailed(kLoadUnusable, std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return LoadFailed(kLoadUnusable, "not a regular file");
+    const off_t fileSize = st.st_size;
     m_nCapacity = fileSize > 0xFFFFFFFFL ? 0xFFFFFFFFu : static_cast<uint32_t>(fileSize);
+    if (fileSize < 4)
+        return LoadFailed(kLoadUnusable, "shorter than its checksum");
+    const off_t payloadSize = fileSize - 4;
+    if (payloadSize > static_cast<off_t>(kSaveBufferSize))
+        return LoadFailed(kLoadUnusable, "larger than a saved game can be");
 
     unsigned char stored[4];
-    if (std::fread(stored, 1, 4, f) != 4)
-    {
-        std::fclose(f);
-        return false;
-    }
-    const long payloadSize = fileSize - 4;
-    if (payloadSize > static_cast<long>(kSaveBufferSize))
-    {
-        std::fclose(f);
-        return false;
-    }
     const size_t payload = static_cast<size_t>(payloadSize);
-    if (std::fread(s_dataBuffer, 1, payload, f) != payload)
+    if (!ReadFully(fd, stored, 4) || !ReadFully(fd, s_dataBuffer, payload))
     {
-        std::fclose(f);
         if (g_pAnalytics)
             g_pAnalytics->logEvent("ErrorLoadBinary_Buffer_Size_Mismatch");
-        return false;
+        return LoadFailed(kLoadUnusable, errno ? std::strerror(errno) : "shorter than its size said");
     }
     if (VeRev::Crc32(s_dataBuffer, static_cast<unsigned>(payload)) != GetLE32(stored))
-    {
-        std::fclose(f);
-        return false;
-    }
+        return LoadFailed(kLoadUnusable, "its checksum does not match");
     m_nLength = static_cast<uint32_t>(payload);
-    bool parsed = ParseLoadBuffer(s_dataBuffer, payload);
-    std::fclose(f);
-    return parsed;
+    SParseOutcome outcome;
+    const bool parsed = ParsePayload(s_dataBuffer, payload, &outcome);
+    // A file whose checksum holds but which speaks of more than this version knows was
+    // written by a newer game: it is not damaged, only beyond us.
+    if (outcome.unknownTag || outcome.version > kSaveFileVersion)
+        return LoadFailed(kLoadNewer, "written by a newer version of the game");
+    if (!parsed)
+        return LoadFailed(kLoadUnusable, outcome.fault);
+    m_eLoadResult = kLoadOk;
+    return true;
 }
 
 bool CSettings::LoadBackup(const char* name)
 {
     if (!name)
         return false;
-    char mainPath[CKvFile::kPathSize];
-    char backupPath[CKvFile::kPathSize];
-    GetSavePaths(name, mainPath, backupPath);
-    if (!FileExists(backupPath))
+    const std::string& mainPath = SavePath(kPathMain, name);
+    const std::string& backupPath = SavePath(kPathBackup, name);
+    if (!FileExists(backupPath.c_str()))
         return false;
-    std::remove(mainPath);
-    if (CKvFile::copyFile(backupPath, mainPath))
+    std::remove(mainPath.c_str());
+    if (CKvFile::copyFile(backupPath.c_str(), mainPath.c_str()))
         return LoadBinary(name);
     // The copy failed (a full disk): read the backup where it is rather than lose it to a
     // reset, which would then overwrite it with a fresh game.
-    char backupName[CKvFile::kPathSize];
-    GetBackupFileName(backupName, sizeof(backupName), name);
-    return LoadBinary(backupName);
+    const std::string backupName = std::string(kBackupPrefix) + name;
+    return LoadBinary(backupName.c_str());
+}
+
+// --- start-up ---
+
+namespace
+{
+
+// Every global a parse may write, so that values read from a rejected file can be undone
+// before the backup is read (the backup holds fewer levels than a damaged file may claim).
+struct SSavedGlobals
+{
+    int nNumCoins, nNumLives, nVolumeSfx, nVolumeMusic, nDailyChallengeSolved, nDataBuildNum, nLastNewsNum;
+    uint32_t dwNextLifeTime, dwLastChallengeTime, dwRatePopupTime, dwCheckForUpdateTime;
+    bool bMuteAudio, bMuteMusic, bFirstTimeHelpShown, bFirstTimeBoosterShown;
+    int nBoosterCounts[kNumBoosterTypes];
+    bool bSeenTutorial[kNumTutorials];
+    bool bCategoryUnlocked[kNumCategories];
+    bool bNewCategory[kNumCategorySlots];
+    SLevelInfo levels[kNumLevelRecords];
+    char szSupportGUID[sizeof(g_szSupportGUID)];
+
+    // Copies this record from the globals (capture) or back into them (restore).
+    void Transfer(bool restore)
+    {
+        auto value = [restore](auto& kept, auto& global)
+        {
+            if (restore)
+                global = kept;
+            else
+                kept = global;
+        };
+        auto block = [restore](void* kept, void* global, size_t size)
+        { std::memcpy(restore ? global : kept, restore ? kept : global, size); };
+        value(nNumCoins, g_nNumCoins), value(nNumLives, g_nNumLives), value(nVolumeSfx, g_nVolumeSfx);
+        value(nVolumeMusic, g_nVolumeMusic), value(nDailyChallengeSolved, g_nDailyChallengeSolved);
+        value(nDataBuildNum, g_nDataBuildNum), value(nLastNewsNum, g_nLastNewsNum);
+        value(dwNextLifeTime, g_dwNextLifeTime), value(dwLastChallengeTime, g_dwLastChallengeTime);
+        value(dwRatePopupTime, g_dwRatePopupTime), value(dwCheckForUpdateTime, g_dwCheckForUpdateTime);
+        value(bMuteAudio, g_bMuteAudio), value(bMuteMusic, g_bMuteMusic);
+        value(bFirstTimeHelpShown, g_bFirstTimeHelpShown),
+            value(bFirstTimeBoosterShown, g_bFirstTimeBoosterShown);
+        block(nBoosterCounts, g_nBoosterCounts, sizeof(nBoosterCounts));
+        block(bSeenTutorial, g_bSeenTutorial, sizeof(bSeenTutorial));
+        block(bCategoryUnlocked, g_bCategoryUnlocked, sizeof(bCategoryUnlocked));
+        block(bNewCategory, g_bNewCategory, sizeof(bNewCategory));
+        block(levels, g_sLevelInfo, sizeof(levels));
+        block(szSupportGUID, g_szSupportGUID, sizeof(szSupportGUID));
+    }
+};
+
+SSavedGlobals s_startDefaults;
+
+bool PathTaken(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// "error_N.dat" for the first N from 1 that names nothing yet; "" when all 999 are taken.
+std::string FreeNumberedErrorPath()
+{
+    const std::string base = CKvFile::GetFileWithDocPath(kErrorFileName);
+    const std::string stem = base.substr(0, base.size() - 4); // without ".dat"
+    for (int n = 1; n <= 999; ++n)
+    {
+        std::string candidate = stem + "_" + std::to_string(n) + ".dat";
+        if (!PathTaken(candidate))
+            return candidate;
+    }
+    return std::string();
+}
+
+// Moves path aside without copying (so a full disk cannot stop it) and without replacing
+// anything: to "error.dat" when asked (an earlier "error.dat" first moves to a numbered
+// name), else to a numbered name. The name it got goes into keptAs.
+bool MoveAside(const std::string& path, bool asErrorDat, std::string& keptAs, std::string& error)
+{
+    const std::string errorDat = CKvFile::GetFileWithDocPath(kErrorFileName);
+    std::string target = asErrorDat ? errorDat : FreeNumberedErrorPath();
+    if (asErrorDat && PathTaken(errorDat))
+    {
+        const std::string older = FreeNumberedErrorPath();
+        if (older.empty() || std::rename(errorDat.c_str(), older.c_str()) != 0)
+            target = FreeNumberedErrorPath(); // error.dat stays; this file takes a number
+    }
+    if (target.empty())
+    {
+        error = "cannot set aside " + path + ": error.dat and error_1.dat to error_999.dat are all taken";
+        return false;
+    }
+    if (std::rename(path.c_str(), target.c_str()) != 0)
+    {
+        error = "cannot set aside " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    keptAs = target.substr(target.rfind('/') + 1);
+    return true;
+}
+
+std::string NewerVersionMessage(const std::string& path)
+{
+    return "the saved game " + path +
+           " was written by a newer version of Tilequill; this version cannot read it and leaves it as it "
+           "is. Start the newer version, or move the file away to start a new game.";
+}
+
+} // namespace
+
+void CSettings::RememberStartDefaults()
+{
+    s_startDefaults.Transfer(false);
+}
+
+bool LoadGameAtStartUp(std::string& error)
+{
+    const std::string mainPath = CKvFile::GetFileWithDocPath(kSaveFileName);
+    const std::string backupPath =
+        CKvFile::GetFileWithDocPath((std::string(kBackupPrefix) + kSaveFileName).c_str());
+    CSettings::RememberStartDefaults();
+
+    CSettings settings;
+    if (settings.LoadBinary(kSaveFileName))
+        return true;
+    std::string notice;
+    if (settings.GetLoadResult() == CSettings::kLoadNewer)
+    {
+        error = NewerVersionMessage(mainPath);
+        return false;
+    }
+    if (settings.GetLoadResult() == CSettings::kLoadUnusable)
+    {
+        // Kept for inspection before anything new is written in its place.
+        std::string keptAs;
+        const std::string& reason = settings.GetLoadError();
+        if (!MoveAside(mainPath, true, keptAs, error))
+        {
+            error = "the saved game " + mainPath + " cannot be used (" + reason + ") and " + error;
+            return false;
+        }
+        KvReport("the saved game %s cannot be used (%s); it was kept as %s", mainPath.c_str(), reason.c_str(),
+                 keptAs.c_str());
+        notice = "Your saved game could not be read; it was kept as " + keptAs + ".";
+    }
+    // Nothing of a rejected file stays applied.
+    s_startDefaults.Transfer(true);
+
+    const bool backupThere = PathTaken(backupPath);
+    CSettings backup;
+    if (backup.LoadBackup(kSaveFileName))
+    {
+        if (!notice.empty())
+            CKvNotice::Post((notice + " The backup copy was loaded.").c_str());
+        return true;
+    }
+    if (backupThere)
+    {
+        // The copy made in the main file's place is only a copy of the backup: drop it.
+        // (A backup that is no regular file is not even read: no result, no reason.)
+        const CSettings::ELoadResult result = backup.GetLoadResult();
+        const std::string reason =
+            backup.GetLoadError().empty() ? "not a regular file" : backup.GetLoadError();
+        std::remove(mainPath.c_str());
+        if (result == CSettings::kLoadNewer)
+        {
+            error = NewerVersionMessage(backupPath);
+            return false;
+        }
+        std::string keptAs;
+        if (!MoveAside(backupPath, false, keptAs, error))
+        {
+            error = "the backup " + backupPath + " cannot be used (" + reason + ") and " + error;
+            return false;
+        }
+        KvReport("the backup %s cannot be used (%s); it was kept as %s", backupPath.c_str(), reason.c_str(),
+                 keptAs.c_str());
+        if (notice.empty())
+            notice = "Your saved game could not be read.";
+        notice += " Its backup was kept as " + keptAs + ".";
+    }
+    s_startDefaults.Transfer(true);
+    ResetGlobalData(true);
+    if (!notice.empty())
+        CKvNotice::Post((notice + " A new game was started.").c_str());
+    CSettings fresh;
+    if (fresh.SaveBinary(kSaveFileName))
+        fresh.SaveBackup(kSaveFileName);
+    return true;
 }
 
 void CSettings::LoadFromCloud()
@@ -378,9 +684,12 @@ bool ReadCategory(Reader& r, int category, int fileVersion, bool dailyCounter)
     for (int i = 0; i < n; ++i)
     {
         for (int p = 0; p < kMaxPuzzlesPerLevel; ++p)
-            levels[i].nStars[p] = *r.p++;
+        {
+            const uint8_t stars = *r.p++;
+            levels[i].nStars[p] = stars > kMaxStars ? kMaxStars : stars;
+        }
         for (int p = 0; p < kMaxPuzzlesPerLevel; ++p)
-            levels[i].nScores[p] = r.I32();
+            levels[i].nScores[p] = KvClamp(r.I32(), 0, kMaxSavedScore);
         levels[i].bUnlocked = true;
     }
     if (n == 0)
@@ -394,8 +703,11 @@ bool ReadCategory(Reader& r, int category, int fileVersion, bool dailyCounter)
 
 } // namespace
 
-bool ParseLoadBuffer(void* data, unsigned long size)
+static bool ParsePayload(void* data, unsigned long size, SParseOutcome* outcome)
 {
+    SParseOutcome unused;
+    SParseOutcome& out = outcome ? *outcome : unused;
+    out = SParseOutcome();
     for (bool& b : g_bNewCategory)
         b = false;
     g_bNewCategory[13] = true;
@@ -410,7 +722,11 @@ bool ParseLoadBuffer(void* data, unsigned long size)
             return false;
         uint32_t tag = r.U32();
         if (tag > eDataTag_Last)
+        {
+            out.unknownTag = true;
+            out.fault = "it holds a record this version does not know";
             return false;
+        }
         switch (tag)
         {
         case eDataTag_Category13:
@@ -445,7 +761,7 @@ bool ParseLoadBuffer(void* data, unsigned long size)
             int32_t count = r.I32();
             if (index >= static_cast<uint32_t>(kNumBoosterTypes))
                 return false;
-            g_nBoosterCounts[index] = count;
+            g_nBoosterCounts[index] = KvClamp(count, 0, kMaxSavedBoosters);
             continue;
         }
         case eDataTag_SeenTutorial:
@@ -502,19 +818,23 @@ bool ParseLoadBuffer(void* data, unsigned long size)
         {
         case eDataTag_Version:
             version = static_cast<int32_t>(value);
+            out.version = version;
             break;
         case eDataTag_VolumeSfx:
-            g_nVolumeSfx = static_cast<int32_t>(value);
+            g_nVolumeSfx = KvClamp(static_cast<int32_t>(value), 0, kMaxVolume);
             break;
         case eDataTag_VolumeMusic:
-            g_nVolumeMusic = static_cast<int32_t>(value);
+            g_nVolumeMusic = KvClamp(static_cast<int32_t>(value), 0, kMaxVolume);
             break;
         case eDataTag_EndMarker:
             if (value != kSaveEndMarker)
+            {
+                out.fault = "its end marker is wrong";
                 return false;
+            }
             break;
         case eDataTag_NumCoins:
-            g_nNumCoins = static_cast<int32_t>(value);
+            g_nNumCoins = KvClamp(static_cast<int32_t>(value), 0, kMaxSavedCoins);
             break;
         case eDataTag_LastChallengeTime:
             g_dwLastChallengeTime = value;
@@ -526,10 +846,10 @@ bool ParseLoadBuffer(void* data, unsigned long size)
             g_dwNextLifeTime = value;
             break;
         case eDataTag_NumLives:
-            g_nNumLives = static_cast<int32_t>(value);
+            g_nNumLives = KvClamp(static_cast<int32_t>(value), 0, kMaxLives);
             break;
         case eDataTag_DailyChallengeSolved:
-            g_nDailyChallengeSolved = static_cast<int32_t>(value);
+            g_nDailyChallengeSolved = KvClamp(static_cast<int32_t>(value), 0, g_nMaxLevelPerCategory[0]);
             break;
         case eDataTag_DataBuildNum:
             g_nDataBuildNum = static_cast<int32_t>(value);
@@ -545,4 +865,9 @@ bool ParseLoadBuffer(void* data, unsigned long size)
         }
     }
     return r.p == r.end;
+}
+
+bool ParseLoadBuffer(void* data, unsigned long size)
+{
+    return ParsePayload(data, size, nullptr);
 }

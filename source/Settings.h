@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 enum eDataTag : uint32_t
 {
@@ -58,14 +60,36 @@ public:
     bool AppendTagData(eDataTag tag, const void* data, unsigned size);
 
     // Builds the payload and writes documents-directory file name. The file is replaced only
-    // once the new content is completely on disk.
+    // once the new content is completely on disk; a failure leaves the old file as it was.
     bool SaveBinary(const char* name);
-    // Copies that file to "backup_" + name.
+    // Copies that file to "backup_" + name. A copy that fails is logged; the result stays true
+    // (the main file is good).
     bool SaveBackup(const char* name);
-    // Reads, checks and parses documents-directory file name.
+    // Outcome of the last SaveBinary of this run: 1 saved, 0 failed (logged with its reason
+    // and shown to the player as a notice), -1 none yet. InitGlobals starts it afresh.
+    static int GetLastSaveResult();
+    static void ResetLastSaveResult();
+    // What the last LoadBinary found: loaded; no such file; a file that cannot be used (not a
+    // regular file, unreadable, damaged); a sound file from a newer version of the game.
+    enum ELoadResult
+    {
+        kLoadOk,
+        kLoadMissing,
+        kLoadUnusable,
+        kLoadNewer
+    };
+    // Reads, checks and parses documents-directory file name. Never blocks: a FIFO or device
+    // in the file's place is refused before it is read.
     bool LoadBinary(const char* name);
+    ELoadResult GetLoadResult() const { return m_eLoadResult; }
+    // Why the file could not be used; "" after a load or when there was no file.
+    const std::string& GetLoadError() const { return m_sLoadError; }
     // Puts the backup in place of the main file and loads it.
     bool LoadBackup(const char* name);
+
+    // The globals as start-up set them before reading the saved game; a rejected file's
+    // values are undone to these.
+    static void RememberStartDefaults();
 
     static void LoadFromCloud();
     static bool LoadFromCloudCallback(void* data, unsigned long size);
@@ -83,12 +107,27 @@ private:
     bool AppendIndexed(eDataTag tag, int32_t index, const void* value, unsigned size);
     bool AppendCategory(eDataTag tag, int category);
 
+    bool LoadFailed(ELoadResult result, const char* reason);
+
     uint32_t m_nCapacity = 0;
     uint32_t m_nLength = 0;
+    ELoadResult m_eLoadResult = kLoadMissing;
+    std::string m_sLoadError;
 };
+
+// Start-up: loads the saved game, else its backup, else starts a new game and saves it. A file
+// that cannot be used (damaged, unreadable, not a regular file) is moved aside before anything
+// is written in its place: the main file to "error.dat" (an earlier one moves on to
+// "error_N.dat"), a backup to "error_N.dat"; values read from it are undone. A file from a
+// newer version is never touched: false, with error saying so. The player is told once, by a
+// notice, when a file had to be set aside.
+bool LoadGameAtStartUp(std::string& error);
 
 // Applies a payload (without its checksum) to the globals; false for a malformed payload.
 // Values read before a fault stay applied.
 bool ParseLoadBuffer(void* data, unsigned long size);
 // Backup file name for a saved-game name ("backup_" + name).
 void GetBackupFileName(char* dst, unsigned dstSize, const char* name);
+// Every name the saved game, its backup, their side files and the kept rejected files take in
+// the documents directory; "error_*" stands for the numbered copies.
+std::vector<std::string> GetSavedGameFileNames();

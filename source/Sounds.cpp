@@ -23,14 +23,10 @@ void LoadSounds()
     CKvSoundManager* manager = CKvSoundManager::SharedSoundManager();
     for (int i = 0; i < kNumCommonSounds; ++i)
     {
-        char name[CKvFile::kPathSize + 64];
-        char path[CKvFile::kPathSize];
-        int n = std::snprintf(name, sizeof(name), "%s/%s", VeRev::g_szAppSoundDir, g_szCommonSounds[i]);
-        path[0] = '\0';
-        if (n > 0 && static_cast<size_t>(n) < sizeof(name))
-            CKvFile::GetFileWithResPath(path, name, sizeof(path));
+        const std::string name = std::string(VeRev::g_szAppSoundDir) + "/" + g_szCommonSounds[i];
+        const std::string path = CKvFile::GetFileWithResPath(name.c_str());
         // Sound 0 is the streamed background music; the rest are effects.
-        g_pSoundList[i] = path[0] ? manager->Create(path, i == 0) : nullptr;
+        g_pSoundList[i] = path.empty() ? nullptr : manager->Create(path.c_str(), i == 0);
     }
 }
 

@@ -5,94 +5,118 @@
 #include "engine/FileUtils.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 int CKvFile::g_nSizeOfLong = 4;
 
-static char s_szDocPath[CKvFile::kPathSize];
-static char s_szDownloadPath[CKvFile::kPathSize];
-static char s_szCachePath[CKvFile::kPathSize];
+static std::string s_docPath;
+static std::string s_downloadPath;
+static std::string s_cachePath;
 
-static void CopyBounded(char* dst, size_t dstSize, const char* src)
+// dst = text when it fits in dstSize bytes with its zero; else dst "" and null.
+static char* CopyChecked(char* dst, size_t dstSize, const std::string& text)
 {
     if (!dst || dstSize == 0)
-        return;
-    std::snprintf(dst, dstSize, "%s", src ? src : "");
-}
-
-static char* JoinBounded(char* dst, size_t dstSize, const char* dir, const char* name)
-{
-    if (dst && dstSize > 0)
-        std::snprintf(dst, dstSize, "%s%s", dir, name ? name : "");
+        return nullptr;
+    if (text.size() >= dstSize)
+    {
+        dst[0] = '\0';
+        return nullptr;
+    }
+    std::memcpy(dst, text.c_str(), text.size() + 1);
     return dst;
 }
 
 const char* CKvFile::GetDocPath()
 {
-    if (s_szDocPath[0] == '\0')
-        CopyBounded(s_szDocPath, sizeof(s_szDocPath),
-                    eng::FileUtils::getInstance()->getWritablePath().c_str());
-    return s_szDocPath;
+    if (s_docPath.empty())
+        s_docPath = eng::FileUtils::getInstance()->getWritablePath();
+    return s_docPath.c_str();
+}
+
+std::string CKvFile::GetFileWithDocPath(const char* name)
+{
+    return std::string(GetDocPath()) + (name ? name : "");
 }
 
 char* CKvFile::GetFileWithDocPath(char* dst, const char* name, size_t dstSize)
 {
-    return JoinBounded(dst, dstSize, GetDocPath(), name);
+    return CopyChecked(dst, dstSize, GetFileWithDocPath(name));
 }
 
 const char* CKvFile::GetDownloadContentPath()
 {
     // A folder of its own, so no name a server gives can reach the saved game, the log or
-    // the analytics journal beside it. A documents path too long to hold it gives "", which
-    // every download refuses.
-    if (s_szDownloadPath[0] == '\0')
-    {
-        const std::string path = std::string(GetDocPath()) + kDownloadFolder;
-        if (path.size() < sizeof(s_szDownloadPath))
-            CopyBounded(s_szDownloadPath, sizeof(s_szDownloadPath), path.c_str());
-    }
-    return s_szDownloadPath;
+    // the analytics journal beside it.
+    if (s_downloadPath.empty())
+        s_downloadPath = std::string(GetDocPath()) + kDownloadFolder;
+    return s_downloadPath.c_str();
+}
+
+std::string CKvFile::GetFileWithDownloadContentPath(const char* name)
+{
+    return std::string(GetDownloadContentPath()) + (name ? name : "");
 }
 
 char* CKvFile::GetFileWithDownloadContentPath(char* dst, const char* name, size_t dstSize)
 {
-    return JoinBounded(dst, dstSize, GetDownloadContentPath(), name);
+    return CopyChecked(dst, dstSize, GetFileWithDownloadContentPath(name));
 }
 
 const char* CKvFile::GetCachePath()
 {
-    if (s_szCachePath[0] == '\0')
+    if (s_cachePath.empty())
     {
-        std::string dir;
         const char* xdg = std::getenv("XDG_CACHE_HOME");
         const char* home = std::getenv("HOME");
         if (xdg && xdg[0] == '/')
-            dir = std::string(xdg) + "/tilequill/";
+            s_cachePath = std::string(xdg) + "/tilequill/";
         else if (home && *home)
-            dir = std::string(home) + "/.cache/tilequill/";
+            s_cachePath = std::string(home) + "/.cache/tilequill/";
         else
-            dir = "/tmp/tilequill/";
-        CopyBounded(s_szCachePath, sizeof(s_szCachePath), dir.c_str());
+            s_cachePath = "/tmp/tilequill/";
     }
-    return s_szCachePath;
+    return s_cachePath.c_str();
+}
+
+std::string CKvFile::GetFileWithResPath(const char* name)
+{
+    return eng::FileUtils::getInstance()->fullPathForFilename(name ? name : "");
 }
 
 char* CKvFile::GetFileWithResPath(char* dst, const char* name, size_t dstSize)
 {
-    std::string full = eng::FileUtils::getInstance()->fullPathForFilename(name ? name : "");
-    CopyBounded(dst, dstSize, full.c_str());
-    return dst;
+    return CopyChecked(dst, dstSize, GetFileWithResPath(name));
+}
+
+bool CKvFile::CheckDocPath(const char* longestName, std::string* error)
+{
+    const std::string dir = GetDocPath();
+    auto fail = [&](int code)
+    {
+        if (error)
+            *error = "cannot use the data folder " + dir + ": " + std::strerror(code);
+        return false;
+    };
+    if (dir.size() + std::strlen(longestName ? longestName : "") >= PATH_MAX)
+        return fail(ENAMETOOLONG);
+    if (!CreatePath(dir.c_str()))
+        return fail(errno);
+    return true;
 }
 
 void CKvFile::ResetPaths()
 {
-    s_szDocPath[0] = '\0';
-    s_szDownloadPath[0] = '\0';
-    s_szCachePath[0] = '\0';
+    s_docPath.clear();
+    s_downloadPath.clear();
+    s_cachePath.clear();
 }
 
 bool CKvFile::Exists(const char* path)
@@ -107,10 +131,16 @@ bool CKvFile::copyFile(const char* src, const char* dst)
     FILE* in = std::fopen(src, "rb");
     if (!in)
         return false;
-    FILE* out = std::fopen(dst, "wb");
+    // Never waits on a FIFO in the destination's place: without a reader it fails at once.
+    const int fd = ::open(dst, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!out)
     {
+        const int code = errno;
+        if (fd >= 0)
+            ::close(fd);
         std::fclose(in);
+        errno = code;
         return false;
     }
     const size_t kChunk = 8192;
@@ -157,30 +187,29 @@ bool CKvFile::CreateDir(const char* path)
         return false;
     if (::mkdir(path, 0755) == 0)
         return true;
+    if (errno != EEXIST)
+        return false;
     struct stat st;
-    return errno == EEXIST && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    errno = ENOTDIR; // something else holds the name: say so rather than "exists"
+    return false;
 }
 
 bool CKvFile::CreatePath(const char* path)
 {
     if (!path)
         return false;
-    char work[kPathSize];
-    CopyBounded(work, sizeof(work), path);
-    for (char* p = work; *p; ++p)
+    const std::string work = path;
+    for (size_t i = 1; i < work.size(); ++i)
     {
-        if (*p != '/')
-            continue;
         // Only a separator that ends a non-empty component makes a prefix to create.
-        if (p == work || p[-1] == '/')
+        if (work[i] != '/' || work[i - 1] == '/')
             continue;
-        *p = '\0';
-        bool ok = CreateDir(work);
-        *p = '/';
-        if (!ok)
+        if (!CreateDir(work.substr(0, i).c_str()))
             return false;
     }
-    return CreateDir(work);
+    return CreateDir(path);
 }
 
 const char* CKvFile::GetExt(const char* path)

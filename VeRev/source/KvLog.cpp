@@ -5,9 +5,11 @@
 
 #include "KvFile.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 namespace VeRev
 {
@@ -30,6 +32,16 @@ static struct tm LocalNow()
     struct tm local;
     localtime_r(&now, &local);
     return local;
+}
+
+// "kv_log_YYYY_MM_DD.txt" of the local date.
+static std::string DayLogFileName()
+{
+    struct tm local = LocalNow();
+    char name[64];
+    std::snprintf(name, sizeof(name), "%s_%4d_%02d_%02d.txt", "kv_log", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday);
+    return name;
 }
 
 static void NoteLineState(const char* text)
@@ -121,21 +133,11 @@ void DebugShutdown()
 
 FILE* OpenLogFile(const char* name)
 {
-    char path[CKvFile::kPathSize];
     if (name)
-    {
-        CKvFile::GetFileWithDocPath(path, name);
-        return std::fopen(path, "a");
-    }
+        return std::fopen(CKvFile::GetFileWithDocPath(name).c_str(), "a");
     if (!VeRev::g_hDefaultLogFile)
-    {
-        struct tm local = LocalNow();
-        char fileName[64];
-        std::snprintf(fileName, sizeof(fileName), "%s_%4d_%02d_%02d.txt", "kv_log", local.tm_year + 1900,
-                      local.tm_mon + 1, local.tm_mday);
-        CKvFile::GetFileWithDocPath(path, fileName);
-        VeRev::g_hDefaultLogFile = std::fopen(path, "a");
-    }
+        VeRev::g_hDefaultLogFile =
+            std::fopen(CKvFile::GetFileWithDocPath(DayLogFileName().c_str()).c_str(), "a");
     return VeRev::g_hDefaultLogFile;
 }
 
@@ -170,22 +172,6 @@ void DebugLogError(const char* format, ...)
     KV_LOG_BODY(VeRev::kLogError, "[ERROR] ");
 }
 
-void KvReportV(const char* format, va_list args)
-{
-    char line[1024];
-    std::vsnprintf(line, sizeof(line), format, args);
-    std::fprintf(stderr, "tilequill: %s\n", line);
-    DebugLogError("%s\n", line);
-}
-
-void KvReport(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    KvReportV(format, args);
-    va_end(args);
-}
-
 void DebugLogChannel(int channel, const char* format, ...)
 {
     if (channel < 0 || channel > 7 || !(VeRev::g_nLogLevel & (VeRev::kLogChannel0 << channel)))
@@ -203,6 +189,43 @@ void DebugLogToFile(const char* file, const char* format, ...)
     va_list args;
     va_start(args, format);
     FormatAndOutput(nullptr, format, args, file);
+    va_end(args);
+}
+
+void KvReportV(const char* format, va_list args)
+{
+    // Whole, however long: these lines name paths, and a cut path names the wrong file.
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
+    std::string message(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0)
+        std::vsnprintf(&message[0], message.size() + 1, format, again);
+    va_end(again);
+    const char* text = message.c_str();
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text);
+
+    // Written as a line of its own, after whatever the log held, without disturbing the
+    // line state of the masked lines.
+    if (FILE* f = VeRev::g_hDefaultLogFile)
+    {
+        std::fprintf(f, "%s[ERROR] %s\n", s_lastChar == '\n' ? "" : "\n", text);
+        std::fflush(f);
+        s_lastChar = '\n';
+        s_bLineStart = true;
+    }
+    else if (FILE* day = std::fopen(CKvFile::GetFileWithDocPath(DayLogFileName().c_str()).c_str(), "a"))
+    {
+        std::fprintf(day, "[ERROR] %s\n", text);
+        std::fclose(day);
+    }
+}
+
+void KvReport(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    KvReportV(format, args);
     va_end(args);
 }
 

@@ -47,8 +47,10 @@ void DebugLogChannel(int channel, const char* format, ...) __attribute__((format
 // Writes to the named file in the documents directory whatever the mask.
 void DebugLogToFile(const char* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// A problem the player or maintainer must hear of (a file that cannot be read, a feature
-// that is not available): "tilequill: ..." on standard error and an error line in the log.
+// A problem the player or maintainer must hear of (a file that cannot be read or written,
+// content that cannot be loaded, a feature that is not available): one line on stderr after
+// the program's name, and an [ERROR] line in the day's log file whatever the mask. The text
+// names the file and the reason.
 void KvReport(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void KvReportV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 

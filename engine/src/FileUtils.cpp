@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,16 +173,24 @@ bool FileUtils::isFileExist(const std::string& path) const
     return !fullPathForFilename(path).empty();
 }
 
-bool FileUtils::getFileData(const std::string& path, std::vector<unsigned char>& out) const
+bool FileUtils::getFileData(const std::string& path, std::vector<unsigned char>& out,
+                            std::string* error) const
 {
     out.clear();
+    auto fail = [error](const std::string& reason)
+    {
+        if (error)
+            *error = reason;
+        return false;
+    };
     std::string full = fullPathForFilename(path);
     if (full.empty())
-        return false;
+        return fail(isAbsolutePath(path) && isDirectory(path) ? "it is a folder" : "no such file");
     FILE* f = std::fopen(full.c_str(), "rb");
     if (!f)
-        return false;
+        return fail(std::strerror(errno));
     bool ok = true;
+    int code = 0;
     unsigned char buf[16384];
     for (;;)
     {
@@ -190,13 +199,17 @@ bool FileUtils::getFileData(const std::string& path, std::vector<unsigned char>&
         if (n < sizeof(buf))
         {
             ok = !std::ferror(f);
+            code = errno;
             break;
         }
     }
     std::fclose(f);
     if (!ok)
+    {
         out.clear();
-    return ok;
+        return fail(std::strerror(code ? code : EIO));
+    }
+    return true;
 }
 
 bool FileUtils::createDirectories(const std::string& dir)

@@ -14,9 +14,6 @@ namespace detail
 unsigned liveRendererId();
 void setLiveRendererId(unsigned id);
 
-// One stderr line per distinct missing file (unless the Director silenced it).
-void reportMissingFile(const std::string& what, const std::string& path);
-
 // Resolves an asset path through FileUtils; the path itself when it is not found.
 std::string resolvePath(const std::string& path);
 // The directory part of a path, with a trailing '/', or "" for a bare name.

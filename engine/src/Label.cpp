@@ -2,12 +2,14 @@
 #include "engine/Label.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 #include "Internal.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/LoadReport.h"
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
 
@@ -69,10 +71,33 @@ std::map<std::string, std::string> parsePairs(const std::string& line, std::stri
     return out;
 }
 
-float num(const std::map<std::string, std::string>& m, const char* key, float fallback = 0.f)
+// Numbers of a .fnt line are checked before use: a damaged or hostile file must not turn into
+// a glyph thousands of pixels wide, or into an int that a float cannot become.
+const double kMaxPixels = 16384.0;
+const double kMaxCodepoint = 0x10FFFF;
+
+// The value of key, or fallback when absent; false (with why) when it is not a number
+// within lo..hi.
+bool number(const std::map<std::string, std::string>& m, const char* key, double lo, double hi,
+            double fallback, double& out, std::string& why)
 {
     auto it = m.find(key);
-    return it == m.end() ? fallback : (float)std::atof(it->second.c_str());
+    if (it == m.end())
+    {
+        out = fallback;
+        return true;
+    }
+    const char* text = it->second.c_str();
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (end == text || !std::isfinite(v) || v < lo || v > hi)
+    {
+        why = std::string(key) + "=" + it->second.substr(0, 32) + " is not a number from " +
+              std::to_string((long long)lo) + " to " + std::to_string((long long)hi);
+        return false;
+    }
+    out = v;
+    return true;
 }
 
 // Decodes UTF-8; invalid bytes come through as themselves (Latin-1 text stays readable).
@@ -117,18 +142,26 @@ std::vector<int> decodeUtf8(const std::string& s)
 
 // --- BitmapFont -------------------------------------------------------------------------------
 
-BitmapFont* BitmapFont::create(const std::string& fntFile)
+BitmapFont* BitmapFont::create(const std::string& fntFile, std::string* error)
 {
     std::string full = detail::resolvePath(fntFile);
     std::vector<unsigned char> bytes;
-    if (!FileUtils::getInstance()->getFileData(full, bytes) || bytes.empty())
+    std::string why;
+    if (!FileUtils::getInstance()->getFileData(full, bytes, &why) || bytes.empty())
+    {
+        if (error)
+            *error = why.empty() ? "the file is empty" : why;
         return nullptr;
+    }
     auto* f = new BitmapFont();
-    return autoreleaseIfInit(
-        f, f->parse(std::string(bytes.begin(), bytes.end()), detail::directoryOf(full), true));
+    bool ok = f->parse(std::string(bytes.begin(), bytes.end()), detail::directoryOf(full), true, why);
+    if (!ok && error)
+        *error = why;
+    return autoreleaseIfInit(f, ok);
 }
 
-BitmapFont* BitmapFont::createWithText(const std::string& fntText, const std::vector<Texture2D*>& pages)
+BitmapFont* BitmapFont::createWithText(const std::string& fntText, const std::vector<Texture2D*>& pages,
+                                       std::string* error)
 {
     auto* f = new BitmapFont();
     for (auto* p : pages)
@@ -137,7 +170,11 @@ BitmapFont* BitmapFont::createWithText(const std::string& fntText, const std::ve
             p->retain();
         f->m_pages.push_back(p);
     }
-    return autoreleaseIfInit(f, f->parse(fntText, "", false));
+    std::string why;
+    bool ok = f->parse(fntText, "", false, why);
+    if (!ok && error)
+        *error = why;
+    return autoreleaseIfInit(f, ok);
 }
 
 BitmapFont::~BitmapFont()
@@ -147,61 +184,111 @@ BitmapFont::~BitmapFont()
             p->release();
 }
 
-bool BitmapFont::parse(const std::string& text, const std::string& folder, bool loadPages)
+bool BitmapFont::parse(const std::string& text, const std::string& folder, bool loadPages, std::string& error)
 {
+    if (text.find('\0') != std::string::npos)
+    {
+        error = "not a text font file (it holds NUL bytes)";
+        return false;
+    }
     std::istringstream in(text);
     std::string line;
     bool sawCommon = false;
+    int lineNo = 0;
+    std::string why;
+    auto fail = [&](const std::string& what)
+    {
+        error = "line " + std::to_string(lineNo) + ": " + what;
+        return false;
+    };
     while (std::getline(in, line))
     {
+        ++lineNo;
         std::string tag;
         auto kv = parsePairs(line, tag);
         if (tag == "common")
         {
-            m_lineHeight = num(kv, "lineHeight");
-            m_base = num(kv, "base");
+            double lineHeight, base;
+            if (!number(kv, "lineHeight", 0, kMaxPixels, 0, lineHeight, why) ||
+                !number(kv, "base", -kMaxPixels, kMaxPixels, 0, base, why))
+                return fail(why);
+            m_lineHeight = (float)lineHeight;
+            m_base = (float)base;
             sawCommon = true;
         }
         else if (tag == "page" && loadPages)
         {
-            int id = (int)num(kv, "id");
+            double id;
+            if (!number(kv, "id", 0, 255, 0, id, why))
+                return fail(why);
             std::string file = kv["file"];
             // Pages lie beside the .fnt; a name that climbs out keeps only its file name.
             if (!file.empty() && (file[0] == '/' || file.find("..") != std::string::npos))
                 file = file.substr(file.find_last_of('/') + 1);
-            if (id < 0 || id > 255 || file.empty())
-                return false;
+            if (file.empty())
+                return fail("a page without a file name");
             Texture2D* tex = TextureCache::getInstance()->addImage(folder + file);
             if (!tex)
-                return false;
-            if ((int)m_pages.size() <= id)
-                m_pages.resize(id + 1, nullptr);
-            if (m_pages[id])
-                m_pages[id]->release();
+                return fail("its page " + file + " cannot be loaded");
+            size_t index = (size_t)id;
+            if (m_pages.size() <= index)
+                m_pages.resize(index + 1, nullptr);
+            if (m_pages[index])
+                m_pages[index]->release();
             tex->retain();
-            m_pages[id] = tex;
+            m_pages[index] = tex;
         }
         else if (tag == "char")
         {
+            double id, x, y, w, h, xo, yo, xa, page;
+            if (!number(kv, "id", 0, kMaxCodepoint, 0, id, why) ||
+                !number(kv, "x", 0, kMaxPixels, 0, x, why) || !number(kv, "y", 0, kMaxPixels, 0, y, why) ||
+                !number(kv, "width", 0, kMaxPixels, 0, w, why) ||
+                !number(kv, "height", 0, kMaxPixels, 0, h, why) ||
+                !number(kv, "xoffset", -kMaxPixels, kMaxPixels, 0, xo, why) ||
+                !number(kv, "yoffset", -kMaxPixels, kMaxPixels, 0, yo, why) ||
+                !number(kv, "xadvance", -kMaxPixels, kMaxPixels, 0, xa, why) ||
+                !number(kv, "page", 0, 255, 0, page, why))
+                return fail(why);
             Glyph g;
-            g.id = (int)num(kv, "id");
-            g.rect = Rect(num(kv, "x"), num(kv, "y"), num(kv, "width"), num(kv, "height"));
-            g.xOffset = num(kv, "xoffset");
-            g.yOffset = num(kv, "yoffset");
-            g.xAdvance = num(kv, "xadvance");
-            g.page = (int)num(kv, "page");
+            g.id = (int)id;
+            g.rect = Rect((float)x, (float)y, (float)w, (float)h);
+            g.xOffset = (float)xo;
+            g.yOffset = (float)yo;
+            g.xAdvance = (float)xa;
+            g.page = (int)page;
             m_glyphs[g.id] = g;
         }
         else if (tag == "kerning")
         {
-            m_kerning[{(int)num(kv, "first"), (int)num(kv, "second")}] = num(kv, "amount");
+            double first, second, amount;
+            if (!number(kv, "first", 0, kMaxCodepoint, 0, first, why) ||
+                !number(kv, "second", 0, kMaxCodepoint, 0, second, why) ||
+                !number(kv, "amount", -kMaxPixels, kMaxPixels, 0, amount, why))
+                return fail(why);
+            m_kerning[{(int)first, (int)second}] = (float)amount;
         }
     }
-    if (!sawCommon || m_lineHeight <= 0.f || m_pages.empty())
-        return false;
-    for (auto* p : m_pages)
-        if (!p)
-            return false;
+    if (!sawCommon)
+        return fail("no common line: not a text font file");
+    if (m_lineHeight <= 0.f)
+        return fail("the line height is 0");
+    if (m_pages.empty())
+        return fail("no page");
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (!m_pages[i])
+            return fail("page " + std::to_string(i) + " is missing");
+    // Every glyph samples inside its own page.
+    for (const auto& entry : m_glyphs)
+    {
+        const Glyph& g = entry.second;
+        Texture2D* tex = page(g.page);
+        if (!tex)
+            return fail("glyph " + std::to_string(g.id) + " names page " + std::to_string(g.page) +
+                        ", which is missing");
+        if (g.rect.getMaxX() > (float)tex->getPixelsWide() || g.rect.getMaxY() > (float)tex->getPixelsHigh())
+            return fail("glyph " + std::to_string(g.id) + " lies outside its page");
+    }
     return true;
 }
 
@@ -261,10 +348,11 @@ BitmapFont* FontCache::fontForFile(const std::string& fntFile)
     auto it = m_fonts.find(key);
     if (it != m_fonts.end())
         return it->second;
-    BitmapFont* f = BitmapFont::create(key);
+    std::string why;
+    BitmapFont* f = BitmapFont::create(key, &why);
     if (!f)
     {
-        detail::reportMissingFile("font", fntFile);
+        reportLoadFailure("font", fntFile, why);
         return nullptr;
     }
     f->retain();

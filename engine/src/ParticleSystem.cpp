@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Internal.h"
+#include "engine/LoadReport.h"
 #include "engine/PropertyList.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
@@ -78,14 +79,19 @@ bool ParticleSystem::initWithFile(const std::string& plistFile)
 {
     std::string full = detail::resolvePath(plistFile);
     PlistValue d;
-    if (!PlistValue::loadFile(full, d) || !d.isDict() || !d.has("maxParticles"))
+    std::string why;
+    if (!PlistValue::loadFile(full, d, &why) || !d.isDict() || !d.has("maxParticles"))
     {
-        detail::reportMissingFile("particle system", plistFile);
+        reportLoadFailure("particle file", plistFile,
+                          why.empty() ? "no maxParticles: not a particle file" : why);
         return false;
     }
     int64_t maxP = d["maxParticles"].asInt(0);
     if (maxP <= 0 || maxP > 100000)
+    {
+        reportLoadFailure("particle file", plistFile, "maxParticles is not from 1 to 100000");
         return false;
+    }
     initWithTotalParticles((unsigned)maxP);
 
     m_angle = d["angle"].asFloat();

@@ -3,8 +3,10 @@
 
 #include <plist/plist.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/FileUtils.h"
 
@@ -20,10 +22,15 @@ const PlistValue& nullValue()
     return v;
 }
 
-PlistValue convert(plist_t node, int depth)
+// Converts a libplist tree; a text value with a NUL inside (which libplist's own accessors
+// abort on) or a tree nested deeper than 64 makes bad true.
+PlistValue convert(plist_t node, int depth, bool& bad)
 {
     if (!node || depth > 64)
+    {
+        bad = true;
         return PlistValue();
+    }
     switch (plist_get_node_type(node))
     {
     case PLIST_BOOLEAN:
@@ -45,15 +52,22 @@ PlistValue convert(plist_t node, int depth)
         return PlistValue::makeReal(d);
     }
     case PLIST_STRING:
+    {
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        if (!text || std::memchr(text, '\0', (size_t)length))
+        {
+            bad = true;
+            return PlistValue();
+        }
+        return PlistValue::makeString(std::string(text, (size_t)length));
+    }
     case PLIST_KEY:
     {
-        char* s = nullptr;
-        if (plist_get_node_type(node) == PLIST_STRING)
-            plist_get_string_val(node, &s);
-        else
-            plist_get_key_val(node, &s);
-        PlistValue v = PlistValue::makeString(s ? s : "");
-        std::free(s);
+        char* text = nullptr;
+        plist_get_key_val(node, &text);
+        PlistValue v = PlistValue::makeString(text ? text : "");
+        std::free(text);
         return v;
     }
     case PLIST_ARRAY:
@@ -61,7 +75,7 @@ PlistValue convert(plist_t node, int depth)
         PlistValue v = PlistValue::makeArray();
         uint32_t n = plist_array_get_size(node);
         for (uint32_t i = 0; i < n; ++i)
-            v.push(convert(plist_array_get_item(node, i), depth + 1));
+            v.push(convert(plist_array_get_item(node, i), depth + 1, bad));
         return v;
     }
     case PLIST_DICT:
@@ -78,8 +92,10 @@ PlistValue convert(plist_t node, int depth)
             plist_dict_next_item(node, it, &key, &val);
             if (!key)
                 break;
-            v.set(key, convert(val, depth + 1));
+            v.set(key, convert(val, depth + 1, bad));
             std::free(key);
+            if (bad)
+                break;
         }
         std::free(it);
         return v;
@@ -89,29 +105,108 @@ PlistValue convert(plist_t node, int depth)
     }
 }
 
+// Big-endian unsigned of n bytes (n at most 8).
+uint64_t readBE(const unsigned char* p, size_t n)
+{
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// libplist aborts when a key of a binary list holds a NUL, so the text objects of a binary
+// list are checked here first, walking its offset table. False (with why) for a NUL inside a
+// text, or for a table or object that lies outside the file.
+bool binaryTextsAreClean(const unsigned char* data, size_t size, const char*& why)
+{
+    why = "a damaged binary property list";
+    if (size < 8 + 32)
+        return false;
+    const unsigned char* trailer = data + size - 32;
+    const size_t offsetSize = trailer[6];
+    const uint64_t count = readBE(trailer + 8, 8);
+    const uint64_t tableAt = readBE(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || tableAt >= size || count > (size - tableAt) / offsetSize)
+        return false;
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        const uint64_t at = readBE(data + tableAt + i * offsetSize, offsetSize);
+        if (at >= size)
+            return false;
+        const unsigned char marker = data[at];
+        const int type = marker >> 4;
+        if (type != 0x5 && type != 0x6) // ASCII and UTF-16 text
+            continue;
+        uint64_t length = marker & 0x0F;
+        uint64_t start = at + 1;
+        if (length == 0x0F)
+        {
+            // The length follows as an integer object: 0x1N and 2^N bytes.
+            if (start >= size || (data[start] >> 4) != 0x1 || (data[start] & 0x0F) > 3)
+                return false;
+            const size_t bytes = size_t(1) << (data[start] & 0x0F);
+            if (start + 1 + bytes > size)
+                return false;
+            length = readBE(data + start + 1, bytes);
+            start += 1 + bytes;
+        }
+        const uint64_t unit = type == 0x6 ? 2 : 1;
+        if (start > size || length > (size - start) / unit)
+            return false;
+        for (uint64_t k = 0; k < length; ++k)
+        {
+            const unsigned char* c = data + start + k * unit;
+            if (c[0] == 0 && (unit == 1 || c[1] == 0))
+            {
+                why = "a text value holds a NUL byte";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-bool PlistValue::parse(const std::vector<unsigned char>& bytes, PlistValue& out)
+bool PlistValue::parse(const std::vector<unsigned char>& bytes, PlistValue& out, std::string* error)
 {
-    out = PlistValue();
-    if (bytes.empty() || bytes.size() > 0x7FFFFFFF)
+    auto fail = [error](const char* reason)
+    {
+        if (error)
+            *error = reason;
         return false;
+    };
+    out = PlistValue();
+    if (bytes.empty())
+        return fail("the file is empty");
+    if (bytes.size() > 0x7FFFFFFF)
+        return fail("the file is too large");
+    const char* why = nullptr;
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), "bplist00", 8) == 0 &&
+        !binaryTextsAreClean(bytes.data(), bytes.size(), why))
+        return fail(why);
     plist_t root = nullptr;
     plist_from_memory((const char*)bytes.data(), (uint32_t)bytes.size(), &root);
     if (!root)
-        return false;
-    out = convert(root, 0);
+        return fail("not a property list");
+    bool bad = false;
+    out = convert(root, 0, bad);
     plist_free(root);
-    return !out.isNull();
+    if (bad)
+    {
+        out = PlistValue();
+        return fail("a text value holds a NUL byte, or the values nest too deep");
+    }
+    return out.isNull() ? fail("the property list holds no value") : true;
 }
 
-bool PlistValue::loadFile(const std::string& path, PlistValue& out)
+bool PlistValue::loadFile(const std::string& path, PlistValue& out, std::string* error)
 {
     std::vector<unsigned char> bytes;
     out = PlistValue();
-    if (!FileUtils::getInstance()->getFileData(path, bytes))
+    if (!FileUtils::getInstance()->getFileData(path, bytes, error))
         return false;
-    return parse(bytes, out);
+    return parse(bytes, out, error);
 }
 
 double PlistValue::asDouble(double fallback) const
@@ -135,6 +230,15 @@ double PlistValue::asDouble(double fallback) const
     }
 }
 
+// A real as an integer when one can hold it (truncated), else the fallback.
+static int64_t RealToInt(double d, int64_t fallback)
+{
+    // 2^63 is exact in a double; anything at or past it (and NaN) has no int64_t.
+    if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0))
+        return fallback;
+    return (int64_t)d;
+}
+
 int64_t PlistValue::asInt(int64_t fallback) const
 {
     switch (m_type)
@@ -142,18 +246,26 @@ int64_t PlistValue::asInt(int64_t fallback) const
     case Type::Integer:
         return m_int;
     case Type::Real:
-        return (int64_t)m_real;
+        return RealToInt(m_real, fallback);
     case Type::Bool:
         return m_bool ? 1 : 0;
     case Type::String:
     {
         char* end = nullptr;
         double d = std::strtod(m_string.c_str(), &end);
-        return (end && end != m_string.c_str()) ? (int64_t)d : fallback;
+        return (end && end != m_string.c_str()) ? RealToInt(d, fallback) : fallback;
     }
     default:
         return fallback;
     }
+}
+
+float PlistValue::asFloat(float fallback) const
+{
+    double d = asDouble(fallback);
+    if (!std::isfinite(d) || d > 3.4e38 || d < -3.4e38)
+        return fallback;
+    return (float)d;
 }
 
 bool PlistValue::asBool(bool fallback) const

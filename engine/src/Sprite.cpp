@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Internal.h"
+#include "engine/LoadReport.h"
 #include "engine/Director.h"
 #include "engine/Renderer.h"
 #include "engine/SpriteFrame.h"
@@ -117,7 +118,7 @@ bool Sprite::initWithSpriteFrameName(const std::string& name)
     SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
     if (!f)
     {
-        detail::reportMissingFile("sprite frame", name);
+        reportLoadFailure("sprite frame", name, "no such frame in the loaded sprite sheets");
         return false;
     }
     return initWithSpriteFrame(f);

@@ -5,6 +5,7 @@
 
 #include "Internal.h"
 #include "engine/Director.h"
+#include "engine/LoadReport.h"
 #include "engine/PropertyList.h"
 #include "engine/Texture.h"
 
@@ -81,9 +82,11 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath, con
 {
     std::string full = detail::resolvePath(plistPath);
     PlistValue root;
-    if (!PlistValue::loadFile(full, root) || !root["frames"].isDict())
+    std::string why;
+    if (!PlistValue::loadFile(full, root, &why) || !root["frames"].isDict())
     {
-        detail::reportMissingFile("sprite sheet", plistPath);
+        reportLoadFailure("sprite sheet", plistPath,
+                          why.empty() ? "no frames dictionary: not a sprite sheet" : why);
         return false;
     }
     std::string texPath = textureFile;
@@ -105,7 +108,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath, con
     }
     Texture2D* texture = TextureCache::getInstance()->addImage(texPath);
     if (!texture)
+    {
+        reportLoadFailure("sprite sheet", plistPath, "its picture " + texPath + " cannot be loaded");
         return false;
+    }
 
     std::vector<std::string>& names = m_framesOfFile[full];
     for (const auto& kv : root["frames"].dict())

@@ -13,6 +13,7 @@
 #include "Internal.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/LoadReport.h"
 
 namespace eng
 {
@@ -30,15 +31,6 @@ void setLiveRendererId(unsigned id)
     s_liveRenderer = id;
 }
 
-void reportMissingFile(const std::string& what, const std::string& path)
-{
-    static std::set<std::string> reported;
-    if (!Director::getInstance()->isPopupNotify())
-        return;
-    if (reported.insert(what + path).second)
-        std::fprintf(stderr, "engine: cannot load %s '%s'\n", what.c_str(), path.c_str());
-}
-
 std::string resolvePath(const std::string& path)
 {
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
@@ -53,21 +45,35 @@ std::string directoryOf(const std::string& path)
 
 } // namespace detail
 
-bool loadImageRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height)
+bool loadImageRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height,
+                   std::string* error)
 {
-    std::vector<unsigned char> bytes;
-    if (path.empty() || !FileUtils::getInstance()->getFileData(path, bytes) || bytes.empty())
+    auto fail = [error](const std::string& reason)
+    {
+        if (error)
+            *error = reason;
         return false;
+    };
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (path.empty())
+        return fail("no file named");
+    if (!FileUtils::getInstance()->getFileData(path, bytes, &why))
+        return fail(why);
+    if (bytes.empty())
+        return fail("the file is empty");
+    if (bytes.size() > 0x7FFFFFFF)
+        return fail("the file is too large");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), (int)bytes.size());
     if (!rw)
-        return false;
+        return fail(SDL_GetError());
     SDL_Surface* loaded = IMG_Load_RW(rw, 1);
     if (!loaded)
-        return false;
+        return fail(std::string("not a picture that can be read (") + IMG_GetError() + ")");
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!conv)
-        return false;
+        return fail(SDL_GetError());
     width = conv->w;
     height = conv->h;
     rgba.resize((size_t)width * height * 4);
@@ -117,11 +123,11 @@ Texture2D* Texture2D::createWithRGBA(const uint8_t* rgba, int width, int height)
     return autoreleaseIfInit(t, t->initWithRGBA(rgba, width, height));
 }
 
-Texture2D* Texture2D::createWithFile(const std::string& path)
+Texture2D* Texture2D::createWithFile(const std::string& path, std::string* error)
 {
     std::vector<uint8_t> px;
     int w = 0, h = 0;
-    if (!loadImageRGBA(path, px, w, h))
+    if (!loadImageRGBA(path, px, w, h, error))
         return nullptr;
     auto* t = new Texture2D();
     t->m_width = w;
@@ -218,10 +224,11 @@ Texture2D* TextureCache::addImage(const std::string& path)
     auto it = m_textures.find(key);
     if (it != m_textures.end())
         return it->second;
-    Texture2D* tex = Texture2D::createWithFile(key);
+    std::string why;
+    Texture2D* tex = Texture2D::createWithFile(key, &why);
     if (!tex)
     {
-        detail::reportMissingFile("image", path);
+        reportLoadFailure("picture", path, why);
         return nullptr;
     }
     tex->retain();

@@ -45,9 +45,7 @@ static std::string LastPart(const std::string& path)
 CDataServer::CDataServer()
 {
     // No download may write or delete the saved game or its copies.
-    char backup[CKvFile::kPathSize];
-    GetBackupFileName(backup, sizeof(backup), kSaveFileName);
-    KvSetProtectedDownloadNames({kSaveFileName, backup, kErrorFileName});
+    KvSetProtectedDownloadNames(GetSavedGameFileNames());
 }
 
 CDataServer::~CDataServer()

@@ -5,9 +5,12 @@
 #include "Globals.h"
 #include "KvFile.h"
 #include "KvHostBridge.h"
+#include "KvNotice.h"
+#include "KvScreen.h"
 #include "KvUtils.h"
 
 #include "engine/FileUtils.h"
+#include "engine/Ref.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,10 @@ protected:
     }
     void TearDown() override
     {
+        // Notices a test caused (a failed save) go, with the nodes and pictures they made.
+        CKvNotice::Clear();
+        eng::AutoreleasePool::getInstance()->clear();
+        KvPurgeData(7);
         KvClearTimeInSeconds();
         CKvHostBridge::Clear();
         eng::FileUtils::getInstance()->resetSearchRoots();

@@ -8,9 +8,12 @@
 #include "KvGameNetwork.h"
 #include "Rules.h"
 #include "Settings.h"
+#include "KvNotice.h"
 #include "KvUtils.h"
 
+#include <filesystem>
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,7 +248,7 @@ TEST_F(Settings, RichStateRoundTrips)
             for (int p = 0; p < 3; ++p)
             {
                 info.nStars[p] = static_cast<uint8_t>(1 + lrand48() % 3);
-                info.nScores[p] = static_cast<int>(lrand48() % 100000) - 10; // a negative score too
+                info.nScores[p] = static_cast<int>(lrand48() % 100000);
             }
             info.bUnlocked = true;
         }
@@ -266,14 +269,14 @@ TEST_F(Settings, RichStateRoundTrips)
         g_bNewCategory[i] = i % 3 == 0;
     g_bNewCategory[13] = false;
     g_bFirstTimeHelpShown = g_bFirstTimeBoosterShown = g_bMuteAudio = g_bMuteMusic = true;
-    g_nNumCoins = -5;
+    g_nNumCoins = 999999999; // the highest a file may hold
     g_nNumLives = 0;
     g_nVolumeSfx = 1;
     g_nVolumeMusic = 2;
     g_nDailyChallengeSolved = 199;
     g_dwNextLifeTime = 0xFFFFFFF0u;
     g_dwLastChallengeTime = 3, g_dwRatePopupTime = 4, g_dwCheckForUpdateTime = 5;
-    g_nDataBuildNum = 6, g_nLastNewsNum = 7;
+    g_nDataBuildNum = -6, g_nLastNewsNum = 7; // a signed value comes back negative
     std::memset(g_szSupportGUID, 'G', 63);
     g_szSupportGUID[63] = '\0';
     const Snapshot before = Snapshot::Take();
@@ -381,6 +384,51 @@ TEST_F(Settings, ParserRejectsOutOfRangeValues)
     guid.U32(32).I32(64).Bytes(std::string(63, 'y')).Byte(0);
     EXPECT_TRUE(guid.Parse());
     EXPECT_EQ(std::string(g_szSupportGUID), std::string(63, 'y'));
+}
+
+TEST_F(Settings, ValuesReadAreKeptInTheirRanges)
+{
+    const int32_t kMax = 2147483647;
+    const int32_t kMin = -kMax - 1;
+    const struct
+    {
+        const char* what;
+        Payload payload;
+        const int* global;
+        int expected;
+    } cases[] = {
+        {"coins at the top of int", Payload().Tag(22, kMax), &g_nNumCoins, 999999999},
+        {"negative coins", Payload().Tag(22, -5), &g_nNumCoins, 0},
+        {"coins in range", Payload().Tag(22, 1234), &g_nNumCoins, 1234},
+        {"nine lives", Payload().Tag(30, 9), &g_nNumLives, 5},
+        {"negative lives", Payload().Tag(30, kMin), &g_nNumLives, 0},
+        {"boosters at the top of int", Payload().U32(23).I32(2).I32(kMax), &g_nBoosterCounts[2], 99999},
+        {"negative boosters", Payload().U32(23).I32(2).I32(-3), &g_nBoosterCounts[2], 0},
+        {"loud effects", Payload().Tag(1, 500), &g_nVolumeSfx, 100},
+        {"negative music", Payload().Tag(2, -1), &g_nVolumeMusic, 0},
+        {"daily challenges beyond the last", Payload().Tag(31, 100000), &g_nDailyChallengeSolved, 200},
+        {"negative score",
+         Payload().U32(7).I32(1).Byte(1).Bytes(std::string(5, '\1')).I32(-7).Bytes(std::string(16, '\0')),
+         &g_sLevelInfo[60].nScores[0], 0},
+        {"stars above three",
+         Payload()
+             .U32(7)
+             .I32(1)
+             .Byte(1)
+             .Bytes(std::string("\xC8\x03\x04\x01\x00", 5))
+             .Bytes(std::string(20, '\0')),
+         nullptr, 0},
+    };
+    for (auto c : cases)
+    {
+        EXPECT_TRUE(c.payload.Parse()) << c.what;
+        if (c.global)
+        {
+            EXPECT_EQ(*c.global, c.expected) << c.what;
+        }
+    }
+    const uint8_t* stars = g_sLevelInfo[60].nStars;
+    EXPECT_EQ(std::vector<int>(stars, stars + 5), (std::vector<int>{3, 3, 3, 1, 0}));
 }
 
 TEST_F(Settings, ParserRulesForCategoryRecords)
@@ -506,31 +554,91 @@ TEST_F(Settings, BackupCopiesAndRestores)
     EXPECT_FALSE(s.LoadBackup(kSaveFileName));
 }
 
-TEST_F(Settings, FailedSaveKeepsTheLastGoodFileAndBackup)
+// Makes path unchangeable (the immutable attribute); false where that cannot be done.
+bool SetImmutable(const std::string& path, bool on)
 {
-    g_nNumCoins = 111;
-    ASSERT_TRUE(SaveGame());
-    const std::string good = tqtest::ReadFile(DocPath(kSaveFileName));
+    const std::string cmd = std::string("chattr ") + (on ? "+i" : "-i") + " '" + path + "' 2>/dev/null";
+    return std::system(cmd.c_str()) == 0;
+}
 
-    // The documents directory can no longer be written: the save fails, nothing changes.
-    ASSERT_EQ(::chmod(m_docs.c_str(), 0500), 0);
-    g_nNumCoins = 222;
-    const bool saved = SaveGame();
-    ::chmod(m_docs.c_str(), 0755);
-    if (::geteuid() != 0)
-    { // root ignores the permission bits
-        EXPECT_FALSE(saved);
-        EXPECT_EQ(tqtest::ReadFile(DocPath(kSaveFileName)), good);
-        EXPECT_EQ(tqtest::ReadFile(DocPath("backup_tquill1.dat")), good);
+TEST_F(Settings, EverySaveFailureIsReportedAndKeepsTheLastGoodFiles)
+{
+    // The notice needs the game's font.
+    eng::FileUtils::getInstance()->setSearchRoots({m_root, std::string(TQ_BINARY_DIR) + "/"});
+    CKvNotice::SetFont("assets/fonts/futura_condensed_bold_white_32_shadow_black_2.fnt");
+    const std::string main = DocPath(kSaveFileName);
+    const std::string side = main + ".new";
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> damage; // false: this machine cannot make the fault
+        std::function<void()> repair;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"disk full", [&] { return ::symlink("/dev/full", side.c_str()) == 0; },
+         [&] { std::remove(side.c_str()); }, "No space left on device"},
+        {"read-only folder",
+         [&]
+         {
+             // Root ignores the permission bits; an immutable folder refuses it too.
+             ::chmod(m_docs.c_str(), 0555);
+             return ::access(m_docs.c_str(), W_OK) != 0 || SetImmutable(m_docs, true);
+         },
+         [&]
+         {
+             SetImmutable(m_docs, false);
+             ::chmod(m_docs.c_str(), 0755);
+         },
+         ::geteuid() == 0 ? "Operation not permitted" : "Permission denied"},
+        {"a FIFO in the side file's place", [&] { return ::mkfifo(side.c_str(), 0644) == 0; },
+         [&] { std::remove(side.c_str()); }, "No such device or address"},
+        {"immutable file", [&] { return SetImmutable(main, true); }, [&] { SetImmutable(main, false); },
+         "Operation not permitted"},
+        {"a directory in the file's place",
+         [&]
+         {
+             std::rename(main.c_str(), (main + ".kept").c_str());
+             return ::mkdir(main.c_str(), 0755) == 0 && ::mkdir((main + "/inside").c_str(), 0755) == 0;
+         },
+         [&]
+         {
+             std::error_code ec;
+             std::filesystem::remove_all(main, ec);
+             std::rename((main + ".kept").c_str(), main.c_str());
+         },
+         "Is a directory"},
+    };
+    for (const Case& c : cases)
+    {
+        CKvNotice::Clear();
+        g_nNumCoins = 111;
+        ASSERT_TRUE(SaveGame()) << c.name;
+        EXPECT_EQ(CSettings::GetLastSaveResult(), 1);
+        const std::string good = tqtest::ReadFile(main);
+        if (!c.damage())
+        {
+            c.repair();
+            std::printf("skipped \"%s\": this machine cannot make that fault\n", c.name);
+            continue;
+        }
+        g_nNumCoins = 222;
+        testing::internal::CaptureStderr();
+        const bool saved = SaveGame();
+        const std::string log = testing::internal::GetCapturedStderr();
+        c.repair();
+
+        EXPECT_FALSE(saved) << c.name;
+        EXPECT_EQ(CSettings::GetLastSaveResult(), 0) << c.name;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << c.name << ": " << log;
+        EXPECT_NE(log.find(m_docs), std::string::npos) << c.name << ": " << log;
+        EXPECT_NE(CKvNotice::GetShownText().find(c.reason), std::string::npos) << CKvNotice::GetShownText();
+        EXPECT_EQ(tqtest::ReadFile(main), good) << c.name;
+        EXPECT_EQ(tqtest::ReadFile(DocPath("backup_tquill1.dat")), good) << c.name;
+        struct stat st;
+        EXPECT_NE(::lstat(side.c_str(), &st), 0) << c.name; // no side file left behind
     }
-
-    // A directory in the file's place cannot be replaced either.
-    std::remove(DocPath(kSaveFileName).c_str());
-    ASSERT_EQ(::mkdir(DocPath(kSaveFileName).c_str(), 0755), 0);
-    CSettings s;
-    EXPECT_FALSE(s.SaveBinary(kSaveFileName));
-    EXPECT_FALSE(tqtest::FileExists(DocPath("tquill1.dat.new")));
-    ::rmdir(DocPath(kSaveFileName).c_str());
+    CKvNotice::Clear();
 }
 
 TEST_F(Settings, BackupRefreshThatCannotCompleteKeepsThePreviousBackup)

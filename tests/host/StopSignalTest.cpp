@@ -125,9 +125,10 @@ bool catchesQuitSignals(pid_t pid)
     return false;
 }
 
-// The program, with a named pipe where the saved game should be: start-up waits on it for
-// ever. SIGTERM still ends it, and what could not be read is left alone.
-TEST_F(StopSignalTest, SignalWhileStartUpWaitsEndsTheProgram)
+// The program, with a named pipe where the saved game should be: start-up neither waits on it
+// nor replaces it (it is set aside as error.dat, unless the signal comes first). SIGTERM
+// ends the program, and what could not be read is kept.
+TEST_F(StopSignalTest, SignalEndsAStartOverANamedPipeAndThePipeIsKept)
 {
     const std::string docs = m_dir.path() + "/fifo";
     ASSERT_TRUE(eng::FileUtils::createDirectories(docs));
@@ -161,9 +162,10 @@ TEST_F(StopSignalTest, SignalWhileStartUpWaitsEndsTheProgram)
     }
     ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself, not by the program";
     EXPECT_NE(WEXITSTATUS(status), 0);
-    struct stat st;
-    ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "what could not be read is never replaced";
+    struct stat atPlace, setAside;
+    const bool kept = (::lstat(pipe.c_str(), &atPlace) == 0 && S_ISFIFO(atPlace.st_mode)) ||
+                      (::lstat((docs + "/error.dat").c_str(), &setAside) == 0 && S_ISFIFO(setAside.st_mode));
+    EXPECT_TRUE(kept) << "what could not be read is never replaced";
 }
 
 } // namespace

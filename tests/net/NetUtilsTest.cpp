@@ -58,12 +58,16 @@ TEST(NetUtils, TheShareQueryIsEncodedByTheSameEncoder)
 
 TEST(NetUtils, DownloadPathsStayInsideTheFolder)
 {
-    KvSetProtectedDownloadNames({"tquill1.dat", "backup_tquill1.dat", "error.dat"});
+    KvSetProtectedDownloadNames({"tquill1.dat", "backup_tquill1.dat", "error.dat", "error_*"});
     const struct
     {
         std::string path;
         bool safe;
     } cases[] = {
+        {"error_1.dat", false}, // a kept rejected file
+        {"error_", false},
+        {"errors.txt", true},
+        {"news/error_1.dat", true},
         {"news/news_01.png", true},
         {"a.png", true},
         {"deep/er/still/x.png", true},

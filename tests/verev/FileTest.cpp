@@ -75,12 +75,20 @@ TEST_F(FileTest, DocumentsDirectoryIsCreatedAndCached)
     EXPECT_EQ(std::string(CKvFile::GetDocPath()), m_dir + "/other/");
     EXPECT_NE(CKvFile::GetCachePath()[0], '\0');
 
-    // A name too long for the 256-byte buffer is cut, never written past it.
+    // Paths are never cut: the string forms hold any length, and a buffer too small for the
+    // path is left empty (null result), never filled with a shorter, different path.
+    const std::string longName(400, 'n');
+    const std::string other = m_dir + "/other/";
+    EXPECT_EQ(CKvFile::GetFileWithDocPath(longName.c_str()), other + longName);
+    EXPECT_EQ(CKvFile::GetFileWithDownloadContentPath(longName.c_str()),
+              other + CKvFile::kDownloadFolder + longName);
     char small[CKvFile::kPathSize + 8];
     std::memset(small, '#', sizeof(small));
-    CKvFile::GetFileWithDocPath(small, std::string(400, 'n').c_str());
-    EXPECT_EQ(std::strlen(small), CKvFile::kPathSize - 1);
-    EXPECT_EQ(small[CKvFile::kPathSize], '#');
+    EXPECT_EQ(CKvFile::GetFileWithDocPath(small, longName.c_str()), nullptr);
+    EXPECT_STREQ(small, "");
+    EXPECT_EQ(small[1], '#');
+    EXPECT_EQ(CKvFile::GetFileWithDownloadContentPath(small, longName.c_str(), sizeof(small)), nullptr);
+    EXPECT_STREQ(small, "");
 }
 
 TEST_F(FileTest, ResourcePathsAndExistence)

@@ -96,8 +96,11 @@ bool KvIsSafeDownloadPath(const std::string& relative, std::string* reason)
         start = end + 1;
     }
     for (const std::string& name : ProtectedNames())
-        if (relative == name)
+    {
+        const bool prefix = !name.empty() && name.back() == '*';
+        if (prefix ? relative.compare(0, name.size() - 1, name, 0, name.size() - 1) == 0 : relative == name)
             return refuse("the name is the saved game's or one of its copies'");
+    }
     return true;
 }
 

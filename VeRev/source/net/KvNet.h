@@ -16,7 +16,9 @@ int CheckReachability(const char* host);
 char* KvUrlEncode(const char* text);
 
 // Names of files in the download folder that no download may write or delete (the saved
-// game and its copies). The game sets them at start-up; main thread only.
+// game and its copies). A name ending in '*' stands for every name that begins with the
+// rest ("error_*": the numbered copies of rejected files). The game sets them at start-up;
+// main thread only.
 void KvSetProtectedDownloadNames(const std::vector<std::string>& names);
 const std::vector<std::string>& KvGetProtectedDownloadNames();
 

@@ -188,7 +188,8 @@ public:
         m_onForeground = std::move(willEnterForeground);
     }
 
-    // Turns off/on the stderr notice for files that cannot be found.
+    // Turns off/on an on-screen pop-up for files that cannot be found. This engine shows
+    // none; a file that cannot be loaded is always reported on stderr (LoadReport.h).
     void setPopupNotify(bool on) { m_popupNotify = on; }
     bool isPopupNotify() const { return m_popupNotify; }
 

@@ -26,8 +26,10 @@ public:
     // "" when nothing matches.
     std::string fullPathForFilename(const std::string& path) const;
     bool isFileExist(const std::string& path) const;
-    // Reads the whole file found by fullPathForFilename into out (cleared first).
-    bool getFileData(const std::string& path, std::vector<unsigned char>& out) const;
+    // Reads the whole file found by fullPathForFilename into out (cleared first). On failure
+    // error (when given) says why: "no such file", or the system's reason.
+    bool getFileData(const std::string& path, std::vector<unsigned char>& out,
+                     std::string* error = nullptr) const;
 
     // Documents directory, always ends with '/', created (with parents) on first use.
     std::string getWritablePath() const;

@@ -36,10 +36,14 @@ struct Glyph
 class BitmapFont : public Ref
 {
 public:
-    // Parses a .fnt file and loads its pages (relative to the .fnt's folder). Autoreleased.
-    static BitmapFont* create(const std::string& fntFile);
+    // Parses a .fnt file and loads its pages (relative to the .fnt's folder). Autoreleased;
+    // null with the reason in error (the line and what is wrong with it) on failure.
+    // Every number must lie in a sane range: a glyph inside its page, sizes and offsets
+    // within 16384 pixels, ids within Unicode.
+    static BitmapFont* create(const std::string& fntFile, std::string* error = nullptr);
     // Parses .fnt text with pages already given (tests). Autoreleased, null on bad text.
-    static BitmapFont* createWithText(const std::string& fntText, const std::vector<Texture2D*>& pages);
+    static BitmapFont* createWithText(const std::string& fntText, const std::vector<Texture2D*>& pages,
+                                      std::string* error = nullptr);
     ~BitmapFont() override;
 
     float getLineHeight() const { return m_lineHeight; } // pixels
@@ -54,7 +58,7 @@ public:
 
 private:
     BitmapFont() = default;
-    bool parse(const std::string& text, const std::string& folder, bool loadPages);
+    bool parse(const std::string& text, const std::string& folder, bool loadPages, std::string& error);
 
     float m_lineHeight = 0.f, m_base = 0.f;
     std::map<int, Glyph> m_glyphs;

@@ -28,9 +28,10 @@ public:
     };
 
     PlistValue() = default;
-    // Reads and parses a file found through FileUtils.
-    static bool loadFile(const std::string& path, PlistValue& out);
-    static bool parse(const std::vector<unsigned char>& bytes, PlistValue& out);
+    // Reads and parses a file found through FileUtils; false with the reason in error.
+    static bool loadFile(const std::string& path, PlistValue& out, std::string* error = nullptr);
+    // XML or binary text. A text value holding a NUL byte is refused (the file is damaged).
+    static bool parse(const std::vector<unsigned char>& bytes, PlistValue& out, std::string* error = nullptr);
 
     Type type() const { return m_type; }
     bool isNull() const { return m_type == Type::Null; }
@@ -38,9 +39,10 @@ public:
     bool isArray() const { return m_type == Type::Array; }
 
     // Numbers convert between integer, real and bool; strings convert to numbers when
-    // they parse. Anything else gives the fallback.
+    // they parse. Anything else gives the fallback, as does a real that no integer can
+    // hold (asInt) or that is not finite (asInt, and asFloat beyond the float range).
     double asDouble(double fallback = 0.0) const;
-    float asFloat(float fallback = 0.f) const { return (float)asDouble(fallback); }
+    float asFloat(float fallback = 0.f) const;
     int64_t asInt(int64_t fallback = 0) const;
     bool asBool(bool fallback = false) const;
     std::string asString(const std::string& fallback = "") const;

@@ -31,8 +31,9 @@ public:
     // A texture from 8-bit RGBA pixels, row-major, top row first. Autoreleased, or null
     // for a zero size or a missing buffer.
     static Texture2D* createWithRGBA(const uint8_t* rgba, int width, int height);
-    // Decodes a PNG or JPEG file (already resolved or an "assets/..." path). Autoreleased.
-    static Texture2D* createWithFile(const std::string& path);
+    // Decodes a PNG or JPEG file (already resolved or an "assets/..." path). Autoreleased;
+    // null with the reason in error when it cannot be read.
+    static Texture2D* createWithFile(const std::string& path, std::string* error = nullptr);
     ~Texture2D() override;
 
     int getPixelsWide() const { return m_width; }
@@ -89,8 +90,10 @@ private:
     std::map<std::string, Texture2D*> m_textures;
 };
 
-// Decodes an image file into RGBA rows (top first). false when unreadable.
-bool loadImageRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height);
+// Decodes an image file into RGBA rows (top first). false when unreadable, with the reason in
+// error when given.
+bool loadImageRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height,
+                   std::string* error = nullptr);
 // Writes RGBA rows (top first) as PNG or JPEG (quality 90). false on any failure.
 bool saveImageRGBA(const std::string& path, const uint8_t* rgba, int width, int height, ImageFormat format);
 
