@@ -7,8 +7,6 @@
 #include "KvScreen.h"
 #include "KvSoundManager.h"
 #include "Settings.h"
-
-#include "KvLog.h"
 #include "screens/SceneLogo.h"
 
 #include "engine/Director.h"
