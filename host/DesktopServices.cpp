@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -19,8 +20,12 @@
 #include <memory>
 #include <mutex>
 
+#include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -402,17 +407,25 @@ bool IsOpenableUrl(const std::string& url)
     return startsWithNoCase(url, "mailto:");
 }
 
+// The null-terminated argument vector of exec, pointing into args (which must outlive it). It
+// is made before fork: after fork the child makes only async-signal-safe calls.
+static std::vector<char*> execArguments(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // Double fork so the opener is neither waited for nor left as a zombie; execvp takes the
 // address as a single argument, so nothing in it is ever interpreted by a shell.
 static bool spawnDetached(const std::vector<std::string>& args)
 {
     if (args.empty())
         return false;
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = execArguments(args);
     pid_t child = ::fork();
     if (child < 0)
         return false;
@@ -520,9 +533,217 @@ std::string BuildMailtoUrl(const std::string& subject, const std::string& body, 
     return "mailto:" + to + "?subject=" + PercentEncode(subject) + "&body=" + PercentEncode(body);
 }
 
+// ---- mail ---------------------------------------------------------------------------------
+
+std::string FindProgram(const std::string& name)
+{
+    auto executable = [](const std::string& path)
+    {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    };
+    if (name.empty())
+        return "";
+    if (name.find('/') != std::string::npos)
+        return executable(name) ? name : "";
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size())
+    {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        // An empty entry would mean the current folder: never searched.
+        if (end > start)
+        {
+            std::string candidate = dirs.substr(start, end - start) + "/" + name;
+            if (executable(candidate))
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
+bool CaptureOutput(const std::vector<std::string>& args, int timeoutMs, std::string* out)
+{
+    const size_t kMaxOutput = 64 * 1024;
+    if (out)
+        out->clear();
+    if (args.empty())
+        return false;
+    const std::string program = FindProgram(args[0]);
+    if (program.empty())
+        return false;
+    std::vector<char*> argv = execArguments(args);
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return false;
+    pid_t child = ::fork();
+    if (child < 0)
+    {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (child == 0)
+    {
+        int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0)
+        {
+            ::dup2(null, 0);
+            ::dup2(null, 2);
+        }
+        ::dup2(fds[1], 1);
+        ::close(fds[0]);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string text;
+    bool timedOut = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+        {
+            timedOut = true;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+        {
+            timedOut = ready == 0;
+            break;
+        }
+        char buffer[4096];
+        ssize_t n = ::read(fds[0], buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (text.size() < kMaxOutput)
+            text.append(buffer, std::min(static_cast<size_t>(n), kMaxOutput - text.size()));
+    }
+    ::close(fds[0]);
+    if (timedOut)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    if (out)
+        *out = text;
+    return true;
+}
+
+static std::string trimmed(const std::string& text)
+{
+    size_t a = 0, b = text.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(text[a])))
+        ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(text[b - 1])))
+        --b;
+    return text.substr(a, b - a);
+}
+
+// The web browser for a mailto: address: the first entry of $BROWSER that names a program
+// (entries with arguments or "%s" are skipped: nothing from the environment is ever split into
+// a command), then the system's default graphical browser.
+static std::string findBrowser()
+{
+    const char* env = std::getenv("BROWSER");
+    std::string list = env ? env : "";
+    size_t start = 0;
+    while (start < list.size())
+    {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string entry = list.substr(start, end - start);
+        bool plain = !entry.empty() && entry.find('%') == std::string::npos;
+        for (unsigned char c : entry)
+            if (std::isspace(c) || std::iscntrl(c))
+                plain = false;
+        if (plain)
+        {
+            std::string program = FindProgram(entry);
+            if (!program.empty())
+                return program;
+        }
+        start = end + 1;
+    }
+    return FindProgram("x-www-browser");
+}
+
+MailHandOver FindMailRoute()
+{
+    MailHandOver how;
+    std::string handler;
+    if (!FindProgram("xdg-email").empty() &&
+        CaptureOutput({"xdg-mime", "query", "default", "x-scheme-handler/mailto"}, 2000, &handler) &&
+        !trimmed(handler).empty())
+    {
+        how.route = MailRoute::MailProgram;
+        return how;
+    }
+    how.browser = findBrowser();
+    if (!how.browser.empty())
+        how.route = MailRoute::Browser;
+    return how;
+}
+
+std::vector<std::string> MailCommand(const MailHandOver& how, const std::string& subject,
+                                     const std::string& body, const std::string& recipient)
+{
+    if (recipient.empty() || recipient[0] == '-')
+        return {};
+    for (unsigned char c : recipient)
+        if (c <= 0x20 || c == 0x7F)
+            return {};
+    switch (how.route)
+    {
+    case MailRoute::MailProgram:
+        return {"xdg-email", "--utf8", "--subject", subject, "--body", body, recipient};
+    case MailRoute::Browser:
+        return {how.browser, BuildMailtoUrl(subject, body, recipient)};
+    case MailRoute::None:
+        break;
+    }
+    return {};
+}
+
+bool CanSendEmail()
+{
+    return FindMailRoute().route != MailRoute::None;
+}
+
 bool SendEmail(const std::string& subject, const std::string& body, const std::string& recipient)
 {
-    return OpenUrl(BuildMailtoUrl(subject, body, recipient));
+    const MailHandOver how = FindMailRoute();
+    const std::vector<std::string> command = MailCommand(how, subject, body, recipient);
+    if (command.empty())
+    {
+        std::fprintf(stderr, "tilequill: the support mail was not sent: %s\n",
+                     how.route == MailRoute::None ? "no mail program or web browser is set up"
+                                                  : "the support address is missing or not an address");
+        return false;
+    }
+    if (!launcher()(command))
+    {
+        std::fprintf(stderr, "tilequill: the support mail was not sent: %s could not be started\n",
+                     command[0].c_str());
+        return false;
+    }
+    return true;
 }
 
 std::string BuildShareUrl(const std::string& dialogUrl, const std::string& encodedQuery)

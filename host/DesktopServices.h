@@ -69,7 +69,8 @@ bool IsOpenableUrl(const std::string& url);
 // Starts the desktop's opener with the address as one argument (never through a shell).
 // False when the address is refused or the opener cannot be started.
 bool OpenUrl(const std::string& url);
-// Replaces how links are opened (tests; the argument vector is what would be started).
+// Replaces how links and mail drafts are handed to desktop programs (tests; the argument vector
+// is what would be started).
 using UrlLauncher = std::function<bool(const std::vector<std::string>& argv)>;
 void SetUrlLauncher(UrlLauncher launcher);
 
@@ -79,6 +80,38 @@ std::string PercentDecode(const std::string& text);
 
 // "mailto:RECIPIENT?subject=...&body=..." with every part encoded.
 std::string BuildMailtoUrl(const std::string& subject, const std::string& body, const std::string& recipient);
+
+// The full path of an executable file: name itself when it holds a "/", else the first match
+// in the directories of PATH; "" when there is none.
+std::string FindProgram(const std::string& name);
+// Runs a program found on PATH with these arguments (never through a shell) and gives what it
+// wrote to standard output (at most 64 KB). False when it cannot start, fails, or takes longer
+// than timeoutMs (it is then killed).
+bool CaptureOutput(const std::vector<std::string>& args, int timeoutMs, std::string* out);
+
+// How a mail draft reaches the user: their mail program, or, when the desktop names no program
+// for mailto: addresses, a mailto: address opened in the web browser; or no way at all.
+enum class MailRoute
+{
+    MailProgram, // xdg-email, with a mailto: handler set (xdg-mime)
+    Browser,     // the first program of $BROWSER found on PATH, else x-www-browser
+    None,
+};
+struct MailHandOver
+{
+    MailRoute route = MailRoute::None;
+    std::string browser; // the browser's path for MailRoute::Browser
+};
+MailHandOver FindMailRoute();
+// The program and arguments that hand the draft over by that route; empty for MailRoute::None
+// and for a recipient that is empty, holds a space or control character, or starts with "-"
+// (it would be read as an option).
+std::vector<std::string> MailCommand(const MailHandOver& how, const std::string& subject,
+                                     const std::string& body, const std::string& recipient);
+// True when a mail draft can be handed to a program on this desktop.
+bool CanSendEmail();
+// Hands the draft to the mail program or the browser; false (and a line on standard error)
+// when neither exists or the program cannot be started.
 bool SendEmail(const std::string& subject, const std::string& body, const std::string& recipient);
 
 // The share page address: the dialog URL with the game's share query (which the library

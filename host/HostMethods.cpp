@@ -73,6 +73,8 @@ void RegisterDesktopHostMethods()
              SendShare(a[0]);
              return none();
          }},
+        {KV_HOST_HELPER_CLASS, "CanSendEmail", KV_SIG_I_V,
+         [](const Args&) { return SKvHostValue::Int(CanSendEmail() ? 1 : 0); }},
         {KV_HOST_HELPER_CLASS, "SendEmail", KV_SIG_V_SSS,
          [](const Args& a)
          {

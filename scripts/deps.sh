@@ -12,6 +12,9 @@ PACKAGES=(
   libplist-dev
   # HTTP client and JSON
   libcurl4-openssl-dev rapidjson-dev
+  # links and the support mail open in the desktop's browser and mail program (xdg-open,
+  # xdg-email, xdg-mime)
+  xdg-utils
   # content generator: drawing, fonts, sound encoding
   libcairo2-dev libfreetype-dev libvorbis-dev libogg-dev
   fonts-comfortaa fonts-dejavu-core fonts-dejavu-extra

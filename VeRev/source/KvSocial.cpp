@@ -44,10 +44,17 @@ void CKvSocial::SendFacebook(const char* query)
     std::free(encoded);
 }
 
-void CKvSocial::SendEmail(const char* subject, const char* body, const char* recipient)
+bool CKvSocial::SendEmail(const char* subject, const char* body, const char* recipient)
 {
+    // A host without "CanSendEmail" is taken at its word that "SendEmail" works.
+    int canSend = 1;
+    if (CKvHostBridge::HasStaticMethod(KV_HOST_HELPER_CLASS, "CanSendEmail", KV_SIG_I_V) &&
+        !CKvHostBridge::CallStaticIntMethod(KV_HOST_HELPER_CLASS, "CanSendEmail", KV_SIG_I_V, &canSend))
+        canSend = 0;
+    if (!canSend)
+        return false;
     char to[128];
     std::snprintf(to, sizeof(to), "%s", recipient ? recipient : "");
-    CKvHostBridge::CallStaticVoidMethod(KV_HOST_HELPER_CLASS, "SendEmail", KV_SIG_V_SSS,
-                                        {subject ? subject : "", body ? body : "", to});
+    return CKvHostBridge::CallStaticVoidMethod(KV_HOST_HELPER_CLASS, "SendEmail", KV_SIG_V_SSS,
+                                               {subject ? subject : "", body ? body : "", to});
 }

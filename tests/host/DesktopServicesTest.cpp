@@ -7,11 +7,51 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 
+#include <sys/stat.h>
+
 namespace
 {
+
+// PATH and BROWSER for one test: a scratch folder of fake programs is the whole PATH.
+class FakePrograms
+{
+public:
+    FakePrograms()
+    {
+        m_oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        const char* browser = std::getenv("BROWSER");
+        m_hadBrowser = browser != nullptr;
+        m_oldBrowser = browser ? browser : "";
+        ::setenv("PATH", m_dir.path().c_str(), 1);
+        ::unsetenv("BROWSER");
+    }
+    ~FakePrograms()
+    {
+        ::setenv("PATH", m_oldPath.c_str(), 1);
+        if (m_hadBrowser)
+            ::setenv("BROWSER", m_oldBrowser.c_str(), 1);
+        else
+            ::unsetenv("BROWSER");
+    }
+    std::string Add(const std::string& name, const std::string& body)
+    {
+        std::string path = m_dir.path() + "/" + name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        ::chmod(path.c_str(), 0755);
+        return path;
+    }
+
+private:
+    tqtest::TempDir m_dir;
+    std::string m_oldPath, m_oldBrowser;
+    bool m_hadBrowser = false;
+};
 
 TEST(DesktopServices, ServerAddressesSplitIntoHostAndPort)
 {
@@ -202,6 +242,108 @@ TEST(DesktopServices, AnalyticsJournalWritesOnlyWhileOn)
     std::ifstream all(dir.path() + "/events.jsonl");
     std::string text((std::istreambuf_iterator<char>(all)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("ABCDEFGHIJ"), std::string::npos);
+}
+
+TEST(DesktopServices, ProgramOutputIsCapturedWithinItsTime)
+{
+    FakePrograms bin;
+    bin.Add("says", "echo \"$1 and $2\"");
+    bin.Add("fails", "echo partial; exit 3");
+    bin.Add("hangs", "exec /bin/sleep 30");
+    std::string out = "-";
+    EXPECT_TRUE(host::CaptureOutput({"says", "a b", "$HOME"}, 2000, &out));
+    EXPECT_EQ(out, "a b and $HOME\n") << "arguments reach the program as they are";
+    EXPECT_FALSE(host::CaptureOutput({"fails"}, 2000, &out));
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(host::CaptureOutput({"missing"}, 2000, &out));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(host::CaptureOutput({"hangs"}, 200, &out));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 0.2) << "waited for its time";
+    EXPECT_LT(seconds, 10.0) << "a program that takes too long is killed";
+    EXPECT_EQ(host::FindProgram("says"), bin.Add("says", "exit 0"));
+    EXPECT_EQ(host::FindProgram(""), "");
+}
+
+TEST(DesktopServices, MailGoesToTheMailProgramElseTheBrowserElseNowhere)
+{
+    const std::string subject = "Tilequill Support [Tracking ID: AB12]";
+    const std::string body = "\n\nTracking ID: AB12\n";
+    const std::string to = "help@example.org";
+    const std::string mailto = host::BuildMailtoUrl(subject, body, to);
+    struct Case
+    {
+        const char* what;
+        bool xdgEmail;
+        const char* mailHandler; // what xdg-mime prints; null: no xdg-mime
+        bool wwwBrowser;
+        const char* browserEnv; // BROWSER, with "%B" for the fake browser's folder
+        host::MailRoute route;
+        const char* browser; // program started for the browser route
+    };
+    const Case cases[] = {
+        {"mail program set", true, "mail-client.desktop", true, nullptr, host::MailRoute::MailProgram, ""},
+        {"no mailto handler", true, "", true, nullptr, host::MailRoute::Browser, "x-www-browser"},
+        {"no xdg-email", false, "mail-client.desktop", true, nullptr, host::MailRoute::Browser,
+         "x-www-browser"},
+        {"BROWSER first", true, "", true, "firefox %s:mybrowser", host::MailRoute::Browser, "mybrowser"},
+        {"BROWSER missing", false, nullptr, false, "nothere", host::MailRoute::None, ""},
+        {"nothing at all", false, nullptr, false, nullptr, host::MailRoute::None, ""},
+    };
+    for (const Case& c : cases)
+    {
+        FakePrograms bin;
+        if (c.xdgEmail)
+            bin.Add("xdg-email", "exit 0");
+        if (c.mailHandler)
+            bin.Add("xdg-mime", std::string("echo '") + c.mailHandler + "'");
+        if (c.wwwBrowser)
+            bin.Add("x-www-browser", "exit 0");
+        bin.Add("firefox", "exit 0");
+        const std::string mine = bin.Add("mybrowser", "exit 0");
+        if (c.browserEnv)
+            ::setenv("BROWSER", c.browserEnv, 1);
+        const host::MailHandOver how = host::FindMailRoute();
+        EXPECT_EQ(how.route, c.route) << c.what;
+        EXPECT_EQ(host::CanSendEmail(), c.route != host::MailRoute::None) << c.what;
+        std::vector<std::vector<std::string>> started;
+        host::SetUrlLauncher(
+            [&](const std::vector<std::string>& argv)
+            {
+                started.push_back(argv);
+                return true;
+            });
+        EXPECT_EQ(host::SendEmail(subject, body, to), c.route != host::MailRoute::None) << c.what;
+        host::SetUrlLauncher(nullptr);
+        switch (c.route)
+        {
+        case host::MailRoute::MailProgram:
+            ASSERT_EQ(started.size(), 1u) << c.what;
+            EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-email", "--utf8", "--subject", subject,
+                                                            "--body", body, to}))
+                << c.what;
+            break;
+        case host::MailRoute::Browser:
+            ASSERT_EQ(started.size(), 1u) << c.what;
+            EXPECT_EQ(std::filesystem::path(started[0][0]).filename(), c.browser) << c.what;
+            EXPECT_EQ(started[0], (std::vector<std::string>{started[0][0], mailto})) << c.what;
+            break;
+        case host::MailRoute::None:
+            EXPECT_TRUE(started.empty()) << c.what;
+            break;
+        }
+        (void)mine;
+    }
+}
+
+TEST(DesktopServices, AMailAddressThatCouldPassForAnOptionIsNeverHandedOver)
+{
+    host::MailHandOver how;
+    how.route = host::MailRoute::MailProgram;
+    for (const char* to :
+         {"", "-oProxyCommand=x@y", "a b@example.org", "a@example.org\n--attach=/etc/passwd"})
+        EXPECT_TRUE(host::MailCommand(how, "s", "b", to).empty()) << to;
+    EXPECT_EQ(host::MailCommand(how, "--subject", "-b", "a@example.org").back(), "a@example.org");
 }
 
 } // namespace

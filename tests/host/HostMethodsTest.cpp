@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 
@@ -77,6 +78,7 @@ TEST_F(HostMethodsTest, EveryMethodIsRegisteredWithItsSignature)
         {KV_HOST_HELPER_CLASS, "LogEvent", "(Ljava/lang/String;)V"},
         {KV_HOST_HELPER_CLASS, "OpenURL", "(Ljava/lang/String;)V"},
         {KV_HOST_HELPER_CLASS, "SendFacebook", "(Ljava/lang/String;)V"},
+        {KV_HOST_HELPER_CLASS, "CanSendEmail", "()I"},
         {KV_HOST_HELPER_CLASS, "LogEventWithParam",
          "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"},
         {KV_HOST_HELPER_CLASS, "SendEmail", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"},
@@ -162,6 +164,15 @@ TEST_F(HostMethodsTest, AnalyticsIsWrittenOnlyWhileOn)
 
 TEST_F(HostMethodsTest, LinksMailAndSharingOpenThroughTheDesktop)
 {
+    // A desktop with a web browser and no mail program: the draft opens in the browser.
+    const std::string bin = m_dir.path() + "/bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/x-www-browser") << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(bin + "/x-www-browser", std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const std::string oldBrowser = std::getenv("BROWSER") ? std::getenv("BROWSER") : "";
+    ::setenv("PATH", bin.c_str(), 1);
+    ::unsetenv("BROWSER");
     CKvSocial social;
     EXPECT_FALSE(social.OpenURL("https://example.org/privacy.html"));
     social.OpenURL("file:///etc/passwd");
@@ -174,6 +185,13 @@ TEST_F(HostMethodsTest, LinksMailAndSharingOpenThroughTheDesktop)
     EXPECT_EQ(m_opened[2].rfind(std::string(KvSettingShareDialogURL()) + "?display=touch&name=Tilequill", 0),
               0u)
         << m_opened[2];
+    // With neither, the library hears that no draft was handed over.
+    std::filesystem::remove(bin + "/x-www-browser");
+    EXPECT_FALSE(social.SendEmail("s", "b", "help@example.org"));
+    EXPECT_EQ(m_opened.size(), 3u);
+    ::setenv("PATH", oldPath.c_str(), 1);
+    if (!oldBrowser.empty())
+        ::setenv("BROWSER", oldBrowser.c_str(), 1);
 }
 
 } // namespace
