@@ -147,9 +147,9 @@ const std::vector<HostOption> kOptions = {
      "an http:// or https:// address",
      [](const char* v, HostOptions& o) { return KvSettingIsWebURL(v) && setText(v, o.serverUrl); }},
     {"--screen", "NAME",
-     "open a screen directly with the saved game, for looking at it: `logo` (what a plain start shows) or "
-     "`menu`",
-     "a screen name (logo or menu)",
+     "open a screen directly with the saved game, for looking at it: `logo` (what a plain start shows), "
+     "`menu`, `help` (all seven help pages; closing them opens the main menu) or `credits`",
+     "a screen name (logo, menu, help or credits)",
      [](const char* v, HostOptions& o) { return FindNamedScreen(v) && setText(v, o.screen); }},
     {"--help", nullptr, "usage", nullptr, [](const char*, HostOptions& o) { return setFlag(o.help); }},
 };

@@ -5,6 +5,7 @@
 
 #include "Globals.h"
 #include "KvFile.h"
+#include "KvSound.h"
 #include "KvSoundManager.h"
 #include "VeRev.h"
 
@@ -28,6 +29,12 @@ void LoadSounds()
         // Sound 0 is the streamed background music; the rest are effects.
         g_pSoundList[i] = path.empty() ? nullptr : manager->Create(path.c_str(), i == 0);
     }
+}
+
+void PlayCommonSound(int index)
+{
+    if (index >= 0 && index < kNumCommonSounds && g_pSoundList[index])
+        g_pSoundList[index]->Play(false);
 }
 
 void UnloadSounds()

@@ -15,6 +15,7 @@
 #include "SceneGame.h"
 #include "SceneGameAssets.h"
 #include "VeRev.h"
+#include "screens/SceneHelp.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 
@@ -309,15 +310,33 @@ void CSceneGame::buttonHelpCallback(eng::Ref*)
     PlaySound(kSoundButton1);
     if (m_pHelpScene)
         return;
-    // The help screen opens over the game once it is part of the game.
-    DebugLogInfo("Help: the help screen is not available in this build");
+    g_bEnableRestoreFromCloud = false;
+    // Over the game the help shows every page, the boosters' too.
+    CSceneHelp::s_bShowAllHelp = true;
+    m_pHelpScene = CSceneHelp::scene();
+    if (!m_pHelpScene)
+    {
+        CSceneHelp::s_bShowAllHelp = false;
+        return;
+    }
+    DisableUI();
+    DisablePopupUI();
+    CSceneHelp::s_bTimeToRemoveScene = false;
+    // The layer is shifted right by the rollout: the help goes back by as much to cover the window.
+    m_pHelpScene->setPosition(eng::Vec2(-static_cast<float>(KvRound(680.f * VeRev::g_fPosScaleX)), 0.f));
+    addChild(m_pHelpScene, 5000);
+    m_ePendingState = eGameState::ShowMenu;
+    m_eState = eGameState::ShowHelp;
 }
 
 void CSceneGame::OnStateShowHelp()
 {
-    // No help screen to wait for: back to where the help was asked for.
-    if (m_pHelpScene)
+    if (m_pHelpScene && !CSceneHelp::s_bTimeToRemoveScene)
         return;
+    CSceneHelp::s_bShowAllHelp = false;
+    if (m_pHelpScene)
+        m_pHelpScene->removeFromParentAndCleanup(true);
+    m_pHelpScene = nullptr;
     EnableUI();
     EnablePopupUI();
     m_eState = (m_ePendingState != eGameState::None) ? m_ePendingState : eGameState::ShowMenu;

@@ -1,29 +1,26 @@
 // The settings overlay's hand-over of the status screens: opening the overlay with its
 // statics set, and the two flags it reports back through, polled each frame of the
-// Settings state. Until the overlay exists nothing opens: the gear plays its sound, the
-// log says why, and the screen goes straight back to idle.
+// Settings state.
 #include "screens/SceneStatus.h"
 
-#include "KvLog.h"
-#include "engine/Node.h"
+#include "screens/SceneSettings.h"
+
+#include "engine/Layer.h"
 
 eng::Node* CSceneStatus::OpenSettingsOverlay()
 {
-    // With the overlay: CSceneSettings::s_bShowBackButton = m_bShowSettingsBack;
-    // s_bBackButtonPressed and s_bTimeToRemoveScene cleared; return CSceneSettings::scene().
-    static_cast<void>(m_bShowSettingsBack); // the overlay's back-button static, once it exists
-    KvReport("the settings are not available yet");
-    return nullptr;
+    CSceneSettings::s_bShowBackButton = m_bShowSettingsBack;
+    CSceneSettings::s_bBackButtonPressed = false;
+    CSceneSettings::s_bTimeToRemoveScene = false;
+    return CSceneSettings::scene();
 }
 
 bool CSceneStatus::IsSettingsOverlayDone() const
 {
-    // With the overlay: CSceneSettings::s_bTimeToRemoveScene.
-    return true;
+    return CSceneSettings::s_bTimeToRemoveScene;
 }
 
 bool CSceneStatus::WasSettingsBackPressed() const
 {
-    // With the overlay: CSceneSettings::s_bBackButtonPressed.
-    return false;
+    return CSceneSettings::s_bBackButtonPressed;
 }

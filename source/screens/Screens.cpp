@@ -8,6 +8,8 @@
 #include "KvBuildSettings.h"
 #include "Rules.h"
 #include "game/SceneGame.h"
+#include "screens/SceneCredits.h"
+#include "screens/SceneHelp.h"
 #include "screens/SceneLogo.h"
 #include "screens/SceneMenu.h"
 
@@ -21,11 +23,25 @@ eng::Scene* OpenMenuDirectly()
     return CSceneMenu::scene();
 }
 
+// The help asks the server for a pending support grant, so it needs the server data too.
+eng::Scene* OpenHelpDirectly()
+{
+    CSceneLogo::StartServerData();
+    return CSceneHelp::StandaloneScene();
+}
+
+eng::Scene* OpenCreditsDirectly()
+{
+    return CSceneCredits::scene();
+}
+
 } // namespace
 
 const SNamedScreen g_sNamedScreens[] = {
     {"logo", "the logo and loading screen (what a plain start shows)", &CSceneLogo::scene},
     {"menu", "the main menu", &OpenMenuDirectly},
+    {"help", "the help pages (all seven) over the title background", &OpenHelpDirectly},
+    {"credits", "the credits scroll", &OpenCreditsDirectly},
     {nullptr, nullptr, nullptr},
 };
 

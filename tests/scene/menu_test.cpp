@@ -22,14 +22,10 @@ eng::Node* RolloutItem(CSceneGame* game, int tag)
     return Probe(game).SettingsMenu()->getChildByTag(tag);
 }
 
-// Home and help carry no tag: they are the rollout menu's first two buttons.
+// Home carries no tag: it is the rollout menu's first button.
 eng::Node* HomeButton(CSceneGame* game)
 {
     return Probe(game).SettingsMenu()->getChildren().at(0);
-}
-eng::Node* HelpButton(CSceneGame* game)
-{
-    return Probe(game).SettingsMenu()->getChildren().at(1);
 }
 
 eng::Node* StoreButton(CSceneGame* game, int tag)
@@ -247,11 +243,6 @@ TEST(Menu, TheStoreClosesByItsButtonAndByTheBackKey)
         EXPECT_EQ(fx.probe().BoosterStoreNode(), nullptr);
         EXPECT_EQ(g_nNumCoins, 100) << "closing buys nothing";
     }
-    // Help has nothing to show yet and leaves the rollout as it is.
-    ASSERT_TRUE(fx.Tap(HelpButton(fx.game)));
-    fx.Frames(2);
-    EXPECT_EQ(fx.game->GetState(), eGameState::ShowMenu);
-    EXPECT_EQ(fx.probe().HelpScene(), nullptr);
 }
 
 TEST(Menu, TheQuitQuestionFromHomeOrTheBackKeyLeavesWithoutTheLifeOrReturns)

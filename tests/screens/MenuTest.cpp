@@ -1,5 +1,5 @@
 // The main menu by touch and clock: the daily rate prompt, the back key's save, the cloud
-// crossings, the music, the settings button before the overlay exists, and play.
+// crossings, the music, and play (the settings wheel over it: settings_menu_test.cpp).
 
 #include "ScreenFixture.h"
 
@@ -97,22 +97,6 @@ TEST_F(MenuTest, BackKeySavesAndQuits)
     Restart();
     EXPECT_EQ(g_nNumCoins, 777);
     EXPECT_TRUE(g_bMuteMusic);
-}
-
-TEST_F(MenuTest, SettingsButtonGoesBackToIdleUntilTheOverlayExists)
-{
-    EnterMenu();
-    ASSERT_TRUE(RunUntilState(eStatusState::Idle));
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(Tap(MenuButton(kTagMenuSettings)));
-    Frames(3);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(Menu()->IsState(eStatusState::Idle));
-    EXPECT_NE(err.find("settings are not available"), std::string::npos) << err;
-    EXPECT_TRUE(MenuButton(kTagMenuPlay)->isEnabled());
-    // The back key still works.
-    m_harness.pressBack();
-    EXPECT_TRUE(eng::Director::getInstance()->isEndRequested());
 }
 
 TEST_F(MenuTest, CloudsCrossFromTheirPlacesThenFromTheLeft)

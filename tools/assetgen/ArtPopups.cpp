@@ -229,20 +229,22 @@ void HelpPage(Canvas& c, int page)
                "board\nand press the green check to use it.";
         break;
     default:
+        // Three columns well inside the card, so the longest name keeps clear of its edge.
         for (int t = 0; t < 6; ++t)
-            DrawBoosterIcon(c, t, 90 + (t % 3) * 163, 170 + (t / 3) * 110, 74);
+            DrawBoosterIcon(c, t, 103 + (t % 3) * 150, 170 + (t / 3) * 110, 74);
         {
             const char* names[6] = {"STRIPED BOMB", "CANNON", "DYNAMITE", "HAMMER", "MALLET", "QUAD CANNON"};
             TextStyle cap = Body(20, pal::kWhite);
             for (int t = 0; t < 6; ++t)
-                DrawText(c, names[t], 90 + (t % 3) * 163, 222 + (t / 3) * 110, cap);
+                DrawText(c, names[t], 103 + (t % 3) * 150, 222 + (t / 3) * 110, cap);
         }
-        text = "Bomb: one colour. Cannon: a column.\nDynamite: 25 tiles. Hammer: one tile.\nMallet: 9 tiles. "
-               "Quad cannon: row and column.";
+        text = "Bomb: a colour. Cannon: a column.\nDynamite: 25 tiles. Hammer: one tile.\nMallet: 9 tiles. "
+               "Quad cannon:\na whole row and column.";
         break;
     }
-    TextStyle st = Body(27, Hex(0x3a1d00));
-    st.maxWidth = 460;
+    // The text keeps inside the window's inner frame (x 47 to 459).
+    TextStyle st = Body(page == 6 ? 25 : 26, Hex(0x3a1d00));
+    st.maxWidth = 408;
     DrawText(c, text, 253, 460, st);
 }
 
@@ -260,7 +262,15 @@ void AddPopupArt(Catalog& cat)
     cat.Image(kImg + "window_gold.png", 506, 600, "help page frame (131..637 wide)",
               [](Canvas& c) { DrawWindow(c, Hex(0xffb21f), 2, 2, 502, 594); });
     cat.Image(kImg + "window_gold_small.png", 560, 280, "help button panel at (384, 250)",
-              [](Canvas& c) { DrawWindow(c, Hex(0xffb21f), 4, 4, 552, 270); });
+              [](Canvas& c)
+              {
+                  DrawWindow(c, Hex(0xffb21f), 4, 4, 552, 270);
+                  // Beside the support button (box x 402 to 622, the top row); the game writes its
+                  // version in the middle band.
+                  TextStyle st = Body(26, Hex(0x3a1d00));
+                  st.maxWidth = 240;
+                  DrawText(c, "Need a hand?\nWrite to us!", 162, 50, st);
+              });
     cat.Image(kImg + "window_booster_store.png", 600, 920, "booster store window",
               [](Canvas& c)
               {
