@@ -328,3 +328,19 @@ TEST(Help, PicturesOfPagesOneAndSevenAndTheSupportMessage)
     fx.Frames(3);
     EXPECT_TRUE(overlayfx::RunningSceneIsMainMenu(fx.harness()));
 }
+
+TEST(Help, PictureOverTheGamesRollout)
+{
+    if (!scenefx::HavePictures())
+        GTEST_SKIP() << "generated pictures missing";
+    SceneFixture fx(1, 0, eng::Backend::Offscreen);
+    ASSERT_TRUE(OpenHelpOverTheGame(fx));
+    fx.Frames(2);
+    EXPECT_TRUE(fx.Screenshot("help_over_game.png"));
+    // The page frame is where it is over any other screen (the rollout's shift is undone), and
+    // the board at the right edge lies dark under the dimmer.
+    const eng::Color4B frame = fx.harness().pixelAt(384, 1024 - 580);
+    EXPECT_GT(frame.r, 200) << "the gold page frame";
+    const eng::Color4B board = fx.harness().pixelAt(740, 1024 - 600);
+    EXPECT_LT(board.r + board.g + board.b, 150) << "dimmed";
+}
