@@ -19,8 +19,11 @@ namespace host
 namespace
 {
 
-// A state that lasts this long (game time at 60 frames a second) means the game is stuck.
-constexpr int kStuckFrames = 60 * 300;
+// A run is stuck when no puzzle ends within this many frames (three minutes of game time
+// at 60 frames a second): the longest puzzles take well under a minute, popups included.
+// States are not watched one by one, since a locked board can keep cycling through a few
+// (idle, hint, idle...) without ever going on.
+constexpr int kStuckFrames = 60 * 180;
 
 // Level bands of the summary, by level number from 1.
 struct SBand
@@ -197,12 +200,55 @@ void AutoplayBot::Finish(CSceneGame& game, bool solved)
                  solved ? "solved" : "out of moves", r.movesUsed, r.score, r.stars, r.frames);
     std::fflush(m_out);
     m_open = false;
+    m_framesSinceFinish = 0;
+}
+
+void AutoplayBot::ReportStuck(const CSceneGame* running) const
+{
+    if (!running)
+    {
+        std::fprintf(m_out, "autoplay: stuck: no puzzle ended in %d frames and no game screen is running\n",
+                     kStuckFrames);
+        std::fflush(m_out);
+        return;
+    }
+    // What a maintainer needs to rebuild the board in a test: where, the state, the counts,
+    // and the kinds (letters where a tile has one).
+    const CSceneGame& game = *running;
+    const CGameBoard& board = game.Board();
+    std::fprintf(m_out,
+                 "autoplay: stuck: no puzzle ended in %d frames; category %d level %d puzzle %d, state %d, "
+                 "moves %d, letters missing %d, valid moves %d, board input %s\n",
+                 kStuckFrames, g_nCurrentCategory, g_nCurrentLevel + 1, game.GetPuzzleIndex() + 1,
+                 static_cast<int>(game.GetState()), game.GetMoves(), board.m_nSlotsLeft,
+                 board.m_nNumValidMoves, game.IsBoardInputEnabled() ? "on" : "off");
+    for (int row = 0; row < kBoardRows; ++row)
+    {
+        std::fprintf(m_out, "autoplay:  ");
+        for (int column = 0; column < kBoardColumns; ++column)
+        {
+            const int cell = Cell(column, row);
+            const STileInfo& t = board.m_sTiles[cell];
+            if (g_nGameBoard[cell] != 1)
+                std::fprintf(m_out, "  . ");
+            else
+                std::fprintf(m_out, " %2d%c", t.nKind, t.cLetter ? t.cLetter : ' ');
+        }
+        std::fprintf(m_out, "\n");
+    }
+    std::fflush(m_out);
 }
 
 bool AutoplayBot::Step()
 {
     if (m_stuck || static_cast<int>(m_results.size()) >= m_target)
         return false;
+    if (++m_framesSinceFinish > kStuckFrames)
+    {
+        ReportStuck(FindGame());
+        m_stuck = true;
+        return false;
+    }
     if (m_releasePending)
     {
         eng::TouchDispatcher::getInstance()->touchEnded(eng::Vec2(m_releaseX, m_releaseY));
@@ -216,21 +262,8 @@ bool AutoplayBot::Step()
     {
         m_game = game;
         m_open = false;
-        m_lastState = -1;
     }
     const eGameState state = game->GetState();
-    if (static_cast<int>(state) != m_lastState)
-    {
-        m_lastState = static_cast<int>(state);
-        m_framesInState = 0;
-    }
-    else if (++m_framesInState > kStuckFrames)
-    {
-        std::fprintf(m_out, "autoplay: stuck in state %d of category %d level %d\n", m_lastState,
-                     g_nCurrentCategory, g_nCurrentLevel + 1);
-        m_stuck = true;
-        return false;
-    }
     if (m_open)
         ++m_current.frames;
 

@@ -53,6 +53,8 @@ private:
     void TapNode(eng::Node* node);
     void Swipe(CSceneGame& game, int index);
     void Finish(CSceneGame& game, bool solved);
+    // Prints where the run is stuck and the board, so it can be rebuilt in a test.
+    void ReportStuck(const CSceneGame* running) const;
 
     int m_target;
     FILE* m_out;
@@ -67,8 +69,7 @@ private:
     // A touch waiting to be lifted next frame.
     bool m_releasePending = false;
     float m_releaseX = 0.f, m_releaseY = 0.f;
-    int m_lastState = -1; // number of the state last seen, -1 before the first
-    int m_framesInState = 0;
+    int m_framesSinceFinish = 0; // frames since the last puzzle ended (or the run began)
     bool m_stuck = false;
 };
 

@@ -272,7 +272,11 @@ void CSceneGame::InitBoard()
 
     m_bSwapFlag = false;
     EvaluateBoard();
-    BuildValidMoveList();
-    if (m_nNumValidMoves > 0)
+    // A new board the player cannot move on is reshuffled before it is shown (its tiles
+    // have no pictures yet, so nothing slides): otherwise the puzzle would open on a board
+    // that waits for a move that does not exist.
+    if (BuildValidMoveList() == 0)
+        ShuffleBoard();
+    else
         m_nHintMove = KvRandomInt(m_nNumValidMoves);
 }

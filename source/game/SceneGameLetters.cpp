@@ -331,11 +331,17 @@ void CSceneGame::OnStateAddTiles()
         m_nHintMove = KvRandomInt(m_nNumValidMoves);
         if (!m_nTutorialMode)
             ShowCascadePraise();
-        if (m_nSlotsLeft == 0)
-        {
-            m_eState = eGameState::TriggerSpecialEnter;
-            return;
-        }
+    }
+    // A complete phrase goes on to the finale whatever the board: a shuffle there would
+    // return to a board whose input the finale has already frozen, and the win would
+    // never be counted.
+    if (m_nSlotsLeft == 0)
+    {
+        m_eState = eGameState::TriggerSpecialEnter;
+        return;
+    }
+    if (found > 0)
+    {
         m_eState = eGameState::IdleEnter;
         if (!g_bFirstTimeBoosterShown && m_nMeterPercent >= 100)
         {
@@ -346,10 +352,7 @@ void CSceneGame::OnStateAddTiles()
         }
         return;
     }
-    if (m_nMoves > 0)
-        m_eState = eGameState::ShuffleEnter;
-    else
-        m_eState = (m_nSlotsLeft == 0) ? eGameState::TriggerSpecialEnter : eGameState::BuyMovesEnter;
+    m_eState = (m_nMoves > 0) ? eGameState::ShuffleEnter : eGameState::BuyMovesEnter;
 }
 
 void CSceneGame::ShowCascadePraise()

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BoardFixture.h"
+#include "Rules.h"
 #include "VeRev.h"
 #include "engine/Node.h"
 
@@ -173,5 +174,37 @@ TEST(BoardModel, ClearBoardRemovesEveryTile)
     {
         EXPECT_EQ(t.nKind, -1);
         EXPECT_EQ(t.pSprite, nullptr);
+    }
+}
+
+TEST(BoardModel, EveryNewBoardHasAMoveOnTheSmallestLayouts)
+{
+    // A random fill of a small layout now and then leaves no swap that makes a line; the
+    // player would face a board without a move and no reshuffle. Such a fill is shuffled
+    // before the board is shown. Layouts 26 (a cross of 45 cells) and 27 (63 cells) with six
+    // colours, as the later levels play them.
+    BoardFixture fx;
+    g_bSeenTutorial[4] = true;
+    for (int layout : {26, 27})
+    {
+        ASSERT_TRUE(LoadLevel(layout));
+        for (long seed = 1; seed <= 3000; ++seed)
+        {
+            srand48(seed);
+            fx.game->ClearBoard();
+            fx.board().m_nColors = 6;
+            fx.game->InitBoard();
+            const int hint = fx.board().m_nHintMove;
+            ASSERT_GT(fx.board().BuildValidMoveList(), 0) << "layout " << layout << " seed " << seed;
+            EXPECT_GE(hint, 0);
+            EXPECT_LT(hint, fx.board().m_nNumValidMoves);
+            for (int cell = 0; cell < kBoardCells; ++cell)
+            {
+                if (g_nGameBoard[cell] == 1)
+                {
+                    ASSERT_EQ(fx.board().m_sTiles[cell].nState, kTileRest) << "nothing slides on a new board";
+                }
+            }
+        }
     }
 }

@@ -207,6 +207,7 @@ TEST(Shuffle, ABoardAtRestWithoutMovesIsShuffledAndPlayResumes)
 {
     BoardFixture fx(4);
     fx.Load(kNoMoveBoard);
+    fx.SetPhrase("Q"); // a letter still to find: a solved phrase goes to its finale instead
     fx.game->SetState(eGameState::AddTiles);
     fx.Frame();
     EXPECT_EQ(fx.game->GetState(), eGameState::ShuffleEnter);

@@ -180,6 +180,43 @@ TEST(Solved, BombsGoOffThenEachMoveLeftPays125EveryFifteenHundredths)
     EXPECT_LE(frames, 7 * 10 + 1) << "one move every 0.15 s";
 }
 
+TEST(Solved, AFinaleWhoseLastWaveLeavesNoMoveStillEndsThePuzzle)
+{
+    // The phrase is solved and the finale's bomb goes off; the board its wave leaves has no
+    // swap that makes a line. The puzzle must end as any other (move bonus, stars stored,
+    // the solve-another popup), not shuffle into a frozen board.
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    SolveWithMovesLeft(fx, 4, true);
+    ASSERT_TRUE(fx.RunUntil(eGameState::TriggerSpecialEnter));
+    ASSERT_TRUE(fx.RunUntil(eGameState::SquashEnter)) << "the bomb goes off";
+    ASSERT_TRUE(fx.RunUntil(eGameState::AddTilesEnter));
+    // Diagonal stripes of five colours: no swap lines up three.
+    std::vector<std::string> rows;
+    for (int r = 0; r < kBoardRows; ++r)
+    {
+        std::string row;
+        for (int c = 0; c < kBoardColumns; ++c)
+            row += (c ? " " : "") + std::to_string((c + r) % 5);
+        rows.push_back(row);
+    }
+    fx.Load(rows);
+    ASSERT_EQ(fx.board().BuildValidMoveList(), 0);
+    ASSERT_EQ(fx.board().m_nSlotsLeft, 0);
+    const int score = fx.probe().Score();
+    bool shuffled = false;
+    for (int i = 0; i < 3000 && fx.game->GetState() != eGameState::SolveAnother; ++i)
+    {
+        fx.Frames();
+        shuffled = shuffled || fx.game->GetState() == eGameState::ShuffleEnter;
+    }
+    EXPECT_FALSE(shuffled);
+    ASSERT_EQ(fx.game->GetState(), eGameState::SolveAnother) << "the puzzle ends";
+    EXPECT_EQ(fx.probe().Score(), score + 4 * 125) << "the moves left are paid";
+    EXPECT_GE(g_sLevelInfo[1 * kLevelSlotsPerCategory + 0].nStars[0], 1) << "the win is recorded";
+    EXPECT_EQ(fx.probe().PuzzleIndex(), 1);
+}
+
 TEST(Solved, StarsAreStoredAndTheSolveAnotherPopupLeadsToTheNextPuzzle)
 {
     SceneFixture fx;
