@@ -306,6 +306,8 @@ private:
     bool BuildTutorialNodes();
     void StopTutorialPointer();
     void EndTutorial();
+    // Window point of the hand's fingertip where the hand is now.
+    eng::Vec2 GetTutorialFingertip() const;
 
     // ===================================================================== popups
     bool CreateSolveAnotherPopup();

@@ -334,10 +334,11 @@ void CSceneGame::OnStateAddTiles()
     }
     // A complete phrase goes on to the finale whatever the board: a shuffle there would
     // return to a board whose input the finale has already frozen, and the win would
-    // never be counted.
+    // never be counted. The practice phrase of the lessons ends in no finale: the lessons
+    // go on from the board at rest.
     if (m_nSlotsLeft == 0)
     {
-        m_eState = eGameState::TriggerSpecialEnter;
+        m_eState = m_nTutorialMode ? eGameState::IdleEnter : eGameState::TriggerSpecialEnter;
         return;
     }
     if (found > 0)

@@ -128,11 +128,11 @@ const SLesson kLessons[] = {
      true,
      6,
      {{8, 4}, {8, 5}, {6, 6}, {7, 6}, {8, 6}, {8, 7}},
-     {8, 7},
-     {8, 8},
-     1,
+     {9, 7}, // the tile below swiped up, the hand pointing the way it goes
+     {9, 6},
      0,
-     90.f,
+     1,
+     0.f,
      {{8, 6}, {8, 7}}},
     {16,
      "Black bombs blow\nup all black tiles\nif you match it!",
@@ -158,11 +158,11 @@ const SLesson kLessons[] = {
      false,
      6,
      {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {3, 4}},
-     {3, 4},
-     {3, 5},
-     1,
+     {4, 4}, // the tile below swiped up, the hand pointing the way it goes
+     {4, 3},
      0,
-     90.f,
+     1,
+     0.f,
      {{3, 3}, {3, 4}}},
     {22,
      "Striped bombs blow\nup whatever color\ntiles you match it\nwith.",
@@ -187,6 +187,12 @@ const int kSecondBoard[kBoardCells] = {
     2, 0, 0, 3, 0, 0, 2, 3, 1, 0, 3, 1, 0, 4, 2, 4, 0, 1, 2, 0, 4, 1, 1, 4, 0, 3, 2,
     0, 1, 0, 2, 3, 0, 1, 1, 4, 2, 0, 1, 3, 3, 4, 2, 4, 1, 0, 1, 0, 2, 2, 3, 1, 0, 2,
 };
+
+// The practice phrase's last missing letter rides on the second board's tile at (3, 3): the
+// striped-bomb lessons move it to (3, 4), and the last lesson's blast of its colour takes it,
+// so the lessons end with the phrase complete.
+const int kSecondBoardLetterCell = Cell(3, 3);
+const char kSecondBoardLetter = 'U';
 
 eng::Vec2 CellPoint(const SCell& cell, int dx, int dy)
 {
@@ -349,6 +355,15 @@ bool CSceneGame::BuildTutorialNodes()
         m_pTutorialPointer = pointer;
     }
     return true;
+}
+
+eng::Vec2 CSceneGame::GetTutorialFingertip() const
+{
+    if (!m_pTutorialPointer)
+        return eng::Vec2(-1.f, -1.f);
+    const eng::Size size = m_pTutorialPointer->getContentSize();
+    return m_pTutorialPointer->convertToWorldSpace(
+        eng::Vec2(kFingertipX * size.width, kFingertipY * size.height));
 }
 
 void CSceneGame::StopTutorialPointer()
@@ -519,7 +534,7 @@ void CSceneGame::UpdateNewPlayerTutorials()
             tile.nY = RowOf(cell);
             tile.nKind = kSecondBoard[cell];
             tile.nNextKind = -1;
-            tile.cLetter = 0;
+            tile.cLetter = (cell == kSecondBoardLetterCell) ? kSecondBoardLetter : 0;
             FixTilePos(cell);
         }
         BuildValidMoveList();

@@ -79,6 +79,7 @@ public:
     decltype(auto) TutorialMenu() const { return (m_game->m_pTutorialMenu); }
     decltype(auto) TutorialBubble() const { return (m_game->m_pTutorialBubble); }
     decltype(auto) TutorialPointer() const { return (m_game->m_pTutorialPointer); }
+    eng::Vec2 TutorialFingertip() const { return m_game->GetTutorialFingertip(); }
     decltype(auto) TipNode() const { return (m_game->m_pTipNode); }
     decltype(auto) TipParent() const { return (m_game->m_pTipParent); }
 

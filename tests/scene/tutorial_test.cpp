@@ -1,7 +1,9 @@
 // The new-player tutorials: the scripted first game walked through by the swaps it asks
 // for, the touches it refuses, skip during a cascade, quitting midway, the bubble
 // factories and the level-complete tip.
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "SceneFixture.h"
 
@@ -58,6 +60,69 @@ std::string BubbleText(eng::Node* bubble)
         if (eng::BitmapLabel* label = dynamic_cast<eng::BitmapLabel*>(child))
             return label->getString();
     return "<none>";
+}
+
+// The swap the hand shows: the cells under its fingertip at the two ends of its slide, the
+// start first. Watches one whole back-and-forth.
+struct SHandMove
+{
+    int c1, r1, c2, r2;
+    bool onCells;    // both ends inside their cells, not off the board or on a border
+    bool alongSwipe; // the hand points along its slide, not across it at another pair
+};
+
+SHandMove WatchHand(SceneFixture& fx)
+{
+    std::vector<eng::Vec2> points;
+    eng::Vec2 pointing;           // from the middle of the hand to its fingertip
+    for (int i = 0; i < 100; ++i) // 1.67 s, a little over one slide there and back
+    {
+        points.push_back(fx.probe().TutorialFingertip());
+        const eng::Node* hand = fx.probe().TutorialPointer();
+        const eng::Size size = hand->getContentSize();
+        const eng::Vec2 middle = hand->convertToWorldSpace(eng::Vec2(size.width / 2.f, size.height / 2.f));
+        pointing = eng::Vec2(points.back().x - middle.x, points.back().y - middle.y);
+        fx.Frames();
+    }
+    size_t a = 0, b = 0;
+    float best = -1.f;
+    for (size_t i = 0; i < points.size(); ++i)
+        for (size_t j = i + 1; j < points.size(); ++j)
+        {
+            const float dx = points[i].x - points[j].x, dy = points[i].y - points[j].y;
+            if (dx * dx + dy * dy > best)
+            {
+                best = dx * dx + dy * dy;
+                a = i;
+                b = j;
+            }
+        }
+    auto near = [&](size_t k)
+    {
+        const float dx = points[k].x - points[0].x, dy = points[k].y - points[0].y;
+        return dx * dx + dy * dy;
+    };
+    if (near(b) < near(a))
+        std::swap(a, b); // the hand starts where the lesson begins
+    SHandMove move{};
+    move.onCells = true;
+    int* ends[2][2] = {{&move.c1, &move.r1}, {&move.c2, &move.r2}};
+    const size_t at[2] = {a, b};
+    const float half = static_cast<float>(g_nScaledTileWidth) / 2.f - 4.f;
+    for (int e = 0; e < 2; ++e)
+    {
+        fx.game->GetCellFromTouch(points[at[e]], *ends[e][0], *ends[e][1]);
+        const eng::Vec2 centre = GetPositionFromTilePos(*ends[e][0], *ends[e][1]);
+        if (std::abs(points[at[e]].x - centre.x) > half || std::abs(points[at[e]].y - centre.y) > half)
+            move.onCells = false;
+    }
+    // Within 60 degrees of the slide's line, either way.
+    const float sx = points[b].x - points[a].x, sy = points[b].y - points[a].y;
+    const float dot = sx * pointing.x + sy * pointing.y;
+    const float lengths =
+        std::sqrt((sx * sx + sy * sy) * (pointing.x * pointing.x + pointing.y * pointing.y));
+    move.alongSwipe = lengths > 0.f && std::abs(dot) >= 0.5f * lengths;
+    return move;
 }
 
 // After the tutorial: the level's own puzzle, controls live.
@@ -122,10 +187,37 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
             // The lesson on striped bombs plays on the second prepared board.
             EXPECT_EQ(fx.RowOf(3).substr(0, 11), "2 0 0 3 0 0") << fx.Kinds();
         }
+        // The hand shows the lesson's swap, and exactly that swipe plays the lesson.
+        const SHandMove hand = WatchHand(fx);
+        EXPECT_TRUE(hand.onCells) << "step " << step;
+        EXPECT_TRUE(hand.alongSwipe) << "step " << step << ": the hand points across its slide";
+        const bool same = hand.c1 == cells[0][0] && hand.r1 == cells[0][1] && hand.c2 == cells[1][0] &&
+                          hand.r2 == cells[1][1];
+        const bool reversed = hand.c1 == cells[1][0] && hand.r1 == cells[1][1] && hand.c2 == cells[0][0] &&
+                              hand.r2 == cells[0][1];
+        EXPECT_TRUE(same || reversed)
+            << "step " << step << ": the hand shows (" << hand.c1 << "," << hand.r1 << ")-(" << hand.c2 << ","
+            << hand.r2 << "), the lesson takes (" << cells[0][0] << "," << cells[0][1] << ")-(" << cells[1][0]
+            << "," << cells[1][1] << ")";
         const int moves = fx.probe().Moves();
-        fx.Swipe(cells[0][0], cells[0][1], cells[1][0], cells[1][1]);
+        fx.Swipe(hand.c1, hand.r1, hand.c2, hand.r2);
         EXPECT_EQ(fx.probe().TutorialStep(), step + 1);
         EXPECT_EQ(fx.game->GetState(), eGameState::SwapTiles) << "the swap starts";
+        if (step == 23)
+        {
+            // The last lesson completes the practice phrase, and the board comes to rest
+            // with no finale or puzzle end before the lessons reset it.
+            bool rested = false;
+            for (int i = 0; i < 3000 && !rested; ++i)
+            {
+                fx.Frames();
+                EXPECT_NE(fx.game->GetState(), eGameState::TriggerSpecialEnter);
+                rested = fx.game->GetState() == eGameState::Idle && fx.probe().TutorialStep() == 24;
+            }
+            ASSERT_TRUE(rested);
+            EXPECT_EQ(fx.board().m_nSlotsLeft, 0);
+            EXPECT_EQ(fx.probe().PopupNode(), nullptr);
+        }
         ASSERT_TRUE(RunUntilLesson(fx)) << "after the swap of step " << step;
         if (step != 23)
         { // after the last swap the first board is built afresh
