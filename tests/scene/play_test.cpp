@@ -1,6 +1,9 @@
 // The game screen played through touches: swaps that match and those that do not, swipes
 // that select nothing, far swipes, and the quit question of the back key.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <fstream>
 
 #include "SceneFixture.h"
@@ -210,4 +213,110 @@ TEST(Play, TheFullMeterButtonPlacesTheFreeBoosterByTouch)
     EXPECT_EQ(g_nBoosterCounts[fx.probe().EarnedType()], counts)
         << "the free booster costs none of the stock";
     EXPECT_EQ(fx.probe().Moves(), 9) << "using a booster takes a move";
+}
+
+namespace
+{
+
+// The scales of the hinted pair and of a tile elsewhere, frame by frame.
+struct SHintWatch
+{
+    int cellA, cellB, other;
+};
+
+SHintWatch WatchHint(SceneFixture& fx)
+{
+    const int* m = fx.board().m_nValidMoves[fx.board().m_nHintMove];
+    SHintWatch w{Cell(m[0], m[1]), Cell(m[2], m[3]), -1};
+    for (int cell = 0; cell < kBoardCells && w.other < 0; ++cell)
+        if (cell != w.cellA && cell != w.cellB && fx.board().m_sTiles[cell].pSprite)
+            w.other = cell;
+    return w;
+}
+
+float ScaleOf(SceneFixture& fx, int cell)
+{
+    return fx.board().m_sTiles[cell].pSprite->getScaleX();
+}
+
+} // namespace
+
+TEST(Hint, AfterEightIdleSecondsTheHintedPairPulsesThriceAndAgainEightSecondsLater)
+{
+    SceneFixture fx;
+    ASSERT_TRUE(fx.Start());
+    ASSERT_GT(fx.board().m_nNumValidMoves, 0);
+    const SHintWatch w = WatchHint(fx);
+    const float full = VeRev::g_fContentScaleX;
+    fx.Seconds(7.9f);
+    EXPECT_EQ(fx.game->GetState(), eGameState::Idle) << "no hint before eight seconds";
+    EXPECT_EQ(ScaleOf(fx, w.cellA), full);
+    fx.Seconds(0.15f);
+    ASSERT_EQ(fx.game->GetState(), eGameState::Hint);
+
+    // Three dips to 0.8 of the resting size, 2.08 s in all; the rest of the board stays put.
+    int dips = 0, frames = 0;
+    float lowest = full;
+    bool falling = false;
+    float last = ScaleOf(fx, w.cellA);
+    while (fx.game->GetState() == eGameState::Hint && frames < 300)
+    {
+        fx.Frames();
+        ++frames;
+        const float a = ScaleOf(fx, w.cellA);
+        EXPECT_EQ(ScaleOf(fx, w.cellB), a) << "the pair pulses together";
+        EXPECT_EQ(ScaleOf(fx, w.other), full);
+        lowest = std::min(lowest, a);
+        if (a > last && falling)
+            ++dips;
+        falling = a < last;
+        last = a;
+    }
+    EXPECT_EQ(dips, 3);
+    EXPECT_NEAR(lowest, 0.8f * full, 0.01f);
+    EXPECT_NEAR(frames / 60.f, 2.08f, 0.1f);
+    fx.Frames();
+    EXPECT_EQ(fx.game->GetState(), eGameState::Idle);
+    EXPECT_EQ(ScaleOf(fx, w.cellA), full);
+
+    // Eight idle seconds later the same pair is hinted again.
+    fx.Seconds(7.9f);
+    EXPECT_EQ(fx.game->GetState(), eGameState::Idle);
+    fx.Seconds(0.15f);
+    EXPECT_EQ(fx.game->GetState(), eGameState::Hint);
+}
+
+TEST(Hint, TheHintedTilesVisiblyShrinkOnScreen)
+{
+    if (!scenefx::HavePictures())
+        GTEST_SKIP() << "generated pictures missing";
+    SceneFixture fx(1, 0, eng::Backend::Offscreen);
+    ASSERT_TRUE(fx.Start());
+    const SHintWatch w = WatchHint(fx);
+    // A row of pixels across a tile: the hinted one loses its edges when it shrinks.
+    auto profile = [&fx](int cell)
+    {
+        const eng::Vec2 c = GetPositionFromTilePos(ColumnOf(cell), RowOf(cell));
+        std::vector<eng::Color4B> row;
+        for (int dx = -40; dx <= 40; dx += 4)
+            row.push_back(fx.harness().pixelAt(static_cast<int>(c.x) + dx, static_cast<int>(c.y)));
+        return row;
+    };
+    auto differing = [](const std::vector<eng::Color4B>& a, const std::vector<eng::Color4B>& b)
+    {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            n += std::abs(a[i].r - b[i].r) + std::abs(a[i].g - b[i].g) + std::abs(a[i].b - b[i].b) > 60;
+        return n;
+    };
+    fx.Seconds(7.f);
+    const auto restingA = profile(w.cellA), restingOther = profile(w.other);
+    EXPECT_TRUE(fx.Screenshot("hint_7s.png"));
+    fx.Seconds(1.f + 0.28f); // eight seconds, and the first dip at its deepest
+    ASSERT_EQ(fx.game->GetState(), eGameState::Hint);
+    EXPECT_GE(differing(restingA, profile(w.cellA)), 2) << "the hinted tile is drawn smaller";
+    EXPECT_EQ(differing(restingOther, profile(w.other)), 0) << "the others are not";
+    EXPECT_TRUE(fx.Screenshot("hint_8s.png"));
+    fx.Seconds(1.f);
+    EXPECT_TRUE(fx.Screenshot("hint_9s.png"));
 }
