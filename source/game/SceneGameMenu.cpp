@@ -494,28 +494,64 @@ void CSceneGame::buttonBoosterStoreCallback(eng::Ref* sender)
 
 void CSceneGame::keyBackClicked()
 {
+    // Play and the rollout have their own answers; every popup is closed by the button a
+    // player would press to close it, pressed as a tap would press it (only once it is
+    // shown and enabled). Popups without a close button go on with the button that leaves
+    // them at no cost: the next puzzle, or next level after the level-complete count-up.
+    enum eBackMenu
+    {
+        kBackPopup,
+        kBackHelpPopup,
+        kBackStore,
+    };
+    struct SBackButton
+    {
+        eGameState eState;
+        eBackMenu eMenu;
+        int nTag;
+    };
+    static const SBackButton kBackButtons[] = {
+        {eGameState::CheckForExit, kBackPopup, kTagQuitClose},
+        {eGameState::BuyMoves, kBackPopup, kTagBuyMovesClose},
+        {eGameState::SolveAnother, kBackPopup, kTagNextPuzzle},
+        {eGameState::LevelCompleteCoins, kBackPopup, kTagLevelClose}, // the daily challenge
+        {eGameState::LevelCompleteCoins, kBackPopup, kTagLevelNext},  // the other categories
+        {eGameState::ShowInGameHelp, kBackHelpPopup, kTagHelpClose},
+        {eGameState::ShowBoosterStore, kBackStore, kTagStoreClose},
+    };
+
     switch (m_eState)
     {
     case eGameState::Idle:
         m_bQuitFromGame = true;
         PlaySound(kSoundButton1);
         m_eState = eGameState::CheckForExitEnter;
-        break;
+        return;
     case eGameState::ShowMenu:
         PlaySound(kSoundButton1);
         HideSettingsPopup();
-        break;
-    case eGameState::ShowBoosterStore:
-        if (m_pBoosterStoreMenu)
-            buttonBoosterStoreCallback(m_pBoosterStoreMenu->getChildByTag(kTagStoreClose));
-        else
-        {
-            DestroyBoosterStore();
-            EnablePopupUI();
-            m_eState = eGameState::ShowMenu;
-        }
-        break;
+        return;
     default:
-        break; // the back key does nothing in the other states
+        break;
+    }
+    for (const SBackButton& b : kBackButtons)
+    {
+        if (b.eState != m_eState)
+            continue;
+        eng::Menu* menu = (b.eMenu == kBackPopup)       ? m_pPopupMenu
+                          : (b.eMenu == kBackHelpPopup) ? m_pHelpPopupMenu
+                                                        : m_pBoosterStoreMenu;
+        eng::MenuItem* item = menu ? dynamic_cast<eng::MenuItem*>(menu->getChildByTag(b.nTag)) : nullptr;
+        if (!item || !menu->isEnabled() || !item->isEnabled() || !item->isVisible())
+            continue;
+        item->activate();
+        return;
+    }
+    // A booster store whose close button could not be made still closes.
+    if (m_eState == eGameState::ShowBoosterStore && !m_pBoosterStoreMenu)
+    {
+        DestroyBoosterStore();
+        EnablePopupUI();
+        m_eState = eGameState::ShowMenu;
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "BoardFixture.h"
 #include "Globals.h"
@@ -224,5 +225,62 @@ private:
     int m_category;
     int m_level;
 };
+
+// ------------------------------------------------------------ ways to the popups
+
+inline eng::Node* RolloutItem(CSceneGame* game, int tag)
+{
+    return Probe(game).SettingsMenu()->getChildByTag(tag);
+}
+
+// Home carries no tag: it is the rollout menu's first button.
+inline eng::Node* HomeButton(CSceneGame* game)
+{
+    return Probe(game).SettingsMenu()->getChildren().at(0);
+}
+
+// Opens the rollout with the top bar's menu button and waits for the slide to end.
+inline bool OpenRollout(SceneFixture& fx)
+{
+    return fx.Tap(fx.probe().HudMenu()->getChildByTag(kTagHudMenu)) && fx.RunUntil(eGameState::ShowMenu, 60);
+}
+
+// Swapping (2,0) with (3,0) lines up three tiles of colour 0 in row 0; the middle one
+// carries the letter A.
+constexpr const char* kMatchRowWithA = "0 0a 1 0 2 3 4 2 3";
+// A regular bomb in row 8 that the finale must set off.
+constexpr const char* kBombRow = "4 3 4 3 !4 3 4 3 4";
+
+// Plays the matching move with a phrase that the move does not solve and no moves after it.
+inline void RunOutOfMoves(SceneFixture& fx)
+{
+    fx.Load({kMatchRowWithA});
+    fx.SetPhrase("QQQQQ QQQQ");
+    fx.probe().Moves() = 1;
+    fx.Swipe(2, 0, 3, 0);
+}
+
+// The matching move solves the one-letter phrase "A".
+inline void SolveWithMovesLeft(SceneFixture& fx, int movesAfter, bool withBomb)
+{
+    std::vector<std::string> rows = {kMatchRowWithA};
+    for (int r = 1; r < 8; ++r)
+        rows.push_back(boardfx::FillerRow(r));
+    rows.push_back(withBomb ? kBombRow : boardfx::FillerRow(8));
+    fx.Load(rows);
+    fx.SetPhrase("A");
+    fx.probe().Moves() = movesAfter + 1;
+    fx.Swipe(2, 0, 3, 0);
+}
+
+// Runs to a popup's waiting state and until its slide has ended.
+inline bool WaitForPopup(SceneFixture& fx, eGameState state)
+{
+    if (!fx.RunUntil(state))
+        return false;
+    for (int i = 0; i < 200 && fx.probe().PopupAction(); ++i)
+        fx.Frames();
+    return fx.probe().PopupAction() == nullptr;
+}
 
 } // namespace scenefx

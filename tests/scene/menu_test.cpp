@@ -7,6 +7,9 @@
 #include "Settings.h"
 #include "SceneFixture.h"
 
+using scenefx::HomeButton;
+using scenefx::OpenRollout;
+using scenefx::RolloutItem;
 using scenefx::SceneFixture;
 
 namespace
@@ -17,26 +20,9 @@ int SlideX()
     return static_cast<int>(680.f * VeRev::g_fPosScaleX + 0.5f);
 }
 
-eng::Node* RolloutItem(CSceneGame* game, int tag)
-{
-    return Probe(game).SettingsMenu()->getChildByTag(tag);
-}
-
-// Home carries no tag: it is the rollout menu's first button.
-eng::Node* HomeButton(CSceneGame* game)
-{
-    return Probe(game).SettingsMenu()->getChildren().at(0);
-}
-
 eng::Node* StoreButton(CSceneGame* game, int tag)
 {
     return Probe(game).BoosterStoreMenu() ? Probe(game).BoosterStoreMenu()->getChildByTag(tag) : nullptr;
-}
-
-// Opens the rollout with the top bar's menu button and waits for the slide to end.
-bool OpenRollout(SceneFixture& fx)
-{
-    return fx.Tap(fx.probe().HudMenu()->getChildByTag(kTagHudMenu)) && fx.RunUntil(eGameState::ShowMenu, 60);
 }
 
 // The text of the store's label in a pack row at box x.

@@ -5,34 +5,13 @@
 
 #include "SceneFixture.h"
 
+using scenefx::RunOutOfMoves;
 using scenefx::SceneFixture;
+using scenefx::SolveWithMovesLeft;
+using scenefx::WaitForPopup;
 
 namespace
 {
-
-// Swapping (2,0) with (3,0) lines up three tiles of colour 0 in row 0; the middle one
-// carries the letter A.
-const char* const kMatchRow = "0 0a 1 0 2 3 4 2 3";
-// The same with a regular bomb in row 8 that the finale must set off.
-const char* const kBombRow = "4 3 4 3 !4 3 4 3 4";
-
-// Plays the matching move with a phrase that the move does not solve and no moves after it.
-void RunOutOfMoves(SceneFixture& fx)
-{
-    fx.Load({kMatchRow});
-    fx.SetPhrase("QQQQQ QQQQ");
-    fx.probe().Moves() = 1;
-    fx.Swipe(2, 0, 3, 0);
-}
-
-bool WaitForPopup(SceneFixture& fx, eGameState state)
-{
-    if (!fx.RunUntil(state))
-        return false;
-    for (int i = 0; i < 200 && fx.probe().PopupAction(); ++i)
-        fx.Frames();
-    return fx.probe().PopupAction() == nullptr;
-}
 
 bool FileExists(const std::string& path)
 {
@@ -137,19 +116,6 @@ TEST(OutOfMoves, CloseLeavesForTheMapWithoutGivingTheLifeBack)
     EXPECT_EQ(returns, 1);
     EXPECT_EQ(g_nNumLives, lives);
     EXPECT_EQ(fx.Game(), nullptr);
-}
-
-// The matching move solves the one-letter phrase "A".
-void SolveWithMovesLeft(SceneFixture& fx, int movesAfter, bool withBomb)
-{
-    std::vector<std::string> rows = {kMatchRow};
-    for (int r = 1; r < 8; ++r)
-        rows.push_back(boardfx::FillerRow(r));
-    rows.push_back(withBomb ? kBombRow : boardfx::FillerRow(8));
-    fx.Load(rows);
-    fx.SetPhrase("A");
-    fx.probe().Moves() = movesAfter + 1;
-    fx.Swipe(2, 0, 3, 0);
 }
 
 TEST(Solved, BombsGoOffThenEachMoveLeftPays125EveryFifteenHundredths)
