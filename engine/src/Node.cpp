@@ -609,11 +609,36 @@ void Node::visit()
     visit(*r, parent);
 }
 
+void Node::setClippingRect(const Rect& rect)
+{
+    if (m_clipping && m_clipRect == rect)
+        return;
+    m_clipping = true;
+    m_clipRect = rect;
+    markDirty();
+}
+
+void Node::clearClippingRect()
+{
+    if (!m_clipping)
+        return;
+    m_clipping = false;
+    markDirty();
+}
+
 void Node::visit(Renderer& renderer, const AffineTransform& parent)
 {
     if (!m_visible)
         return;
     AffineTransform world = parent.concat(nodeToParentTransform());
+    if (m_clipping)
+    {
+        // The rectangle's bounds in the window, whatever the node's scale or turn.
+        AffineTransform toOrigin;
+        toOrigin.tx = m_clipRect.origin.x;
+        toOrigin.ty = m_clipRect.origin.y;
+        renderer.pushClip(transformedBounds(world.concat(toOrigin), m_clipRect.size));
+    }
     sortChildrenIfNeeded();
     size_t i = 0, n = m_children.size();
     for (; i < n && m_children[i]->m_zOrder < 0; ++i)
@@ -621,6 +646,8 @@ void Node::visit(Renderer& renderer, const AffineTransform& parent)
     draw(renderer, world);
     for (; i < n; ++i)
         m_children[i]->visit(renderer, world);
+    if (m_clipping)
+        renderer.popClip();
 }
 
 void Node::draw(Renderer&, const AffineTransform&) {}

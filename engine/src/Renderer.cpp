@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +52,42 @@ void Renderer::fillRect(const Rect& r, const Color4B& color)
 }
 
 void Renderer::blitPlain(Texture2D*, const Rect&, const Rect&, BlendMode) {}
+
+void Renderer::setClip(const Rect& rect)
+{
+    m_clips.assign(1, rect);
+    applyClip(&m_clips.back());
+}
+
+void Renderer::clearClip()
+{
+    m_clips.clear();
+    applyClip(nullptr);
+}
+
+void Renderer::pushClip(const Rect& points)
+{
+    Rect clip = points;
+    if (!m_clips.empty())
+    {
+        const Rect& outer = m_clips.back();
+        const float minX = std::max(clip.getMinX(), outer.getMinX());
+        const float minY = std::max(clip.getMinY(), outer.getMinY());
+        const float maxX = std::min(clip.getMaxX(), outer.getMaxX());
+        const float maxY = std::min(clip.getMaxY(), outer.getMaxY());
+        clip = Rect(minX, minY, std::max(0.f, maxX - minX), std::max(0.f, maxY - minY));
+    }
+    m_clips.push_back(clip);
+    applyClip(&m_clips.back());
+}
+
+void Renderer::popClip()
+{
+    if (m_clips.empty())
+        return;
+    m_clips.pop_back();
+    applyClip(m_clips.empty() ? nullptr : &m_clips.back());
+}
 
 // --- null -----------------------------------------------------------------------------------
 
@@ -218,25 +255,6 @@ public:
         return true;
     }
 
-    void setClip(const Rect& rect) override
-    {
-        flush();
-        float k = m_contentScale;
-        float hPts = (float)m_curPh / k;
-        SDL_Rect clip{(int)std::lround(rect.getMinX() * k), (int)std::lround((hPts - rect.getMaxY()) * k),
-                      (int)std::lround(rect.size.width * k), (int)std::lround(rect.size.height * k)};
-        SDL_RenderSetClipRect(m_r, &clip);
-        m_clip = rect;
-        m_clipped = true;
-    }
-
-    void clearClip() override
-    {
-        flush();
-        SDL_RenderSetClipRect(m_r, nullptr);
-        m_clipped = false;
-    }
-
     Backend backend() const override { return m_backend; }
     int pixelWidth() const override { return m_pw; }
     int pixelHeight() const override { return m_ph; }
@@ -344,11 +362,12 @@ public:
             SDL_DestroyTexture(t);
             return 0;
         }
-        m_targets.push_back(Target{t, w, h, m_curPw, m_curPh, m_clip, m_clipped});
+        m_targets.push_back(Target{t, w, h, m_curPw, m_curPh, m_clips});
         m_curPw = w;
         m_curPh = h;
-        m_clipped = false; // a target starts unclipped; the frame's clip comes back with it
-        SDL_RenderSetClipRect(m_r, nullptr);
+        // A target starts unclipped; the clips in force come back with the target before it.
+        m_clips.clear();
+        applyClip(nullptr);
         clearTarget(Color4B(0, 0, 0, 0));
         return (unsigned)m_targets.size();
     }
@@ -381,10 +400,8 @@ public:
         SDL_DestroyTexture(t.tex);
         m_curPw = t.prevW;
         m_curPh = t.prevH;
-        if (t.prevClipped)
-            setClip(t.prevClip);
-        else
-            clearClip();
+        m_clips = t.prevClips;
+        applyClip(m_clips.empty() ? nullptr : &m_clips.back());
     }
 
 private:
@@ -393,9 +410,30 @@ private:
         SDL_Texture* tex;
         int w, h;
         int prevW, prevH;
-        Rect prevClip;
-        bool prevClipped;
+        std::vector<Rect> prevClips;
     };
+
+    void applyClip(const Rect* points) override
+    {
+        flush();
+        m_clipped = points != nullptr;
+        if (!points)
+        {
+            SDL_RenderSetClipRect(m_r, nullptr);
+            return;
+        }
+        m_clip = *points;
+        // Whole pixels that the rectangle covers, y down from the target's top.
+        const float k = m_contentScale;
+        const float hPts = (float)m_curPh / k;
+        const int x0 = (int)std::lround(points->getMinX() * k);
+        const int x1 = (int)std::lround(points->getMaxX() * k);
+        const int y0 = (int)std::lround((hPts - points->getMaxY()) * k);
+        const int y1 = (int)std::lround((hPts - points->getMinY()) * k);
+        // An empty rectangle would lift the clip in SDL; one pixel off the target hides all.
+        SDL_Rect rect = (x1 > x0 && y1 > y0) ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{-1, -1, 1, 1};
+        SDL_RenderSetClipRect(m_r, &rect);
+    }
 
     bool offTarget(const Quad& q) const
     {

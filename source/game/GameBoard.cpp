@@ -17,8 +17,6 @@
 namespace
 {
 
-const int kTilePitch = 84;
-
 const char* const kColorNames[6] = {"blue", "green", "orange", "pink", "red", "yellow"};
 
 struct SLetterWeight

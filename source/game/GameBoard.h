@@ -41,6 +41,7 @@ constexpr int kLetterPoolSize = 256;
 constexpr int kGoalLineSize = 48;
 constexpr int kPointsPerTile = 20; // each tile a match, blast or booster removes, times the multiplier
 constexpr float kFallSecondsPerRow = 0.1f; // a falling tile's speed
+constexpr int kTilePitch = 84;             // design units from one cell's centre to the next
 
 // One cell of the board.
 struct STileInfo

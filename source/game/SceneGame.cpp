@@ -6,6 +6,7 @@
 #include "Globals.h"
 #include "KvSound.h"
 #include "Rules.h"
+#include "KvUtils.h"
 #include "SceneGame.h"
 #include "VeRev.h"
 #include "engine/Action.h"
@@ -124,7 +125,28 @@ bool CSceneGame::SetupLevel(bool tutorialBoard)
     m_nMeterSpan = 1000;
     g_nWhichPercentTable = GetPercentTableForLevel(g_nCurrentLevel);
     m_nColors = GetMaxLevelColors(g_nCurrentCategory, g_nCurrentLevel);
-    return eng::Layer::init();
+    if (!eng::Layer::init())
+        return false;
+    CreateTileLayer();
+    return true;
+}
+
+void CSceneGame::CreateTileLayer()
+{
+    // The tiles' parent, clipped to the board's cells: new tiles start above the board and
+    // fall in, and must not show over the top bar on their way. Without it the tiles go
+    // straight onto the layer, unclipped.
+    m_pTileLayer = eng::Node::create();
+    if (!m_pTileLayer)
+        return;
+    const int half = KvRound(static_cast<float>(kTilePitch / 2) * VeRev::g_fPosScaleX);
+    const eng::Vec2 topLeft = GetPositionFromTilePos(0, 0);
+    const eng::Vec2 bottomRight = GetPositionFromTilePos(kBoardColumns - 1, kBoardRows - 1);
+    const float left = topLeft.x - static_cast<float>(half);
+    const float bottom = bottomRight.y - static_cast<float>(half);
+    m_pTileLayer->setClippingRect(eng::Rect(left, bottom, bottomRight.x + static_cast<float>(half) - left,
+                                            topLeft.y + static_cast<float>(half) - bottom));
+    addChild(m_pTileLayer, kTileZOrder);
 }
 
 bool CSceneGame::init()

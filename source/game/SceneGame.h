@@ -44,6 +44,7 @@ constexpr int kNumBombAnims = 16;
 constexpr int kMaxExplosions = 81;
 constexpr int kBalloonRainbow = 15;   // balloon colour of striped-bomb and booster points
 constexpr int kTutorialDoneStep = 28; // the scripted tutorial's step once its lessons are over
+constexpr int kTileZOrder = 100;      // the board's tiles, over the frame and under the effects
 
 // Notices of the in-game help popup.
 enum eHelpPopup
@@ -390,6 +391,8 @@ private:
 
     // Level setup shared by the full screen and the board-only layer.
     bool SetupLevel(bool tutorialBoard);
+    // The tiles' parent, clipped to the board (m_pTileLayer).
+    void CreateTileLayer();
 
     // ========================================================= keyboard and pad
     bool CreateBoardCursor();
@@ -473,6 +476,7 @@ private:
     static int s_nLastScoreShown;
 
     // ====================================== layout and effect nodes (may be null)
+    eng::Node* m_pTileLayer = nullptr; // holds the tiles, clipped to the board
     eng::Node* m_pBoosterWindow = nullptr;
     eng::Node* m_pMeterPreview = nullptr;
     eng::Node* m_pMeterSparkle = nullptr;

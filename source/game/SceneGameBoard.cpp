@@ -20,7 +20,6 @@ namespace
 {
 
 const int kTileTagBase = 256;
-const int kTileZOrder = 100;
 
 // The first game's board, which the tutorial walks through.
 const int kTutorialKinds[kBoardCells] = {
@@ -159,7 +158,10 @@ eng::Node* CSceneGame::CreateTile(int kind, int startColumn, int startRow, int c
         }
     }
     node->setPosition(GetPositionFromTilePos(startColumn, startRow));
-    addChild(node, kTileZOrder, cell + kTileTagBase);
+    if (m_pTileLayer)
+        m_pTileLayer->addChild(node, 0, cell + kTileTagBase);
+    else
+        addChild(node, kTileZOrder, cell + kTileTagBase);
 
     tile.nKind = kind;
     tile.nX = column;

@@ -167,9 +167,13 @@ TEST(BoardModel, ClearBoardRemovesEveryTile)
 {
     BoardFixture fx;
     fx.Load({});
-    const size_t children = fx.game->getChildrenCount();
+    // The tiles live in the board's own clipped node.
+    eng::Node* tiles = fx.board().m_sTiles[0].pSprite->getParent();
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_TRUE(tiles->hasClippingRect());
+    const size_t children = tiles->getChildrenCount();
     fx.game->ClearBoard();
-    EXPECT_EQ(fx.game->getChildrenCount(), children - 81);
+    EXPECT_EQ(tiles->getChildrenCount(), children - 81);
     for (const STileInfo& t : fx.board().m_sTiles)
     {
         EXPECT_EQ(t.nKind, -1);

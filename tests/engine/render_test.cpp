@@ -142,6 +142,54 @@ TEST(Rendering, HiddenNodesAndTheirChildrenAreNotDrawn)
     EXPECT_EQ(h.pixelAt(50, 50).r, 0);
 }
 
+TEST(Rendering, AClippingRectangleLimitsTheSubtreeAndNestedOnesIntersect)
+{
+    // A 60-point square at the centre of a 100-point window, under a group that clips to
+    // 30..70 in x and 40..90 in y (in the group's space, moved 10 right); an inner group
+    // clips its child further to y below 60. Both the sprite (software blits) and a turned
+    // one (triangles) are cut; a sibling outside the group is not.
+    TestHarness h(100, 100, Backend::Offscreen);
+    Scene* s = Scene::create();
+    Node* group = Node::create();
+    group->setPosition(Vec2(10, 0));
+    group->setClippingRect(Rect(20, 40, 40, 50)); // window x 30..70, y 40..90
+    Sprite* square = Sprite::createWithTexture(solid(60, 60, Color4B(255, 255, 255, 255)));
+    square->setPosition(Vec2(40, 50)); // window 20..80 by 20..80
+    group->addChild(square);
+    Node* inner = Node::create();
+    inner->setClippingRect(Rect(0, 0, 100, 60)); // window y below 60
+    Sprite* turned = Sprite::createWithTexture(solid(20, 20, Color4B(0, 255, 0, 255)));
+    turned->setPosition(Vec2(40, 65)); // window centre (50, 65), reaching 14 points out
+    turned->setRotation(45.f);
+    inner->addChild(turned, 1);
+    group->addChild(inner, 1);
+    s->addChild(group);
+    Sprite* outside = Sprite::createWithTexture(solid(10, 10, Color4B(0, 0, 255, 255)));
+    outside->setPosition(Vec2(10, 10));
+    s->addChild(outside);
+    h.run(s);
+
+    struct Probe
+    {
+        int x, y;
+        Color4B colour;
+        const char* what;
+    } probes[] = {
+        {50, 50, Color4B(255, 255, 255, 255), "inside both"},
+        {25, 50, Color4B(0, 0, 0, 255), "left of the clip"},
+        {75, 50, Color4B(0, 0, 0, 255), "right of the clip"},
+        {50, 30, Color4B(0, 0, 0, 255), "below the clip"},
+        {50, 56, Color4B(0, 255, 0, 255), "the turned square inside the inner clip"},
+        {50, 70, Color4B(255, 255, 255, 255), "the turned square cut off above y 60"},
+        {10, 10, Color4B(0, 0, 255, 255), "a sibling outside the group"},
+    };
+    for (const Probe& p : probes)
+        expectColor(h.pixelAt(p.x, p.y), p.colour, 2, p.what);
+
+    group->clearClippingRect();
+    expectColor(h.pixelAt(25, 50), Color4B(255, 255, 255, 255), 2, "no clip: the whole square");
+}
+
 TEST(Rendering, RenderTextureCapturesTheSceneAndSavesPngAndJpeg)
 {
     TestHarness h(64, 48, Backend::Offscreen);

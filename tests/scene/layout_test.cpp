@@ -2,6 +2,7 @@
 // buttons of each situation, and pictures of the screen in each phase (written to
 // test-output/ for a look).
 #include "SceneFixture.h"
+#include "engine/ParticleSystem.h"
 
 #include "KvSpriteAnimation.h"
 #include "engine/Sprite.h"
@@ -280,4 +281,58 @@ TEST(Layout, PicturesOfEachPhase)
     fx.harness().pressBack();
     fx.Frames(2);
     EXPECT_TRUE(fx.Screenshot("scene_quit.png"));
+}
+
+TEST(Layout, TilesFallingIntoTheBoardDoNotShowAboveIt)
+{
+    // Three tiles of row 0 go and three new ones fall in from above the board; on their way
+    // they are drawn only inside the board, never over the strip of the top bar above it.
+    if (!scenefx::HavePictures())
+        GTEST_SKIP() << "generated pictures missing";
+    for (const auto& size : {std::pair<int, int>{768, 1024}, std::pair<int, int>{612, 816}})
+    {
+        SCOPED_TRACE(testing::Message() << size.first << "x" << size.second);
+        SceneFixture fx(1, 0, eng::Backend::Offscreen, 99, size.first, size.second);
+        ASSERT_TRUE(fx.Start());
+        fx.Load({"0 0 1 0 2 3 4 2 3", "0 1 2 0 1 2 0 1 2", "1 2 0 1 2 0 1 2 0"});
+        const int top = static_cast<int>(GetPositionFromTilePos(0, 0).y) +
+                        KvRound(static_cast<float>(kTilePitch / 2) * VeRev::g_fPosScaleX);
+        auto strip = [&fx, top]()
+        {
+            std::vector<eng::Color4B> row;
+            for (int column = 0; column < 3; ++column)
+                for (int dx = -30; dx <= 30; dx += 10)
+                    for (int up : {3, 12})
+                        row.push_back(fx.harness().pixelAt(
+                            static_cast<int>(GetPositionFromTilePos(column, 0).x) + dx, top + up));
+            return row;
+        };
+        // The clouds and the menu button's pulse hold still, so only the tiles could change.
+        for (eng::Node* cloud : fx.probe().Clouds())
+            if (cloud)
+                cloud->stopAllActions();
+        for (eng::Node* button : fx.probe().HudMenu()->getChildren())
+            button->stopAllActions();
+        const std::vector<eng::Color4B> before = strip();
+        fx.Swipe(2, 0, 3, 0);
+        ASSERT_TRUE(fx.RunUntil(eGameState::MoveTiles, 200));
+        fx.Frames(2); // the new tiles one row above the board, on their way in
+        // The removal's sparkles and points fly where they like; only the tiles are judged.
+        for (eng::Node* child : fx.game->getChildren())
+            if (dynamic_cast<eng::ParticleSystem*>(child))
+                child->setVisible(false);
+        for (const auto& balloon : fx.probe().Balloons())
+            if (balloon.pLabel)
+                balloon.pLabel->setVisible(false);
+        int changed = 0;
+        const std::vector<eng::Color4B> during = strip();
+        for (size_t i = 0; i < before.size(); ++i)
+            changed += std::abs(before[i].r - during[i].r) + std::abs(before[i].g - during[i].g) +
+                           std::abs(before[i].b - during[i].b) >
+                       40;
+        EXPECT_EQ(changed, 0) << "of " << before.size() << " pixels above the board";
+        char name[64];
+        std::snprintf(name, sizeof(name), "scene_refill_%dx%d.png", size.first, size.second);
+        EXPECT_TRUE(fx.Screenshot(name));
+    }
 }

@@ -166,6 +166,13 @@ public:
     // Draws this node alone; world is its node-to-window transform.
     virtual void draw(Renderer& renderer, const AffineTransform& world);
 
+    // Draws this node and its subtree only inside a rectangle of the node's own space (as it
+    // lies in the window, axis-aligned; nested rectangles intersect). A board clips its
+    // tiles so that tiles dropping in from above never show over what lies above it.
+    void setClippingRect(const Rect& rect);
+    void clearClippingRect();
+    bool hasClippingRect() const { return m_clipping; }
+
     // Marks the screen as needing a redraw when this node is on it.
     void markDirty() const;
     // Class name for tree dumps ("Sprite", "Label", ...).
@@ -185,6 +192,8 @@ protected:
     bool m_running = false;
     bool m_cascadeOpacity = false;
     bool m_cascadeColor = false;
+    bool m_clipping = false;
+    Rect m_clipRect;
     int m_tag = -1;
     int m_zOrder = 0;
     uint8_t m_opacity = 255;

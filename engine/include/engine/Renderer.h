@@ -76,9 +76,10 @@ public:
     // from the top: no transform, no tint. Full-screen pictures and the benchmark floor.
     virtual void blitPlain(Texture2D* texture, const Rect& srcPixels, const Rect& dstPixels, BlendMode blend);
     // Draws only inside rect (points, origin bottom-left, of the current target) until
-    // clearClip. Quads already queued are sent first.
-    virtual void setClip(const Rect& rect) { (void)rect; }
-    virtual void clearClip() {}
+    // clearClip: the frame's own clip, which replaces any in force. Quads already queued are
+    // sent first.
+    void setClip(const Rect& rect);
+    void clearClip();
     // The window changed to this many points: the drawing surface follows (the window
     // backend asks the window for its pixels; off-screen makes a new surface, so textures
     // are sent to it again). False when the new surface cannot be made (the old one stays).
@@ -90,6 +91,10 @@ public:
     }
     // Sends queued quads to the backend.
     virtual void flush() = 0;
+    // Restricts drawing to a rectangle in points of the current target (intersected with
+    // the one in force) until the matching popClip; nodes with a clipping rectangle use it.
+    void pushClip(const Rect& points);
+    void popClip();
     // Ends a frame; the Window backend presents it.
     virtual void endFrame() = 0;
 
@@ -112,8 +117,12 @@ protected:
     Renderer();
     // A new backend renderer replaced the old one: textures made for the old are stale.
     void renewId();
+    // Applies a clipping rectangle in points, or none (null); queued quads go out first.
+    // The Null backend draws nothing and keeps the default.
+    virtual void applyClip(const Rect* /*points*/) {}
     float m_contentScale = 1.f;
     RenderStats m_stats;
+    std::vector<Rect> m_clips; // the clipping rectangles in force, innermost last
 
 private:
     unsigned m_id;
