@@ -72,8 +72,8 @@ bool setSize(const char* text, HostOptions& out)
     return true;
 }
 
-// "CATEGORY:LEVEL": a category number or key word of lower-case letters, a level from 1 to 60.
-// The game checks the category and the level against its content once it is loaded.
+// "CATEGORY:LEVEL": a category number or name (letters in any case, digits, spaces, '_' and
+// '-'), a level from 1 to 60. The game checks both against its content once it is loaded.
 bool setLevel(const char* text, HostOptions& out)
 {
     const char* colon = std::strrchr(text, ':');
@@ -81,7 +81,8 @@ bool setLevel(const char* text, HostOptions& out)
         return false;
     const std::string category(text, colon);
     for (char c : category)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '_'))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+              c == '-' || c == ' '))
             return false;
     long level = 0;
     if (!readNumber(colon + 1, 1, 60, level))
@@ -124,8 +125,9 @@ const std::vector<HostOption> kOptions = {
      [](const char*, HostOptions& o) { return setFlag(o.demo); }},
     {"--level", "CAT:LEVEL",
      "open the game screen on a level with the saved game: CAT is the category number (0 daily challenge, "
-     "1 to 13) or its name (`movies`, `tv`, `daily`...), LEVEL counts from 1; leaving the level opens the "
-     "same (or, after \"next\", the following) level until the map exists",
+     "1 to 13) or its name in any case, as a key word or as the screen shows it (`movies`, `Actors`, "
+     "`\"Food and Drink\"`, `daily`...), LEVEL counts from 1; leaving the level opens the same (or, after "
+     "\"next\", the following) level until the map exists",
      "CATEGORY:LEVEL (a category number or name, a level from 1)",
      [](const char* v, HostOptions& o) { return setLevel(v, o); }},
     {"--puzzle", "N", "with `--level`: replay only puzzle N of the level", "a puzzle number from 1 to 5",

@@ -5,6 +5,7 @@
 
 #include "AppDelegate.h"
 #include "Autoplay.h"
+#include "Categories.h"
 #include "DemoScene.h"
 #include "Globals.h"
 #include "Rules.h"
@@ -193,22 +194,14 @@ WindowPlan PlanWindow(int displayWidth, int displayHeight, const HostOptions& op
     return plan;
 }
 
-// Category number from its number or key word ("daily" for the daily challenge); -1 when unknown.
+// Category number from its number, key word or shown name, in any case; -1 when unknown. The
+// names come from the content, read here when the game has not read it yet.
 static int ResolveCategory(const std::string& text)
 {
-    if (text.empty())
-        return -1;
-    if (text.find_first_not_of("0123456789") == std::string::npos)
-    {
-        int n = text.size() <= 2 ? std::atoi(text.c_str()) : -1;
-        return (n >= 0 && n < kNumCategories) ? n : -1;
-    }
-    if (text == "daily")
-        return 0;
-    for (int i = 0; i < kNumCategories; ++i)
-        if (text == g_pMapImageFiles[i])
-            return i;
-    return -1;
+    CCategories* categories = CCategories::GetInstance();
+    if (categories->GetNumCategories() == 0)
+        categories->Load();
+    return categories->FindCategory(text);
 }
 
 std::string NoDisplayMessage()
@@ -241,8 +234,11 @@ int CheckLevelChoice(const HostOptions& options)
     const int category = ResolveCategory(options.levelCategory);
     if (category < 0)
     {
-        std::fprintf(stderr, "tilequill: unknown category \"%s\" (0 to %d or a name such as movies)\n",
-                     options.levelCategory.c_str(), kNumCategories - 1);
+        std::fprintf(stderr,
+                     "tilequill: unknown category \"%s\" in --level: give its number (0 to %d) or its name, "
+                     "in any case: %s\n",
+                     options.levelCategory.c_str(), kNumCategories - 1,
+                     CCategories::ListCategoryKeyWords().c_str());
         return 64;
     }
     const int levels = g_nMaxLevelPerCategory[category];

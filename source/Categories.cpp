@@ -243,6 +243,54 @@ void CCategories::GetItem(int category, int n, char* nameOut, char* line1Out, ch
         std::snprintf(line2Out, kLineSize, "%s", item.szLine2);
 }
 
+// Lower case, with runs of spaces, '_' and '-' as one '_', for comparing names.
+static std::string NameKey(const std::string& text)
+{
+    std::string key;
+    for (char c : text)
+    {
+        if (c == ' ' || c == '_' || c == '-')
+        {
+            if (!key.empty() && key.back() != '_')
+                key += '_';
+        }
+        else
+            key += static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+    }
+    while (!key.empty() && key.back() == '_')
+        key.pop_back();
+    return key;
+}
+
+int CCategories::FindCategory(const std::string& text) const
+{
+    if (text.empty())
+        return -1;
+    if (text.find_first_not_of("0123456789") == std::string::npos)
+    {
+        const int n = text.size() <= 2 ? std::atoi(text.c_str()) : -1;
+        return (n >= 0 && n < kNumCategories) ? n : -1;
+    }
+    const std::string key = NameKey(text);
+    if (key == "daily")
+        return 0;
+    for (int i = 0; i < kNumCategories; ++i)
+        if (key == NameKey(g_pMapImageFiles[i]))
+            return i;
+    for (int i = 0; i < m_nNumCategories && i < kNumCategories; ++i)
+        if (key == NameKey(m_categories[i].szName))
+            return i;
+    return -1;
+}
+
+std::string CCategories::ListCategoryKeyWords()
+{
+    std::string list = "daily";
+    for (int i = 1; i < kNumCategories; ++i)
+        list += std::string(", ") + g_pMapImageFiles[i];
+    return list;
+}
+
 const char* CCategories::GetCategoryName(int index) const
 {
     if (index < 0 || index >= m_nNumCategories)

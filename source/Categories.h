@@ -41,6 +41,11 @@ public:
     void GetItem(int category, int n, char* nameOut, char* line1Out, char* line2Out);
     // Display name, or null outside 0 to count - 1.
     const char* GetCategoryName(int index) const;
+    // The category a player names: its number, its key word ("movies", "daily") or its
+    // display name ("Food and Drink"), in any case, spaces, '_' and '-' alike. -1 when none.
+    int FindCategory(const std::string& text) const;
+    // The key words FindCategory takes, in category order, separated by ", ".
+    static std::string ListCategoryKeyWords();
 
     int GetNumCategories() const { return m_nNumCategories; }
     int GetLastIndex() const { return m_nLastIndex; }

@@ -198,3 +198,42 @@ TEST_F(Categories, AtMost1024PhrasesAndNoPathsOutOfTheDataDirectory)
 }
 
 } // namespace
+
+TEST_F(Categories, APlayerNamesACategoryByNumberKeyWordOrShownNameInAnyCase)
+{
+    WriteData("categories.txt", "Daily Challenge,random.txt\nActors,actors.txt\nAthletes,athletes.txt\n"
+                                "Books,books.txt\nEvents,events.txt\nFood and Drink,foods.txt\n");
+    cats()->Load();
+    const struct
+    {
+        const char* text;
+        int category;
+    } cases[] = {
+        {"0", 0},
+        {"5", 5},
+        {"13", 13},
+        {"14", -1},
+        {"007", -1},
+        {"daily", 0},
+        {"Daily Challenge", 0},
+        {"actors", 1},
+        {"Actors", 1},
+        {"ACTORS", 1},
+        {"foods", 5},
+        {"Food and Drink", 5},
+        {"food_and_drink", 5},
+        {"FOOD-AND  drink", 5},
+        {"historic_people", 6},
+        {"Historic People", 6}, // a key word with its '_' as a space
+        {"TV", 12},
+        {"technology", 13},
+        {"actor", -1},
+        {"", -1},
+        {"_", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cats()->FindCategory(c.text), c.category) << '"' << c.text << '"';
+    const std::string list = CCategories::ListCategoryKeyWords();
+    EXPECT_EQ(list.rfind("daily, actors, athletes", 0), 0u) << list;
+    EXPECT_NE(list.find("tv, technology"), std::string::npos) << list;
+}

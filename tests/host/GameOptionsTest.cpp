@@ -28,8 +28,9 @@ TEST(GameOptions, LevelTakesACategoryAndALevelFromOne)
         {"0:200", false, "", 0},  {"13:60", true, "13", 60},
         {"3", false, "", 0},      {"3:0", false, "", 0},
         {"3:61", false, "", 0},   {":4", false, "", 0},
-        {"../x:1", false, "", 0}, {"Movies:1", false, "", 0},
-        {"3:1x", false, "", 0},
+        {"../x:1", false, "", 0}, {"Movies:1", true, "Movies", 1},
+        {"3:1x", false, "", 0},   {"Food and Drink:2", true, "Food and Drink", 2},
+        {"a/b:1", false, "", 0},  {"a\\b:1", false, "", 0},
     };
     for (const Case& c : cases)
     {

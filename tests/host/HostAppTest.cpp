@@ -232,6 +232,40 @@ TEST_F(HostRunTest, TutorialStillOpensTheGameScreenDirectly)
     EXPECT_EQ(g_nCurrentLevel, 0);
 }
 
+TEST_F(HostRunTest, LevelTakesTheCategoryAsTheScreenNamesItAndListsTheNamesWhenUnknown)
+{
+    const struct
+    {
+        const char* category;
+        int code;
+        int opened; // the category on screen, when the run starts
+    } cases[] = {{"Actors", 0, 1}, {"food and drink", 0, 5}, {"TV", 0, 12}, {"Actorz", 64, -1}};
+    for (const auto& c : cases)
+    {
+        HostOptions options;
+        options.headless = true;
+        options.frames = 2;
+        options.hasSeed = true;
+        options.seed = 3;
+        options.levelCategory = c.category;
+        options.level = 1;
+        options.dataDir = m_dir.path() + "/level";
+        g_nCurrentCategory = -1;
+        testing::internal::CaptureStderr();
+        const int code = host::RunHost(options);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, c.code) << c.category << ": " << err;
+        if (c.opened >= 0)
+        {
+            EXPECT_EQ(g_nCurrentCategory, c.opened) << c.category;
+            continue;
+        }
+        EXPECT_NE(err.find("\"Actorz\""), std::string::npos) << err;
+        for (const char* name : {"daily", "actors", "foods", "historic_people", "tv", "technology"})
+            EXPECT_NE(err.find(name), std::string::npos) << name << " missing from: " << err;
+    }
+}
+
 TEST_F(HostRunTest, SameSeedRepeatsTheSamePicture)
 {
     std::vector<uint8_t> shots[2];
