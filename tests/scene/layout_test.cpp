@@ -336,3 +336,40 @@ TEST(Layout, TilesFallingIntoTheBoardDoNotShowAboveIt)
         EXPECT_TRUE(fx.Screenshot(name));
     }
 }
+
+TEST(Layout, TheCloudsNeverShowOverTheMenuRollout)
+{
+    // The clouds drift between the back and the front pictures; over the rollout, its front
+    // picture covers them, logo and all.
+    if (!scenefx::HavePictures())
+        GTEST_SKIP() << "generated pictures missing";
+    SceneFixture fx(1, 0, eng::Backend::Offscreen, 99, 612, 816);
+    ASSERT_TRUE(fx.Start());
+    ASSERT_TRUE(scenefx::OpenRollout(fx));
+    constexpr int logoX = -607 + 140, logoY = 60; // over the logo's letters
+    for (eng::Node* cloud : fx.probe().Clouds())
+    {
+        ASSERT_NE(cloud, nullptr);
+        cloud->stopAllActions();
+        cloud->setPosition(CSceneGame::DesignToScreen(logoX, logoY));
+    }
+    auto patch = [&fx]()
+    {
+        std::vector<eng::Color4B> pixels;
+        const eng::Vec2 at = fx.game->convertToWorldSpace(CSceneGame::DesignToScreen(logoX, logoY));
+        for (int dy = -40; dy <= 40; dy += 10)
+            for (int dx = -80; dx <= 80; dx += 10)
+                pixels.push_back(
+                    fx.harness().pixelAt(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy));
+        return pixels;
+    };
+    const std::vector<eng::Color4B> withClouds = patch();
+    for (eng::Node* cloud : fx.probe().Clouds())
+        cloud->setVisible(false);
+    const std::vector<eng::Color4B> without = patch();
+    int differing = 0;
+    for (size_t i = 0; i < without.size(); ++i)
+        differing += withClouds[i].r != without[i].r || withClouds[i].g != without[i].g ||
+                     withClouds[i].b != without[i].b;
+    EXPECT_EQ(differing, 0) << "pixels of " << without.size() << " that a cloud changes";
+}

@@ -166,10 +166,13 @@ void TopBarFrame(Canvas& c)
     // Counter frame from x 104 to 680 of the top bar: puzzles and moves boxes, the point bar trough.
     cairo_t* cr = c.cr();
     GlossyPanel(c, 2, 2, c.w() - 4, c.h() - 6, 22, Hex(0x3b5bc2), 4);
+    // Captions large and outlined enough to read in a window of 612 by 816 (0.8 scale).
     TextStyle cap;
     cap.face = Face::Condensed;
-    cap.size = 15;
-    cap.fill = Hex(0xdfe8ff);
+    cap.size = 21;
+    cap.fill = Hex(0xffffff);
+    cap.stroke = 2;
+    cap.strokeColor = Hex(0x16265e);
     cap.shadowDy = 1;
     // Boxes for the counters (labels centred at x 154 and 254 of the screen = 50 and 150 here).
     for (int i = 0; i < 2; ++i)
@@ -178,13 +181,13 @@ void TopBarFrame(Canvas& c)
         PathFn box = [=](cairo_t* p) { PathRoundRect(p, bx - 44, 24, 88, 50, 12); };
         FillVGrad(cr, box, 24, 74, Hex(0x1c2f78), Hex(0x2a43a0));
         Stroke(cr, box, 2, WithAlpha(pal::kWhite, 0.25));
-        DrawText(c, i == 0 ? "PUZZLE" : "MOVES", bx, 14, cap);
+        DrawText(c, i == 0 ? "PUZZLE" : "MOVES", bx, 13, cap);
     }
     // Point bar trough: the bar itself starts at x 314 (210 here) and is 346 long, y 30..54.
     PathFn trough = [=](cairo_t* p) { PathRoundRect(p, 204, 24, 358, 36, 14); };
     FillVGrad(cr, trough, 24, 60, Hex(0x12205a), Hex(0x22367f));
     Stroke(cr, trough, 2, WithAlpha(pal::kWhite, 0.3));
-    DrawText(c, "SCORE", 383, 14, cap);
+    DrawText(c, "SCORE", 383, 13, cap);
 }
 
 } // namespace

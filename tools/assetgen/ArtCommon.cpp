@@ -483,7 +483,7 @@ void DrawBoosterIcon(Canvas& c, int type, double cx, double cy, double s)
     }
 }
 
-void DrawWindow(Canvas& c, const Color& base, double x, double y, double w, double h)
+void DrawWindow(Canvas& c, const Color& base, double x, double y, double w, double h, double panelBottom)
 {
     cairo_t* cr = c.cr();
     double r = std::min(w, h) * 0.08;
@@ -495,8 +495,9 @@ void DrawWindow(Canvas& c, const Color& base, double x, double y, double w, doub
     FillVGrad(cr, inner, y, y + h, Lighten(base, 0.3), Darken(base, 0.05));
     // Soft inner panel where the words sit.
     double m = b * 2.6;
-    PathFn panel = [=](cairo_t* p) { PathRoundRect(p, x + m, y + m, w - 2 * m, h - 2 * m, r * 0.6); };
-    FillVGrad(cr, panel, y + m, y + h - m, WithAlpha(pal::kWhite, 0.18), WithAlpha(pal::kWhite, 0.06));
+    const double bottom = panelBottom > y + m ? panelBottom : y + h - m;
+    PathFn panel = [=](cairo_t* p) { PathRoundRect(p, x + m, y + m, w - 2 * m, bottom - (y + m), r * 0.6); };
+    FillVGrad(cr, panel, y + m, bottom, WithAlpha(pal::kWhite, 0.18), WithAlpha(pal::kWhite, 0.06));
     Stroke(cr, panel, 2, WithAlpha(pal::kWhite, 0.25));
     // Sheen along the top edge.
     cairo_save(cr);

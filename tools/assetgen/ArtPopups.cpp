@@ -271,18 +271,21 @@ void AddPopupArt(Catalog& cat)
                   st.maxWidth = 240;
                   DrawText(c, "Need a hand?\nWrite to us!", 162, 50, st);
               });
-    cat.Image(kImg + "window_booster_store.png", 600, 920, "booster store window",
+    cat.Image(kImg + "window_booster_store.png", 600, 940, "booster store window",
               [](Canvas& c)
               {
-                  DrawWindow(c, Hex(0x2f7df6), 4, 4, 592, 908);
+                  // Box units to picture rows: the window is centred at box y 512.
+                  auto rowOf = [](double boxY) { return 940 / 2 + (512 - boxY); };
+                  // The soft panel holds the title, the description and the coins; the four
+                  // pack rows below are panels of their own, inside the frame.
+                  DrawWindow(c, Hex(0x2f7df6), 4, 4, 592, 928, rowOf(490) - 64);
                   cairo_t* cr = c.cr();
-                  // Coin strip under the description, and four pack rows.
-                  DrawCoin(c, 326, 354, 30);
+                  DrawCoin(c, 326, rowOf(620) + 2, 30); // beside the balance at box (506, 620)
                   for (int p = 0; p < 4; ++p)
                   {
-                      double y = 1024 - 512 - (490 - 120 * p) + 460; // row centre, in picture pixels
-                      PathFn row = [=](cairo_t* x) { PathRoundRect(x, 36, y - 50, 528, 100, 24); };
-                      FillVGrad(cr, row, y - 50, y + 50, WithAlpha(pal::kWhite, 0.3),
+                      const double y = rowOf(490 - 120 * p); // the row's centre, as the store lays it out
+                      PathFn row = [=](cairo_t* x) { PathRoundRect(x, 40, y - 46, 520, 92, 24); };
+                      FillVGrad(cr, row, y - 46, y + 46, WithAlpha(pal::kWhite, 0.3),
                                 WithAlpha(pal::kWhite, 0.12));
                       Stroke(cr, row, 2, WithAlpha(pal::kWhite, 0.4));
                   }
@@ -299,16 +302,17 @@ void AddPopupArt(Catalog& cat)
                       DrawWindow(c, pal::kPurple, 4, 4, 552, 470);
                       Canvas head(500, 110);
                       DrawHeading(head, "GREAT JOB!", 70, Hex(0xfff7a8), Hex(0xffb300));
-                      c.Draw(head, 30, 40);
+                      c.Draw(head, 30, 28);
                       char words[64];
                       std::snprintf(words, sizeof words, "Puzzle solved!\n%d more puzzle%s to go", n,
                                     n == 1 ? "" : "s");
                       TextStyle st = Body(38, pal::kWhite);
                       st.shadowDy = 2;
-                      DrawText(c, words, 280, 218, st);
+                      DrawText(c, words, 280, 228, st);
+                      // The stars keep clear of the heading above and the words below.
                       for (int i = 0; i < 3; ++i)
-                          DrawStar(c, 170 + i * 110, 152 + (i == 1 ? -6 : 0), 20, true);
-                      DrawOwl(c, 280, 318, 110, false);
+                          DrawStar(c, 170 + i * 110, 162 + (i == 1 ? -5 : 0), 17, true);
+                      DrawOwl(c, 280, 326, 110, false);
                   });
     }
     TextPicture(cat, "window_text_out_of_moves.png", "OUT OF MOVES");
@@ -469,23 +473,27 @@ void AddPopupArt(Catalog& cat)
         }
 
     // --- In-game menu rollout (left of the board).
-    cat.Image(kImg + "menu_rollout_background.png", 680, 1024, "rollout panel at (-680, 0)",
-              [](Canvas& c)
-              {
-                  DrawSkyGradient(c, 0, 1024, Hex(0x6a46d6), Hex(0x2b1a6e));
-                  cairo_t* cr = c.cr();
-                  for (int i = 0; i < 40; ++i)
-                  {
-                      double x = (i * 97) % 680, y = (i * 211) % 1024, r = 1.5 + (i % 3);
-                      cairo_new_path(cr);
-                      PathStar(cr, x, y, r * 2, r * 0.8, 4, 0);
-                      SetColor(cr, WithAlpha(pal::kWhite, 0.35));
-                      cairo_fill(cr);
-                  }
-              });
+    // The starry night of the rollout's panel.
+    auto rolloutPanel = [](Canvas& c)
+    {
+        DrawSkyGradient(c, 0, 1024, Hex(0x6a46d6), Hex(0x2b1a6e));
+        cairo_t* cr = c.cr();
+        for (int i = 0; i < 40; ++i)
+        {
+            double x = (i * 97) % 680, y = (i * 211) % 1024, r = 1.5 + (i % 3);
+            cairo_new_path(cr);
+            PathStar(cr, x, y, r * 2, r * 0.8, 4, 0);
+            SetColor(cr, WithAlpha(pal::kWhite, 0.35));
+            cairo_fill(cr);
+        }
+    };
+    cat.Image(kImg + "menu_rollout_background.png", 680, 1024, "rollout panel at (-680, 0)", rolloutPanel);
+    // The front repeats the panel, opaque: the game's clouds drift between the back and the
+    // front pictures, and must not show over the rollout when it slides in.
     cat.Image(kImg + "menu_rollout_background_front.png", 680, 1024, "rollout frame over the panel",
-              [](Canvas& c)
+              [rolloutPanel](Canvas& c)
               {
+                  rolloutPanel(c);
                   cairo_t* cr = c.cr();
                   // Right edge: a wooden rail where the panel meets the board.
                   GlossyPanel(c, 652, -20, 40, 1064, 14, pal::kWood, 4);

@@ -82,7 +82,10 @@ void DrawStar(Canvas& c, double cx, double cy, double r, bool lit, double fill =
 void DrawOwl(Canvas& c, double cx, double cy, double s, bool sad, bool withLeftWing = true);
 void DrawCloud(Canvas& c, double cx, double cy, double w, double alpha = 1.0);
 void DrawBoosterIcon(Canvas& c, int type, double cx, double cy, double s);
-void DrawWindow(Canvas& c, const Color& base, double x, double y, double w, double h); // popup window frame
+// Popup window frame with its soft inner panel; panelBottom, when given, is the picture y at
+// which the panel ends (a window whose lower part holds rows of its own).
+void DrawWindow(Canvas& c, const Color& base, double x, double y, double w, double h,
+                double panelBottom = -1);
 void DrawRibbon(Canvas& c, const std::string& text, double cx, double cy, double w, double h,
                 const Color& base);
 void DrawHeading(Canvas& c, const std::string& text, double size, const Color& fill, const Color& fill2);
