@@ -224,7 +224,13 @@ struct HostSession
     SDL_Window* window = nullptr;
     WindowEvents events;
     bool screenshotFailed = false; // an autoplay screenshot could not be written
+    int logLevel = -1;             // the log mask before start-up raised it, -1 when untouched
 };
+
+// The day's log in the data folder keeps the errors and warnings a bug report needs: a week
+// of days, at most 256 KB a day.
+constexpr int kLogDaysKept = 7;
+constexpr long kLogDayBytes = 256 * 1024;
 
 // Checks what --level asked for against the game's categories, levels and puzzles.
 int CheckLevelChoice(const HostOptions& options)
@@ -424,38 +430,48 @@ int CheckContent()
     return 0;
 }
 
-// TILEQUILL_LOG raises the library log's mask (nothing is written by default): "info" or "1"
-// for errors, warnings and notes (the moves, pauses and saves), "debug" for everything. The
-// day's file, kv_log_YYYY_MM_DD.txt, is in the documents directory.
-void ApplyLogLevel()
+// The day's log, kv_log_YYYY_MM_DD.txt in the documents directory, keeps the errors and
+// warnings a bug report needs; TILEQUILL_LOG adds more: "info" or "1" the notes (the moves,
+// pauses and saves), "debug" everything; "0" turns it off. The mask in force before is kept
+// for the end of the run, and old or large logs are trimmed (KvLimitLogFiles).
+void ApplyLogLevel(HostSession& session)
 {
+    session.logLevel = VeRev::g_nLogLevel;
+    int mask = VeRev::kLogError | VeRev::kLogWarning;
     const char* level = std::getenv("TILEQUILL_LOG");
-    if (!level || !*level || std::strcmp(level, "0") == 0)
-        return;
-    if (std::strcmp(level, "debug") == 0)
-        VeRev::g_nLogLevel = ~0;
+    if (!level || !*level)
+        level = "error";
+    if (std::strcmp(level, "error") == 0)
+        mask = VeRev::kLogError | VeRev::kLogWarning;
+    else if (std::strcmp(level, "0") == 0)
+        mask = 0;
+    else if (std::strcmp(level, "debug") == 0)
+        mask = ~0;
     else if (std::strcmp(level, "info") == 0 || std::strcmp(level, "1") == 0)
-        VeRev::g_nLogLevel = VeRev::kLogError | VeRev::kLogWarning | VeRev::kLogInfo;
-    else if (std::strcmp(level, "error") == 0)
-        VeRev::g_nLogLevel = VeRev::kLogError | VeRev::kLogWarning;
+        mask |= VeRev::kLogInfo;
     else
-        std::fprintf(stderr,
-                     "tilequill: TILEQUILL_LOG=%s is not a level (info, debug, error); the log stays off\n",
-                     level);
+        std::fprintf(
+            stderr,
+            "tilequill: TILEQUILL_LOG=%s is not a level (info, debug, error, 0); errors and warnings "
+            "are logged\n",
+            level);
+    VeRev::g_nLogLevel = mask;
+    KvLimitLogFiles(kLogDaysKept, kLogDayBytes);
 }
 
-// Everything before the game launches: quit signals, the log level, the content, documents
-// directory, seed, checks of the options, the backend, the director and the window. 0, or the
+// Everything before the game launches: quit signals, the content, documents directory, the
+// log level, seed, checks of the options, the backend, the director and the window. 0, or the
 // exit code to leave with.
 int StartHost(const HostOptions& options, HostSession& session)
 {
     // First of all, so that a quit signal is never ignored, even while start-up waits.
     InstallStopSignals();
-    ApplyLogLevel();
     if (int code = CheckContent())
         return code;
     if (int code = PrepareDataDir(options, session))
         return code;
+    // Only now: the log lives in the documents directory just chosen, never elsewhere.
+    ApplyLogLevel(session);
     if (options.hasSeed)
         KvSetRandomSeedOverride(options.seed);
     if (!options.serverUrl.empty())
@@ -731,6 +747,11 @@ void ShutdownHost(HostSession& session)
     KvClearRandomSeedOverride();
     KvSettingOverrideServerURL(nullptr);
     AppDelegate::SetFirstSceneFactory(nullptr);
+    if (session.logLevel >= 0)
+    {
+        DebugShutdown(); // closes the day's log, which may sit in the scratch directory
+        VeRev::g_nLogLevel = session.logLevel;
+    }
     if (!session.scratchDir.empty())
     {
         // The scratch directory holds only what this run wrote.

@@ -1,15 +1,18 @@
 // The library logger: mask test, prefixes, indentation, optional time stamps, and the
-// day's file in the documents directory (kept open once opened).
+// day's file in the documents directory (kept open once opened, capped, the last few kept).
 
 #include "KvLog.h"
 
 #include "KvFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace VeRev
 {
@@ -25,6 +28,8 @@ int CKvIndent::g_IndentLevel = 0;
 static const size_t kLineBufferSize = 2048;
 static char s_lastChar = '\n';
 static bool s_bLineStart = true;
+static long s_maxDayBytes = 0; // cap of the day's file, 0 for none
+static long s_dayBytes = -1;   // size of the day's file, -1 until it is measured
 
 static struct tm LocalNow()
 {
@@ -65,6 +70,24 @@ static void Output(const char* text, const char* fileName)
     FILE* f = nullptr;
     if (VeRev::g_bLogOutputOn)
         f = OpenLogFile(fileName);
+    if (f && !fileName && s_maxDayBytes > 0)
+    {
+        // A full day's file takes one line saying so, then nothing more today.
+        if (s_dayBytes < 0 && std::fseek(f, 0, SEEK_END) == 0)
+            s_dayBytes = std::ftell(f);
+        const long length = static_cast<long>(std::strlen(text));
+        if (s_dayBytes >= s_maxDayBytes)
+            return;
+        if (s_dayBytes + length > s_maxDayBytes)
+        {
+            static const char kFull[] = "\n[WARNING] the log is full for today; later lines are left out\n";
+            std::fputs(kFull, f);
+            std::fflush(f);
+            s_dayBytes = s_maxDayBytes;
+            return;
+        }
+        s_dayBytes += length;
+    }
     if (VeRev::g_bAddTimeStamp && s_lastChar == '\n' && f)
         std::fputs(stamp, f);
     if (s_bLineStart)
@@ -129,6 +152,7 @@ void DebugShutdown()
     }
     s_lastChar = '\n';
     s_bLineStart = true;
+    s_dayBytes = -1;
 }
 
 FILE* OpenLogFile(const char* name)
@@ -213,6 +237,7 @@ void KvReportV(const char* format, va_list args)
         std::fflush(f);
         s_lastChar = '\n';
         s_bLineStart = true;
+        s_dayBytes = -1; // never held back by the day's cap, but counted towards it
     }
     else if (FILE* day = std::fopen(CKvFile::GetFileWithDocPath(DayLogFileName().c_str()).c_str(), "a"))
     {
@@ -265,4 +290,32 @@ void DebugTraceChannel(int channel, const char* format, ...)
     char prefix[16];
     std::snprintf(prefix, sizeof(prefix), "[CH:%d] ", channel);
     KV_TRACE_BODY(prefix);
+}
+
+bool KvLimitLogFiles(int keepFiles, long maxBytes)
+{
+    s_maxDayBytes = maxBytes > 0 ? maxBytes : 0;
+    s_dayBytes = -1;
+    // Day logs are named by date, so their names sort oldest first.
+    const std::string dir = CKvFile::GetDocPath();
+    std::vector<std::string> logs;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == std::strlen("kv_log_2015_06_30.txt") && name.compare(0, 7, "kv_log_") == 0 &&
+            name.compare(name.size() - 4, 4, ".txt") == 0 && entry.is_regular_file(ec))
+            logs.push_back(name);
+    }
+    std::sort(logs.begin(), logs.end());
+    bool ok = true;
+    for (size_t i = 0; keepFiles >= 0 && i + static_cast<size_t>(keepFiles) < logs.size(); ++i)
+    {
+        if (std::filesystem::remove(std::filesystem::path(dir) / logs[i], ec) || !ec)
+            continue;
+        std::fprintf(stderr, "tilequill: cannot remove the old log %s%s: %s\n", dir.c_str(), logs[i].c_str(),
+                     ec.message().c_str());
+        ok = false;
+    }
+    return ok;
 }

@@ -54,6 +54,14 @@ void DebugLogToFile(const char* file, const char* format, ...) __attribute__((fo
 void KvReport(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void KvReportV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
+// Keeps the day logs small: removes all but the newest keepFiles of them from the documents
+// directory, and caps the day's file at maxBytes (later masked lines are dropped, after one
+// line that says so; KvReport lines are always written); a negative keepFiles keeps them
+// all, a maxBytes of 0 lifts the cap.
+// Called at start-up. Returns false, naming the file on stderr, when an old log cannot be
+// removed.
+bool KvLimitLogFiles(int keepFiles, long maxBytes);
+
 // Debugger-console variants: no destination here, only the line-start state is kept.
 void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void DebugTraceInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));

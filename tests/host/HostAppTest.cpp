@@ -8,6 +8,7 @@
 
 #include "KvFile.h"
 #include "KvHostBridge.h"
+#include "KvLog.h"
 
 #include "engine/FileUtils.h"
 #include "engine/Texture.h"
@@ -16,6 +17,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <iterator>
+#include <fstream>
 
 #include <sys/stat.h>
 
@@ -264,6 +268,55 @@ TEST_F(HostRunTest, LevelTakesTheCategoryAsTheScreenNamesItAndListsTheNamesWhenU
         for (const char* name : {"daily", "actors", "foods", "historic_people", "tv", "technology"})
             EXPECT_NE(err.find(name), std::string::npos) << name << " missing from: " << err;
     }
+}
+
+TEST_F(HostRunTest, ErrorsOfARunGoToTheDaysLogInTheDataFolderWhichKeepsAWeek)
+{
+    HostOptions options;
+    options.headless = true;
+    options.frames = 5;
+    options.dataDir = m_dir.path() + "/logs";
+    ASSERT_TRUE(eng::FileUtils::createDirectories(options.dataDir));
+    for (int day = 1; day <= 12; ++day)
+    {
+        char name[64];
+        std::snprintf(name, sizeof(name), "/kv_log_2020_03_%02d.txt", day);
+        std::ofstream(options.dataDir + name) << "old\n";
+    }
+    host::SetFrameObserver(
+        [](int frame)
+        {
+            if (frame == 2)
+            {
+                DebugLogError("a failure a bug report needs\n");
+                DebugLogInfo("chatter that stays out\n");
+            }
+        });
+    ASSERT_EQ(host::RunHost(options), 0);
+    host::SetFrameObserver(nullptr);
+    EXPECT_EQ(VeRev::g_nLogLevel, 0) << "the library's mask is given back";
+
+    int logs = 0;
+    std::string today;
+    for (const auto& entry : std::filesystem::directory_iterator(options.dataDir))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("kv_log_", 0) != 0)
+            continue;
+        ++logs;
+        if (name.rfind("kv_log_2020_03_", 0) != 0)
+        {
+            std::ifstream in(entry.path());
+            today.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        else
+        {
+            EXPECT_GE(name, std::string("kv_log_2020_03_06.txt")) << "an old day is removed";
+        }
+    }
+    EXPECT_EQ(logs, 8) << "seven days kept, and today's";
+    EXPECT_NE(today.find("[ERROR] a failure a bug report needs"), std::string::npos) << today;
+    EXPECT_EQ(today.find("chatter"), std::string::npos) << today;
 }
 
 TEST_F(HostRunTest, SameSeedRepeatsTheSamePicture)

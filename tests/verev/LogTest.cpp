@@ -36,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        KvLimitLogFiles(-1, 0);
         DebugShutdown();
         VeRev::g_nLogLevel = 0;
         VeRev::g_bAddTimeStamp = false;
@@ -149,6 +150,34 @@ TEST_F(LogTest, NamedFilesIgnoreTheMaskAndClose)
     DebugLogInfo("%s\n", std::string(5000, 'x').c_str());
     EXPECT_EQ(Today().size(), 2047u);
     EXPECT_TRUE(DebugInitialize());
+}
+
+TEST_F(LogTest, OnlyTheNewestDayLogsAreKeptAndTheDaysFileIsCapped)
+{
+    // Nine day logs of a fortnight, a file of the player's and one that only looks like a log.
+    const char* const days[] = {"2020_01_01", "2020_01_02", "2020_01_03", "2020_01_05", "2020_01_08",
+                                "2020_01_09", "2020_01_10", "2020_01_12", "2020_01_14"};
+    for (const char* day : days)
+        std::ofstream(m_dir + "kv_log_" + day + ".txt") << "old\n";
+    std::ofstream(m_dir + "tquill1.dat") << "save";
+    std::ofstream(m_dir + "kv_log_notes.txt") << "mine";
+    EXPECT_TRUE(KvLimitLogFiles(4, 200));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(std::filesystem::exists(m_dir + "kv_log_" + days[i] + ".txt"), i >= 5) << days[i];
+    EXPECT_TRUE(std::filesystem::exists(m_dir + "tquill1.dat"));
+    EXPECT_TRUE(std::filesystem::exists(m_dir + "kv_log_notes.txt"));
+
+    // The day's file takes lines up to its cap, then one line saying it is full.
+    VeRev::g_nLogLevel = VeRev::kLogError;
+    for (int i = 0; i < 40; ++i)
+        DebugLogError("line %02d of the day\n", i);
+    const std::string today = Today();
+    EXPECT_LE(today.size(), 200u + 80u);
+    EXPECT_EQ(today.rfind("[ERROR] line 00 of the day\n", 0), 0u) << today;
+    const size_t full = today.find("the log is full for today");
+    EXPECT_NE(full, std::string::npos) << today;
+    EXPECT_EQ(today.find("the log is full", full + 1), std::string::npos) << "said once";
+    EXPECT_EQ(today.find("line 39"), std::string::npos);
 }
 
 } // namespace
