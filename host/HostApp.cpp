@@ -291,6 +291,12 @@ int PrepareDataDir(const HostOptions& options, HostSession& session)
         eng::FileUtils::getInstance()->setWritablePath(session.scratchDir);
         CKvFile::ResetPaths();
     }
+    else
+    {
+        // The player's own folder ($TILEQUILL_DATA_DIR, $XDG_DATA_HOME or ~/.local/share).
+        eng::FileUtils::getInstance()->setWritablePath("");
+        CKvFile::ResetPaths();
+    }
     return 0;
 }
 

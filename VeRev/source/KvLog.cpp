@@ -3,6 +3,8 @@
 
 #include "KvLog.h"
 
+#include "engine/FileUtils.h"
+
 #include "KvFile.h"
 
 #include <algorithm>
@@ -238,6 +240,11 @@ void KvReportV(const char* format, va_list args)
         s_lastChar = '\n';
         s_bLineStart = true;
         s_dayBytes = -1; // never held back by the day's cap, but counted towards it
+    }
+    else if (!eng::FileUtils::getInstance()->isWritablePathChosen())
+    {
+        // Before the documents directory is chosen (or in a test that chose none) the line
+        // stays on stderr: writing it would create the player's default folder unasked.
     }
     else if (FILE* day = std::fopen(CKvFile::GetFileWithDocPath(DayLogFileName().c_str()).c_str(), "a"))
     {

@@ -250,6 +250,13 @@ void FileUtils::setWritablePath(const std::string& dir)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_writablePath = dir.empty() ? defaultWritablePath() : withSlash(dir);
     m_writableCreated = false;
+    m_writableChosen = true;
+}
+
+bool FileUtils::isWritablePathChosen() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_writableChosen;
 }
 
 } // namespace eng

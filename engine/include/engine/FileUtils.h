@@ -36,6 +36,9 @@ public:
     // Overrides the documents directory (tests, the command-line option). "" restores the
     // default from TILEQUILL_DATA_DIR, $XDG_DATA_HOME or ~/.local/share.
     void setWritablePath(const std::string& dir);
+    // True once setWritablePath has chosen the documents directory (the program does at
+    // start-up); until then nothing should be written there unasked, e.g. by error lines.
+    bool isWritablePathChosen() const;
 
     // Creates dir and its parents; true when it exists afterwards.
     static bool createDirectories(const std::string& dir);
@@ -56,6 +59,7 @@ private:
     std::vector<std::string> m_roots;
     std::string m_writablePath; // as set or derived, with trailing '/'
     mutable bool m_writableCreated = false;
+    bool m_writableChosen = false;
     mutable std::mutex m_mutex;
 };
 
