@@ -613,6 +613,20 @@ bool Director::handleEvent(const void* sdlEvent)
         if (e.button.button == SDL_BUTTON_LEFT)
             touches->touchEnded(convertWindowToScene(Vec2((float)e.button.x, (float)e.button.y)));
         break;
+    case SDL_MOUSEWHEEL:
+    {
+        // Notches away from the player are positive, whatever the desktop's natural scrolling.
+        float notches = e.wheel.preciseY != 0.f ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            notches = -notches;
+        Vec2 at((float)e.wheel.mouseX, (float)e.wheel.mouseY);
+        if (notches != 0.f && isInsideView(at))
+        {
+            focus->pointerUsed();
+            touches->scrollWheel(convertWindowToScene(at), notches);
+        }
+        break;
+    }
     case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
             e.key.keysym.sym == SDLK_AC_BACK)

@@ -60,6 +60,11 @@ bool NavigationDelegate::navKeyPressed(NavKey)
 
 void NavigationDelegate::navKeyReleased(NavKey) {}
 
+bool NavigationDelegate::navKeyUnused(NavKey)
+{
+    return false;
+}
+
 FocusNavigator* FocusNavigator::getInstance()
 {
     static FocusNavigator navigator;
@@ -301,7 +306,9 @@ void FocusNavigator::keyPressed(NavKey key, bool repeat)
         Director::markDirty();
         return;
     }
-    if (!moveFocus(key) && m_menuFocusChosen)
+    if (moveFocus(key))
+        return;
+    if (m_menuFocusChosen)
     {
         for (NavigationDelegate* d : m_delegates)
             if (d->wantsNavigation())
@@ -309,9 +316,14 @@ void FocusNavigator::keyPressed(NavKey key, bool repeat)
                 // No button that way: the steering layer has the keys again.
                 m_menuFocusChosen = false;
                 setFocus(nullptr);
-                break;
+                return;
             }
     }
+    // No button that way: a layer may use the direction itself (a page turn).
+    const std::vector<NavigationDelegate*> delegates = m_delegates;
+    for (NavigationDelegate* d : delegates)
+        if (std::find(m_delegates.begin(), m_delegates.end(), d) != m_delegates.end() && d->navKeyUnused(key))
+            return;
 }
 
 void FocusNavigator::keyReleased(NavKey key)

@@ -230,6 +230,18 @@ void TestHarness::mouseUp(float x, float y)
     mouseButton(SDL_MOUSEBUTTONUP, x, y);
 }
 
+void TestHarness::mouseWheel(float x, float y, float notches)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.y = (Sint32)std::lround(notches);
+    e.wheel.preciseY = notches;
+    e.wheel.mouseX = (Sint32)std::lround(x);
+    e.wheel.mouseY = (Sint32)std::lround(y);
+    send(e);
+}
+
 void TestHarness::click(float x, float y)
 {
     mouseDown(x, y);

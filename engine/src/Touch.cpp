@@ -55,6 +55,10 @@ bool TouchDelegate::ccTouchBegan(Touch*, Event*)
 void TouchDelegate::ccTouchMoved(Touch*, Event*) {}
 void TouchDelegate::ccTouchEnded(Touch*, Event*) {}
 void TouchDelegate::ccTouchCancelled(Touch*, Event*) {}
+bool TouchDelegate::ccScrollWheel(const Vec2&, float)
+{
+    return false;
+}
 
 KeypadDelegate::~KeypadDelegate()
 {
@@ -147,6 +151,35 @@ void TouchDispatcher::compact()
 Vec2 TouchDispatcher::toView(const Vec2& location) const
 {
     return Director::getInstance()->convertToUI(location);
+}
+
+bool TouchDispatcher::scrollWheel(const Vec2& location, float notches)
+{
+    if (!m_dispatch || notches == 0.f)
+        return false;
+    // The order is taken first: a handler may register or remove delegates.
+    std::vector<unsigned> order;
+    for (const auto& e : m_entries)
+        if (!e.removed)
+            order.push_back(e.serial);
+    ++m_dispatching;
+    bool used = false;
+    for (unsigned serial : order)
+    {
+        auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                               [&](const Entry& e) { return e.serial == serial; });
+        if (it == m_entries.end() || it->removed)
+            continue;
+        HoldDelegate hold(it->delegate);
+        if (it->delegate->ccScrollWheel(location, notches))
+        {
+            used = true;
+            break;
+        }
+    }
+    if (--m_dispatching == 0)
+        compact();
+    return used;
 }
 
 void TouchDispatcher::touchBegan(const Vec2& location)

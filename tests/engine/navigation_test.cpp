@@ -356,3 +356,90 @@ TEST(Navigation, APadPluggedInLaterIsOpenedAndUnpluggingClosesIt)
     h.pumpEvents();
     EXPECT_EQ(d->getGameControllerCount(), 1);
 }
+
+namespace
+{
+
+// A page-turning layer: it wants no keys, but takes the directions no button used, and the
+// wheel where it is registered for touches.
+class Pager : public Layer
+{
+public:
+    static Pager* create(std::vector<std::string>* log, bool takesWheel)
+    {
+        auto* p = new Pager();
+        p->init();
+        p->m_log = log;
+        p->m_takesWheel = takesWheel;
+        p->setNavigationEnabled(true);
+        p->setSwallowsTouches(false);
+        p->setTouchEnabled(true);
+        p->autorelease();
+        return p;
+    }
+    bool wantsNavigation() const override { return false; }
+    bool navKeyUnused(NavKey key) override
+    {
+        m_log->push_back(key == NavKey::Left ? "page left" : key == NavKey::Right ? "page right" : "other");
+        return key == NavKey::Left || key == NavKey::Right;
+    }
+    bool ccScrollWheel(const Vec2& at, float notches) override
+    {
+        m_log->push_back("wheel " + std::to_string(static_cast<int>(notches)) + " at " +
+                         std::to_string(static_cast<int>(at.x)) + "," +
+                         std::to_string(static_cast<int>(at.y)));
+        return m_takesWheel;
+    }
+
+private:
+    std::vector<std::string>* m_log = nullptr;
+    bool m_takesWheel = false;
+};
+
+} // namespace
+
+TEST(Navigation, ADirectionWithNoButtonThatWayGoesToTheLayersThatTurnPages)
+{
+    Screen sc;
+    sc.add({kGrid[0], kGrid[1]}); // a b
+    sc.scene->addChild(Pager::create(&sc.log, true));
+    sc.run();
+    TestHarness& h = sc.h;
+    h.pressKey("Tab");
+    EXPECT_EQ(focused(), "a");
+    const struct
+    {
+        const char* key;
+        const char* focus;
+        const char* logged; // what the pager heard ("" nothing)
+    } steps[] = {{"Right", "b", ""},
+                 {"Right", "b", "page right"},
+                 {"Left", "a", ""},
+                 {"Left", "a", "page left"},
+                 {"Up", "a", "other"}};
+    for (const auto& s : steps)
+    {
+        sc.log.clear();
+        h.pressKey(s.key);
+        EXPECT_EQ(focused(), s.focus) << s.key;
+        EXPECT_EQ(sc.log.empty() ? std::string() : sc.log.back(), s.logged) << s.key;
+    }
+}
+
+TEST(Navigation, TheWheelGoesToTheFirstLayerThatUsesIt)
+{
+    Screen sc;
+    sc.add({kGrid[0]});
+    // Registered later, so offered first: it hears the wheel but passes it on.
+    sc.scene->addChild(Pager::create(&sc.log, true));
+    sc.scene->addChild(Pager::create(&sc.log, false));
+    sc.run();
+    // A window point 100 from the left, 100 from the top: scene point (100, 300).
+    sc.h.mouseWheel(100.f, 100.f, -2.f);
+    ASSERT_EQ(sc.log.size(), 2u);
+    EXPECT_EQ(sc.log[0], "wheel -2 at 100,300");
+    EXPECT_EQ(sc.log[1], "wheel -2 at 100,300");
+    sc.log.clear();
+    sc.h.mouseWheel(100.f, 100.f, 0.f);
+    EXPECT_TRUE(sc.log.empty()) << "no turn, no call";
+}

@@ -11,7 +11,8 @@
 // direction and accept keys before any menu. Tab moves the focus from it to the buttons; an
 // arrow with no button that way, or Tab past the last button, gives it back. With no steering
 // layer the buttons have the focus, and a new front-most menu (a popup) takes it at once.
-// Once a button is pressed, a steering layer that wants the keys has them again.
+// Once a button is pressed, a steering layer that wants the keys has them again. A direction
+// with no button that way is offered to the registered layers (navKeyUnused), newest first.
 // Pressing: accept shows the focused button's pressed picture until the key is released, then
 // runs its handler, as a tap does. The ring around the focused button is drawn over the scene
 // while keys are in use; the mouse hides it until the next key.
@@ -51,6 +52,9 @@ public:
     // A key for it: true when used.
     virtual bool navKeyPressed(NavKey key);
     virtual void navKeyReleased(NavKey key);
+    // A direction key that found no button that way while the buttons had the keys (a
+    // screen turns its pages with it): true when used. Asked whether or not it wants the keys.
+    virtual bool navKeyUnused(NavKey key);
 };
 
 class FocusNavigator

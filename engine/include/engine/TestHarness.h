@@ -73,6 +73,9 @@ public:
     void mouseUp(float x, float y);
     // Down and up at one window point, with one frame in between.
     void click(float x, float y);
+    // The mouse wheel turned with the pointer at a window point: notches, positive away from
+    // the player (up).
+    void mouseWheel(float x, float y, float notches);
     void keyDown(const std::string& key, bool shift = false, bool repeat = false);
     void keyUp(const std::string& key, bool shift = false);
     // Down, one frame, up, one frame.

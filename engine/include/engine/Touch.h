@@ -6,7 +6,8 @@
 // layers under them; equal priority: the later registration first). The first delegate
 // whose ccTouchBegan returns true claims the touch and gets its moves and end; when it
 // swallows, no delegate after it is offered the touch. Delegates that do not swallow pass
-// the touch on even when they claim it. Registering or removing delegates inside a
+// the touch on even when they claim it. The mouse wheel goes the same way, to the first
+// delegate that uses it. Registering or removing delegates inside a
 // callback takes effect for the next touch. The dispatcher does not retain delegates;
 // a delegate removes itself when destroyed.
 #pragma once
@@ -59,6 +60,9 @@ public:
     virtual void ccTouchEnded(Touch* touch, Event* event);
     // The touch was taken away (window lost focus, scene changed under the finger).
     virtual void ccTouchCancelled(Touch* touch, Event* event);
+    // The mouse wheel turned with the pointer at location (window points, y up): notches,
+    // positive away from the player (up). True when used; nothing is offered on then.
+    virtual bool ccScrollWheel(const Vec2& location, float notches);
 };
 
 class KeypadDelegate
@@ -92,6 +96,8 @@ public:
     void touchEnded(const Vec2& location);
     void touchCancelled();
     bool hasActiveTouch() const { return m_touch != nullptr; }
+    // The mouse wheel: offered to the delegates in touch order until one uses it.
+    bool scrollWheel(const Vec2& location, float notches);
 
 private:
     struct Entry
