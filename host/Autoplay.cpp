@@ -3,6 +3,7 @@
 #include "Autoplay.h"
 
 #include "Globals.h"
+#include "KvUtils.h"
 #include "game/SceneGame.h"
 
 #include "engine/Director.h"
@@ -53,7 +54,22 @@ int ColourAt(const int* colours, int column, int row)
 
 } // namespace
 
-AutoplayBot::AutoplayBot(int puzzles, FILE* out) : m_target(puzzles), m_out(out ? out : stdout) {}
+AutoplayBot::AutoplayBot(int puzzles, FILE* out, bool flow)
+    : m_target(puzzles), m_out(out ? out : stdout), m_flow(flow && puzzles > 0)
+{
+    if (!m_flow)
+        return;
+    // The flow runs the library clock itself: a frame is a 60th of a second of game time.
+    m_clockWasSet = KvIsTimeSet();
+    m_clock = KvGetTimeInSeconds();
+    KvSetTimeInSeconds(m_clock);
+}
+
+AutoplayBot::~AutoplayBot()
+{
+    if (m_flow && !m_clockWasSet)
+        KvClearTimeInSeconds();
+}
 
 eng::Scene* AutoplayBot::NextLevelScene()
 {
@@ -207,8 +223,8 @@ void AutoplayBot::ReportStuck(const CSceneGame* running) const
 {
     if (!running)
     {
-        std::fprintf(m_out, "autoplay: stuck: no puzzle ended in %d frames and no game screen is running\n",
-                     kStuckFrames);
+        std::fprintf(m_out, "autoplay: stuck: no puzzle ended in %d frames and no game screen is running%s\n",
+                     kStuckFrames, m_lastScreenName.empty() ? "" : (" (on the " + m_lastScreenName + ")").c_str());
         std::fflush(m_out);
         return;
     }
@@ -249,12 +265,16 @@ bool AutoplayBot::Step()
         m_stuck = true;
         return false;
     }
+    if (m_flow)
+        TickClock();
     if (m_releasePending)
     {
         eng::TouchDispatcher::getInstance()->touchEnded(eng::Vec2(m_releaseX, m_releaseY));
         m_releasePending = false;
         return true;
     }
+    if (m_flow && StepScreens())
+        return !m_stuck;
     CSceneGame* game = FindGame();
     if (!game)
         return true;
@@ -267,6 +287,12 @@ bool AutoplayBot::Step()
     if (m_open)
         ++m_current.frames;
 
+    // The first game's lessons are no puzzle of the level: they are walked through first.
+    if (game->IsTutorialRunning())
+    {
+        StepTutorial(*game);
+        return true;
+    }
     if (state == eGameState::Idle && !m_open)
     {
         m_open = true;
@@ -351,6 +377,17 @@ void AutoplayBot::PrintSummary() const
         "\nautoplay summary: %d puzzles, %d solved (%.1f %%), average moves left %.2f, average frames %.0f\n",
         n, solved, n ? 100.0 * solved / n : 0.0, solved ? static_cast<double>(movesLeft) / solved : 0.0,
         n ? static_cast<double>(frames) / n : 0.0);
+    if (m_flow)
+    {
+        const FlowCounts& c = m_flowCounts;
+        std::fprintf(
+            m_out,
+            "  flow: %d levels started from the map (%d replaying one puzzle), %d categories unlocked, "
+            "%d daily challenges, %d refills of lives bought, %d waits for a life (%ld minutes of game "
+            "time)\n",
+            c.levelsStarted, c.puzzleReplays, c.categoriesUnlocked, c.dailyChallenges, c.livesBought, c.waits,
+            c.waitedSeconds / 60);
+    }
     for (const SBand& band : kBands)
     {
         int played = 0, won = 0;

@@ -124,10 +124,11 @@ const std::vector<HostOption> kOptions = {
      "the framework showcase (buttons, the ten sprite-sheet play modes, fireworks, sounds)", nullptr,
      [](const char*, HostOptions& o) { return setFlag(o.demo); }},
     {"--level", "CAT:LEVEL",
-     "open the game screen on a level with the saved game: CAT is the category number (0 daily challenge, "
-     "1 to 13) or its name in any case, as a key word or as the screen shows it (`movies`, `Actors`, "
-     "`\"Food and Drink\"`, `daily`...), LEVEL counts from 1; leaving the level opens the same (or, after "
-     "\"next\", the following) level until the map exists",
+     "open the game screen on a level with the saved game, for testing: CAT is the category number (0 daily "
+     "challenge, 1 to 13) or its name in any case, as a key word or as the screen shows it (`movies`, "
+     "`Actors`, `\"Food and Drink\"`, `daily`...), LEVEL counts from 1; it skips the map's checks (a locked "
+     "level or category, no lives left: it says so) and spends a life only when one is left; leaving the "
+     "level opens its map (the category list after the daily challenge)",
      "CATEGORY:LEVEL (a category number or name, a level from 1)",
      [](const char* v, HostOptions& o) { return setLevel(v, o); }},
     {"--puzzle", "N", "with `--level`: replay only puzzle N of the level", "a puzzle number from 1 to 5",
@@ -139,6 +140,13 @@ const std::vector<HostOption> kOptions = {
      "`--data-dir` is given) and prints a line per puzzle and a summary; exit code 1 when it gets stuck",
      "a number of puzzles from 1 to 1000000",
      [](const char* v, HostOptions& o) { return setNumber(v, 1, 1000000L, o.autoplay); }},
+    {"--flow", nullptr,
+     "with `--autoplay`: the bot plays the whole game as a player does, from the logo through the menu, the "
+     "categories (unlocking them for coins, the daily challenge when it is due) and the maps (buying lives, "
+     "or "
+     "waiting for them on the game's clock), on a fresh saved game unless `--data-dir` is given; the first "
+     "game's lessons come first",
+     nullptr, [](const char*, HostOptions& o) { return setFlag(o.flow); }},
     {"--screenshot-every", "N",
      "with `--autoplay`: draw off-screen and save `tilequill_autoplay_FRAME.png` every N frames",
      "a number of frames from 1 to 100000000",
@@ -150,8 +158,10 @@ const std::vector<HostOption> kOptions = {
      [](const char* v, HostOptions& o) { return KvSettingIsWebURL(v) && setText(v, o.serverUrl); }},
     {"--screen", "NAME",
      "open a screen directly with the saved game, for looking at it: `logo` (what a plain start shows), "
-     "`menu`, `help` (all seven help pages; closing them opens the main menu) or `credits`",
-     "a screen name (logo, menu, help or credits)",
+     "`menu`, `help` (all seven help pages; closing them opens the main menu), `credits`, `category` (the "
+     "category list) or `map:CAT` (the level map of category CAT, 1 to 13 or its key word such as `movies`, "
+     "even a locked one)",
+     "a screen name (logo, menu, help, credits, category or map:CAT with CAT 1 to 13 or a category name)",
      [](const char* v, HostOptions& o) { return FindNamedScreen(v) && setText(v, o.screen); }},
     {"--help", nullptr, "usage", nullptr, [](const char*, HostOptions& o) { return setFlag(o.help); }},
 };
@@ -183,6 +193,7 @@ const OptionRule kConflicts[] = {
 const OptionRule kNeeds[] = {
     {"--puzzle", "--level", "to say which level"},
     {"--screenshot-every", "--autoplay", "whose frames it saves"},
+    {"--flow", "--autoplay", "whose bot it sets to play"},
 };
 
 const HostOption* findOption(const std::string& name)

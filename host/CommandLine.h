@@ -23,6 +23,7 @@ struct HostOptions
     int level = 0;             //   ...and the level as the map numbers it, from 1
     int puzzle = 0;            // --puzzle N: replay only puzzle N (from 1) of that level; 0 = all
     int autoplay = 0;          // --autoplay PUZZLES: the bot plays this many puzzles headless
+    bool flow = false;         // --flow: the bot plays from the logo through every screen
     int screenshotEvery = 0;   // --screenshot-every N: autoplay saves a PNG every N frames
     std::string serverUrl;     // --server-url URL: the maker's server for this run ("" = the setting)
     std::string screen;        // --screen NAME: open this screen with the saved game ("" = the logo)

@@ -18,6 +18,7 @@
 #include "KvFile.h"
 #include "KvLog.h"
 #include "KvScreen.h"
+#include "KvUtils.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -513,13 +514,42 @@ void ReplayTutorial()
     g_bSeenTutorial[4] = false;
 }
 
+// --level goes round the map: says which of the map's checks it skips with this saved game.
+void SayWhatLevelSkips(int category, int level)
+{
+    std::string skipped;
+    auto add = [&skipped](const char* what) { skipped += std::string(skipped.empty() ? "" : ", ") + what; };
+    if (category != 0)
+    {
+        if (!g_bCategoryUnlocked[category])
+            add("the category is locked");
+        if (level < kLevelSlotsPerCategory &&
+            !g_sLevelInfo[category * kLevelSlotsPerCategory + level].bUnlocked)
+            add("the level is locked");
+        if (g_nNumLives < 1)
+            add("no life is left, so none is spent");
+    }
+    else if (!IsDailyChallengeAvailable(KvGetTimeInSeconds()))
+    {
+        add("today's daily challenge was already played");
+    }
+    std::printf("tilequill: --level opens level %d of %s without the map%s%s\n", level + 1,
+                g_pMapImageFiles[category], skipped.empty() ? "" : "; skipped: ", skipped.c_str());
+    std::fflush(stdout);
+}
+
 // The first scene: the bot's first level, the level the options name, the showcase, the
 // player's next level for the lessons, a screen by name, or the game's own first screen
 // (the logo).
 void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
 {
     const bool tutorial = options.tutorial;
-    if (options.autoplay > 0)
+    if (options.autoplay > 0 && options.flow)
+    {
+        // The whole game from its first screen: the bot taps its way through.
+        AppDelegate::SetFirstSceneFactory(nullptr);
+    }
+    else if (options.autoplay > 0)
     {
         AppDelegate::SetFirstSceneFactory([&bot] { return bot.NextLevelScene(); });
         CSceneGame::SetReturnSceneFactory([&bot] { return bot.NextLevelScene(); });
@@ -534,6 +564,7 @@ void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
             {
                 if (tutorial)
                     ReplayTutorial();
+                SayWhatLevelSkips(category, level);
                 eng::Scene* scene = CSceneGame::LaunchLevel(category, level, puzzle);
                 if (!scene)
                     std::fprintf(stderr, "tilequill: category %d has no level %d%s\n", category, level + 1,
@@ -554,9 +585,19 @@ void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
                 return CreatePlayersNextLevelScene();
             });
     }
-    else if (const SNamedScreen* screen = FindNamedScreen(options.screen.c_str()))
+    else if (FindNamedScreen(options.screen.c_str()))
     {
-        AppDelegate::SetFirstSceneFactory(screen->pCreate);
+        const std::string name = options.screen;
+        AppDelegate::SetFirstSceneFactory(
+            [name]
+            {
+                int category = 0;
+                if (FindNamedScreen(name.c_str(), &category) && category > 0 &&
+                    !g_bCategoryUnlocked[category])
+                    std::printf("tilequill: %s is locked in this saved game; its map opens all the same\n",
+                                g_pMapImageFiles[category]);
+                return OpenNamedScreen(name.c_str());
+            });
     }
     else
     {
@@ -781,7 +822,7 @@ int RunHost(const HostOptions& options)
     if (exitCode == 0)
     {
         AppDelegate app;
-        AutoplayBot bot(options.autoplay, stdout);
+        AutoplayBot bot(options.autoplay, stdout, options.flow);
         ChooseFirstScene(options, bot);
         if (app.applicationDidFinishLaunching())
         {

@@ -69,12 +69,13 @@ public:
 
     // ======================================================================= screen
     static eng::Scene* scene();
-    // Selects a level (and a single puzzle to replay, or -1 for all in order), spends the
-    // life a level costs when one is left, and makes its game screen; null for a level
-    // that does not exist.
+    // Selects a level (and a single puzzle to replay, or -1 for all in order), makes its game
+    // screen and spends the life a level costs when one is left; null (nothing spent) for a
+    // level that does not exist or a screen that cannot be made. Locks and lives are the
+    // caller's to check (the level map does).
     static eng::Scene* LaunchLevel(int category, int level, int puzzle);
-    // The screen shown on leaving a level (the level map); without one the current level
-    // starts again.
+    // Replaces the screen shown on leaving a level (tools, the direct-play bot); without one
+    // it is the level's map, or the category list after the daily challenge.
     static void SetReturnSceneFactory(SceneFactory factory);
     static CSceneGame* create();
     // A layer holding only the board logic and tiles (no top bar, no effects): for tools,
@@ -114,6 +115,12 @@ public:
     bool IsLevelAwardDone() const { return m_bAwardDone; }
     // The buttons of the first-booster notice, null when it is not up.
     eng::Menu* GetHelpPopupMenu() const { return m_pHelpPopupMenu; }
+    // The first game's lessons are running; their buttons (skip, okay), null when not.
+    bool IsTutorialRunning() const { return m_nTutorialStep != 0; }
+    eng::Menu* GetTutorialMenu() const { return m_pTutorialMenu; }
+    // The swap the lesson shown waits for (two cells, column and row); false when it waits
+    // for none.
+    bool GetTutorialSwap(int& columnA, int& rowA, int& columnB, int& rowB) const;
 
     // ============================================================ board and tiles
     void SwapTiles(int cellA, int cellB);

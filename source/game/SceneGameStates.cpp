@@ -7,6 +7,7 @@
 #include "Globals.h"
 #include "KvAnalytics.h"
 #include "KvGameNetwork.h"
+#include "KvLog.h"
 #include "KvScreen.h"
 #include "KvSound.h"
 #include "KvSpriteAnimation.h"
@@ -20,6 +21,9 @@
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
+#include "screens/SceneCategory.h"
+#include "screens/SceneMap.h"
+#include "screens/SceneMenu.h"
 
 namespace
 {
@@ -60,9 +64,10 @@ eng::Scene* CSceneGame::LaunchLevel(int category, int level, int puzzle)
     g_nCurrentLevel = level;
     g_nCurrentPuzzle = puzzle < 0 ? -1 : puzzle;
     g_nCurrentBooster = -1;
-    // A level of a category costs a life, as on the map (its completion gives it back);
-    // the daily challenge is free.
-    if (category != 0)
+    eng::Scene* game = scene();
+    // A level of a category costs a life, once, and only when it opens (its completion gives
+    // it back); the daily challenge is free.
+    if (game && category != 0)
     {
         UpdateLives(KvGetTimeInSeconds());
         if (g_nNumLives > 0)
@@ -72,7 +77,7 @@ eng::Scene* CSceneGame::LaunchLevel(int category, int level, int puzzle)
             --g_nNumLives;
         }
     }
-    return scene();
+    return game;
 }
 
 void CSceneGame::onEnter()
@@ -578,11 +583,24 @@ void CSceneGame::OnStateReturnToMapEnter()
     g_nCurrentBooster = -1;
     eng::Scene* next = nullptr;
     if (ReturnSceneFactory())
+    {
         next = ReturnSceneFactory()();
+    }
     else
-        next = LaunchLevel(g_nCurrentCategory, g_nCurrentLevel, -1);
+    {
+        // The level's map; the daily challenge goes back to the category list and its
+        // countdown. A screen that cannot be made falls back to the next one out.
+        if (g_nCurrentCategory != 0)
+            next = CSceneLevelSelect::scene();
+        if (!next)
+            next = CSceneCategorySelect::scene();
+        if (!next)
+            next = CSceneMenu::scene();
+    }
     if (next)
         eng::Director::getInstance()->replaceScene(next);
+    else
+        KvReport("no screen can be opened after the level; the game stays on it");
 }
 
 // ---------------------------------------------------------------- the menu slide

@@ -653,6 +653,19 @@ bool CSceneGame::IsTutorialCellAllowed(int column, int row) const
     return false;
 }
 
+bool CSceneGame::GetTutorialSwap(int& columnA, int& rowA, int& columnB, int& rowB) const
+{
+    // A lesson waits for its swap in the step after the one that showed it (2, 5, ... 23).
+    if (m_nTutorialStep <= 0 || m_nTutorialStep >= kLastLessonStep || m_nTutorialStep % 3 != 2 ||
+        m_nTutorialCells[0][0] < 0 || m_nTutorialCells[1][0] < 0)
+        return false;
+    columnA = m_nTutorialCells[0][0];
+    rowA = m_nTutorialCells[0][1];
+    columnB = m_nTutorialCells[1][0];
+    rowB = m_nTutorialCells[1][1];
+    return true;
+}
+
 bool CSceneGame::IsTutorialPartner(int column, int row) const
 {
     return IsTutorialCellAllowed(column, row) && !(column == m_nSwapX1 && row == m_nSwapY1);

@@ -20,6 +20,7 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "screens/SceneCategory.h"
 #include "screens/Screens.h"
 
 namespace
@@ -387,7 +388,7 @@ void CSceneMenu::keyBackClicked()
 
 eng::Scene* CSceneMenu::CreatePlayScene()
 {
-    return CreatePlayersNextLevelScene();
+    return CSceneCategorySelect::scene();
 }
 
 void CSceneMenu::OnStateExitSceneEnter(float)

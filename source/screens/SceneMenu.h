@@ -45,8 +45,7 @@ public:
     // Saves the game and quits, except while the settings overlay is open.
     void keyBackClicked() override;
 
-    // The screen the play button opens (the category select screen once it exists; until
-    // then the player's next level). Null when it cannot be made.
+    // The screen the play button opens: the category list. Null when it cannot be made.
     static eng::Scene* CreatePlayScene();
 
 protected:

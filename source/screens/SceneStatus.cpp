@@ -24,6 +24,7 @@
 #include "engine/Menu.h"
 #include "engine/Texture.h"
 #include "net/KvNet.h"
+#include "screens/SceneCategory.h"
 #include "screens/SceneMenu.h"
 #include "server/DataServer.h"
 #include "server/NewsPicture.h"
@@ -684,8 +685,10 @@ void CSceneStatus::OnStateSettings(float)
 
 eng::Scene* CSceneStatus::CreateSettingsBackScene(eSettingsBack target)
 {
-    if (target == eSettingsBack::MainMenu)
-        return CSceneMenu::scene();
-    KvReport("the category select screen is not available; staying on this screen");
-    return nullptr;
+    eng::Scene* next =
+        target == eSettingsBack::MainMenu ? CSceneMenu::scene() : CSceneCategorySelect::scene();
+    if (!next)
+        KvReport("the %s cannot be opened; staying on this screen",
+                 target == eSettingsBack::MainMenu ? "main menu" : "category list");
+    return next;
 }

@@ -146,6 +146,8 @@ protected:
     virtual eng::Scene* CreateSettingsBackScene(eSettingsBack target);
 
     float GetTimer() const { return m_fTimer; }
+    // A derived screen's own popup is up (or gone): the news wait meanwhile.
+    void SetPopupShown(bool shown) { m_bPopupShown = shown; }
 
 private:
     // The settings overlay's hand-over (SceneStatusSettings.cpp): opens it with its statics

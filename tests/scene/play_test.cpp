@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "SceneFixture.h"
+#include "screens/SceneMap.h"
 
 using scenefx::SceneFixture;
 
@@ -136,16 +137,18 @@ TEST(Play, TheBackKeyAsksBeforeLeavingAndNoReturnsToPlay)
     fx.harness().pressBack();
     ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 60));
 
-    // Okay leaves for the map (here: the level again), saving first.
+    // Okay leaves for the map, saving first.
     fx.harness().pressBack();
     fx.Frames(2);
-    CSceneGame* first = fx.game;
     const std::string save = fx.harness().documentsDir() + kSaveFileName;
     std::remove(save.c_str());
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitOkay)));
     fx.Frames(3);
     EXPECT_TRUE(std::ifstream(save).good()) << "saved on leaving";
-    EXPECT_NE(fx.Game(), first) << "a new game screen replaced the old one";
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    ASSERT_TRUE(running && !running->getChildren().empty());
+    EXPECT_TRUE(dynamic_cast<CSceneLevelSelect*>(running->getChildren().front()))
+        << "the level's map, not the level again";
 }
 
 TEST(Play, TouchesFindTheCellUnderTheFingerAtAnyWindowSize)

@@ -240,12 +240,13 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
     ASSERT_TRUE(fx.Tap(TutorialButton(fx.game, kTagTutorialOkay)));
     ExpectRealPuzzle(fx);
 
-    // The next game is a regular one.
+    // Quitting goes back to the map; the next game of the level is a regular one.
     fx.harness().pressBack();
     ASSERT_TRUE(fx.RunUntil(eGameState::CheckForExit, 3));
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitOkay)));
-    ASSERT_TRUE(fx.RunUntil(eGameState::Idle));
-    fx.game = fx.Game();
+    fx.Frames(2);
+    EXPECT_EQ(fx.Game(), nullptr);
+    ASSERT_TRUE(fx.Start());
     EXPECT_EQ(fx.probe().TutorialStep(), 0);
     EXPECT_EQ(fx.probe().TutorialMask(), nullptr);
 }
@@ -340,8 +341,9 @@ TEST(Tutorial, APlayerWhoQuitsMidwaySeesItAgainNextTime)
     ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitOkay)));
     fx.Frames(2);
     EXPECT_FALSE(g_bSeenTutorial[4]);
-    // The next game (the level again here) starts the lessons from the beginning.
-    fx.game = fx.Game();
+    EXPECT_EQ(fx.Game(), nullptr) << "back on the map";
+    // The next game of the level starts the lessons from the beginning.
+    ASSERT_TRUE(fx.Start());
     ASSERT_TRUE(RunUntilLesson(fx));
     EXPECT_EQ(fx.probe().TutorialStep(), 2);
     EXPECT_STREQ(fx.board().m_szGoalLine1, "EASY PUZZLE");

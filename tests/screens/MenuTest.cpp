@@ -4,7 +4,7 @@
 #include "ScreenFixture.h"
 
 #include "Settings.h"
-#include "game/SceneGame.h"
+#include "screens/SceneCategory.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/Navigation.h"
@@ -196,15 +196,14 @@ TEST_F(MenuTest, KeysReachTheMenuAndThePopupOverIt)
     EXPECT_EQ(Menu()->GetPopupMenu(), nullptr);
 }
 
-TEST_F(MenuTest, PlayOpensThePlayersNextLevel)
+TEST_F(MenuTest, PlayOpensTheCategoryList)
 {
     EnterMenu();
     ASSERT_TRUE(RunUntilState(eStatusState::Idle));
     ASSERT_TRUE(Tap(MenuButton(kTagMenuPlay)));
     EXPECT_TRUE(Menu() == nullptr || Menu()->GetState() == static_cast<int32_t>(eMenuState::ExitScene));
-    ASSERT_TRUE(RunUntil([this] { return RunningLayer<CSceneGame>() != nullptr; }, 60));
-    EXPECT_EQ(g_nCurrentCategory, 1);
-    EXPECT_EQ(g_nCurrentLevel, 0);
+    ASSERT_TRUE(RunUntil([this] { return RunningLayer<CSceneCategorySelect>() != nullptr; }, 60));
+    EXPECT_EQ(g_nNumLives, kMaxLives) << "no level was started";
 }
 
 } // namespace

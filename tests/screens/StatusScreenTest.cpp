@@ -4,6 +4,8 @@
 
 #include "ScreenFixture.h"
 
+#include "screens/SceneCategory.h"
+
 #include "game/SceneGame.h"
 
 using namespace screenfx;
@@ -64,9 +66,9 @@ TEST_F(StatusScreenTest, SilentServerLeavesTheMenuUsableAfterTenSeconds)
     EXPECT_TRUE(play->isEnabled());
     EXPECT_EQ(g_dwCheckForUpdateTime, 0u); // nothing was learnt: the next entry asks again
 
-    // The menu is usable: play opens the game screen.
+    // The menu is usable: play opens the category list.
     Tap(play);
-    EXPECT_TRUE(RunUntil([this] { return RunningLayer<CSceneGame>() != nullptr; }, 120));
+    EXPECT_TRUE(RunUntil([this] { return RunningLayer<CSceneCategorySelect>() != nullptr; }, 120));
 }
 
 TEST_F(StatusScreenTest, UpdatePromptsFollowTheStatusFile)

@@ -1,0 +1,790 @@
+// The category select screen: building the cards, page arrows and daily challenge button,
+// locks and progress, the countdown, the unlock popup, the first-time bubble's place, the
+// buttons and the ways out (a level map, the daily challenge, the main menu).
+#include "screens/SceneCategory.h"
+
+#include <cstdio>
+#include <string>
+
+#include "Categories.h"
+#include "Globals.h"
+#include "KvAnalytics.h"
+#include "KvButton.h"
+#include "KvLog.h"
+#include "KvScreen.h"
+#include "KvSound.h"
+#include "KvSprite.h"
+#include "KvSpriteAnimation.h"
+#include "KvUtils.h"
+#include "Rules.h"
+#include "VeRev.h"
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "game/SceneGame.h"
+#include "game/SceneGameAssets.h"
+#include "screens/SceneMap.h"
+#include "screens/SceneMenu.h"
+
+namespace
+{
+
+const int kSoundClick1 = 2;
+const int kSoundClick2 = 3;
+const int kSoundClick3 = 4;
+const int kSoundSwooshIn = 9;
+const int kSeenCategoryTutorial = 3;
+const uint32_t kChallengePeriod = 86400;
+const float kWheelPageSeconds = 0.3f;
+const float kPopupSlideSeconds = 0.8f;
+
+// Picture base names of categories 1 to 13.
+const char* const kCategoryButtons[kNumPhraseCategories] = {
+    "btn_category_actors",       "btn_category_athletes",   "btn_category_books",
+    "btn_category_events",       "btn_category_food_and_drink", "btn_category_historic_people",
+    "btn_category_locations",    "btn_category_movies",     "btn_category_musicians",
+    "btn_category_occupations",  "btn_category_phrases",    "btn_category_tv_shows",
+    "btn_category_technology"};
+
+// Card centres by place on the page (design units).
+const SDesignPoint kCardPlaces[kCategoriesPerPage] = {{240, 224}, {528, 224}, {240, 640}, {528, 640}};
+
+int TagOf(eng::Ref* sender)
+{
+    eng::Node* node = dynamic_cast<eng::Node*>(sender);
+    return node ? node->getTag() : -1;
+}
+
+bool AnyCategoryUnlocked()
+{
+    for (int k = 1; k <= kNumPhraseCategories; ++k)
+        if (g_bCategoryUnlocked[k])
+            return true;
+    return false;
+}
+
+std::string ButtonPath(const char* base, const char* ending)
+{
+    return ImagePath((std::string("buttons/") + base + ending).c_str());
+}
+
+// A window point from design units scaled by the horizontal factor, from the bottom-left.
+eng::Vec2 BottomLeftPoint(float x, float y)
+{
+    return eng::Vec2(static_cast<float>(KvRound(x * VeRev::g_fPosScaleX)),
+                     static_cast<float>(KvRound(y * VeRev::g_fPosScaleX)));
+}
+
+// A picture or label in a popup box: anchor (0.5, 0.5) at box units (y up).
+eng::Node* BoxChild(eng::Node* box, eng::Node* child, float x, float y, int z)
+{
+    if (!box || !child)
+        return nullptr;
+    child->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    child->setPosition(eng::Vec2(x, y));
+    box->addChild(child, z);
+    return child;
+}
+
+eng::BitmapLabel* CentredLabel(const char* text, const char* font)
+{
+    eng::BitmapLabel* label = eng::BitmapLabel::create(text, FontPath(font));
+    if (label)
+        label->setAlignment(eng::TextAlignment::Center);
+    return label;
+}
+
+} // namespace
+
+CSceneCategorySelect::CSceneCategorySelect() : CSceneStatus(eSettingsBack::MainMenu, true, false) {}
+
+CSceneCategorySelect::~CSceneCategorySelect()
+{
+    ReleasePopupAction();
+}
+
+eng::Scene* CSceneCategorySelect::scene()
+{
+    eng::Scene* scene = eng::Scene::create();
+    CSceneCategorySelect* layer = scene ? create() : nullptr;
+    if (!layer)
+        return nullptr;
+    scene->addChild(layer);
+    return scene;
+}
+
+CSceneCategorySelect* CSceneCategorySelect::create()
+{
+    CSceneCategorySelect* layer = new CSceneCategorySelect();
+    return eng::autoreleaseIfInit(layer, layer->init());
+}
+
+// ------------------------------------------------------------------- building
+
+bool CSceneCategorySelect::init()
+{
+    if (!CSceneStatus::init())
+        return false;
+
+    const char* backgrounds[2] = {"game_background_back.png", "game_background_fore.png"};
+    for (int i = 0; i < 2; ++i)
+    {
+        CKvSprite* sprite = CKvSprite::create(ImagePath(backgrounds[i]).c_str());
+        if (!sprite)
+        {
+            KvReport("the category list cannot be shown: %s is missing", backgrounds[i]);
+            return false;
+        }
+        KvSetNodePosAnchorScaleContent(sprite, 0, 0, 0.f, 1.f, 1.f, 1.f);
+        addChild(sprite, i == 0 ? 0 : 10);
+    }
+
+    m_pMenu = eng::Menu::create();
+    if (!m_pMenu)
+        return false;
+    m_pMenu->setPosition(eng::Vec2(0.f, 0.f));
+    addChild(m_pMenu, 200);
+
+    const float csx = VeRev::g_fContentScaleX;
+    CKvButton* menuButton = CKvButton::createWithFile(
+        ButtonPath("btn_menu", "_up.png").c_str(), ButtonPath("btn_menu", "_down.png").c_str(),
+        ButtonPath("btn_menu", "_disabled.png").c_str(), this,
+        menu_selector(CSceneCategorySelect::multiButtonCallback));
+    eng::MenuItemImage* challenge = eng::MenuItemImage::create(
+        ButtonPath("btn_daily_challenge", "_empty.png"), ButtonPath("btn_daily_challenge", "_empty.png"),
+        ButtonPath("btn_daily_challenge", "_disabled.png"), this,
+        menu_selector(CSceneCategorySelect::multiButtonCallback));
+    CKvButton* arrows[2] = {
+        CKvButton::createWithFile(ButtonPath("btn_arrow_left", "_up.png").c_str(),
+                                  ButtonPath("btn_arrow_left", "_down.png").c_str(),
+                                  ButtonPath("btn_arrow_left", "_disabled.png").c_str(), this,
+                                  menu_selector(CSceneCategorySelect::multiButtonCallback)),
+        CKvButton::createWithFile(ButtonPath("btn_arrow_right", "_up.png").c_str(),
+                                  ButtonPath("btn_arrow_right", "_down.png").c_str(),
+                                  ButtonPath("btn_arrow_right", "_disabled.png").c_str(), this,
+                                  menu_selector(CSceneCategorySelect::multiButtonCallback))};
+    if (!menuButton || !challenge || !arrows[0] || !arrows[1])
+    {
+        KvReport("the category list cannot be shown: a button picture is missing");
+        return false;
+    }
+    KvSetNodePosAnchorScaleContentXX(menuButton, 0, 1024, 0.f, 0.f, 1.f);
+    menuButton->setBounceNormalScale(csx);
+    menuButton->setBouncing(true);
+    menuButton->setTag(kTagCategoryMenu);
+    m_pMenu->addChild(menuButton, 10);
+
+    challenge->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    challenge->setScale(csx);
+    challenge->setPosition(BottomLeftPoint(640.f, 100.f));
+    challenge->setTag(kTagDailyChallenge);
+    // Starts disabled, so the first countdown check shows the animation when it is due.
+    challenge->setEnabled(false);
+    m_pMenu->addChild(challenge, 10);
+    m_pChallengeButton = challenge;
+
+    const int arrowX[2] = {64, 704};
+    const int arrowTag[2] = {kTagPagePrevious, kTagPageNext};
+    for (int i = 0; i < 2; ++i)
+    {
+        KvSetNodePosAnchorScaleContentXX(arrows[i], arrowX[i], 416, 0.5f, 0.5f, 1.f);
+        arrows[i]->setBounceNormalScale(csx);
+        arrows[i]->setBouncing(true);
+        arrows[i]->setTag(arrowTag[i]);
+        m_pMenu->addChild(arrows[i], 10);
+    }
+
+    m_pChallengeAnim = CKvSpriteAnimation::create("btn_daily_challenge_animated.plist", true, false);
+    if (!m_pChallengeAnim)
+    {
+        KvReport("the category list cannot be shown: btn_daily_challenge_animated.plist is missing");
+        return false;
+    }
+    m_pChallengeAnim->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    m_pChallengeAnim->setScale(csx);
+    m_pChallengeAnim->setPosition(BottomLeftPoint(640.f, 100.f));
+    m_pChallengeAnim->play(kKvSpriteAnimPlayLoop, 15, -1);
+    m_pChallengeAnim->setVisible(false);
+    addChild(m_pChallengeAnim, 201);
+
+    if (!CreateCategoryButtons())
+        return false;
+
+    m_pCountdownLabel = CentredLabel("", "futura_condensed_bold_white_36_shadow_black_4.fnt");
+    if (!m_pCountdownLabel)
+    {
+        KvReport("the category list cannot be shown: its font is missing");
+        return false;
+    }
+    m_pCountdownLabel->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    m_pCountdownLabel->setScale(VeRev::g_fCommonScaleX);
+    m_pCountdownLabel->setPosition(BottomLeftPoint(692.f, 32.f));
+    m_pCountdownLabel->setVisible(false);
+    addChild(m_pCountdownLabel, 201);
+
+    UpdateChallenge();
+    UpdateButtonLocks();
+    setKeypadEnabled(true);
+    setNavigationEnabled(true); // for the page turns of the arrow keys
+    setSwallowsTouches(false);
+    setTouchEnabled(true); // for the wheel: it claims no touch
+    return true;
+}
+
+bool CSceneCategorySelect::CreateCategoryButtons()
+{
+    for (int k = 1; k <= kNumPhraseCategories; ++k)
+    {
+        const int i = k - 1;
+        const char* base = kCategoryButtons[i];
+        CKvButton* button = CKvButton::createWithFile(ButtonPath(base, "_up.png").c_str(),
+                                                      ButtonPath(base, "_down.png").c_str(), this,
+                                                      menu_selector(CSceneCategorySelect::multiButtonCallback));
+        if (!button)
+        {
+            KvReport("the category list cannot be shown: %s_up.png or _down.png is missing", base);
+            return false;
+        }
+        const SDesignPoint& place = kCardPlaces[i % kCategoriesPerPage];
+        KvSetNodePosAnchor(button, place.x, place.y, 0.5f, 0.5f);
+        button->setScale(VeRev::g_fContentScaleX);
+        button->setBounceNormalScale(VeRev::g_fContentScaleX);
+        button->setTag(kTagCategoryFirst + i);
+
+        const int highest = GetHighestLevelCompleted(k);
+        const int levels = g_nMaxLevelPerCategory[k];
+        eng::Node* mark = nullptr;
+        if (highest < levels - 1)
+        {
+            char text[32];
+            std::snprintf(text, sizeof(text), "%d/%d", highest + 2, levels);
+            mark = CentredLabel(text, "futura_condensed_bold_white_28.fnt");
+            if (mark)
+                mark->setTag(kTagCategoryProgressFirst + i);
+        }
+        else
+        {
+            mark = CKvSprite::create(ImagePath("checkmark_icon.png").c_str());
+        }
+        CKvSprite* lock = CKvSprite::create(ImagePath("lock_icon.png").c_str());
+        if (!mark || !lock)
+        {
+            KvReport("the category list cannot be shown: its font, checkmark_icon.png or lock_icon.png is missing");
+            return false;
+        }
+        BoxChild(button, mark, 202.f, mark->getTag() == kTagCategoryProgressFirst + i ? 130.f : 132.f, 201);
+        lock->setTag(kTagCategoryLockFirst + i);
+        BoxChild(button, lock, 192.f, 150.f, 110);
+        if (g_bNewCategory[k])
+        {
+            CKvSprite* burst = CKvSprite::create(ImagePath("starburst_new_category.png").c_str());
+            if (!burst)
+            {
+                KvReport("the category list cannot be shown: starburst_new_category.png is missing");
+                return false;
+            }
+            burst->setTag(kTagCategoryNewFirst + i);
+            BoxChild(button, burst, 52.f, 150.f, 110);
+        }
+        m_pMenu->addChild(button, 10);
+        button->setEnabled(true);
+        button->setBouncing(g_bCategoryUnlocked[k]);
+    }
+    return true;
+}
+
+eng::MenuItem* CSceneCategorySelect::GetCategoryButton(int category) const
+{
+    if (!m_pMenu || category < 1 || category > kNumPhraseCategories)
+        return nullptr;
+    return dynamic_cast<eng::MenuItem*>(m_pMenu->getChildByTag(kTagCategoryFirst + category - 1));
+}
+
+// ------------------------------------------------------------------ entering
+
+void CSceneCategorySelect::onEnter()
+{
+    CSceneStatus::onEnter();
+    SetReturnState(eCategoryState::TutorialEnter);
+    // Until one category is open the bubble explains how to open one, on every entry.
+    if (!AnyCategoryUnlocked())
+        g_bSeenTutorial[kSeenCategoryTutorial] = false;
+}
+
+void CSceneCategorySelect::onExit()
+{
+    CSceneStatus::onExit();
+}
+
+void CSceneCategorySelect::update(float dt)
+{
+    UpdateChallenge();
+    if (m_fWheelPause > 0.f)
+        m_fWheelPause -= dt;
+    CSceneStatus::update(dt);
+}
+
+void CSceneCategorySelect::UpdateDerivedState(int32_t state, float dt)
+{
+    switch (static_cast<eCategoryState>(state))
+    {
+    case eCategoryState::TutorialEnter:
+        OnStateTutorialEnter(dt);
+        break;
+    case eCategoryState::Tutorial:
+        OnStateTutorial(dt);
+        break;
+    case eCategoryState::LockedPopupEnter:
+        OnStateLockedPopupEnter(dt);
+        break;
+    case eCategoryState::LockedPopup:
+        OnStateLockedPopup(dt);
+        break;
+    case eCategoryState::LockedPopupExit:
+        OnStateLockedPopupExit(dt);
+        break;
+    }
+}
+
+// ------------------------------------------------------------ locks and pages
+
+void CSceneCategorySelect::UpdateButtonLocks()
+{
+    if (!m_pMenu)
+        return;
+    for (eng::Node* child : m_pMenu->getChildren())
+    {
+        eng::MenuItem* item = dynamic_cast<eng::MenuItem*>(child);
+        if (!item)
+            continue;
+        const int tag = item->getTag();
+        if (tag >= kTagCategoryFirst && tag < kTagCategoryFirst + kNumPhraseCategories)
+        {
+            const int i = tag - kTagCategoryFirst;
+            const int k = i + 1;
+            const bool unlocked = g_bCategoryUnlocked[k];
+            if (eng::Node* lock = item->getChildByTag(kTagCategoryLockFirst + i))
+                lock->setVisible(!unlocked);
+            if (eng::Node* burst = item->getChildByTag(kTagCategoryNewFirst + i))
+                burst->setVisible(g_bNewCategory[k]);
+            if (eng::Node* progress = item->getChildByTag(kTagCategoryProgressFirst + i))
+                progress->setVisible(unlocked);
+            const bool shown = i / kCategoriesPerPage == m_nPage;
+            CKvButton* button = dynamic_cast<CKvButton*>(item);
+            if (button)
+                button->setBouncing(shown && unlocked);
+            item->setEnabled(shown);
+            item->setVisible(shown);
+        }
+        else if (tag == kTagPagePrevious)
+        {
+            item->setEnabled(m_nPage >= 1);
+        }
+        else if (tag == kTagPageNext)
+        {
+            item->setEnabled(m_nPage < kLastCategoryPage);
+        }
+    }
+}
+
+bool CSceneCategorySelect::TurnPage(int page)
+{
+    if (page < 0 || page > kLastCategoryPage || page == m_nPage)
+        return false;
+    PlaySound(kSoundClick1);
+    m_nPage = page;
+    UpdateButtonLocks();
+    return true;
+}
+
+bool CSceneCategorySelect::ccScrollWheel(const eng::Vec2&, float notches)
+{
+    // Pages turn only while the cards take taps, and not faster than the eye follows.
+    if (!(IsState(eStatusState::Idle) || IsState(eCategoryState::Tutorial)) || IsPopupShown())
+        return false;
+    if (m_fWheelPause > 0.f)
+        return true;
+    // Turning the wheel toward the player goes on, as a page scrolls down.
+    if (TurnPage(notches < 0.f ? m_nPage + 1 : m_nPage - 1))
+        m_fWheelPause = kWheelPageSeconds;
+    return true;
+}
+
+bool CSceneCategorySelect::navKeyUnused(eng::NavKey key)
+{
+    if (!(IsState(eStatusState::Idle) || IsState(eCategoryState::Tutorial)) || IsPopupShown())
+        return false;
+    if (key == eng::NavKey::Right)
+        return TurnPage(m_nPage + 1);
+    if (key == eng::NavKey::Left)
+        return TurnPage(m_nPage - 1);
+    return false;
+}
+
+// ------------------------------------------------------------ daily challenge
+
+void CSceneCategorySelect::UpdateChallenge()
+{
+    const uint32_t now = KvGetTimeInSeconds();
+    const uint32_t last = g_dwLastChallengeTime;
+    if (now < last || !m_pChallengeButton)
+        return; // a clock set back leaves the button and the countdown as they are
+    if (now - last < kChallengePeriod)
+    {
+        if (m_pChallengeAnim)
+            m_pChallengeAnim->setVisible(false);
+        m_pChallengeButton->setEnabled(false);
+        const uint32_t r = last + kChallengePeriod - now;
+        char text[40];
+        std::snprintf(text, sizeof(text), "%02u:%02u:%02u", r / 3600, (r % 3600) / 60, r % 60);
+        if (m_pCountdownLabel)
+        {
+            if (m_pCountdownLabel->getString() != text)
+                m_pCountdownLabel->setString(text);
+            m_pCountdownLabel->setVisible(true);
+        }
+        return;
+    }
+    if (m_pChallengeButton->isEnabled())
+        return;
+    if (m_pChallengeAnim)
+        m_pChallengeAnim->setVisible(true);
+    m_pChallengeButton->setEnabled(true);
+    if (m_pCountdownLabel)
+    {
+        m_pCountdownLabel->setString("");
+        m_pCountdownLabel->setVisible(false);
+    }
+}
+
+// ------------------------------------------------------------------- buttons
+
+void CSceneCategorySelect::EnableAllButtons()
+{
+    // The challenge's availability by the clock now, so its button does not go off for a
+    // frame when the screen comes in.
+    const uint32_t now = KvGetTimeInSeconds();
+    if (now >= g_dwLastChallengeTime)
+        m_bChallengeAvailable = now - g_dwLastChallengeTime >= kChallengePeriod;
+    KvSetMenuEnabled(m_pMenu, true);
+    if (m_pChallengeButton)
+        m_pChallengeButton->setEnabled(m_bChallengeAvailable);
+    if (m_pChallengeAnim)
+        m_pChallengeAnim->setVisible(m_bChallengeAvailable);
+    UpdateButtonLocks();
+}
+
+void CSceneCategorySelect::DisableAllButtons()
+{
+    KvSetMenuEnabled(m_pMenu, false);
+}
+
+void CSceneCategorySelect::multiButtonCallback(eng::Ref* sender)
+{
+    const int tag = TagOf(sender);
+    if (tag >= kTagNewsGo && tag <= kTagUpdateClose)
+    {
+        // The status popups answer in their own states (news, update).
+        CSceneStatus::multiButtonCallback(sender);
+        return;
+    }
+    if (!IsState(eStatusState::Idle) && !IsState(eCategoryState::Tutorial) &&
+        !IsState(eCategoryState::LockedPopup))
+        return;
+    if (tag >= kTagCategoryFirst && tag < kTagCategoryFirst + kNumPhraseCategories)
+    {
+        CancelTutorial();
+        PlaySound(kSoundClick1);
+        g_nCurrentCategory = tag - kTagCategoryFirst + 1;
+        if (g_bCategoryUnlocked[g_nCurrentCategory])
+            LeaveFor(CSceneLevelSelect::scene(), 0.2f, "the level map");
+        else
+            SetState(eCategoryState::LockedPopupEnter);
+        return;
+    }
+    switch (tag)
+    {
+    case kTagCategoryMenu:
+        PlaySound(kSoundClick2);
+        SetState(eStatusState::SettingsEnter);
+        break;
+    case kTagDailyChallenge:
+        PlaySound(kSoundClick3);
+        // The daily challenge costs no life.
+        LeaveFor(CSceneGame::LaunchLevel(0, g_nDailyChallengeSolved, -1), 0.f, "the daily challenge");
+        break;
+    case kTagPagePrevious:
+        TurnPage(m_nPage - 1);
+        break;
+    case kTagPageNext:
+        TurnPage(m_nPage + 1);
+        break;
+    case kTagCategoryUnlock:
+        PlaySound(kSoundClick2);
+        if (g_nNumCoins >= kCategoryUnlockPrice && g_nCurrentCategory >= 1 &&
+            g_nCurrentCategory <= kNumPhraseCategories)
+        {
+            CancelTutorial();
+            g_nNumCoins -= kCategoryUnlockPrice;
+            g_bCategoryUnlocked[g_nCurrentCategory] = true;
+            g_bNewCategory[g_nCurrentCategory] = false;
+            if (g_pAnalytics)
+                g_pAnalytics->logEventWithParam("Category", "Unlocked", g_pMapImageFiles[g_nCurrentCategory]);
+            UpdateButtonLocks();
+            SaveGame(); // a save that fails is named and shown by the saved game itself
+        }
+        SetReturnState(eCategoryState::TutorialEnter);
+        SetState(eCategoryState::LockedPopupExit);
+        break;
+    case kTagCategoryUnlockClose:
+        if (!AnyCategoryUnlocked())
+            g_bSeenTutorial[kSeenCategoryTutorial] = false;
+        PlaySound(kSoundClick2);
+        SetReturnState(eCategoryState::TutorialEnter);
+        SetState(eCategoryState::LockedPopupExit);
+        break;
+    default:
+        break;
+    }
+}
+
+void CSceneCategorySelect::keyBackClicked()
+{
+    // The settings overlay has the back key while it is open; a screen on its way out
+    // does not leave twice.
+    if (IsState(eStatusState::Settings) || IsState(eStatusState::Leaving))
+        return;
+    eng::Scene* menu = CSceneMenu::scene();
+    if (!menu)
+    {
+        KvReport("the main menu cannot be opened; the category list stays");
+        return;
+    }
+    SetState(eStatusState::Leaving);
+    eng::Director::getInstance()->replaceScene(menu);
+}
+
+void CSceneCategorySelect::LeaveFor(eng::Scene* next, float fadeSeconds, const char* what)
+{
+    if (!next)
+    {
+        KvReport("%s cannot be opened; the category list stays", what);
+        return;
+    }
+    SetState(eStatusState::Leaving);
+    if (fadeSeconds > 0.f)
+        eng::Director::getInstance()->replaceScene(next, fadeSeconds);
+    else
+        eng::Director::getInstance()->replaceScene(next);
+}
+
+void CSceneCategorySelect::PlaySound(int index) const
+{
+    if (index >= 0 && index < kNumCommonSounds && g_pSoundList[index])
+        g_pSoundList[index]->Play(false);
+}
+
+// ---------------------------------------------------------------- tutorial
+
+void CSceneCategorySelect::OnStateTutorialEnter(float)
+{
+    EnableAllButtons();
+    m_nTutorialStep = 0;
+    m_pTutorialNode = nullptr;
+    m_pTutorialParent = nullptr;
+    SetState(eCategoryState::Tutorial);
+}
+
+void CSceneCategorySelect::OnStateTutorial(float)
+{
+    switch (m_nTutorialStep)
+    {
+    case 0:
+        if (!g_bSeenTutorial[kSeenCategoryTutorial])
+            ShowTutorialBubble();
+        m_nTutorialStep = 1;
+        break;
+    case 1:
+        // The bubble goes only when a card or the unlock button is pressed.
+        if (!m_pTutorialNode)
+            m_nTutorialStep = 2;
+        break;
+    case 2:
+        EnableAllButtons();
+        m_nTutorialStep = 3;
+        break;
+    default:
+        if (!m_pTutorialNode)
+            SetState(eStatusState::IdleEnter);
+        break;
+    }
+}
+
+// First-time bubble 3 ("Tap a category to\nunlock it.  Use the\nblue arrows to see\nmore
+// categories.", the plain text bubble) belongs here: made with CreateTextTutorial, anchor
+// (0.5, 0.5), scale g_fContentScaleX, at design (384, 878), added to this layer at z 2000 and
+// remembered in m_pTutorialNode with this layer as m_pTutorialParent; then
+// g_bSeenTutorial[3] is set. Until it is added nothing shows and the flag stays clear.
+void CSceneCategorySelect::ShowTutorialBubble() {}
+
+void CSceneCategorySelect::CancelTutorial()
+{
+    if (m_pTutorialNode && m_pTutorialParent)
+        m_pTutorialParent->removeChild(m_pTutorialNode, true);
+    m_pTutorialNode = nullptr;
+    m_pTutorialParent = nullptr;
+}
+
+// --------------------------------------------------------------------- idle
+
+void CSceneCategorySelect::OnStateIdleEnter(float)
+{
+    EnableAllButtons();
+    SetState(eStatusState::Idle);
+}
+
+void CSceneCategorySelect::OnStateIdle(float)
+{
+    // No rate prompt on this screen: only the daily challenge's availability is watched.
+    const uint32_t now = KvGetTimeInSeconds();
+    if (now < g_dwLastChallengeTime)
+        return;
+    m_bChallengeAvailable = now - g_dwLastChallengeTime >= kChallengePeriod;
+    if (m_pChallengeButton && m_pChallengeButton->isEnabled() != m_bChallengeAvailable)
+    {
+        if (m_pChallengeAnim)
+            m_pChallengeAnim->setVisible(m_bChallengeAvailable);
+        m_pChallengeButton->setEnabled(m_bChallengeAvailable);
+    }
+}
+
+// ------------------------------------------------------------ unlock popup
+
+void CSceneCategorySelect::OnStateLockedPopupEnter(float)
+{
+    DisableAllButtons();
+    if (!CreateLockedPopup())
+    {
+        // Without its buttons the popup could never be left: the list comes back.
+        DestroyLockedPopup();
+        KvReport("the unlock popup cannot be shown: a picture or font is missing");
+        SetState(eCategoryState::TutorialEnter);
+        return;
+    }
+    PlaySound(kSoundSwooshIn);
+    ReleasePopupAction();
+    const float y = static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
+    m_pPopupAction = eng::EaseBounceOut::create(eng::MoveTo::create(kPopupSlideSeconds, eng::Vec2(0.f, y)));
+    if (m_pPopupAction)
+    {
+        m_pPopupAction->retain();
+        m_pLockedNode->runAction(m_pPopupAction);
+    }
+    SetReturnState(eCategoryState::TutorialEnter);
+    SetState(eCategoryState::LockedPopup);
+}
+
+void CSceneCategorySelect::OnStateLockedPopup(float)
+{
+    if (m_pPopupAction && m_pPopupAction->isDone())
+        ReleasePopupAction();
+}
+
+void CSceneCategorySelect::OnStateLockedPopupExit(float)
+{
+    DestroyLockedPopup();
+    SetState(GetReturnState());
+}
+
+void CSceneCategorySelect::ReleasePopupAction()
+{
+    if (!m_pPopupAction)
+        return;
+    if (m_pLockedNode)
+        m_pLockedNode->stopAction(m_pPopupAction);
+    m_pPopupAction->release();
+    m_pPopupAction = nullptr;
+}
+
+bool CSceneCategorySelect::CreateLockedPopup()
+{
+    DestroyLockedPopup();
+    CKvSprite* dimmer = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, 192, true);
+    eng::Node* box = eng::Node::create();
+    eng::Menu* menu = eng::Menu::create();
+    if (!dimmer || !box || !menu)
+        return false;
+    addChild(dimmer, 1999);
+    m_pLockedDimmer = dimmer;
+    box->setAnchorPoint(eng::Vec2(0.f, 0.f));
+    box->setScale(VeRev::g_fContentScaleX);
+    box->setPosition(eng::Vec2(0.f, static_cast<float>(KvRound(1024.f * VeRev::g_fPosScaleY))));
+    addChild(box, 2000);
+    m_pLockedNode = box;
+
+    const char* name = CCategories::GetInstance()->GetCategoryName(g_nCurrentCategory);
+    char message[160];
+    std::snprintf(message, sizeof(message), "%s is locked\nUnlock for %d coins", name ? name : "This category",
+                  kCategoryUnlockPrice);
+    char coins[16];
+    std::snprintf(coins, sizeof(coins), "%d", g_nNumCoins);
+    char price[16];
+    std::snprintf(price, sizeof(price), "%d", kCategoryUnlockPrice);
+
+    bool built = BoxChild(box, CKvSprite::create(ImagePath("window_purple.png").c_str()), 384.f, 512.f, 10) &&
+                 BoxChild(box, CKvSprite::create(ImagePath("window_text_category_locked.png").c_str()), 384.f,
+                          636.f, 20) &&
+                 BoxChild(box, CKvSprite::create(ImagePath("window_your_coins.png").c_str()), 255.f, 340.f, 20) &&
+                 BoxChild(box, CentredLabel(message, "futura_condensed_bold_white_36_shadow_black_4.fnt"), 384.f,
+                          464.f, 40);
+    eng::BitmapLabel* balance = CentredLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt");
+    if (balance)
+        balance->setColor(eng::Color3B{255, 199, 3});
+    built = built && BoxChild(box, balance, 275.f, 322.f, 40);
+    if (!built)
+        return false;
+
+    menu->setPosition(eng::Vec2(0.f, 0.f));
+    box->addChild(menu, 100);
+    m_pLockedMenu = menu;
+    CKvButton* unlock = CKvButton::createWithFile(ButtonPath("btn_buy_coins", "_up.png").c_str(),
+                                                  ButtonPath("btn_buy_coins", "_down.png").c_str(), this,
+                                                  menu_selector(CSceneCategorySelect::multiButtonCallback));
+    CKvButton* close =
+        CKvButton::createWithFile(ButtonPath("btn_x", "_up.png").c_str(), ButtonPath("btn_x", "_down.png").c_str(),
+                                  this, menu_selector(CSceneCategorySelect::multiButtonCallback));
+    eng::BitmapLabel* priceLabel = CentredLabel(price, "futura_condensed_bold_white_72_shadow_black_4.fnt");
+    if (!unlock || !close || !priceLabel)
+        return false;
+    unlock->setScale(1.f); // the box carries the scale
+    unlock->setBounceNormalScale(1.f);
+    unlock->setTag(kTagCategoryUnlock);
+    BoxChild(menu, unlock, 486.f, 340.f, 0);
+    BoxChild(unlock, priceLabel, 172.f, 58.f, 140);
+    close->setScale(1.f);
+    close->setBounceNormalScale(1.f);
+    close->setTag(kTagCategoryUnlockClose);
+    close->setAnchorPoint(eng::Vec2(0.5f, 1.f));
+    close->setPosition(eng::Vec2(632.f, 798.f));
+    menu->addChild(close, 0);
+    SetPopupShown(true);
+    return true;
+}
+
+void CSceneCategorySelect::DestroyLockedPopup()
+{
+    SetPopupShown(false);
+    ReleasePopupAction();
+    m_pLockedMenu = nullptr;
+    if (m_pLockedNode)
+    {
+        removeChild(m_pLockedNode, true);
+        m_pLockedNode = nullptr;
+    }
+    if (m_pLockedDimmer)
+    {
+        removeChild(m_pLockedDimmer, true);
+        m_pLockedDimmer = nullptr;
+    }
+}
