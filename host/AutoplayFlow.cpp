@@ -186,7 +186,8 @@ void AutoplayBot::StepCategories(CSceneCategorySelect& list)
             ++m_flowCounts.categoriesUnlocked;
         else
             m_targetCategory = 0; // choose again
-        TapNode(list.GetLockedPopupMenu()->getChildByTag(unlock ? kTagCategoryUnlock : kTagCategoryUnlockClose));
+        TapNode(
+            list.GetLockedPopupMenu()->getChildByTag(unlock ? kTagCategoryUnlock : kTagCategoryUnlockClose));
         return;
     }
     if (!list.IsState(eStatusState::Idle) && !list.IsState(eCategoryState::Tutorial))

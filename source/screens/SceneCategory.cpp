@@ -41,10 +41,10 @@ const float kPopupSlideSeconds = 0.8f;
 
 // Picture base names of categories 1 to 13.
 const char* const kCategoryButtons[kNumPhraseCategories] = {
-    "btn_category_actors",       "btn_category_athletes",   "btn_category_books",
-    "btn_category_events",       "btn_category_food_and_drink", "btn_category_historic_people",
-    "btn_category_locations",    "btn_category_movies",     "btn_category_musicians",
-    "btn_category_occupations",  "btn_category_phrases",    "btn_category_tv_shows",
+    "btn_category_actors",      "btn_category_athletes",       "btn_category_books",
+    "btn_category_events",      "btn_category_food_and_drink", "btn_category_historic_people",
+    "btn_category_locations",   "btn_category_movies",         "btn_category_musicians",
+    "btn_category_occupations", "btn_category_phrases",        "btn_category_tv_shows",
     "btn_category_technology"};
 
 // Card centres by place on the page (design units).
@@ -238,9 +238,9 @@ bool CSceneCategorySelect::CreateCategoryButtons()
     {
         const int i = k - 1;
         const char* base = kCategoryButtons[i];
-        CKvButton* button = CKvButton::createWithFile(ButtonPath(base, "_up.png").c_str(),
-                                                      ButtonPath(base, "_down.png").c_str(), this,
-                                                      menu_selector(CSceneCategorySelect::multiButtonCallback));
+        CKvButton* button = CKvButton::createWithFile(
+            ButtonPath(base, "_up.png").c_str(), ButtonPath(base, "_down.png").c_str(), this,
+            menu_selector(CSceneCategorySelect::multiButtonCallback));
         if (!button)
         {
             KvReport("the category list cannot be shown: %s_up.png or _down.png is missing", base);
@@ -270,7 +270,8 @@ bool CSceneCategorySelect::CreateCategoryButtons()
         CKvSprite* lock = CKvSprite::create(ImagePath("lock_icon.png").c_str());
         if (!mark || !lock)
         {
-            KvReport("the category list cannot be shown: its font, checkmark_icon.png or lock_icon.png is missing");
+            KvReport("the category list cannot be shown: its font, checkmark_icon.png or lock_icon.png is "
+                     "missing");
             return false;
         }
         BoxChild(button, mark, 202.f, mark->getTag() == kTagCategoryProgressFirst + i ? 130.f : 132.f, 201);
@@ -674,7 +675,8 @@ void CSceneCategorySelect::OnStateLockedPopupEnter(float)
     }
     PlaySound(kSoundSwooshIn);
     ReleasePopupAction();
-    const float y = static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
+    const float y =
+        static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
     m_pPopupAction = eng::EaseBounceOut::create(eng::MoveTo::create(kPopupSlideSeconds, eng::Vec2(0.f, y)));
     if (m_pPopupAction)
     {
@@ -725,19 +727,20 @@ bool CSceneCategorySelect::CreateLockedPopup()
 
     const char* name = CCategories::GetInstance()->GetCategoryName(g_nCurrentCategory);
     char message[160];
-    std::snprintf(message, sizeof(message), "%s is locked\nUnlock for %d coins", name ? name : "This category",
-                  kCategoryUnlockPrice);
+    std::snprintf(message, sizeof(message), "%s is locked\nUnlock for %d coins",
+                  name ? name : "This category", kCategoryUnlockPrice);
     char coins[16];
     std::snprintf(coins, sizeof(coins), "%d", g_nNumCoins);
     char price[16];
     std::snprintf(price, sizeof(price), "%d", kCategoryUnlockPrice);
 
-    bool built = BoxChild(box, CKvSprite::create(ImagePath("window_purple.png").c_str()), 384.f, 512.f, 10) &&
-                 BoxChild(box, CKvSprite::create(ImagePath("window_text_category_locked.png").c_str()), 384.f,
-                          636.f, 20) &&
-                 BoxChild(box, CKvSprite::create(ImagePath("window_your_coins.png").c_str()), 255.f, 340.f, 20) &&
-                 BoxChild(box, CentredLabel(message, "futura_condensed_bold_white_36_shadow_black_4.fnt"), 384.f,
-                          464.f, 40);
+    bool built =
+        BoxChild(box, CKvSprite::create(ImagePath("window_purple.png").c_str()), 384.f, 512.f, 10) &&
+        BoxChild(box, CKvSprite::create(ImagePath("window_text_category_locked.png").c_str()), 384.f, 636.f,
+                 20) &&
+        BoxChild(box, CKvSprite::create(ImagePath("window_your_coins.png").c_str()), 255.f, 340.f, 20) &&
+        BoxChild(box, CentredLabel(message, "futura_condensed_bold_white_36_shadow_black_4.fnt"), 384.f,
+                 464.f, 40);
     eng::BitmapLabel* balance = CentredLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt");
     if (balance)
         balance->setColor(eng::Color3B{255, 199, 3});
@@ -751,9 +754,9 @@ bool CSceneCategorySelect::CreateLockedPopup()
     CKvButton* unlock = CKvButton::createWithFile(ButtonPath("btn_buy_coins", "_up.png").c_str(),
                                                   ButtonPath("btn_buy_coins", "_down.png").c_str(), this,
                                                   menu_selector(CSceneCategorySelect::multiButtonCallback));
-    CKvButton* close =
-        CKvButton::createWithFile(ButtonPath("btn_x", "_up.png").c_str(), ButtonPath("btn_x", "_down.png").c_str(),
-                                  this, menu_selector(CSceneCategorySelect::multiButtonCallback));
+    CKvButton* close = CKvButton::createWithFile(ButtonPath("btn_x", "_up.png").c_str(),
+                                                 ButtonPath("btn_x", "_down.png").c_str(), this,
+                                                 menu_selector(CSceneCategorySelect::multiButtonCallback));
     eng::BitmapLabel* priceLabel = CentredLabel(price, "futura_condensed_bold_white_72_shadow_black_4.fnt");
     if (!unlock || !close || !priceLabel)
         return false;

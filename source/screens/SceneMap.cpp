@@ -50,6 +50,10 @@ const float kDragSlop = 10.f;
 const float kFlingWindow = 0.1f;
 // One wheel notch starts a glide of about 120 design units.
 const float kWheelSpeedPerNotch = 360.f;
+// The category-complete popup's fireworks: over its window, under its words and buttons.
+const int kFireworksZ = 5;
+// The next level's glow, larger than the button it lies under.
+const float kGlowScale = 1.75f;
 // Height of the top bar (design units, horizontal scale): touches there are the bar's.
 const float kBarHeight = 96.f;
 
@@ -70,8 +74,9 @@ const int kLevelPositions60[60][2] = {
     {416, 206},  {308, 154},  {196, 110},  {84, 62}};
 
 // Design units the map is moved down when that level is the next one to play.
-const int kLevelScroll30[30] = {0,   0,   0,   0,   0,   0,   0,    0,    78,   112,  184,  274,  344,  432,  494,
-                                538, 596, 682, 780, 838, 886, 938, 1000, 1024, 1024, 1024, 1024, 1024, 1024, 1024};
+const int kLevelScroll30[30] = {0,   0,   0,    0,    0,    0,    0,    0,    78,   112,
+                                184, 274, 344,  432,  494,  538,  596,  682,  780,  838,
+                                886, 938, 1000, 1024, 1024, 1024, 1024, 1024, 1024, 1024};
 const int kLevelScroll60[60] = {0,    0,    0,    0,    0,    0,    2,    66,   130,  170,  222,  296,
                                 404,  468,  516,  580,  626,  724,  816,  878,  928,  968,  1028, 1122,
                                 1212, 1290, 1342, 1400, 1436, 1476, 1646, 1710, 1746, 1786, 1840, 1908,
@@ -81,8 +86,8 @@ const int kLevelScroll60[60] = {0,    0,    0,    0,    0,    0,    2,    66,   
 const char* const kLevelColours[5] = {"btn_level_unlocked_red", "btn_level_unlocked_orange",
                                       "btn_level_unlocked_green", "btn_level_unlocked_blue",
                                       "btn_level_unlocked_pink"};
-const char* const kFloaterPictures[4] = {"map_floater_feather.png", "map_floater_leaf1.png", "map_floater_leaf2.png",
-                                         "map_floater_bubble.png"};
+const char* const kFloaterPictures[4] = {"map_floater_feather.png", "map_floater_leaf1.png",
+                                         "map_floater_leaf2.png", "map_floater_bubble.png"};
 const int kFloaterBubble = 3;
 
 int TagOf(eng::Ref* sender)
@@ -125,8 +130,8 @@ public:
     }
     bool ccTouchBegan(eng::Touch* touch, eng::Event* event) override
     {
-        const float barBottom =
-            static_cast<float>(VeRev::g_nHeight) - static_cast<float>(KvRound(kBarHeight * VeRev::g_fPosScaleX));
+        const float barBottom = static_cast<float>(VeRev::g_nHeight) -
+                                static_cast<float>(KvRound(kBarHeight * VeRev::g_fPosScaleX));
         if (touch && touch->getLocation().y > barBottom)
             return false;
         return eng::Menu::ccTouchBegan(touch, event);
@@ -244,6 +249,9 @@ bool CSceneLevelSelect::init()
         return false;
     }
     m_pNextLevelGlow->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    // The twinkle is drawn for the booster meter; here it must stand out round a level's
+    // button, which is nearly its size.
+    m_pNextLevelGlow->setScale(kGlowScale);
     m_pNextLevelGlow->setPosition(LevelPoint(next));
     m_pMapNode->addChild(m_pNextLevelGlow, 5);
     m_pNextLevelGlow->play(kKvSpriteAnimPlayLoop, 30, -1);
@@ -349,6 +357,7 @@ bool CSceneLevelSelect::CreateTopBar()
     m_pAddLivesButton->setBounceNormalScale(VeRev::g_fContentScaleX);
     m_pAddLivesButton->setBouncing(true);
     m_pAddLivesButton->setTag(kTagMapAddLives);
+    m_pAddLivesButton->setVisible(g_nNumLives < kLivesFull); // nothing to add to full lives
     m_pBarMenu->addChild(m_pAddLivesButton, 100);
     return true;
 }
@@ -367,10 +376,10 @@ bool CSceneLevelSelect::CreateLevelButtons()
         const bool unlocked = r && r->bUnlocked;
         const std::string colour = kLevelColours[i % 5];
         const std::string up = ButtonPath(colour, "_up.png");
-        CKvButton* button =
-            CKvButton::createWithFile(up.c_str(), ButtonPath(colour, "_down.png").c_str(),
-                                      unlocked ? up.c_str() : ImagePath("buttons/btn_level_dot_locked.png").c_str(),
-                                      this, menu_selector(CSceneLevelSelect::BtnLevelPickCallback));
+        CKvButton* button = CKvButton::createWithFile(
+            up.c_str(), ButtonPath(colour, "_down.png").c_str(),
+            unlocked ? up.c_str() : ImagePath("buttons/btn_level_dot_locked.png").c_str(), this,
+            menu_selector(CSceneLevelSelect::BtnLevelPickCallback));
         char number[8];
         std::snprintf(number, sizeof(number), "%d", i + 1);
         eng::BitmapLabel* label =
@@ -378,7 +387,8 @@ bool CSceneLevelSelect::CreateLevelButtons()
         if (!button || !label)
         {
             // The map goes on with the levels made so far.
-            KvReport("the level map shows levels 1 to %d only: a level button picture or its font is missing", i);
+            KvReport("the level map shows levels 1 to %d only: a level button picture or its font is missing",
+                     i);
             break;
         }
         button->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
@@ -431,8 +441,8 @@ void CSceneLevelSelect::InitFloaters()
 {
     // Water categories get bubbles instead of leaves.
     const int category = g_nCurrentCategory;
-    const bool bubbles = category == 3 || category == 4 || category == 5 || category == 8 || category == 9 ||
-                         category == 12;
+    const bool bubbles =
+        category == 3 || category == 4 || category == 5 || category == 8 || category == 9 || category == 12;
     for (int i = 0; i < kMapNumFloaters; ++i)
         m_aFloaters[i].nKind = i < 4 ? 0 : (bubbles ? kFloaterBubble : 1 + (i % 2));
 }
@@ -479,9 +489,9 @@ void CSceneLevelSelect::UpdateFloaters()
         f.pSprite->setOpacity(static_cast<uint8_t>(static_cast<int>((0.5f * s + 0.5f) * 256.f) & 0xff));
         f.pSprite->setScale(s + 0.5f);
         f.pSprite->setPosition(eng::Vec2(-64.f, static_cast<float>(a - 896)));
-        eng::FiniteTimeAction* drift = eng::Sequence::create(eng::DelayTime::create(delay),
-                                                   eng::MoveTo::create(duration, eng::Vec2(832.f, static_cast<float>(e))),
-                                                   nullptr);
+        eng::FiniteTimeAction* drift = eng::Sequence::create(
+            eng::DelayTime::create(delay),
+            eng::MoveTo::create(duration, eng::Vec2(832.f, static_cast<float>(e))), nullptr);
         eng::Action* action = nullptr;
         if (f.nKind == kFloaterBubble)
         {
@@ -491,8 +501,8 @@ void CSceneLevelSelect::UpdateFloaters()
         else
         {
             f.pSprite->setRotation(static_cast<float>(r));
-            action = eng::Spawn::create(eng::RotateBy::create(delay + duration, static_cast<float>(r + 360)), drift,
-                                        nullptr);
+            action = eng::Spawn::create(eng::RotateBy::create(delay + duration, static_cast<float>(r + 360)),
+                                        drift, nullptr);
         }
         if (!action)
             continue;
@@ -651,8 +661,8 @@ bool CSceneLevelSelect::ccTouchBegan(eng::Touch* touch, eng::Event*)
     // can drag it.
     m_bDragging = false;
     m_bDragMoved = false;
-    const float barBottom = static_cast<float>(VeRev::g_nHeight) -
-                            static_cast<float>(KvRound(kBarHeight * VeRev::g_fPosScaleX));
+    const float barBottom =
+        static_cast<float>(VeRev::g_nHeight) - static_cast<float>(KvRound(kBarHeight * VeRev::g_fPosScaleX));
     if (!touch || !IsState(eStatusState::Idle) || IsPopupShown() || touch->getLocation().y > barBottom)
         return true;
     m_bDragging = true;
@@ -1037,7 +1047,8 @@ void CSceneLevelSelect::SlidePopupIn(eMapState waiting)
 {
     PlaySound(kSoundSwooshIn);
     ReleasePopupAction();
-    const float y = static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
+    const float y =
+        static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
     m_pPopupAction = eng::EaseBounceOut::create(eng::MoveTo::create(kPopupSlideSeconds, eng::Vec2(0.f, y)));
     if (m_pPopupAction && m_pPopupBox)
     {
@@ -1124,9 +1135,9 @@ bool CSceneLevelSelect::AddPopupLabel(const char* text, const char* font, float 
 
 CKvButton* CSceneLevelSelect::AddPopupButton(const char* name, int tag, float x, float y, float anchorY)
 {
-    CKvButton* button = CKvButton::createWithFile(ButtonPath(name, "_up.png").c_str(),
-                                                  ButtonPath(name, "_down.png").c_str(), this,
-                                                  menu_selector(CSceneLevelSelect::multiButtonCallback));
+    CKvButton* button =
+        CKvButton::createWithFile(ButtonPath(name, "_up.png").c_str(), ButtonPath(name, "_down.png").c_str(),
+                                  this, menu_selector(CSceneLevelSelect::multiButtonCallback));
     if (!button || !m_pPopupMenu)
         return nullptr;
     button->setScale(1.f); // the box carries the scale
@@ -1187,9 +1198,10 @@ bool CSceneLevelSelect::CreateLevelPlayPopup()
     bool built = AddPopupPicture(a > 0 ? "window_purple_large.png" : "window_purple.png", 384.f, 512.f, 0) &&
                  AddPopupPicture(stars.c_str(), 384.f, o + 772.f, 10) &&
                  AddPopupPicture(banner, 384.f, o + 662.f, 10) &&
-                 AddPopupLabel(name ? name : "", "futura_condensed_bold_white_36.fnt", 384.f, o + 552.f, 10, &kBlack) &&
-                 AddPopupLabel(message, "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f, o + 466.f, 10,
-                               nullptr) &&
+                 AddPopupLabel(name ? name : "", "futura_condensed_bold_white_36.fnt", 384.f, o + 552.f, 10,
+                               &kBlack) &&
+                 AddPopupLabel(message, "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f, o + 466.f,
+                               10, nullptr) &&
                  AddPopupButton(a == 0 ? "btn_play_large" : "btn_play_all", kTagMapPlay, 384.f, 340.f - o) &&
                  AddPopupButton("btn_x", kTagMapLevelClose, 632.f, o + 798.f, 1.f);
     if (a > 0)
@@ -1242,8 +1254,8 @@ bool CSceneLevelSelect::CreateBuyLivesPopup()
     bool built =
         AddPopupPicture("window_purple.png", 384.f, 512.f, 0) &&
         AddPopupPicture("window_text_get_more_lives.png", 384.f, 636.f, 10) &&
-        AddPopupLabel("Increase lives to maximum\nand play longer!", "futura_condensed_bold_white_36_shadow_black_4.fnt",
-                      384.f, 464.f, 40, nullptr) &&
+        AddPopupLabel("Increase lives to maximum\nand play longer!",
+                      "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f, 464.f, 40, nullptr) &&
         AddPopupPicture("window_your_coins.png", 255.f, 340.f, 20) &&
         AddPopupLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 275.f, 322.f, 40, &kGold);
     CKvButton* buy = built ? AddPopupButton("btn_buy_coins", kTagMapBuyLives, 486.f, 340.f) : nullptr;
@@ -1289,7 +1301,8 @@ bool CSceneLevelSelect::CreateCategoryCompletePopup()
         // Rockets fly in window points: undo the box's scale under them.
         if (VeRev::g_fContentScaleX > 0.f)
             fireworks->setScale(1.f / VeRev::g_fContentScaleX);
-        m_pPopupBox->addChild(fireworks, 0);
+        // Over the window (under the words and buttons): under it they would hardly show.
+        m_pPopupBox->addChild(fireworks, kFireworksZ);
         fireworks->startFireworks();
     }
     else

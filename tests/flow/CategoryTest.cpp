@@ -96,9 +96,9 @@ TEST(CategoryList, PagesTurnByTheArrowsTheWheelAndTheArrowKeys)
         const char* input;
         int page;
     } steps[] = {
-        {"right arrow", 1},   {"right arrow", 2}, {"right arrow", 3}, {"right arrow", 3}, {"wheel up", 2},
-        {"wheel up", 1},      {"wheel down", 2},  {"key Left", 1},    {"key Left", 0},    {"key Left", 0},
-        {"key Right", 1},     {"left arrow", 0},
+        {"right arrow", 1}, {"right arrow", 2}, {"right arrow", 3}, {"right arrow", 3},
+        {"wheel up", 2},    {"wheel up", 1},    {"wheel down", 2},  {"key Left", 1},
+        {"key Left", 0},    {"key Left", 0},    {"key Right", 1},   {"left arrow", 0},
     };
     for (const auto& s : steps)
     {
@@ -151,8 +151,9 @@ TEST(CategoryList, CardsShowTheNextLevelOverTheLevelsOrACheckMark)
     } cases[] = {{1, "1/60"}, {2, "5/60"}, {5, "1/60"}, {6, nullptr}, {7, "2/30"}, {13, "1/30"}};
     for (const auto& c : cases)
     {
-        eng::Node* progress =
-            fx.List()->GetCategoryButton(c.category)->getChildByTag(kTagCategoryProgressFirst + c.category - 1);
+        eng::Node* progress = fx.List()
+                                  ->GetCategoryButton(c.category)
+                                  ->getChildByTag(kTagCategoryProgressFirst + c.category - 1);
         if (c.text)
         {
             ASSERT_TRUE(progress) << c.category;
@@ -171,7 +172,8 @@ TEST(CategoryList, TheDailyChallengeComesOnceADayAndCountsDown)
     {
         uint32_t ago;      // seconds since the last challenge was completed
         const char* shown; // the countdown, or null when the challenge is open
-    } cases[] = {{1, "23:59:59"}, {3661, "22:58:59"}, {86399, "00:00:01"}, {86400, nullptr}, {200000, nullptr}};
+    } cases[] = {
+        {1, "23:59:59"}, {3661, "22:58:59"}, {86399, "00:00:01"}, {86400, nullptr}, {200000, nullptr}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.ago);

@@ -117,7 +117,8 @@ public:
     {
         g_nCurrentCategory = category;
         m_harness.run(CSceneLevelSelect::scene());
-        RunUntil([this] { return Map() && (Map()->IsState(eStatusState::Idle) || Map()->GetMapPopupMenu()); });
+        RunUntil([this]
+                 { return Map() && (Map()->IsState(eStatusState::Idle) || Map()->GetMapPopupMenu()); });
         return Map();
     }
     bool MapIdle() const { return Map() && Map()->IsState(eStatusState::Idle) && !Fading(); }
@@ -143,7 +144,8 @@ public:
     }
     eng::Node* LockedPopupButton(int tag)
     {
-        RunUntil([this] { return List() && List()->GetLockedPopupMenu() && List()->IsLockedPopupSettled(); }, 120);
+        RunUntil([this] { return List() && List()->GetLockedPopupMenu() && List()->IsLockedPopupSettled(); },
+                 120);
         CSceneCategorySelect* list = List();
         return list && list->GetLockedPopupMenu() ? list->GetLockedPopupMenu()->getChildByTag(tag) : nullptr;
     }

@@ -18,8 +18,9 @@ TEST(Flow, ANewPlayerGoesFromTheLogoToLevelTwoByTouch)
     fx.harness().run(CSceneLogo::scene());
 
     // The menu comes after the logo; play opens the category list.
-    ASSERT_TRUE(fx.RunUntil([&fx] { return fx.Layer<CSceneMenu>() && fx.Layer<CSceneMenu>()->IsState(eStatusState::Idle); },
-                            900));
+    ASSERT_TRUE(fx.RunUntil(
+        [&fx] { return fx.Layer<CSceneMenu>() && fx.Layer<CSceneMenu>()->IsState(eStatusState::Idle); },
+        900));
     ASSERT_TRUE(fx.Tap(fx.harness().findByTag(kTagMenuPlay)));
     ASSERT_TRUE(fx.RunUntil(
         [&fx] { return fx.List() && fx.List()->IsState(eStatusState::Idle) && !FlowGame::Fading(); }, 120));

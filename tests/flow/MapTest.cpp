@@ -47,7 +47,8 @@ TEST(LevelMap, AFreshCategoryStartsAtTheBottomWithLevelOneBouncingAndGlowing)
         ASSERT_TRUE(map);
         EXPECT_EQ(map->GetLevelCount(), c.levels);
         EXPECT_EQ(map->GetHighestCompleted(), -1);
-        EXPECT_FLOAT_EQ(map->GetMapY(), static_cast<float>(VeRev::g_nHeight)) << "scrolled to its first screen";
+        EXPECT_FLOAT_EQ(map->GetMapY(), static_cast<float>(VeRev::g_nHeight))
+            << "scrolled to its first screen";
         for (int i = 0; i < c.levels; ++i)
         {
             EXPECT_EQ(map->GetLevelButton(i)->isEnabled(), i == 0) << i;
@@ -105,7 +106,8 @@ TEST(LevelMap, DragFlingAndWheelKeepToTheMapsBounds)
         fx.Frames();
         for (int i = 1; i <= moves; ++i)
         {
-            fx.harness().touchMove(384.f, fromY + (toY - fromY) * static_cast<float>(i) / static_cast<float>(moves));
+            fx.harness().touchMove(384.f,
+                                   fromY + (toY - fromY) * static_cast<float>(i) / static_cast<float>(moves));
             fx.Frames();
         }
         fx.Frames(restFrames);
@@ -290,8 +292,9 @@ TEST(LevelMap, LivesComeBackOneEveryFifteenMinutesUpToFive)
         int elapsed; // seconds since the stamp
         int livesAfter;
         const char* timer;
-    } cases[] = {{2, 0, 2, "15:00"},   {2, 899, 2, "0:01"},   {2, 900, 3, "15:00"},    {2, 1799, 3, "15:00"},
-                 {0, 2700, 3, "15:00"}, {4, 4000, 5, "  Full"}, {1, 100000, 5, "  Full"}, {3, -5, 3, "Error"}};
+    } cases[] = {{2, 0, 2, "15:00"},       {2, 899, 2, "0:01"},   {2, 900, 3, "15:00"},
+                 {2, 1799, 3, "15:00"},    {0, 2700, 3, "15:00"}, {4, 4000, 5, "  Full"},
+                 {1, 100000, 5, "  Full"}, {3, -5, 3, "Error"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.lives << " lives, " << c.elapsed << " s");
@@ -334,7 +337,8 @@ TEST(LevelMap, LivesComeBackForTheTimeTheGameWasClosed)
         ASSERT_TRUE(fx.Tap(map->GetLevelButton(0)));
         ASSERT_TRUE(fx.Tap(fx.MapPopupButton(kTagMapPlay)));
         fx.Frames(2);
-        ASSERT_TRUE(fx.RunUntil([&fx] { return fx.Game() && fx.Game()->GetState() == eGameState::Idle; }, 600));
+        ASSERT_TRUE(
+            fx.RunUntil([&fx] { return fx.Game() && fx.Game()->GetState() == eGameState::Idle; }, 600));
         fx.harness().pressBack();
         fx.Frames(2);
         ASSERT_TRUE(fx.Tap(fx.Game()->GetPopupMenu()->getChildByTag(kTagQuitOkay)));
@@ -418,14 +422,15 @@ TEST(LevelMap, CompletingTheLastLevelShowsTheCategoryCompletePopupOnce)
     fx.Frames(2);
     ASSERT_TRUE(fx.PlayLevelByTouch(60000));
     // Back on the map: the popup with its fireworks.
-    ASSERT_TRUE(fx.RunUntil([&fx] { return fx.Map() && fx.Map()->IsState(eMapState::CategoryComplete); }, 60));
+    ASSERT_TRUE(
+        fx.RunUntil([&fx] { return fx.Map() && fx.Map()->IsState(eMapState::CategoryComplete); }, 60));
     map = fx.Map();
     EXPECT_EQ(map->GetHighestCompleted(), last - 1) << "the last level is the next one";
     EXPECT_TRUE(g_bSeenCategoryComplete[7]);
     ASSERT_TRUE(fx.MapPopupButton(kTagMapCompleteOkay));
     EXPECT_TRUE(HasText(fx, "Tap OKAY to return to category\nlist or close to replay a level"));
-    CKvFireworks* fireworks =
-        dynamic_cast<CKvFireworks*>(fx.harness().find([](eng::Node* n) { return dynamic_cast<CKvFireworks*>(n); }));
+    CKvFireworks* fireworks = dynamic_cast<CKvFireworks*>(
+        fx.harness().find([](eng::Node* n) { return dynamic_cast<CKvFireworks*>(n); }));
     ASSERT_TRUE(fireworks);
     EXPECT_TRUE(fireworks->isRunning());
     ASSERT_TRUE(fx.Tap(fx.MapPopupButton(kTagMapCompleteOkay)));

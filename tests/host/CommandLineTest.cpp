@@ -210,7 +210,8 @@ TEST(CommandLine, MissingValueBeforeTheNextOption)
 
 TEST(CommandLine, ScreenTakesTheNamedScreensAlone)
 {
-    for (const char* name : {"logo", "menu"})
+    for (const char* name :
+         {"logo", "menu", "category", "map:movies", "map:1", "map:13", "map:historic_people"})
     {
         HostOptions o;
         std::string error;
@@ -221,6 +222,14 @@ TEST(CommandLine, ScreenTakesTheNamedScreensAlone)
         {"--screen", ""},
         {"--screen", "Menu"},
         {"--screen", "../menu"},
+        {"--screen", "map"},
+        {"--screen", "map:"},
+        {"--screen", "map:0"},
+        {"--screen", "map:daily"},
+        {"--screen", "map:14"},
+        {"--screen", "map:movies:2"},
+        {"--screen", "map:../movies"},
+        {"--screen", "category:1"},
         {"--screen"},
         {"--screen", "menu", "--level", "1:1"},
         {"--screen", "menu", "--demo"},

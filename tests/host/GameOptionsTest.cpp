@@ -71,6 +71,12 @@ TEST(GameOptions, AutoplayRunsHeadlessAndScreenshotsNeedIt)
     EXPECT_EQ(o.screenshotEvery, 600);
     EXPECT_FALSE(parse({"--screenshot-every", "600"}, o, error));
     EXPECT_FALSE(parse({"--autoplay", "0"}, o, error));
+    // The flow is the bot's way of playing: it needs the bot.
+    ASSERT_TRUE(parse({"--autoplay", "20", "--flow", "--seed", "5"}, o, error)) << error;
+    EXPECT_TRUE(o.flow);
+    EXPECT_FALSE(parse({"--flow"}, o, error));
+    EXPECT_NE(error.find("--flow needs --autoplay"), std::string::npos) << error;
+    EXPECT_FALSE(parse({"--flow", "--level", "1:1"}, o, error));
 }
 
 } // namespace

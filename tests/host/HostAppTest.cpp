@@ -319,6 +319,92 @@ TEST_F(HostRunTest, ErrorsOfARunGoToTheDaysLogInTheDataFolderWhichKeepsAWeek)
     EXPECT_EQ(today.find("chatter"), std::string::npos) << today;
 }
 
+TEST_F(HostRunTest, LevelOpensTheLevelDirectlyAndSaysWhichOfTheMapsChecksItSkips)
+{
+    const struct
+    {
+        const char* category;
+        int level;
+        const char* said;
+        int livesAfter;
+    } cases[] = {
+        {"movies", 3,
+         "--level opens level 3 of movies without the map; skipped: the category is locked, the level is "
+         "locked\n",
+         4},
+        {"daily", 1, "--level opens level 1 of random without the map\n", 5},
+    };
+    for (const auto& c : cases)
+    {
+        HostOptions options;
+        options.headless = true;
+        options.frames = 5;
+        options.levelCategory = c.category;
+        options.level = c.level;
+        options.dataDir = m_dir.path() + "/" + c.category;
+        testing::internal::CaptureStdout();
+        const int code = host::RunHost(options);
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(code, 0) << out;
+        EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        EXPECT_EQ(g_nNumLives, c.livesAfter) << c.category << ": a level of a category costs a life";
+    }
+}
+
+TEST_F(HostRunTest, ScreenOpensTheCategoryListAndAnyCategorysMap)
+{
+    const struct
+    {
+        const char* screen;
+        const char* said; // "" nothing
+    } cases[] = {{"category", ""}, {"map:tv", "tv is locked in this saved game; its map opens all the same"}};
+    for (const auto& c : cases)
+    {
+        HostOptions options;
+        options.headless = true;
+        options.frames = 20;
+        options.screen = c.screen;
+        options.dataDir = m_dir.path() + "/screen";
+        options.screenshot = m_dir.path() + "/screen.png";
+        testing::internal::CaptureStdout();
+        const int code = host::RunHost(options);
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(code, 0) << out;
+        EXPECT_TRUE(fileExists(options.screenshot));
+        if (*c.said)
+        {
+            EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        }
+    }
+    EXPECT_EQ(g_nCurrentCategory, 12) << "the map's category";
+}
+
+// The bot's way through the whole game, short: from the logo through the menu and the
+// category list (opening the first category with the coins of a new game) to its map, the
+// first game's lessons and its levels.
+TEST_F(HostRunTest, FlowBotPlaysFromTheLogoThroughTheScreens)
+{
+    HostOptions options;
+    options.autoplay = 8;
+    options.flow = true;
+    options.headless = true;
+    options.hasSeed = true;
+    options.seed = 5;
+    options.dataDir = m_dir.path() + "/flow";
+    testing::internal::CaptureStdout();
+    const int code = host::RunHost(options);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(code, 0) << out;
+    size_t lines = 0;
+    for (size_t at = out.find("\npuzzle "); at != std::string::npos; at = out.find("\npuzzle ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines + (out.rfind("puzzle ", 0) == 0 ? 1 : 0), 8u) << out;
+    EXPECT_NE(out.find("category  1 actors      level  1 puzzle 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("1 categories unlocked"), std::string::npos) << out;
+    EXPECT_TRUE(g_bSeenTutorial[4]) << "the lessons came first";
+    EXPECT_TRUE(g_bCategoryUnlocked[1]);
+}
+
 TEST_F(HostRunTest, SameSeedRepeatsTheSamePicture)
 {
     std::vector<uint8_t> shots[2];

@@ -602,7 +602,11 @@ void CategoryButton(Canvas& c, int k)
 {
     const Theme& th = kThemes[k];
     double w = c.w(), h = c.h();
-    GlossyPanel(c, 8, 8, w - 16, h - 16, 36, Hex(th.bottom), 5);
+    // A tight shadow that fades out inside the picture's margin: the panel's usual one, as
+    // deep as the card is tall, would be cut off square at the picture's edges.
+    SoftShadow(
+        c, [=](cairo_t* p) { PathRoundRect(p, 8, 8, w - 16, h - 16, 36); }, 0, 2, 3, Hex(0x10183a, 0.35));
+    GlossyPanel(c, 8, 8, w - 16, h - 16, 36, Hex(th.bottom), 5, false);
     cairo_t* cr = c.cr();
     PathFn win = [=](cairo_t* p) { PathRoundRect(p, 24, 24, w - 48, 196, 28); };
     FillVGrad(cr, win, 24, 220, Lighten(Hex(th.top), 0.3), Hex(th.top));
