@@ -224,7 +224,8 @@ void AutoplayBot::ReportStuck(const CSceneGame* running) const
     if (!running)
     {
         std::fprintf(m_out, "autoplay: stuck: no puzzle ended in %d frames and no game screen is running%s\n",
-                     kStuckFrames, m_lastScreenName.empty() ? "" : (" (on the " + m_lastScreenName + ")").c_str());
+                     kStuckFrames,
+                     m_lastScreenName.empty() ? "" : (" (on the " + m_lastScreenName + ")").c_str());
         std::fflush(m_out);
         return;
     }

@@ -125,8 +125,8 @@ private:
     };
     std::vector<SGestureStep> m_gesture; // one step a frame
     std::string m_lastScreenName; // "category list, state 22": the last screen seen other than the game
-    int m_nextCategory = 1;   // the round of categories
-    int m_targetCategory = 0; // the one being opened, 0 for none chosen
+    int m_nextCategory = 1;       // the round of categories
+    int m_targetCategory = 0;     // the one being opened, 0 for none chosen
     int m_levelsThisVisit = 0;
     int m_levelChoices = 0;
     int m_replayPuzzle = -1; // the puzzle the open level popup replays, -1 for all

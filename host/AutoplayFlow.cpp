@@ -31,8 +31,6 @@ namespace
 constexpr int kLevelsPerVisit = 3;
 // Every so many level choices one puzzle of a solved level is replayed instead.
 constexpr int kReplayEvery = 8;
-// Coins kept back for lives when a new category could be unlocked.
-constexpr int kLivesReserve = 50;
 constexpr uint32_t kSecondsPerLife = 900;
 
 // The first menu item with the tag under root, depth first.
@@ -205,16 +203,11 @@ void AutoplayBot::StepCategories(CSceneCategorySelect& list)
     }
     if (m_targetCategory == 0)
     {
-        // The next category in turn that is open, or that can be opened with coins to spare
-        // (the first one with what there is).
-        bool anyOpen = false;
-        for (int k = 1; k <= kNumPhraseCategories; ++k)
-            anyOpen = anyOpen || g_bCategoryUnlocked[k];
+        // The next category in turn that is open, or that the coins open.
         for (int n = 0; n < kNumPhraseCategories && m_targetCategory == 0; ++n)
         {
             const int k = (m_nextCategory - 1 + n) % kNumPhraseCategories + 1;
-            const int needed = kCategoryUnlockPrice + (anyOpen ? kLivesReserve : 0);
-            if (g_bCategoryUnlocked[k] || g_nNumCoins >= needed)
+            if (g_bCategoryUnlocked[k] || g_nNumCoins >= kCategoryUnlockPrice)
                 m_targetCategory = k;
         }
         if (m_targetCategory == 0)
@@ -255,7 +248,11 @@ void AutoplayBot::StepMap(CSceneLevelSelect& map)
         return;
     if (map.IsState(eMapState::BuyLivesPopup) && popup)
     {
-        const bool buy = g_nNumCoins >= GetLivesRefillCost();
+        // Coins go to lives and to new categories in turn: one refill for each category
+        // opened, then the bot saves for the next one (and waits for lives meanwhile).
+        const bool saving = m_flowCounts.livesBought >= m_flowCounts.categoriesUnlocked &&
+                            m_flowCounts.categoriesUnlocked < kNumPhraseCategories;
+        const bool buy = !saving && g_nNumCoins >= GetLivesRefillCost();
         if (buy)
             ++m_flowCounts.livesBought;
         else

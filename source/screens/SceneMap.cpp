@@ -380,7 +380,7 @@ bool CSceneLevelSelect::CreateLevelButtons()
             up.c_str(), ButtonPath(colour, "_down.png").c_str(),
             unlocked ? up.c_str() : ImagePath("buttons/btn_level_dot_locked.png").c_str(), this,
             menu_selector(CSceneLevelSelect::BtnLevelPickCallback));
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof(number), "%d", i + 1);
         eng::BitmapLabel* label =
             eng::BitmapLabel::create(number, FontPath("futura_condensed_bold_white_24_shadow_black_2.fnt"));

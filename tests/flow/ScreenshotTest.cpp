@@ -22,7 +22,8 @@ double Brightness(FlowGame& fx, int fromY, int toY)
     for (int y = std::max(0, fromY); y < std::min(h, toY); ++y)
         for (int x = 0; x < w; x += 3, ++n)
         {
-            const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+            const uint8_t* p =
+                &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
             sum += (p[0] + p[1] + p[2]) / 3.0;
         }
     return n ? sum / static_cast<double>(n) : -1.0;
@@ -125,7 +126,9 @@ TEST_P(Shots, LevelMap)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Shots, testing::Values(std::make_pair(768, 1024), std::make_pair(600, 800)),
-                         [](const testing::TestParamInfo<std::pair<int, int>>& info)
-                         { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
+                         [](const testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });
 
 } // namespace
