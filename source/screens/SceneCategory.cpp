@@ -37,7 +37,6 @@ const int kSoundSwooshIn = 9;
 const int kSeenCategoryTutorial = 3;
 const uint32_t kChallengePeriod = 86400;
 const float kWheelPageSeconds = 0.3f;
-const float kPopupSlideSeconds = 0.8f;
 
 // Picture base names of categories 1 to 13.
 const char* const kCategoryButtons[kNumPhraseCategories] = {
@@ -76,8 +75,8 @@ eng::Vec2 BottomLeftPoint(float x, float y)
                      static_cast<float>(KvRound(y * VeRev::g_fPosScaleX)));
 }
 
-// A picture or label in a popup box: anchor (0.5, 0.5) at box units (y up).
-eng::Node* BoxChild(eng::Node* box, eng::Node* child, float x, float y, int z)
+// A picture or label on a card: anchor (0.5, 0.5) at the card's own units (y up).
+eng::Node* CardChild(eng::Node* box, eng::Node* child, float x, float y, int z)
 {
     if (!box || !child)
         return nullptr;
@@ -99,10 +98,7 @@ eng::BitmapLabel* CentredLabel(const char* text, const char* font)
 
 CSceneCategorySelect::CSceneCategorySelect() : CSceneStatus(eSettingsBack::MainMenu, true, false) {}
 
-CSceneCategorySelect::~CSceneCategorySelect()
-{
-    ReleasePopupAction();
-}
+CSceneCategorySelect::~CSceneCategorySelect() = default;
 
 eng::Scene* CSceneCategorySelect::scene()
 {
@@ -274,9 +270,9 @@ bool CSceneCategorySelect::CreateCategoryButtons()
                      "missing");
             return false;
         }
-        BoxChild(button, mark, 202.f, mark->getTag() == kTagCategoryProgressFirst + i ? 130.f : 132.f, 201);
+        CardChild(button, mark, 202.f, mark->getTag() == kTagCategoryProgressFirst + i ? 130.f : 132.f, 201);
         lock->setTag(kTagCategoryLockFirst + i);
-        BoxChild(button, lock, 192.f, 150.f, 110);
+        CardChild(button, lock, 192.f, 150.f, 110);
         if (g_bNewCategory[k])
         {
             CKvSprite* burst = CKvSprite::create(ImagePath("starburst_new_category.png").c_str());
@@ -286,7 +282,7 @@ bool CSceneCategorySelect::CreateCategoryButtons()
                 return false;
             }
             burst->setTag(kTagCategoryNewFirst + i);
-            BoxChild(button, burst, 52.f, 150.f, 110);
+            CardChild(button, burst, 52.f, 150.f, 110);
         }
         m_pMenu->addChild(button, 10);
         button->setEnabled(true);
@@ -580,12 +576,6 @@ void CSceneCategorySelect::LeaveFor(eng::Scene* next, float fadeSeconds, const c
         eng::Director::getInstance()->replaceScene(next);
 }
 
-void CSceneCategorySelect::PlaySound(int index) const
-{
-    if (index >= 0 && index < kNumCommonSounds && g_pSoundList[index])
-        g_pSoundList[index]->Play(false);
-}
-
 // ---------------------------------------------------------------- tutorial
 
 void CSceneCategorySelect::OnStateTutorialEnter(float)
@@ -674,23 +664,14 @@ void CSceneCategorySelect::OnStateLockedPopupEnter(float)
         return;
     }
     PlaySound(kSoundSwooshIn);
-    ReleasePopupAction();
-    const float y =
-        static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
-    m_pPopupAction = eng::EaseBounceOut::create(eng::MoveTo::create(kPopupSlideSeconds, eng::Vec2(0.f, y)));
-    if (m_pPopupAction)
-    {
-        m_pPopupAction->retain();
-        m_pLockedNode->runAction(m_pPopupAction);
-    }
+    m_popup.SlideIn();
     SetReturnState(eCategoryState::TutorialEnter);
     SetState(eCategoryState::LockedPopup);
 }
 
 void CSceneCategorySelect::OnStateLockedPopup(float)
 {
-    if (m_pPopupAction && m_pPopupAction->isDone())
-        ReleasePopupAction();
+    m_popup.Update();
 }
 
 void CSceneCategorySelect::OnStateLockedPopupExit(float)
@@ -699,32 +680,10 @@ void CSceneCategorySelect::OnStateLockedPopupExit(float)
     SetState(GetReturnState());
 }
 
-void CSceneCategorySelect::ReleasePopupAction()
-{
-    if (!m_pPopupAction)
-        return;
-    if (m_pLockedNode)
-        m_pLockedNode->stopAction(m_pPopupAction);
-    m_pPopupAction->release();
-    m_pPopupAction = nullptr;
-}
-
 bool CSceneCategorySelect::CreateLockedPopup()
 {
-    DestroyLockedPopup();
-    CKvSprite* dimmer = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, 192, true);
-    eng::Node* box = eng::Node::create();
-    eng::Menu* menu = eng::Menu::create();
-    if (!dimmer || !box || !menu)
+    if (!m_popup.Create(this, 192, 1999))
         return false;
-    addChild(dimmer, 1999);
-    m_pLockedDimmer = dimmer;
-    box->setAnchorPoint(eng::Vec2(0.f, 0.f));
-    box->setScale(VeRev::g_fContentScaleX);
-    box->setPosition(eng::Vec2(0.f, static_cast<float>(KvRound(1024.f * VeRev::g_fPosScaleY))));
-    addChild(box, 2000);
-    m_pLockedNode = box;
-
     const char* name = CCategories::GetInstance()->GetCategoryName(g_nCurrentCategory);
     char message[160];
     std::snprintf(message, sizeof(message), "%s is locked\nUnlock for %d coins",
@@ -733,44 +692,23 @@ bool CSceneCategorySelect::CreateLockedPopup()
     std::snprintf(coins, sizeof(coins), "%d", g_nNumCoins);
     char price[16];
     std::snprintf(price, sizeof(price), "%d", kCategoryUnlockPrice);
-
-    bool built =
-        BoxChild(box, CKvSprite::create(ImagePath("window_purple.png").c_str()), 384.f, 512.f, 10) &&
-        BoxChild(box, CKvSprite::create(ImagePath("window_text_category_locked.png").c_str()), 384.f, 636.f,
-                 20) &&
-        BoxChild(box, CKvSprite::create(ImagePath("window_your_coins.png").c_str()), 255.f, 340.f, 20) &&
-        BoxChild(box, CentredLabel(message, "futura_condensed_bold_white_36_shadow_black_4.fnt"), 384.f,
-                 464.f, 40);
-    eng::BitmapLabel* balance = CentredLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt");
-    if (balance)
-        balance->setColor(eng::Color3B{255, 199, 3});
-    built = built && BoxChild(box, balance, 275.f, 322.f, 40);
-    if (!built)
+    static const eng::Color3B kGold = {255, 199, 3};
+    const bool built = m_popup.AddPicture("window_purple.png", 384.f, 512.f, 10) &&
+                       m_popup.AddPicture("window_text_category_locked.png", 384.f, 636.f, 20) &&
+                       m_popup.AddPicture("window_your_coins.png", 255.f, 340.f, 20) &&
+                       m_popup.AddLabel(message, "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f,
+                                        464.f, 40, nullptr) &&
+                       m_popup.AddLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 275.f,
+                                        322.f, 40, &kGold);
+    CKvButton* unlock = built ? m_popup.AddButton("btn_buy_coins", kTagCategoryUnlock, 486.f, 340.f, this,
+                                                  menu_selector(CSceneCategorySelect::multiButtonCallback))
+                              : nullptr;
+    if (!unlock ||
+        !m_popup.AddLabel(price, "futura_condensed_bold_white_72_shadow_black_4.fnt", 172.f, 58.f, 140,
+                          nullptr, unlock) ||
+        !m_popup.AddButton("btn_x", kTagCategoryUnlockClose, 632.f, 798.f, this,
+                           menu_selector(CSceneCategorySelect::multiButtonCallback), 1.f))
         return false;
-
-    menu->setPosition(eng::Vec2(0.f, 0.f));
-    box->addChild(menu, 100);
-    m_pLockedMenu = menu;
-    CKvButton* unlock = CKvButton::createWithFile(ButtonPath("btn_buy_coins", "_up.png").c_str(),
-                                                  ButtonPath("btn_buy_coins", "_down.png").c_str(), this,
-                                                  menu_selector(CSceneCategorySelect::multiButtonCallback));
-    CKvButton* close = CKvButton::createWithFile(ButtonPath("btn_x", "_up.png").c_str(),
-                                                 ButtonPath("btn_x", "_down.png").c_str(), this,
-                                                 menu_selector(CSceneCategorySelect::multiButtonCallback));
-    eng::BitmapLabel* priceLabel = CentredLabel(price, "futura_condensed_bold_white_72_shadow_black_4.fnt");
-    if (!unlock || !close || !priceLabel)
-        return false;
-    unlock->setScale(1.f); // the box carries the scale
-    unlock->setBounceNormalScale(1.f);
-    unlock->setTag(kTagCategoryUnlock);
-    BoxChild(menu, unlock, 486.f, 340.f, 0);
-    BoxChild(unlock, priceLabel, 172.f, 58.f, 140);
-    close->setScale(1.f);
-    close->setBounceNormalScale(1.f);
-    close->setTag(kTagCategoryUnlockClose);
-    close->setAnchorPoint(eng::Vec2(0.5f, 1.f));
-    close->setPosition(eng::Vec2(632.f, 798.f));
-    menu->addChild(close, 0);
     SetPopupShown(true);
     return true;
 }
@@ -778,16 +716,5 @@ bool CSceneCategorySelect::CreateLockedPopup()
 void CSceneCategorySelect::DestroyLockedPopup()
 {
     SetPopupShown(false);
-    ReleasePopupAction();
-    m_pLockedMenu = nullptr;
-    if (m_pLockedNode)
-    {
-        removeChild(m_pLockedNode, true);
-        m_pLockedNode = nullptr;
-    }
-    if (m_pLockedDimmer)
-    {
-        removeChild(m_pLockedDimmer, true);
-        m_pLockedDimmer = nullptr;
-    }
+    m_popup.Destroy();
 }

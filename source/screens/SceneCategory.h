@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "screens/SceneStatus.h"
+#include "screens/ScreenPopup.h"
 
 namespace eng
 {
@@ -79,8 +80,8 @@ public:
     // The screen's buttons (categories, arrows, menu, daily challenge).
     eng::Menu* GetMenu() const { return m_pMenu; }
     // The unlock popup's buttons while it is up, else null; settled once its slide is over.
-    eng::Menu* GetLockedPopupMenu() const { return m_pLockedMenu; }
-    bool IsLockedPopupSettled() const { return m_pPopupAction == nullptr; }
+    eng::Menu* GetLockedPopupMenu() const { return m_popup.Menu(); }
+    bool IsLockedPopupSettled() const { return m_popup.IsSettled(); }
     // The daily challenge may be started now; the countdown's text while it may not.
     bool IsChallengeAvailable() const { return m_bChallengeAvailable; }
     eng::BitmapLabel* GetCountdownLabel() const { return m_pCountdownLabel; }
@@ -113,11 +114,9 @@ private:
     bool TurnPage(int page);
     bool CreateLockedPopup();
     void DestroyLockedPopup();
-    void ReleasePopupAction();
     // The first-time bubble of this screen, when due (see the definition).
     void ShowTutorialBubble();
     void CancelTutorial();
-    void PlaySound(int index) const;
     // Leaves for the screen made by create (logged and stays when it cannot be made).
     void LeaveFor(eng::Scene* next, float fadeSeconds, const char* what);
 
@@ -131,9 +130,5 @@ private:
     eng::BitmapLabel* m_pCountdownLabel = nullptr;
     eng::Node* m_pTutorialNode = nullptr;
     eng::Node* m_pTutorialParent = nullptr;
-    eng::Action* m_pPopupAction = nullptr; // retained while the popup slides in
-    // The unlock popup: dimmer, box and its menu (children of this layer while it is up).
-    eng::Sprite* m_pLockedDimmer = nullptr;
-    eng::Node* m_pLockedNode = nullptr;
-    eng::Menu* m_pLockedMenu = nullptr;
+    CScreenPopup m_popup; // the unlock popup
 };

@@ -39,7 +39,6 @@ const int kSoundClick2 = 3;
 const int kSoundClick3 = 4;
 const int kSoundSwooshIn = 9;
 const int kLivesFull = 5;
-const float kPopupSlideSeconds = 0.8f;
 // The fling loses 5 % of its speed every 60th of a second and stops under a point a second.
 const float kFlingKeep = 0.95f;
 const float kFlingStop = 1.f;
@@ -147,7 +146,6 @@ CSceneLevelSelect::CSceneLevelSelect() : CSceneStatus(eSettingsBack::CategorySel
 
 CSceneLevelSelect::~CSceneLevelSelect()
 {
-    ReleasePopupAction();
     for (SFloater& f : m_aFloaters)
         if (f.pAction)
         {
@@ -968,7 +966,7 @@ void CSceneLevelSelect::GoBackToCategories()
         SetState(eStatusState::IdleEnter);
         return;
     }
-    DestroyPopup();
+    m_popup.Destroy();
     SetState(eStatusState::Leaving);
     eng::Director::getInstance()->replaceScene(next);
 }
@@ -1035,118 +1033,25 @@ void CSceneLevelSelect::OpenPopup(bool (CSceneLevelSelect::*create)(), eMapState
     if (!(this->*create)())
     {
         // A popup without its buttons could never be left: the map comes back instead.
-        DestroyPopup();
+        m_popup.Destroy();
         KvReport("the %s cannot be shown: a picture or font is missing", what);
         SetState(eStatusState::IdleEnter);
         return;
     }
-    SlidePopupIn(waiting);
-}
-
-void CSceneLevelSelect::SlidePopupIn(eMapState waiting)
-{
     PlaySound(kSoundSwooshIn);
-    ReleasePopupAction();
-    const float y =
-        static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
-    m_pPopupAction = eng::EaseBounceOut::create(eng::MoveTo::create(kPopupSlideSeconds, eng::Vec2(0.f, y)));
-    if (m_pPopupAction && m_pPopupBox)
-    {
-        m_pPopupAction->retain();
-        m_pPopupBox->runAction(m_pPopupAction);
-    }
+    m_popup.SlideIn();
     SetState(waiting);
-}
-
-void CSceneLevelSelect::ReleasePopupAction()
-{
-    if (!m_pPopupAction)
-        return;
-    if (m_pPopupBox)
-        m_pPopupBox->stopAction(m_pPopupAction);
-    m_pPopupAction->release();
-    m_pPopupAction = nullptr;
-}
-
-bool CSceneLevelSelect::CreatePopupBase()
-{
-    DestroyPopup();
-    CKvSprite* shade = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, 160, true);
-    eng::Node* box = eng::Node::create();
-    eng::Menu* menu = eng::Menu::create();
-    if (!shade || !box || !menu)
-        return false;
-    addChild(shade, 699);
-    m_pPopupShade = shade;
-    box->setAnchorPoint(eng::Vec2(0.f, 0.f));
-    box->setScale(VeRev::g_fContentScaleX);
-    box->setPosition(eng::Vec2(static_cast<float>(KvRound(0.f * VeRev::g_fPosScaleX)),
-                               static_cast<float>(KvRound(1024.f * VeRev::g_fPosScaleY))));
-    addChild(box, 700);
-    m_pPopupBox = box;
-    menu->setPosition(eng::Vec2(0.f, 0.f));
-    box->addChild(menu, 100);
-    m_pPopupMenu = menu;
-    return true;
-}
-
-void CSceneLevelSelect::DestroyPopup()
-{
-    ReleasePopupAction();
-    m_pPopupMenu = nullptr;
-    if (m_pPopupBox)
-    {
-        removeChild(m_pPopupBox, true);
-        m_pPopupBox = nullptr;
-    }
-    if (m_pPopupShade)
-    {
-        removeChild(m_pPopupShade, true);
-        m_pPopupShade = nullptr;
-    }
-}
-
-bool CSceneLevelSelect::AddPopupPicture(const char* file, float x, float y, int z, eng::Node* parent)
-{
-    eng::Node* into = parent ? parent : m_pPopupBox;
-    CKvSprite* sprite = CKvSprite::create(ImagePath(file).c_str());
-    if (!sprite || !into)
-        return false;
-    sprite->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    sprite->setPosition(eng::Vec2(x, y));
-    into->addChild(sprite, z);
-    return true;
-}
-
-bool CSceneLevelSelect::AddPopupLabel(const char* text, const char* font, float x, float y, int z,
-                                      const void* colour)
-{
-    eng::BitmapLabel* label = eng::BitmapLabel::create(text, FontPath(font));
-    if (!label || !m_pPopupBox)
-        return false;
-    label->setAlignment(eng::TextAlignment::Center);
-    label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    if (colour)
-        label->setColor(*static_cast<const eng::Color3B*>(colour));
-    label->setPosition(eng::Vec2(x, y));
-    m_pPopupBox->addChild(label, z);
-    return true;
 }
 
 CKvButton* CSceneLevelSelect::AddPopupButton(const char* name, int tag, float x, float y, float anchorY)
 {
-    CKvButton* button =
-        CKvButton::createWithFile(ButtonPath(name, "_up.png").c_str(), ButtonPath(name, "_down.png").c_str(),
-                                  this, menu_selector(CSceneLevelSelect::multiButtonCallback));
-    if (!button || !m_pPopupMenu)
-        return nullptr;
-    button->setScale(1.f); // the box carries the scale
-    button->setBounceNormalScale(1.f);
-    button->setAnchorPoint(eng::Vec2(0.5f, anchorY));
-    button->setPosition(eng::Vec2(x, y));
-    button->setTag(tag);
-    m_pPopupMenu->addChild(button, 0);
-    return button;
+    return m_popup.AddButton(name, tag, x, y, this, menu_selector(CSceneLevelSelect::multiButtonCallback),
+                             anchorY);
+}
+
+void CSceneLevelSelect::WaitForPopup()
+{
+    m_popup.Update();
 }
 
 // The level popup.
@@ -1158,8 +1063,7 @@ void CSceneLevelSelect::OnStateLevelPlayEnter(float)
 
 void CSceneLevelSelect::OnStateLevelPlayWait(float)
 {
-    if (m_pPopupAction && m_pPopupAction->isDone())
-        ReleasePopupAction();
+    WaitForPopup();
 }
 
 void CSceneLevelSelect::OnStateLevelPlayExit(float)
@@ -1170,7 +1074,7 @@ void CSceneLevelSelect::OnStateLevelPlayExit(float)
 
 bool CSceneLevelSelect::CreateLevelPlayPopup()
 {
-    if (!CreatePopupBase())
+    if (!m_popup.Create(this, 160, 699))
         return false;
     const int category = g_nCurrentCategory;
     const SLevelInfo* r = LevelRecord(category, m_nChosenLevel);
@@ -1195,15 +1099,16 @@ bool CSceneLevelSelect::CreateLevelPlayPopup()
     const char* name = CCategories::GetInstance()->GetCategoryName(category);
     const std::string stars = r->IsSolved() ? StarsPicture("stars", a) : std::string("stars_0.png");
 
-    bool built = AddPopupPicture(a > 0 ? "window_purple_large.png" : "window_purple.png", 384.f, 512.f, 0) &&
-                 AddPopupPicture(stars.c_str(), 384.f, o + 772.f, 10) &&
-                 AddPopupPicture(banner, 384.f, o + 662.f, 10) &&
-                 AddPopupLabel(name ? name : "", "futura_condensed_bold_white_36.fnt", 384.f, o + 552.f, 10,
-                               &kBlack) &&
-                 AddPopupLabel(message, "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f, o + 466.f,
-                               10, nullptr) &&
-                 AddPopupButton(a == 0 ? "btn_play_large" : "btn_play_all", kTagMapPlay, 384.f, 340.f - o) &&
-                 AddPopupButton("btn_x", kTagMapLevelClose, 632.f, o + 798.f, 1.f);
+    bool built =
+        m_popup.AddPicture(a > 0 ? "window_purple_large.png" : "window_purple.png", 384.f, 512.f, 0) &&
+        m_popup.AddPicture(stars.c_str(), 384.f, o + 772.f, 10) &&
+        m_popup.AddPicture(banner, 384.f, o + 662.f, 10) &&
+        m_popup.AddLabel(name ? name : "", "futura_condensed_bold_white_36.fnt", 384.f, o + 552.f, 10,
+                         &kBlack) &&
+        m_popup.AddLabel(message, "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f, o + 466.f, 10,
+                         nullptr) &&
+        AddPopupButton(a == 0 ? "btn_play_large" : "btn_play_all", kTagMapPlay, 384.f, 340.f - o) &&
+        AddPopupButton("btn_x", kTagMapLevelClose, 632.f, o + 798.f, 1.f);
     if (a > 0)
         for (int k = 0; k < p && k < 3 && built; ++k)
         {
@@ -1216,7 +1121,7 @@ bool CSceneLevelSelect::CreateLevelPlayPopup()
             {
                 char picture[48];
                 std::snprintf(picture, sizeof(picture), "map_level_stars_%d.png", r->nStars[k]);
-                built = AddPopupPicture(picture, x, 364.f, 1000);
+                built = m_popup.AddPicture(picture, x, 364.f, 1000);
             }
         }
     if (built && a > 0)
@@ -1226,7 +1131,7 @@ bool CSceneLevelSelect::CreateLevelPlayPopup()
 
 void CSceneLevelSelect::DestroyLevelPlayPopup()
 {
-    DestroyPopup();
+    m_popup.Destroy();
 }
 
 // The lives popup.
@@ -1238,13 +1143,12 @@ void CSceneLevelSelect::OnStateBuyLivesPopupEnter(float)
 
 void CSceneLevelSelect::OnStateBuyLivesPopup(float)
 {
-    if (m_pPopupAction && m_pPopupAction->isDone())
-        ReleasePopupAction();
+    WaitForPopup();
 }
 
 bool CSceneLevelSelect::CreateBuyLivesPopup()
 {
-    if (!CreatePopupBase())
+    if (!m_popup.Create(this, 160, 699))
         return false;
     static const eng::Color3B kGold = {255, 199, 3};
     char coins[16];
@@ -1252,27 +1156,23 @@ bool CSceneLevelSelect::CreateBuyLivesPopup()
     char price[16];
     std::snprintf(price, sizeof(price), "%d", GetLivesRefillCost());
     bool built =
-        AddPopupPicture("window_purple.png", 384.f, 512.f, 0) &&
-        AddPopupPicture("window_text_get_more_lives.png", 384.f, 636.f, 10) &&
-        AddPopupLabel("Increase lives to maximum\nand play longer!",
-                      "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f, 464.f, 40, nullptr) &&
-        AddPopupPicture("window_your_coins.png", 255.f, 340.f, 20) &&
-        AddPopupLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 275.f, 322.f, 40, &kGold);
+        m_popup.AddPicture("window_purple.png", 384.f, 512.f, 0) &&
+        m_popup.AddPicture("window_text_get_more_lives.png", 384.f, 636.f, 10) &&
+        m_popup.AddLabel("Increase lives to maximum\nand play longer!",
+                         "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f, 464.f, 40, nullptr) &&
+        m_popup.AddPicture("window_your_coins.png", 255.f, 340.f, 20) &&
+        m_popup.AddLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 275.f, 322.f, 40,
+                         &kGold);
     CKvButton* buy = built ? AddPopupButton("btn_buy_coins", kTagMapBuyLives, 486.f, 340.f) : nullptr;
-    eng::BitmapLabel* label =
-        eng::BitmapLabel::create(price, FontPath("futura_condensed_bold_white_72_shadow_black_4.fnt"));
-    if (!buy || !label || !AddPopupButton("btn_x", kTagMapBuyLivesClose, 632.f, 798.f, 1.f))
-        return false;
-    label->setAlignment(eng::TextAlignment::Center);
-    label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    label->setPosition(eng::Vec2(172.f, 58.f));
-    buy->addChild(label, 140);
-    return true;
+    return buy &&
+           m_popup.AddLabel(price, "futura_condensed_bold_white_72_shadow_black_4.fnt", 172.f, 58.f, 140,
+                            nullptr, buy) &&
+           AddPopupButton("btn_x", kTagMapBuyLivesClose, 632.f, 798.f, 1.f);
 }
 
 void CSceneLevelSelect::DestroyBuyLivesPopup()
 {
-    DestroyPopup();
+    m_popup.Destroy();
 }
 
 // The category-complete popup.
@@ -1285,13 +1185,12 @@ void CSceneLevelSelect::OnStateCategoryCompleteEnter(float)
 
 void CSceneLevelSelect::OnStateCategoryComplete(float)
 {
-    if (m_pPopupAction && m_pPopupAction->isDone())
-        ReleasePopupAction();
+    WaitForPopup();
 }
 
 bool CSceneLevelSelect::CreateCategoryCompletePopup()
 {
-    if (!CreatePopupBase())
+    if (!m_popup.Create(this, 160, 699))
         return false;
     const std::string rocket = std::string(VeRev::g_szAppSheetResDir) + "/rocket.plist";
     const std::string burst = std::string(VeRev::g_szAppSheetResDir) + "/fireworks.plist";
@@ -1302,7 +1201,7 @@ bool CSceneLevelSelect::CreateCategoryCompletePopup()
         if (VeRev::g_fContentScaleX > 0.f)
             fireworks->setScale(1.f / VeRev::g_fContentScaleX);
         // Over the window (under the words and buttons): under it they would hardly show.
-        m_pPopupBox->addChild(fireworks, kFireworksZ);
+        m_popup.Box()->addChild(fireworks, kFireworksZ);
         fireworks->startFireworks();
     }
     else
@@ -1310,15 +1209,15 @@ bool CSceneLevelSelect::CreateCategoryCompletePopup()
         KvReport("the category-complete popup has no fireworks: %s or %s cannot be loaded", rocket.c_str(),
                  burst.c_str());
     }
-    return AddPopupPicture("window_purple.png", 384.f, 512.f, 1) &&
-           AddPopupPicture("window_text_category_complete.png", 384.f, 636.f, 10) &&
-           AddPopupLabel("Tap OKAY to return to category\nlist or close to replay a level",
-                         "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f, 466.f, 10, nullptr) &&
+    return m_popup.AddPicture("window_purple.png", 384.f, 512.f, 1) &&
+           m_popup.AddPicture("window_text_category_complete.png", 384.f, 636.f, 10) &&
+           m_popup.AddLabel("Tap OKAY to return to category\nlist or close to replay a level",
+                            "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f, 466.f, 10, nullptr) &&
            AddPopupButton("btn_okay", kTagMapCompleteOkay, 384.f, 340.f) &&
            AddPopupButton("btn_x", kTagMapCompleteClose, 632.f, 798.f, 1.f);
 }
 
 void CSceneLevelSelect::DestroyCategoryCompletePopup()
 {
-    DestroyPopup();
+    m_popup.Destroy();
 }

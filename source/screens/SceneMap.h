@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "screens/SceneStatus.h"
+#include "screens/ScreenPopup.h"
 
 namespace eng
 {
@@ -108,9 +109,9 @@ public:
     eng::BitmapLabel* GetScoreLabel() const { return m_pScoreLabel; }
     // The buttons of the map's popup that is up (level, lives or category complete), null
     // when none; settled once its slide is over.
-    eng::Menu* GetMapPopupMenu() const { return m_pPopupMenu; }
-    eng::Node* GetMapPopupBox() const { return m_pPopupBox; }
-    bool IsMapPopupSettled() const { return m_pPopupAction == nullptr; }
+    eng::Menu* GetMapPopupMenu() const { return m_popup.Menu(); }
+    eng::Node* GetMapPopupBox() const { return m_popup.Box(); }
+    bool IsMapPopupSettled() const { return m_popup.IsSettled(); }
     // The level the keyboard cursor is on.
     int GetCursorLevel() const { return m_nCursorLevel; }
     // Floater i: its picture kind (0 feather, 1 and 2 leaves, 3 bubble) and sprite.
@@ -170,15 +171,8 @@ private:
     // The map point of level i from the layout tables.
     eng::Vec2 LevelPoint(int level, int dy = 0) const;
 
-    // Popups: shade, box and menu, slid in from above; false (nothing left up) when a part
-    // cannot be made.
-    bool CreatePopupBase();
-    void SlidePopupIn(eMapState waiting);
-    bool AddPopupPicture(const char* file, float x, float y, int z, eng::Node* parent = nullptr);
-    bool AddPopupLabel(const char* text, const char* font, float x, float y, int z, const void* colour);
+    // The popup's buttons of this screen (the handler and the box's menu).
     CKvButton* AddPopupButton(const char* name, int tag, float x, float y, float anchorY = 0.5f);
-    void DestroyPopup();
-    void ReleasePopupAction();
     bool CreateLevelPlayPopup();
     void DestroyLevelPlayPopup();
     bool CreateBuyLivesPopup();
@@ -187,6 +181,8 @@ private:
     void DestroyCategoryCompletePopup();
     // Opens a popup state's popup; back to idle (logged) when it cannot be built.
     void OpenPopup(bool (CSceneLevelSelect::*create)(), eMapState waiting, const char* what);
+    // The popup's waiting states: the slide is let go once it is over.
+    void WaitForPopup();
 
     // The first-time bubbles of the map and of the level popup (see the definitions).
     void ShowMapTutorial();
@@ -230,11 +226,8 @@ private:
     CKvSpriteAnimation* m_pNextLevelGlow = nullptr;
     SFloater m_aFloaters[kMapNumFloaters];
 
-    // The popup that is up.
-    eng::Sprite* m_pPopupShade = nullptr;
-    eng::Node* m_pPopupBox = nullptr;
-    eng::Menu* m_pPopupMenu = nullptr;
-    eng::Action* m_pPopupAction = nullptr; // retained while it slides
+    // The popup that is up (one at a time).
+    CScreenPopup m_popup;
 
     eng::Node* m_pTutorialNode = nullptr;
     eng::Node* m_pTutorialParent = nullptr;

@@ -148,6 +148,8 @@ protected:
     float GetTimer() const { return m_fTimer; }
     // A derived screen's own popup is up (or gone): the news wait meanwhile.
     void SetPopupShown(bool shown) { m_bPopupShown = shown; }
+    // Plays common sound index (g_pSoundList); a missing sound is skipped.
+    void PlaySound(int index) const;
 
 private:
     // The settings overlay's hand-over (SceneStatusSettings.cpp): opens it with its statics
@@ -163,7 +165,6 @@ private:
     void DestroyPopup();
     void RemoveDimmer();
     void OpenStorePage();
-    void PlaySound(int index) const;
 
     int32_t m_nState = 0;
     int32_t m_nReturnState = 0;

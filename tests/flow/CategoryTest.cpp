@@ -6,15 +6,10 @@
 
 using flowfx::FlowGame;
 using flowfx::kNow;
+using flowfx::TextOf;
 
 namespace
 {
-
-std::string TextOf(eng::Node* node)
-{
-    auto* label = dynamic_cast<eng::BitmapLabel*>(node);
-    return label ? label->getString() : std::string("<no label>");
-}
 
 // Turns the list to the page of category k by its arrows.
 void TurnTo(FlowGame& fx, int category)

@@ -47,6 +47,13 @@ inline eng::Vec2 CentreOf(eng::Node* node)
     return node->convertToWorldSpace(eng::Vec2(size.width * 0.5f, size.height * 0.5f));
 }
 
+// The text of a label, or a mark saying it is none.
+inline std::string TextOf(eng::Node* node)
+{
+    auto* label = dynamic_cast<eng::BitmapLabel*>(node);
+    return label ? label->getString() : std::string("<no label>");
+}
+
 inline eng::TestHarness::Options Options(eng::Backend backend, int width, int height)
 {
     eng::TestHarness::Options o;

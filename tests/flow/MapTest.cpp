@@ -10,15 +10,10 @@
 
 using flowfx::FlowGame;
 using flowfx::kNow;
+using flowfx::TextOf;
 
 namespace
 {
-
-std::string TextOf(eng::Node* node)
-{
-    auto* label = dynamic_cast<eng::BitmapLabel*>(node);
-    return label ? label->getString() : std::string("<no label>");
-}
 
 bool HasText(FlowGame& fx, const std::string& text)
 {

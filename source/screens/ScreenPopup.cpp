@@ -1,0 +1,143 @@
+// The popups of the category list and the level map: shade, box and menu, the drop-in and
+// the pictures, labels and buttons placed in them.
+#include "screens/ScreenPopup.h"
+
+#include <string>
+
+#include "KvButton.h"
+#include "KvSprite.h"
+#include "KvUtils.h"
+#include "VeRev.h"
+#include "engine/Action.h"
+#include "engine/Label.h"
+#include "game/SceneGameAssets.h"
+
+namespace
+{
+
+const float kSlideSeconds = 0.8f;
+
+} // namespace
+
+CScreenPopup::~CScreenPopup()
+{
+    if (m_pSlide)
+        m_pSlide->release();
+}
+
+bool CScreenPopup::Create(eng::Node* layer, int shadeAlpha, int shadeZ)
+{
+    Destroy();
+    if (!layer)
+        return false;
+    CKvSprite* shade =
+        CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, static_cast<unsigned char>(shadeAlpha), true);
+    eng::Node* box = eng::Node::create();
+    eng::Menu* menu = eng::Menu::create();
+    if (!shade || !box || !menu)
+        return false;
+    m_pLayer = layer;
+    layer->addChild(shade, shadeZ);
+    m_pShade = shade;
+    box->setAnchorPoint(eng::Vec2(0.f, 0.f));
+    box->setScale(VeRev::g_fContentScaleX);
+    box->setPosition(eng::Vec2(static_cast<float>(KvRound(0.f * VeRev::g_fPosScaleX)),
+                               static_cast<float>(KvRound(1024.f * VeRev::g_fPosScaleY))));
+    layer->addChild(box, shadeZ + 1);
+    m_pBox = box;
+    menu->setPosition(eng::Vec2(0.f, 0.f));
+    box->addChild(menu, 100);
+    m_pMenu = menu;
+    return true;
+}
+
+void CScreenPopup::SlideIn()
+{
+    if (!m_pBox)
+        return;
+    if (m_pSlide)
+    {
+        m_pBox->stopAction(m_pSlide);
+        m_pSlide->release();
+    }
+    const float y = static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
+    m_pSlide = eng::EaseBounceOut::create(eng::MoveTo::create(kSlideSeconds, eng::Vec2(0.f, y)));
+    if (m_pSlide)
+    {
+        m_pSlide->retain();
+        m_pBox->runAction(m_pSlide);
+    }
+}
+
+bool CScreenPopup::Update()
+{
+    if (m_pSlide && m_pSlide->isDone())
+    {
+        m_pSlide->release();
+        m_pSlide = nullptr;
+    }
+    return m_pSlide == nullptr;
+}
+
+void CScreenPopup::Destroy()
+{
+    if (m_pSlide)
+    {
+        if (m_pBox)
+            m_pBox->stopAction(m_pSlide);
+        m_pSlide->release();
+        m_pSlide = nullptr;
+    }
+    m_pMenu = nullptr;
+    if (m_pLayer && m_pBox)
+        m_pLayer->removeChild(m_pBox, true);
+    if (m_pLayer && m_pShade)
+        m_pLayer->removeChild(m_pShade, true);
+    m_pBox = nullptr;
+    m_pShade = nullptr;
+}
+
+bool CScreenPopup::AddPicture(const char* file, float x, float y, int z, eng::Node* parent)
+{
+    eng::Node* into = parent ? parent : m_pBox;
+    CKvSprite* sprite = CKvSprite::create(ImagePath(file).c_str());
+    if (!sprite || !into)
+        return false;
+    sprite->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    sprite->setPosition(eng::Vec2(x, y));
+    into->addChild(sprite, z);
+    return true;
+}
+
+bool CScreenPopup::AddLabel(const char* text, const char* font, float x, float y, int z,
+                            const eng::Color3B* colour, eng::Node* parent)
+{
+    eng::Node* into = parent ? parent : m_pBox;
+    eng::BitmapLabel* label = eng::BitmapLabel::create(text ? text : "", FontPath(font));
+    if (!label || !into)
+        return false;
+    label->setAlignment(eng::TextAlignment::Center);
+    label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    if (colour)
+        label->setColor(*colour);
+    label->setPosition(eng::Vec2(x, y));
+    into->addChild(label, z);
+    return true;
+}
+
+CKvButton* CScreenPopup::AddButton(const char* name, int tag, float x, float y, eng::Ref* target,
+                                   eng::SEL_MenuHandler selector, float anchorY)
+{
+    const std::string base = std::string("buttons/") + name;
+    CKvButton* button = CKvButton::createWithFile(ImagePath((base + "_up.png").c_str()).c_str(),
+                                                  ImagePath((base + "_down.png").c_str()).c_str(), target, selector);
+    if (!button || !m_pMenu)
+        return nullptr;
+    button->setScale(1.f); // the box carries the scale
+    button->setBounceNormalScale(1.f);
+    button->setAnchorPoint(eng::Vec2(0.5f, anchorY));
+    button->setPosition(eng::Vec2(x, y));
+    button->setTag(tag);
+    m_pMenu->addChild(button, 0);
+    return button;
+}
