@@ -60,7 +60,8 @@ void CScreenPopup::SlideIn()
         m_pBox->stopAction(m_pSlide);
         m_pSlide->release();
     }
-    const float y = static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
+    const float y =
+        static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
     m_pSlide = eng::EaseBounceOut::create(eng::MoveTo::create(kSlideSeconds, eng::Vec2(0.f, y)));
     if (m_pSlide)
     {
@@ -129,8 +130,9 @@ CKvButton* CScreenPopup::AddButton(const char* name, int tag, float x, float y, 
                                    eng::SEL_MenuHandler selector, float anchorY)
 {
     const std::string base = std::string("buttons/") + name;
-    CKvButton* button = CKvButton::createWithFile(ImagePath((base + "_up.png").c_str()).c_str(),
-                                                  ImagePath((base + "_down.png").c_str()).c_str(), target, selector);
+    CKvButton* button =
+        CKvButton::createWithFile(ImagePath((base + "_up.png").c_str()).c_str(),
+                                  ImagePath((base + "_down.png").c_str()).c_str(), target, selector);
     if (!button || !m_pMenu)
         return nullptr;
     button->setScale(1.f); // the box carries the scale

@@ -5,6 +5,7 @@
 
 #include "KvButton.h"
 #include "KvFireworks.h"
+#include "screens/SceneSettings.h"
 
 #include <cmath>
 
@@ -463,6 +464,44 @@ TEST(LevelMap, TheArrowKeysWalkTheOpenLevelsAndEnterOpensOne)
     fx.harness().pressKey("Escape");
     fx.Frames();
     EXPECT_TRUE(fx.List()) << "Escape goes back from a popup too";
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(LevelMap, TheSettingsOpenOverTheMapAndTheirBackButtonLeadsToTheCategoryList)
+{
+    const char* cases[] = {"Escape", "back button"};
+    for (const char* c : cases)
+    {
+        SCOPED_TRACE(c);
+        FlowGame fx;
+        CSceneLevelSelect* map = fx.OpenMap(1);
+        ASSERT_TRUE(fx.Tap(map->GetBarMenu()->getChildByTag(kTagMapMenu)));
+        auto overlay = [&fx]
+        {
+            return dynamic_cast<CSceneSettings*>(
+                fx.harness().find([](eng::Node* n) { return dynamic_cast<CSceneSettings*>(n) != nullptr; }));
+        };
+        ASSERT_TRUE(fx.RunUntil([&overlay] { return overlay() != nullptr; }, 120));
+        EXPECT_TRUE(map->IsState(eStatusState::Settings));
+        EXPECT_FALSE(map->GetLevelButton(0)->isEnabled() && map->GetBarMenu()->isEnabled())
+            << "the map's buttons rest under the overlay";
+        if (std::string(c) == "Escape")
+        {
+            // The overlay has the back key: it closes, the map stays.
+            fx.harness().pressKey("Escape");
+            ASSERT_TRUE(fx.RunUntil([&fx] { return fx.MapIdle(); }, 120));
+            EXPECT_EQ(overlay(), nullptr);
+            continue;
+        }
+        fx.Seconds(1.f); // the wheel rolls out
+        ASSERT_TRUE(fx.Tap(overlay()->GetMenu()->getChildByTag(kTagSettingsBack)));
+        ASSERT_TRUE(fx.RunUntil([&fx] { return fx.List() != nullptr; }, 120))
+            << "back target: the category list";
+    }
 }
 
 } // namespace
