@@ -18,7 +18,6 @@
 #include "KvUtils.h"
 #include "Rules.h"
 #include "VeRev.h"
-#include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
