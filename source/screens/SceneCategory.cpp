@@ -3,6 +3,7 @@
 // buttons and the ways out (a level map, the daily challenge, the main menu).
 #include "screens/SceneCategory.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -401,8 +402,14 @@ bool CSceneCategorySelect::ccScrollWheel(const eng::Vec2&, float notches)
         return false;
     if (m_fWheelPause > 0.f)
         return true;
-    // Turning the wheel toward the player goes on, as a page scrolls down.
-    if (TurnPage(notches < 0.f ? m_nPage + 1 : m_nPage - 1))
+    // A whole notch turns a page (a touchpad's small steps add up to one); toward the player
+    // goes on, as a page scrolls down.
+    m_fWheelTurn += notches;
+    if (std::fabs(m_fWheelTurn) < 1.f)
+        return true;
+    const bool onward = m_fWheelTurn < 0.f;
+    m_fWheelTurn = 0.f;
+    if (TurnPage(onward ? m_nPage + 1 : m_nPage - 1))
         m_fWheelPause = kWheelPageSeconds;
     return true;
 }

@@ -69,7 +69,7 @@ public:
     void update(float dt) override;
     // Back to the main menu, in any state.
     void keyBackClicked() override;
-    // The wheel turns the pages (one a notch, at most one every 0.3 seconds).
+    // The wheel turns the pages (one a notch, at most one every 0.3 seconds; smaller steps add up).
     bool ccScrollWheel(const eng::Vec2& location, float notches) override;
     // Left and right past the last button that way turn the pages.
     bool wantsNavigation() const override { return false; }
@@ -124,6 +124,7 @@ private:
     int m_nTutorialStep = 0;
     bool m_bChallengeAvailable = false;
     float m_fWheelPause = 0.f; // seconds until the wheel may turn another page
+    float m_fWheelTurn = 0.f;  // notches turned toward the next page turn
     eng::Menu* m_pMenu = nullptr;
     CKvSpriteAnimation* m_pChallengeAnim = nullptr;
     eng::MenuItem* m_pChallengeButton = nullptr;

@@ -118,6 +118,15 @@ TEST(CategoryList, PagesTurnByTheArrowsTheWheelAndTheArrowKeys)
         }
         EXPECT_EQ(list->GetPage(), s.page) << s.input;
     }
+    // A touchpad's small steps add up to a notch.
+    EXPECT_EQ(list->GetPage(), 0);
+    for (int i = 0; i < 4; ++i)
+    {
+        fx.harness().mouseWheel(middle.x, middle.y, -0.3f);
+        fx.Frames();
+        EXPECT_EQ(list->GetPage(), i < 3 ? 0 : 1) << i;
+    }
+    fx.Tap(arrow(kTagPagePrevious));
     // The last page shows technology alone, with no way further.
     for (int i = 0; i < 3; ++i)
         fx.Tap(arrow(kTagPageNext));
