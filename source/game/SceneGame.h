@@ -52,13 +52,6 @@ enum eHelpPopup
     kHelpPopupFirstBooster = 0, // the first time the booster meter is full
 };
 
-// First-time tip pictures: 0 the level map, 1 the level popup, 2 the level-complete popup.
-// A new sprite for the caller to place and add; null for another index or a missing picture.
-eng::Node* CreateTutorial(int index);
-// A speech bubble with centred text: the plain bubble, or with shaped set the bubble of
-// shape 1 to 4 (its tail's corner). Null when the picture is missing.
-eng::Node* CreateTextTutorial(const char* text, int shape, bool shaped);
-
 class CKvButton;
 class CSceneGameProbe;
 

@@ -15,6 +15,7 @@
 #include "KvUtils.h"
 #include "Rules.h"
 #include "SceneGame.h"
+#include "TutorialBubbles.h"
 #include "VeRev.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -493,7 +494,7 @@ void CSceneGame::OnStateLevelCompleteAnim()
 void CSceneGame::OnStateLevelCompleteCoinsEnter()
 {
     // The first level completed outside the daily challenge explains the popup once.
-    if (g_nCurrentCategory != 0 && !g_bSeenTutorial[2])
+    if (g_nCurrentCategory != 0 && !g_bSeenTutorial[kSeenLevelCompleteTutorial])
     {
         CancelTutorial();
         if (eng::Node* tip = CreateTutorial(2))
@@ -507,7 +508,7 @@ void CSceneGame::OnStateLevelCompleteCoinsEnter()
             m_pTipNode = tip;
             m_pTipParent = this;
         }
-        g_bSeenTutorial[2] = true;
+        g_bSeenTutorial[kSeenLevelCompleteTutorial] = true;
     }
     m_fCoinTimer = kCoinInterval;
     m_bAwardDone = false;

@@ -1,8 +1,7 @@
 // The new-player tutorials: the scripted lessons of the first game ever (a dark mask over
 // the board with a few cells open, a speech bubble, a hand sliding between the two cells of
-// the only swap accepted, skip and okay buttons), the tip on the first level-complete popup,
-// and the bubble factories the map and category screens use for their first-time tips.
-#include <cstdio>
+// the only swap accepted, skip and okay buttons) and the tip on the first level-complete
+// popup; the bubbles themselves come from TutorialBubbles.
 #include <string>
 
 #include "Globals.h"
@@ -12,28 +11,19 @@
 #include "Rules.h"
 #include "KvUtils.h"
 #include "SceneGame.h"
+#include "TutorialBubbles.h"
 #include "VeRev.h"
 #include "engine/Action.h"
-#include "engine/Label.h"
 #include "engine/Menu.h"
 
 namespace
 {
 
-const eng::Color3B kBubbleText = {0, 11, 77};
 const float kPointerSlideSeconds = 0.8f;
-const int kSeenGameTutorial = 4;
 const int kLastLessonStep = 25;
 // Fingertip of the hand picture, as a fraction of its size from the bottom-left.
 const float kFingertipX = 0.47f;
 const float kFingertipY = 0.96f;
-// Room kept free at each side of a bubble's text.
-const float kBubbleMargin = 14.f;
-
-std::string TutorialImage(const char* name)
-{
-    return std::string(VeRev::g_szAppImageResDir) + "/tutorials/" + name;
-}
 
 struct SCell
 {
@@ -217,53 +207,6 @@ void ShowItem(eng::Menu* menu, int tag, bool on)
 
 } // namespace
 
-// ------------------------------------------------------------------ bubble factories
-
-eng::Node* CreateTutorial(int index)
-{
-    static const char* const kTips[] = {"tutorial_first_level_select.png", "tutorial_first_level.png",
-                                        "tutorial_first_level_complete.png"};
-    if (index < 0 || index > 2)
-        return nullptr;
-    return CKvSprite::create(TutorialImage(kTips[index]).c_str());
-}
-
-eng::Node* CreateTextTutorial(const char* text, int shape, bool shaped)
-{
-    char name[64];
-    eng::Vec2 at(150.f, 154.f);
-    if (shaped)
-    {
-        if (shape < 1)
-            shape = 1;
-        std::snprintf(name, sizeof(name), "tutorial_blank_%d.png", shape);
-        at = (shape == 3 || shape == 4) ? eng::Vec2(150.f, 148.f) : eng::Vec2(150.f, 372.f);
-    }
-    else
-    {
-        std::snprintf(name, sizeof(name), "tutorial_bubble_blank.png");
-    }
-    CKvSprite* bubble = CKvSprite::create(TutorialImage(name).c_str());
-    if (!bubble)
-        return nullptr;
-    eng::BitmapLabel* label = eng::BitmapLabel::create(
-        text ? text : "", std::string(VeRev::g_szAppFontDir) + "/futura_condensed_bold_white_36.fnt");
-    if (label)
-    {
-        label->setAlignment(eng::TextAlignment::Center);
-        label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        label->setColor(kBubbleText);
-        label->setPosition(at);
-        // A long line is narrowed to stay inside the bubble.
-        const float room = bubble->getContentSize().width - 2.f * kBubbleMargin;
-        const float width = label->getContentSize().width;
-        if (room > 0.f && width > room)
-            label->setScale(room / width);
-        bubble->addChild(label);
-    }
-    return bubble;
-}
-
 // ------------------------------------------------------------------ scripted lessons
 
 bool CSceneGame::BuildTutorialNodes()
@@ -283,7 +226,7 @@ bool CSceneGame::BuildTutorialNodes()
         {
             const bool corner =
                 (row == 0 || row == kBoardRows - 1) && (column == 0 || column == kBoardColumns - 1);
-            CKvSprite* square = corner ? CKvSprite::create(TutorialImage("tile_corner.png").c_str())
+            CKvSprite* square = corner ? CKvSprite::create(TutorialImagePath("tile_corner.png").c_str())
                                        : CKvSprite::create(0, 0, 84, 84, 0, 0, 0, 192, false);
             if (!square)
                 continue;
@@ -338,7 +281,7 @@ bool CSceneGame::BuildTutorialNodes()
         }
     }
 
-    if (CKvSprite* pointer = CKvSprite::create(TutorialImage("tutorial_pointer.png").c_str()))
+    if (CKvSprite* pointer = CKvSprite::create(TutorialImagePath("tutorial_pointer.png").c_str()))
     {
         // The lessons' hand points are those of a hand centred one cell right of and o
         // above the cell it shows (turned with the hand); this hand's fingertip is at the

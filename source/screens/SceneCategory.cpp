@@ -1,6 +1,6 @@
 // The category select screen: building the cards, page arrows and daily challenge button,
-// locks and progress, the countdown, the unlock popup, the first-time bubble's place, the
-// buttons and the ways out (a level map, the daily challenge, the main menu).
+// locks and progress, the countdown, the unlock popup, the first-time bubble, the buttons
+// and the ways out (a level map, the daily challenge, the main menu).
 #include "screens/SceneCategory.h"
 
 #include <cmath>
@@ -18,10 +18,12 @@
 #include "KvSpriteAnimation.h"
 #include "KvUtils.h"
 #include "Rules.h"
+#include "TutorialBubbles.h"
 #include "VeRev.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "engine/Touch.h"
 #include "game/SceneGame.h"
 #include "game/SceneGameAssets.h"
 #include "screens/SceneMap.h"
@@ -34,7 +36,6 @@ const int kSoundClick1 = 2;
 const int kSoundClick2 = 3;
 const int kSoundClick3 = 4;
 const int kSoundSwooshIn = 9;
-const int kSeenCategoryTutorial = 3;
 const uint32_t kChallengePeriod = 86400;
 const float kWheelPageSeconds = 0.3f;
 
@@ -224,7 +225,7 @@ bool CSceneCategorySelect::init()
     setKeypadEnabled(true);
     setNavigationEnabled(true); // for the page turns of the arrow keys
     setSwallowsTouches(false);
-    setTouchEnabled(true); // for the wheel: it claims no touch
+    setTouchEnabled(true); // for the wheel, and a tap on the first-time bubble
     return true;
 }
 
@@ -558,6 +559,12 @@ void CSceneCategorySelect::keyBackClicked()
     // does not leave twice.
     if (IsState(eStatusState::Settings) || IsState(eStatusState::Leaving))
         return;
+    // The first-time bubble is put away first, as a tap on it would.
+    if (IsTutorialDismissable())
+    {
+        CancelTutorial();
+        return;
+    }
     eng::Scene* menu = CSceneMenu::scene();
     if (!menu)
     {
@@ -618,12 +625,43 @@ void CSceneCategorySelect::OnStateTutorial(float)
     }
 }
 
-// First-time bubble 3 ("Tap a category to\nunlock it.  Use the\nblue arrows to see\nmore
-// categories.", the plain text bubble) belongs here: made with CreateTextTutorial, anchor
-// (0.5, 0.5), scale g_fContentScaleX, at design (384, 878), added to this layer at z 2000 and
-// remembered in m_pTutorialNode with this layer as m_pTutorialParent; then
-// g_bSeenTutorial[3] is set. Until it is added nothing shows and the flag stays clear.
-void CSceneCategorySelect::ShowTutorialBubble() {}
+// The first-time bubble: how to open a category, low in the middle over the lower cards.
+// Shown while g_bSeenTutorial says it is due (onEnter makes it due again until a category is
+// open) and recorded at once, so a restart does not show it again.
+void CSceneCategorySelect::ShowTutorialBubble()
+{
+    CancelTutorial();
+    eng::Node* bubble = CreateTextTutorial(
+        "Tap a category to\nunlock it.  Use the\nblue arrows to see\nmore categories.", 0, false);
+    if (!bubble)
+    {
+        KvReport("the category list's first-time bubble cannot be shown: its picture is missing");
+        return;
+    }
+    bubble->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    bubble->setScale(VeRev::g_fContentScaleX);
+    KvSetNodePosAnchor(bubble, 384, 878, 0.5f, 0.5f);
+    addChild(bubble, 2000);
+    m_pTutorialNode = bubble;
+    m_pTutorialParent = this;
+    g_bSeenTutorial[kSeenCategoryTutorial] = true;
+    SaveGame(); // a save that fails is named and shown by the saved game itself
+}
+
+bool CSceneCategorySelect::IsTutorialDismissable() const
+{
+    return m_pTutorialNode && (IsState(eStatusState::Idle) || IsState(eCategoryState::Tutorial)) &&
+           !IsPopupShown();
+}
+
+bool CSceneCategorySelect::ccTouchBegan(eng::Touch* touch, eng::Event*)
+{
+    // The buttons have had the touch first; one on the bubble itself puts it away.
+    if (!touch || !IsTutorialDismissable() || !IsPointOnBubble(m_pTutorialNode, touch->getLocation()))
+        return false;
+    CancelTutorial();
+    return true;
+}
 
 void CSceneCategorySelect::CancelTutorial()
 {

@@ -3,8 +3,9 @@
 // player's progress; a locked card opens the unlock popup (90 coins), an unlocked one its
 // level map. The daily challenge button starts the day's challenge once every 24 hours and
 // counts down to the next one. Derived from the status base: its check runs on every entry.
-// Desktop: the wheel and the arrow keys past the last button turn the pages; Escape goes
-// back to the main menu.
+// Until a category is open a bubble says how to open one (a tap on it, or the back key, puts
+// it away). Desktop: the wheel and the arrow keys past the last button turn the pages;
+// Escape goes back to the main menu.
 #pragma once
 
 #include <cstdint>
@@ -67,8 +68,10 @@ public:
     void onExit() override;
     // The daily challenge's countdown, then the states.
     void update(float dt) override;
-    // Back to the main menu, in any state.
+    // Back to the main menu, in any state; a first-time bubble on show is put away first.
     void keyBackClicked() override;
+    // A tap on the first-time bubble puts it away (the buttons under it still take theirs).
+    bool ccTouchBegan(eng::Touch* touch, eng::Event* event) override;
     // The wheel turns the pages (one a notch, at most one every 0.3 seconds; smaller steps add up).
     bool ccScrollWheel(const eng::Vec2& location, float notches) override;
     // Left and right past the last button that way turn the pages.
@@ -87,6 +90,8 @@ public:
     eng::BitmapLabel* GetCountdownLabel() const { return m_pCountdownLabel; }
     // The card of category k (1 to 13), null for another number.
     eng::MenuItem* GetCategoryButton(int category) const;
+    // The first-time bubble while it is on show, else null.
+    eng::Node* GetTutorialBubble() const { return m_pTutorialNode; }
 
 protected:
     CSceneCategorySelect();
@@ -114,9 +119,11 @@ private:
     bool TurnPage(int page);
     bool CreateLockedPopup();
     void DestroyLockedPopup();
-    // The first-time bubble of this screen, when due (see the definition).
+    // The first-time bubble of this screen (see the definition); CancelTutorial puts it away.
     void ShowTutorialBubble();
     void CancelTutorial();
+    // The bubble is on show over the buttons, not under the settings overlay or a popup.
+    bool IsTutorialDismissable() const;
     // Leaves for the screen made by create (logged and stays when it cannot be made).
     void LeaveFor(eng::Scene* next, float fadeSeconds, const char* what);
 

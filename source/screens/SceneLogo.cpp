@@ -1,5 +1,5 @@
 // The logo screen: building it, starting the server data and the ad service, preloading the
-// effect sheets with the loading bar, the two-second hold and the way on to the main menu.
+// effect sheets and particle files with the loading bar, the two-second hold and the way on to the main menu.
 #include "screens/SceneLogo.h"
 
 #include <cstring>
@@ -18,6 +18,8 @@
 #include "game/SceneGameAssets.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "engine/ParticleSystem.h"
+#include "engine/PropertyList.h"
 #include "engine/Ref.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
@@ -53,6 +55,15 @@ eng::Node* AddPicture(eng::Node* parent, const char* name, int x, int y, float a
     KvSetNodePosAnchorScaleContent(sprite, x, y, anchorX, anchorY, 1.f, 1.f);
     parent->addChild(sprite, z);
     return sprite;
+}
+
+// The preload list holds sprite sheets and particle files, both property lists: a particle
+// file is the one that describes an emitter. A file that cannot be read is left to the sheet
+// loader, which names it and the reason.
+bool IsParticleFile(const std::string& path)
+{
+    eng::PlistValue plist;
+    return eng::PlistValue::loadFile(path, plist) && plist.isDict() && plist.has("maxParticles");
 }
 
 } // namespace
@@ -226,10 +237,18 @@ void CSceneLogo::OnStateLoadAssets(float dt)
     bool wanted = true;
     if (std::strstr(entry.szFile, ".plist"))
     {
-        // A sprite sheet brings frames; a particle file has none, only its picture.
-        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path);
-        path.replace(path.rfind(".plist"), 6, ".png");
-        texture = eng::TextureCache::getInstance()->addImage(path);
+        if (IsParticleFile(path))
+        {
+            // A particle file has no frames: it is read as an emitter, which brings its picture.
+            eng::ParticleSystem* particles = eng::ParticleSystem::create(path);
+            texture = particles ? particles->getTexture() : nullptr;
+        }
+        else
+        {
+            eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path);
+            path.replace(path.rfind(".plist"), 6, ".png");
+            texture = eng::TextureCache::getInstance()->addImage(path);
+        }
     }
     else if (std::strstr(entry.szFile, ".ogg"))
     {

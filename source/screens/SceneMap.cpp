@@ -1,6 +1,6 @@
 // The level map: its layout tables, building the map, the bar and the level buttons, the
 // drifting floaters, lives and their timer, dragging, the fling and the wheel, the keyboard
-// cursor, the three popups, the first-time bubbles' places and the ways out.
+// cursor, the three popups, the first-time bubbles and the ways out.
 #include "screens/SceneMap.h"
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "KvSpriteAnimation.h"
 #include "KvUtils.h"
 #include "Rules.h"
+#include "TutorialBubbles.h"
 #include "VeRev.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -656,9 +657,12 @@ bool CSceneLevelSelect::SetMapY(float y)
 bool CSceneLevelSelect::ccTouchBegan(eng::Touch* touch, eng::Event*)
 {
     // Claimed in every state (to follow it), but only a touch of the idle map below the bar
-    // can drag it.
+    // can drag it. A tap on a first-time tip puts it away (a drag that starts there leaves it
+    // up); what lies under it still gets the touch (a level's button, the popup's buttons).
     m_bDragging = false;
     m_bDragMoved = false;
+    m_bPressOnTip =
+        touch && IsTutorialDismissable() && IsPointOnBubble(m_pTutorialNode, touch->getLocation());
     const float barBottom =
         static_cast<float>(VeRev::g_nHeight) - static_cast<float>(KvRound(kBarHeight * VeRev::g_fPosScaleX));
     if (!touch || !IsState(eStatusState::Idle) || IsPopupShown() || touch->getLocation().y > barBottom)
@@ -700,6 +704,9 @@ void CSceneLevelSelect::ccTouchMoved(eng::Touch* touch, eng::Event*)
 
 void CSceneLevelSelect::ccTouchEnded(eng::Touch* touch, eng::Event*)
 {
+    if (m_bPressOnTip && !m_bDragMoved && IsTutorialDismissable())
+        CancelTutorial();
+    m_bPressOnTip = false;
     if (!m_bDragging)
         return;
     m_bDragging = false;
@@ -727,6 +734,7 @@ void CSceneLevelSelect::ccTouchCancelled(eng::Touch*, eng::Event*)
 {
     m_bDragging = false;
     m_bDragMoved = false;
+    m_bPressOnTip = false;
 }
 
 void CSceneLevelSelect::UpdateFling(float dt)
@@ -954,6 +962,12 @@ void CSceneLevelSelect::keyBackClicked()
 {
     if (IsState(eStatusState::Settings) || IsState(eStatusState::Leaving))
         return; // the overlay has the back key; a screen on its way out leaves once
+    // A first-time tip is put away first, as a tap on it would.
+    if (IsTutorialDismissable())
+    {
+        CancelTutorial();
+        return;
+    }
     GoBackToCategories();
 }
 
@@ -1004,18 +1018,57 @@ void CSceneLevelSelect::OnStateLaunchGameEnter(float)
     eng::Director::getInstance()->replaceScene(game);
 }
 
-// First-time bubble 0 (the level map's tip, CreateTutorial(0)) belongs here, shown once
-// when g_bSeenTutorial[0] is clear: anchor (0.5, 0.5), at map point (360, -696) inside the
-// map node (so it scrolls with the map) at z 2000, remembered in m_pTutorialNode with the map
-// node as m_pTutorialParent; then the flag is set.
-void CSceneLevelSelect::ShowMapTutorial() {}
+// The first map ever shown explains itself once: a tip inside the map (it scrolls with it)
+// pointing down at the first levels. Recorded at once, so a restart does not show it again.
+void CSceneLevelSelect::ShowMapTutorial()
+{
+    if (g_bSeenTutorial[kSeenMapTutorial] || !m_pMapNode)
+        return;
+    CancelTutorial();
+    eng::Node* tip = CreateTutorial(0);
+    if (!tip)
+    {
+        KvReport("the level map's first-time tip cannot be shown: its picture is missing");
+        return;
+    }
+    tip->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    tip->setPosition(eng::Vec2(360.f, -696.f));
+    m_pMapNode->addChild(tip, 2000);
+    m_pTutorialNode = tip;
+    m_pTutorialParent = m_pMapNode;
+    g_bSeenTutorial[kSeenMapTutorial] = true;
+    SaveGame(); // a save that fails is named and shown by the saved game itself
+}
 
-// First-time bubble 1 (the level popup's tip, CreateTutorial(1)) belongs here, called when
-// a started level's popup is built and g_bSeenTutorial[1] is clear: CancelTutorial() first,
-// then anchor (0.5, 0.5), scale g_fContentScaleX, at window point (round(150 sx),
-// round(512 sy) - round(66 sx)) on this layer at z 701, this layer as m_pTutorialParent;
-// then the flag is set.
-void CSceneLevelSelect::ShowLevelPopupTutorial() {}
+// The popup of the first level played before explains its puzzle buttons once, beside them
+// over the popup, once it has dropped in. Recorded at once, as the map's tip is.
+void CSceneLevelSelect::ShowLevelPopupTutorial()
+{
+    if (g_bSeenTutorial[kSeenLevelPopupTutorial])
+        return;
+    CancelTutorial();
+    eng::Node* tip = CreateTutorial(1);
+    if (!tip)
+    {
+        KvReport("the level popup's first-time tip cannot be shown: its picture is missing");
+        return;
+    }
+    const float sx = VeRev::g_fPosScaleX, sy = VeRev::g_fPosScaleY;
+    tip->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    tip->setScale(VeRev::g_fContentScaleX);
+    tip->setPosition(eng::Vec2(static_cast<float>(KvRound(150.f * sx)),
+                               static_cast<float>(KvRound(512.f * sy) - KvRound(66.f * sx))));
+    addChild(tip, 701);
+    m_pTutorialNode = tip;
+    m_pTutorialParent = this;
+    g_bSeenTutorial[kSeenLevelPopupTutorial] = true;
+    SaveGame();
+}
+
+bool CSceneLevelSelect::IsTutorialDismissable() const
+{
+    return m_pTutorialNode && (IsState(eStatusState::Idle) || IsState(eMapState::LevelPlayWait));
+}
 
 void CSceneLevelSelect::CancelTutorial()
 {
@@ -1063,7 +1116,12 @@ void CSceneLevelSelect::OnStateLevelPlayEnter(float)
 
 void CSceneLevelSelect::OnStateLevelPlayWait(float)
 {
-    WaitForPopup();
+    // The tip comes once the popup it explains has dropped in, as the game's tips do.
+    if (m_popup.Update() && m_bPopupTipDue)
+    {
+        m_bPopupTipDue = false;
+        ShowLevelPopupTutorial();
+    }
 }
 
 void CSceneLevelSelect::OnStateLevelPlayExit(float)
@@ -1124,13 +1182,13 @@ bool CSceneLevelSelect::CreateLevelPlayPopup()
                 built = m_popup.AddPicture(picture, x, 364.f, 1000);
             }
         }
-    if (built && a > 0)
-        ShowLevelPopupTutorial();
+    m_bPopupTipDue = built && a > 0 && !g_bSeenTutorial[kSeenLevelPopupTutorial];
     return built;
 }
 
 void CSceneLevelSelect::DestroyLevelPlayPopup()
 {
+    m_bPopupTipDue = false;
     m_popup.Destroy();
 }
 

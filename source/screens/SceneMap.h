@@ -6,8 +6,8 @@
 // the level popup (play all, or replay one puzzle), which starts the game for a life; with no
 // life left the lives popup sells them. A category solved for the first time this session
 // shows its fireworks popup on entry. Derived from the status base: its check runs on every
-// entry. The arrow keys move a cursor along the levels, Enter opens one; Escape goes back to
-// the category list.
+// entry. The first map and the first started level's popup each show a tip once. The arrow
+// keys move a cursor along the levels, Enter opens one; Escape goes back to the category list.
 #pragma once
 
 #include <cstdint>
@@ -71,11 +71,12 @@ public:
     void onExit() override;
     // Lives and their timer, the fling, the floaters, the keyboard cursor, then the states.
     void update(float dt) override;
-    // Back to the category list, in any state.
+    // Back to the category list, in any state; a first-time tip on show is put away first.
     void keyBackClicked() override;
 
     // Drag anywhere on the map (also from a level button: a press that moves does not open
-    // it); a drag ends in a fling at the finger's last speed.
+    // it); a drag ends in a fling at the finger's last speed. A tap on a first-time tip puts
+    // it away.
     bool ccTouchBegan(eng::Touch* touch, eng::Event* event) override;
     void ccTouchMoved(eng::Touch* touch, eng::Event* event) override;
     void ccTouchEnded(eng::Touch* touch, eng::Event* event) override;
@@ -112,6 +113,8 @@ public:
     eng::Menu* GetMapPopupMenu() const { return m_popup.Menu(); }
     eng::Node* GetMapPopupBox() const { return m_popup.Box(); }
     bool IsMapPopupSettled() const { return m_popup.IsSettled(); }
+    // The first-time tip on show (the map's or the level popup's), else null.
+    eng::Node* GetTutorialTip() const { return m_pTutorialNode; }
     // The level the keyboard cursor is on.
     int GetCursorLevel() const { return m_nCursorLevel; }
     // Floater i: its picture kind (0 feather, 1 and 2 leaves, 3 bubble) and sprite.
@@ -184,10 +187,13 @@ private:
     // The popup's waiting states: the slide is let go once it is over.
     void WaitForPopup();
 
-    // The first-time bubbles of the map and of the level popup (see the definitions).
+    // The first-time tips of the map and of a started level's popup, each once ever (see the
+    // definitions); CancelTutorial puts the one on show away.
     void ShowMapTutorial();
     void ShowLevelPopupTutorial();
     void CancelTutorial();
+    // A tip is on show over the map or the level popup, not under the settings overlay.
+    bool IsTutorialDismissable() const;
     void PlaySound(int index) const;
     void GoBackToCategories();
 
@@ -204,8 +210,9 @@ private:
     eng::Node* m_pMapNode = nullptr;
     float m_fMapY = 0.f;
     bool m_bDragging = false;
-    bool m_bDragMoved = false; // past the slop: a drag, no longer a tap
-    eng::Vec2 m_touchStart;    // where the finger went down (window points, y up)
+    bool m_bDragMoved = false;  // past the slop: a drag, no longer a tap
+    bool m_bPressOnTip = false; // the press began on a first-time tip
+    eng::Vec2 m_touchStart;     // where the finger went down (window points, y up)
     float m_fDragStartMapY = 0.f;
     float m_fVelocity = 0.f; // points per second, y up
     float m_fClock = 0.f;    // seconds of frames, for the drag samples
@@ -231,6 +238,7 @@ private:
 
     eng::Node* m_pTutorialNode = nullptr;
     eng::Node* m_pTutorialParent = nullptr;
+    bool m_bPopupTipDue = false; // the level popup's tip, once the popup has settled
 
     // Keyboard.
     int m_nCursorLevel = 0;

@@ -226,7 +226,7 @@ TEST(CategoryList, TheDailyChallengeStartsWithoutALifeAndItsEndReturnsHereCounti
     EXPECT_EQ(g_nCurrentLevel, 4);
     EXPECT_EQ(g_nNumLives, kMaxLives) << "no life spent";
     ASSERT_TRUE(fx.PlayLevelByTouch(60000));
-    ASSERT_TRUE(fx.RunUntil([&fx] { return fx.List() && fx.List()->IsState(eStatusState::Idle); }));
+    ASSERT_TRUE(fx.RunUntil([&fx] { return fx.ListReady(); }));
     EXPECT_EQ(g_nDailyChallengeSolved, 5);
     const uint32_t played = g_dwLastChallengeTime;
     EXPECT_GE(played, kNow);
@@ -250,6 +250,8 @@ TEST(CategoryList, BackGoesToTheMainMenuFromEveryStateAndAnOpenCategoryToItsMap)
         SCOPED_TRACE(c);
         FlowGame fx;
         g_bCategoryUnlocked[2] = true;
+        // A first-time bubble on show takes the first back key (BubblesTest).
+        g_bSeenTutorial[kSeenCategoryTutorial] = g_bSeenTutorial[kSeenMapTutorial] = true;
         ASSERT_TRUE(fx.OpenList());
         if (std::string(c) == "unlock popup")
         {

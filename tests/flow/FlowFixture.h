@@ -22,6 +22,7 @@
 #include "KvSpriteAnimation.h"
 #include "KvUtils.h"
 #include "Rules.h"
+#include "TutorialBubbles.h"
 #include "VeRev.h"
 #include "game/SceneGame.h"
 #include "screens/SceneCategory.h"
@@ -113,12 +114,19 @@ public:
             Frames();
         return done();
     }
-    // The category list or a map of category, entered and idle.
+    // The category list or a map of category, entered and idle (the list's buttons also
+    // work while its first-time bubble is up; the frame after the list is ready shows it).
     CSceneCategorySelect* OpenList()
     {
         m_harness.run(CSceneCategorySelect::scene());
-        RunUntil([this] { return List() && List()->IsState(eStatusState::Idle); });
+        RunUntil([this] { return ListReady(); });
+        Frames();
         return List();
+    }
+    bool ListReady() const
+    {
+        return List() && (List()->IsState(eStatusState::Idle) || List()->IsState(eCategoryState::Tutorial)) &&
+               !Fading();
     }
     CSceneLevelSelect* OpenMap(int category)
     {

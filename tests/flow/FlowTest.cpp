@@ -22,8 +22,8 @@ TEST(Flow, ANewPlayerGoesFromTheLogoToLevelTwoByTouch)
         [&fx] { return fx.Layer<CSceneMenu>() && fx.Layer<CSceneMenu>()->IsState(eStatusState::Idle); },
         900));
     ASSERT_TRUE(fx.Tap(fx.harness().findByTag(kTagMenuPlay)));
-    ASSERT_TRUE(fx.RunUntil(
-        [&fx] { return fx.List() && fx.List()->IsState(eStatusState::Idle) && !FlowGame::Fading(); }, 120));
+    ASSERT_TRUE(fx.RunUntil([&fx] { return fx.ListReady(); }, 120));
+    EXPECT_TRUE(fx.List()->GetTutorialBubble()) << "the first-time bubble says how to open a category";
 
     // Every category is locked: the first one is opened for 90 of the 91 coins.
     CSceneCategorySelect* list = fx.List();
@@ -38,7 +38,9 @@ TEST(Flow, ANewPlayerGoesFromTheLogoToLevelTwoByTouch)
     // Level 1, played in order for a life.
     CSceneLevelSelect* map = fx.Map();
     EXPECT_EQ(g_nCurrentCategory, 1);
+    EXPECT_TRUE(map->GetTutorialTip()) << "the first map shows its tip";
     ASSERT_TRUE(fx.Tap(map->GetLevelButton(0)));
+    EXPECT_FALSE(map->GetTutorialTip()) << "choosing a level puts it away";
     ASSERT_TRUE(fx.Tap(fx.MapPopupButton(kTagMapPlay)));
     fx.Frames(2);
     CSceneGame* game = fx.Game();

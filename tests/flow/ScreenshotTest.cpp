@@ -46,9 +46,38 @@ protected:
     }
 };
 
+// The window rectangle a node's picture covers.
+eng::Rect WorldRect(eng::Node* node)
+{
+    const eng::Size size = node->getContentSize();
+    const eng::Vec2 a = node->convertToWorldSpace(eng::Vec2(0.f, 0.f));
+    const eng::Vec2 b = node->convertToWorldSpace(eng::Vec2(size.width, size.height));
+    return eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+// A bubble lies whole inside the window, and its words (a label on it) inside the bubble.
+void ExpectWhole(eng::Node* bubble, const char* what)
+{
+    ASSERT_TRUE(bubble) << what;
+    const eng::Size window = eng::Director::getInstance()->getWinSize();
+    const eng::Rect r = WorldRect(bubble);
+    EXPECT_GE(r.getMinX(), -0.5f) << what;
+    EXPECT_GE(r.getMinY(), -0.5f) << what;
+    EXPECT_LE(r.getMaxX(), window.width + 0.5f) << what;
+    EXPECT_LE(r.getMaxY(), window.height + 0.5f) << what;
+    for (eng::Node* child : bubble->getChildren())
+    {
+        const eng::Rect t = WorldRect(child);
+        EXPECT_TRUE(t.getMinX() >= r.getMinX() && t.getMaxX() <= r.getMaxX() && t.getMinY() >= r.getMinY() &&
+                    t.getMaxY() <= r.getMaxY())
+            << what << ": its words stay on it";
+    }
+}
+
 TEST_P(Shots, CategoryList)
 {
     FlowGame fx(eng::Backend::Offscreen, GetParam().first, GetParam().second);
+    g_bSeenTutorial[kSeenCategoryTutorial] = true; // the bubble has its own picture
     g_bCategoryUnlocked[1] = g_bCategoryUnlocked[2] = true;
     for (int l = 0; l < 6; ++l)
         FlowGame::Solve(1, l);
@@ -81,6 +110,7 @@ TEST_P(Shots, CategoryList)
 TEST_P(Shots, LevelMap)
 {
     FlowGame fx(eng::Backend::Offscreen, GetParam().first, GetParam().second);
+    g_bSeenTutorial[kSeenMapTutorial] = g_bSeenTutorial[kSeenLevelPopupTutorial] = true; // their own pictures
     {
         ASSERT_TRUE(fx.OpenMap(8));
         fx.Seconds(3.f); // the floaters on their way
@@ -123,6 +153,38 @@ TEST_P(Shots, LevelMap)
         fx.Seconds(2.f);
         Take(fx, "map_end");
     }
+}
+
+// The three first-time bubbles as a new player meets them, and the settings wheel over the map.
+TEST_P(Shots, FirstTimeBubbles)
+{
+    FlowGame fx(eng::Backend::Offscreen, GetParam().first, GetParam().second);
+    ASSERT_TRUE(fx.OpenList());
+    fx.Seconds(0.5f);
+    ExpectWhole(fx.List()->GetTutorialBubble(), "category list");
+    Take(fx, "bubble_categories");
+
+    g_bCategoryUnlocked[1] = true;
+    ASSERT_TRUE(fx.OpenMap(1));
+    fx.Seconds(0.5f);
+    ExpectWhole(fx.Map()->GetTutorialTip(), "map");
+    Take(fx, "bubble_map");
+
+    FlowGame::Solve(1, 0, 2);
+    g_sLevelInfo[1 * kLevelSlotsPerCategory + 1].nStars[0] = 3; // level 2 begun
+    ASSERT_TRUE(fx.OpenMap(1));
+    fx.Tap(fx.Map()->GetLevelButton(1));
+    ASSERT_TRUE(fx.MapPopupButton(kTagMapReplayFirst));
+    fx.Frames();
+    ExpectWhole(fx.Map()->GetTutorialTip(), "level popup");
+    Take(fx, "bubble_level_popup");
+
+    ASSERT_TRUE(fx.Tap(fx.MapPopupButton(kTagMapLevelClose)));
+    ASSERT_TRUE(fx.RunUntil([&fx] { return fx.MapIdle(); }, 30));
+    ASSERT_TRUE(fx.Tap(fx.Map()->GetBarMenu()->getChildByTag(kTagMapMenu)));
+    fx.Seconds(1.f); // the wheel rolls out
+    ASSERT_TRUE(fx.Map()->IsState(eStatusState::Settings));
+    Take(fx, "map_settings");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Shots, testing::Values(std::make_pair(768, 1024), std::make_pair(600, 800)),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SceneFixture.h"
+#include "TutorialBubbles.h"
 
 using scenefx::SceneFixture;
 

@@ -1,14 +1,17 @@
 // The logo and loading screen: the server data and the ad service started as the start-up
 // orders them (the desktop answers at once that no video is available), the loading bar
 // filling one preload entry a frame, at least two seconds of logo, then the main menu; and the
-// whole start from the application's launch reaching the menu in a bounded number of frames.
+// whole start from the application's launch reaching the menu in a bounded number of frames,
+// with every preloaded file read as what it is (sheet or particle file) and none failing.
 
 #include "ScreenFixture.h"
 
 #include "AppDelegate.h"
 #include "KvAds.h"
 
+#include "engine/LoadReport.h"
 #include "engine/SpriteFrame.h"
+#include "engine/Texture.h"
 
 using namespace screenfx;
 
@@ -143,6 +146,42 @@ TEST_F(LogoTest, LaunchReachesTheMenuInABoundedNumberOfFrames)
         EXPECT_EQ(g_nNumLives, 5); // nothing was played on the way
     }
     // The delegate shut the game state and the library down; the fixture expects them up.
+    StartGame();
+}
+
+TEST_F(LogoTest, APlainStartToTheMenuLoadsEveryFileAsWhatItIs)
+{
+    // The preload list holds sprite sheets and particle files: each is read as what it is,
+    // and nothing on the way to the menu fails to load.
+    StopGame();
+    CKvFile::ResetPaths();
+    AppDelegate::SetFirstSceneFactory(nullptr);
+    eng::clearLoadFailures();
+    {
+        AppDelegate app;
+        app.applicationDidFinishLaunching();
+        bool preloaded = false;
+        for (int frames = 0; frames < 400 && !Menu(); ++frames)
+        {
+            Frames();
+            CSceneLogo* logo = RunningLayer<CSceneLogo>();
+            if (logo && !preloaded && logo->GetAssetCount() > 0 &&
+                logo->GetAssetIndex() == logo->GetAssetCount())
+            {
+                preloaded = true;
+                EXPECT_TRUE(eng::TextureCache::getInstance()->textureForKey(
+                    "assets/sheets/hi/tile_disappear_red.png"))
+                    << "a particle file's picture is loaded with it";
+                EXPECT_FALSE(eng::SpriteFrameCache::getInstance()
+                                 ->getFrameNamesOfFile("assets/sheets/hi/fx_sparks.plist")
+                                 .empty())
+                    << "a sheet's frames are loaded";
+            }
+        }
+        ASSERT_TRUE(Menu());
+        EXPECT_TRUE(preloaded);
+        EXPECT_TRUE(eng::loadFailures().empty()) << eng::describeLoadFailures();
+    }
     StartGame();
 }
 

@@ -83,6 +83,62 @@ void BubblePainter(Canvas& c, double bodyTop, double bodyH, int tail, const std:
     }
 }
 
+// A tip bubble whose body lies anywhere in a larger, otherwise clear picture, with a tail from
+// one of its edges (down from its bottom, or right from its right side) to a point in the
+// picture: the tip points at a button of the screen it is laid over.
+struct STipBubble
+{
+    double x, y, w, h; // the body
+    bool tailRight;    // the tail leaves the right side (else the bottom)
+    double tailAt;     // the middle of the tail's base along that side
+    double tipX, tipY; // where it points
+    double textSize;
+};
+
+void TipBubblePainter(Canvas& c, const STipBubble& b, const std::string& text)
+{
+    cairo_t* cr = c.cr();
+    PathFn rect = [b](cairo_t* p) { PathRoundRect(p, b.x, b.y, b.w, b.h, 30); };
+    PathFn tail = [b](cairo_t* p)
+    {
+        // Base on the edge (a little inside, so body and tail join), curving to the tip.
+        const double half = 26;
+        double ax, ay, bx, by;
+        if (b.tailRight)
+        {
+            ax = bx = b.x + b.w - 4;
+            ay = b.tailAt - half;
+            by = b.tailAt + half;
+        }
+        else
+        {
+            ay = by = b.y + b.h - 4;
+            ax = b.tailAt - half;
+            bx = b.tailAt + half;
+        }
+        cairo_new_sub_path(p);
+        cairo_move_to(p, ax, ay);
+        cairo_curve_to(p, ax + (b.tipX - ax) * 0.3, ay + (b.tipY - ay) * 0.5, b.tipX - (b.tipX - ax) * 0.15,
+                       b.tipY - (b.tipY - ay) * 0.2, b.tipX, b.tipY);
+        cairo_curve_to(p, b.tipX - (b.tipX - bx) * 0.3, b.tipY - (b.tipY - by) * 0.45,
+                       bx + (b.tipX - bx) * 0.2, by + (b.tipY - by) * 0.35, bx, by);
+        cairo_close_path(p);
+    };
+    PathFn body = [rect, tail](cairo_t* p)
+    {
+        rect(p);
+        tail(p);
+    };
+    SoftShadow(c, body, 0, 6, 12, Hex(0x10143a, 0.4));
+    Stroke(cr, rect, 10, Hex(0x2f7df6));
+    Stroke(cr, tail, 10, Hex(0x2f7df6));
+    FillVGrad(cr, tail, b.y, b.y + b.h, Hex(0xffffff), Hex(0xe4f0ff));
+    FillVGrad(cr, rect, b.y, b.y + b.h, Hex(0xffffff), Hex(0xe4f0ff));
+    TextStyle st = Body(b.textSize, Hex(0x000b4d));
+    st.maxWidth = b.w - 36;
+    DrawText(c, text, b.x + b.w / 2, b.y + b.h / 2, st);
+}
+
 // One help page: a title, a small illustration drawn with the game's own pieces, and text.
 void HelpPage(Canvas& c, int page)
 {
@@ -688,13 +744,24 @@ void AddPopupArt(Catalog& cat)
               [](Canvas& c) { BubblePainter(c, 124, 290, 3, ""); });
     cat.Image(kTut + "tutorial_blank_4.png", 300, 420, "bubble, tail up-right",
               [](Canvas& c) { BubblePainter(c, 124, 290, 4, ""); });
-    cat.Image(kTut + "tutorial_first_level_select.png", 340, 260, "tip on the level map",
+    // The map's tip is centred at map point (360, -696): the picture spans the map's width from
+    // its left edge, and the bubble sits over levels 2 and 3 with its tail down to level 1
+    // (at (68..82, 845..858) from the top of the first screen).
+    cat.Image(kTut + "tutorial_first_level_select.png", 720, 280, "tip on the level map",
               [](Canvas& c)
-              { BubblePainter(c, 6, 190, 1, "Tap the glowing level\nto play your first puzzle!"); });
-    cat.Image(
-        kTut + "tutorial_first_level.png", 340, 260, "tip on the level popup",
-        [](Canvas& c)
-        { BubblePainter(c, 6, 190, 2, "Play all puzzles in order,\nor tap a number to\nreplay just one."); });
+              {
+                  TipBubblePainter(c, {8, 6, 336, 186, false, 120, 96, 262, 30},
+                                   "Tap the glowing level\nto play your first puzzle!");
+              });
+    // The level popup's tip is centred at (150, 578) from the top-left: the bubble stands in
+    // the popup's left margin, clear of its words, and points right at puzzle 1's button
+    // (whose left edge is at x 198, its middle at y 620).
+    cat.Image(kTut + "tutorial_first_level.png", 300, 360, "tip on the level popup",
+              [](Canvas& c)
+              {
+                  TipBubblePainter(c, {6, 8, 156, 240, true, 212, 196, 222, 27},
+                                   "PLAY ALL\nplays them\nin order.\nA number\nreplays\njust one.");
+              });
     cat.Image(kTut + "tutorial_first_level_complete.png", 340, 260, "tip on the level-complete popup",
               [](Canvas& c)
               { BubblePainter(c, 6, 190, 2, "Better stars earn coins.\nTap PLAY for the\nnext level!"); });
