@@ -501,7 +501,8 @@ void CSceneGame::OnStateLevelCompleteCoinsEnter()
         {
             tip->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
             tip->setScale(VeRev::g_fContentScaleX);
-            const int x = KvRound(150.f * VeRev::g_fPosScaleX);
+            // Right of the popup's words, above PLAY, the button its tail points at.
+            const int x = KvRound(644.f * VeRev::g_fPosScaleX);
             const int y = KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(44.f * VeRev::g_fPosScaleX);
             tip->setPosition(eng::Vec2(static_cast<float>(x), static_cast<float>(y)));
             addChild(tip, 701);

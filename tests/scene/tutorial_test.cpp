@@ -1,10 +1,15 @@
 // The new-player tutorials: the scripted first game walked through by the swaps it asks
 // for, the touches it refuses, skip during a cascade, quitting midway, the bubble
-// factories and the level-complete tip.
+// factories, and the level-complete tip and where it lies.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "KvSpriteAnimation.h"
 #include "SceneFixture.h"
 #include "TutorialBubbles.h"
 
@@ -438,3 +443,103 @@ TEST(Tutorial, TheLevelCompleteTipIsShownOnceOutsideTheDailyChallengeUntilTheNex
         EXPECT_EQ(fx.probe().TipParent(), nullptr);
     }
 }
+
+// The level-complete tip in large and small windows (every window shows the screen in a 3:4
+// box): its picture lies whole inside the window, it leaves the popup's words, pictures and
+// buttons as they were, and its tail ends on PLAY, the button its words name. The picture is
+// written to <build>/test-output/ for a look.
+class LevelCompleteTip : public testing::TestWithParam<std::pair<int, int>>
+{
+};
+
+TEST_P(LevelCompleteTip, LiesInsideTheWindowClearOfThePopupsWordsAndPointsAtPlay)
+{
+    if (!scenefx::HavePictures())
+        GTEST_SKIP() << "generated pictures missing";
+    const int width = GetParam().first, height = GetParam().second;
+    SceneFixture fx(1, 0, eng::Backend::Offscreen, 99, width, height);
+    g_bSeenTutorial[kSeenLevelCompleteTutorial] = false;
+    ASSERT_TRUE(fx.Start());
+    fx.probe().PuzzleIndex() = fx.probe().PuzzlesInLevel() - 1;
+    fx.Load({"0 0a 1 0 2 3 4 2 3"});
+    fx.SetPhrase("A");
+    fx.probe().Moves() = 1;
+    fx.Swipe(2, 0, 3, 0);
+    ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteAnim));
+    if (CKvSpriteAnimation* anim = dynamic_cast<CKvSpriteAnimation*>(fx.probe().LevelCompleteAnim()))
+        anim->stop(); // the popup follows at once
+    ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins, 4000));
+    fx.Seconds(0.9f);
+    eng::Node* tip = fx.probe().TipNode();
+    ASSERT_TRUE(tip);
+    const std::string name =
+        "scene_bubble_level_complete_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+    EXPECT_TRUE(fx.Screenshot(name.c_str()));
+
+    const eng::Size window = eng::Director::getInstance()->getWinSize();
+    const eng::Rect box = tip->worldBoundingBox();
+    EXPECT_GE(box.getMinX(), -0.5f);
+    EXPECT_GE(box.getMinY(), -0.5f);
+    EXPECT_LE(box.getMaxX(), window.width + 0.5f);
+    EXPECT_LE(box.getMaxY(), window.height + 0.5f);
+
+    // The window points the tip draws on (its soft shadow aside): the frame with and without it.
+    std::vector<uint8_t> with, without;
+    int w = 0, h = 0;
+    ASSERT_TRUE(fx.harness().capture(with, w, h));
+    tip->setVisible(false);
+    ASSERT_TRUE(fx.harness().capture(without, w, h));
+    tip->setVisible(true);
+    ASSERT_EQ(with.size(), without.size());
+    const float perPoint = static_cast<float>(w) / window.width;
+    std::vector<eng::Vec2> drawn;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+            int most = 0;
+            for (int k = 0; k < 3; ++k)
+                most = std::max(most, std::abs(with[i + k] - without[i + k]));
+            if (most > 40)
+                drawn.emplace_back((x + 0.5f) / perPoint, (h - y - 0.5f) / perPoint);
+        }
+    ASSERT_FALSE(drawn.empty());
+    auto covered = [&drawn](const eng::Rect& r)
+    {
+        return std::count_if(drawn.begin(), drawn.end(),
+                             [&r](const eng::Vec2& p) { return r.containsPoint(p); });
+    };
+
+    // Every word and picture of the popup but its window stays as it was.
+    eng::Node* popup = fx.probe().PopupNode();
+    ASSERT_TRUE(popup);
+    for (eng::Node* part : popup->getChildren())
+    {
+        if (part == fx.probe().PopupMenu() || part->getZOrder() == 0 || !part->isVisible())
+            continue;
+        EXPECT_EQ(covered(part->worldBoundingBox()), 0) << "a part of the popup at z " << part->getZOrder();
+    }
+    eng::Node* play = fx.PopupButton(kTagLevelNext);
+    ASSERT_TRUE(play && fx.PopupButton(kTagReplay) && fx.PopupButton(kTagShare));
+    EXPECT_EQ(covered(fx.PopupButton(kTagReplay)->worldBoundingBox()), 0) << "retry";
+    EXPECT_EQ(covered(fx.PopupButton(kTagShare)->worldBoundingBox()), 0) << "share";
+    const eng::Rect button = play->worldBoundingBox();
+    const eng::Rect word(button.getMinX() + button.size.width * 0.25f,
+                         button.getMinY() + button.size.height * 0.25f, button.size.width * 0.5f,
+                         button.size.height * 0.5f);
+    EXPECT_EQ(covered(word), 0) << "PLAY's word";
+
+    // The tail's end, the tip's lowest point, lies on PLAY's top edge.
+    const eng::Vec2 end = *std::min_element(drawn.begin(), drawn.end(),
+                                            [](const eng::Vec2& a, const eng::Vec2& b) { return a.y < b.y; });
+    EXPECT_GT(end.x, button.getMinX());
+    EXPECT_LT(end.x, button.getMaxX());
+    EXPECT_GT(end.y, word.getMaxY());
+    EXPECT_LT(end.y, button.getMaxY());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LevelCompleteTip,
+    testing::Values(std::make_pair(768, 1024), std::make_pair(600, 800), std::make_pair(360, 480)),
+    [](const testing::TestParamInfo<std::pair<int, int>>& info)
+    { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });

@@ -762,9 +762,15 @@ void AddPopupArt(Catalog& cat)
                   TipBubblePainter(c, {6, 8, 156, 240, true, 212, 196, 222, 27},
                                    "PLAY ALL\nplays them\nin order.\nA number\nreplays\njust one.");
               });
-    cat.Image(kTut + "tutorial_first_level_complete.png", 340, 260, "tip on the level-complete popup",
+    // The level-complete popup's tip is centred at (644, 556) from the top-left: the bubble
+    // stands in the free room right of the popup's words and coin count, and its tail comes
+    // down to the top of PLAY (whose picture spans x 463..609 from y 706).
+    cat.Image(kTut + "tutorial_first_level_complete.png", 244, 324, "tip on the level-complete popup",
               [](Canvas& c)
-              { BubblePainter(c, 6, 190, 2, "Better stars earn coins.\nTap PLAY for the\nnext level!"); });
+              {
+                  TipBubblePainter(c, {28, 30, 206, 200, false, 86, 14, 314, 28},
+                                   "Better stars\nearn coins.\nTap PLAY for\nthe next level!");
+              });
     cat.Image(kTut + "tile_corner.png", 84, 84, "tutorial mask corner (top-left, rotated for the others)",
               [](Canvas& c)
               {
