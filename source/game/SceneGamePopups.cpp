@@ -410,7 +410,9 @@ bool CSceneGame::CreateLevelCompletePopup()
         const int lastLevel = (g_nCurrentCategory >= 0 && g_nCurrentCategory < kNumCategories)
                                   ? g_nMaxLevelPerCategory[g_nCurrentCategory] - 1
                                   : 0;
-        if (m_nCoinsToAward > 0)
+        if (m_nCoinsToAward == 1)
+            std::snprintf(message, sizeof(message), "Congratulations\nYou earned 1 coin!");
+        else if (m_nCoinsToAward > 0)
             std::snprintf(message, sizeof(message), "Congratulations\nYou earned %d coins!", m_nCoinsToAward);
         else if (g_nCurrentLevel >= lastLevel)
             std::snprintf(message, sizeof(message), "You've solved the\nentire category!");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KvSpriteAnimation.h"
+#include "engine/Label.h"
 #include "SceneFixture.h"
 #include "TutorialBubbles.h"
 
@@ -543,3 +544,29 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(std::make_pair(768, 1024), std::make_pair(600, 800), std::make_pair(360, 480)),
     [](const testing::TestParamInfo<std::pair<int, int>>& info)
     { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
+
+// The popup names a single coin in the singular ("1 coins" read as a slip).
+TEST(LevelCompleteMessage, SaysOneCoinInTheSingular)
+{
+    if (!scenefx::HavePictures())
+        GTEST_SKIP() << "generated pictures missing";
+    SceneFixture fx(1, 0, eng::Backend::Offscreen, 99, 768, 1024);
+    g_bSeenTutorial[kSeenLevelCompleteTutorial] = true;
+    ASSERT_TRUE(fx.Start());
+    fx.probe().PuzzleIndex() = fx.probe().PuzzlesInLevel() - 1;
+    fx.Load({"0 0a 1 0 2 3 4 2 3"});
+    fx.SetPhrase("A");
+    fx.probe().Moves() = 1;
+    fx.Swipe(2, 0, 3, 0);
+    ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteAnim));
+    if (CKvSpriteAnimation* anim = dynamic_cast<CKvSpriteAnimation*>(fx.probe().LevelCompleteAnim()))
+        anim->stop();
+    ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins, 4000));
+    ASSERT_EQ(fx.probe().CoinsToAward(), 1);
+    std::vector<std::string> texts;
+    for (eng::Node* part : fx.probe().PopupNode()->getChildren())
+        if (auto* label = dynamic_cast<eng::BitmapLabel*>(part))
+            texts.push_back(label->getString());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Congratulations\nYou earned 1 coin!"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "Congratulations\nYou earned 1 coins!"), texts.end());
+}
