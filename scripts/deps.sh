@@ -8,8 +8,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config clang clang-format clang-tidy
   # engine and host: window, input, textures, audio
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
-  # property lists (sprite sheets, particles)
-  libplist-dev
+  # property lists (sprite sheets, particles); checksums of pictures checked before decoding
+  libplist-dev zlib1g-dev
   # HTTP client and JSON
   libcurl4-openssl-dev rapidjson-dev
   # links and the support mail open in the desktop's browser and mail program (xdg-open,

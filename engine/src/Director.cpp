@@ -122,6 +122,7 @@ void Director::shutdown()
     BitmapLabel::purgeCachedData();
     SpriteFrameCache::purgeSharedSpriteFrameCache();
     TextureCache::purgeSharedTextureCache();
+    TextureCache::getInstance()->releaseSpares();
     for (int i = 0; i < 8 && AutoreleasePool::getInstance()->size() > 0; ++i)
         AutoreleasePool::getInstance()->clear();
     m_renderer.reset();
@@ -187,6 +188,8 @@ void Director::setNextScene()
         old->cleanup();
         old->release();
     }
+    // What the old screen alone used goes now; what the new one shows stays cached.
+    TextureCache::getInstance()->settleSpares();
     m_runningScene->onEnter();
     if (m_fadeDuration <= 0.f)
         m_runningScene->onEnterTransitionDidFinish();

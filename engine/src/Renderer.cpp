@@ -273,6 +273,14 @@ public:
 
     void drawQuads(Texture2D* texture, BlendMode blend, const Quad* quads, size_t count) override
     {
+        // A picture wholly outside the target (the parts of a long map scrolled away, a panel
+        // waiting off screen) is neither decoded nor uploaded.
+        size_t first = 0;
+        while (first < count && offTarget(quads[first]))
+            ++first;
+        m_stats.quads += (unsigned)count;
+        if (first == count)
+            return;
         SDL_Texture* tex = nullptr;
         if (texture)
         {
@@ -280,12 +288,11 @@ public:
             if (!tex)
                 return;
         }
-        m_stats.quads += (unsigned)count;
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = first; i < count; ++i)
         {
             const Quad& q = quads[i];
             if (offTarget(q))
-                continue; // wholly outside (the parts of a long map that are scrolled away)
+                continue;
             if (m_software && copyRect(texture, tex, blend, q))
                 continue;
             if (tex != m_batchTex || blend != m_batchBlend || m_verts.size() > 60000)
@@ -599,9 +606,10 @@ private:
         e.lastFrame = m_frame;
         if (e.tex || e.streak < 2 || m_tintedCount >= kMaxTinted)
             return e.tex;
-        const std::vector<uint8_t>& src = texture->getPixels();
+        // A transient decoded copy: the texture itself keeps none once uploaded.
+        std::vector<uint8_t> src;
         int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
-        if (src.empty())
+        if (!texture->copyPixels(src))
             return nullptr;
         std::vector<uint8_t> rgba(src.size());
         for (size_t i = 0; i < src.size(); i += 4)

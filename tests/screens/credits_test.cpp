@@ -139,6 +139,7 @@ TEST(Credits, EveryLibraryTheProgramLinksIsCreditedWithItsLicence)
         {"libcurl.so", "libcurl"},
         {"libplist-2.0.so", "libplist"},
         {"libplist.so", "libplist"},
+        {"libz.so", "zlib"},
         {"libstdc++.so", "GCC runtime libraries"},
         {"libgcc_s.so", "GCC runtime libraries"},
         {"libc.so", "GNU C Library"},
