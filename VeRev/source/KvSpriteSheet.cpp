@@ -57,10 +57,10 @@ bool CKvSpriteSheet::initWithSheet(const char* file, const char* textureFile)
                                   : cache->addSpriteFramesWithFile(file);
         if (!loaded)
             return false;
-        eng::PlistValue root;
-        if (!eng::PlistValue::loadFile(file, root))
+        std::shared_ptr<const eng::PlistValue> root = eng::PlistValue::loadShared(file);
+        if (!root)
             return false;
-        const eng::PlistValue& frames = root["frames"];
+        const eng::PlistValue& frames = (*root)["frames"];
         std::vector<std::string> names;
         for (const auto& entry : frames.dict())
             names.push_back(entry.first);

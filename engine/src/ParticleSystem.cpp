@@ -78,14 +78,15 @@ bool ParticleSystem::initWithTotalParticles(unsigned n)
 bool ParticleSystem::initWithFile(const std::string& plistFile)
 {
     std::string full = detail::resolvePath(plistFile);
-    PlistValue d;
     std::string why;
-    if (!PlistValue::loadFile(full, d, &why) || !d.isDict() || !d.has("maxParticles"))
+    std::shared_ptr<const PlistValue> parsed = PlistValue::loadShared(full, &why);
+    if (!parsed || !parsed->isDict() || !parsed->has("maxParticles"))
     {
         reportLoadFailure("particle file", plistFile,
                           why.empty() ? "no maxParticles: not a particle file" : why);
         return false;
     }
+    const PlistValue& d = *parsed;
     int64_t maxP = d["maxParticles"].asInt(0);
     if (maxP <= 0 || maxP > 100000)
     {

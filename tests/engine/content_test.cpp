@@ -266,3 +266,27 @@ TEST(PropertyLists, ValuesAndGeometryStrings)
     EXPECT_FALSE(parseRectString("{1,2}", x, y, w, h));
     EXPECT_FALSE(parsePointString("", x, y));
 }
+
+TEST(PropertyLists, SharedTreesAreParsedOnceUntilTheFileChanges)
+{
+    ContentStage st;
+    const std::string path = st.dir + "p.plist";
+    fixtures::writeText(path,
+                        R"(<plist version="1.0"><dict><key>n</key><integer>1</integer></dict></plist>)");
+    std::shared_ptr<const PlistValue> first = PlistValue::loadShared(path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(PlistValue::loadShared(path), first) << "read once, then shared";
+
+    // A longer file is a changed file: read again.
+    fixtures::writeText(path,
+                        R"(<plist version="1.0"><dict><key>n</key><integer>22</integer></dict></plist>)");
+    std::shared_ptr<const PlistValue> second = PlistValue::loadShared(path);
+    ASSERT_TRUE(second);
+    EXPECT_EQ((*second)["n"].asInt(), 22);
+    EXPECT_EQ((*first)["n"].asInt(), 1) << "a holder keeps the tree it has";
+
+    std::filesystem::remove(path);
+    EXPECT_FALSE(PlistValue::loadShared(path));
+    fixtures::writeText(path, "not a property list");
+    EXPECT_FALSE(PlistValue::loadShared(path));
+}
