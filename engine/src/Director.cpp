@@ -120,6 +120,7 @@ void Director::shutdown()
     for (int i = 0; i < 8 && AutoreleasePool::getInstance()->size() > 0; ++i)
         AutoreleasePool::getInstance()->clear();
     BitmapLabel::purgeCachedData();
+    FontCache::getInstance()->releaseSpares();
     SpriteFrameCache::purgeSharedSpriteFrameCache();
     TextureCache::purgeSharedTextureCache();
     TextureCache::getInstance()->releaseSpares();
@@ -189,6 +190,7 @@ void Director::setNextScene()
         old->release();
     }
     // What the old screen alone used goes now; what the new one shows stays cached.
+    FontCache::getInstance()->settleSpares();
     TextureCache::getInstance()->settleSpares();
     m_runningScene->onEnter();
     if (m_fadeDuration <= 0.f)

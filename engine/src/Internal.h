@@ -2,6 +2,7 @@
 // the layers above).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace eng
@@ -18,6 +19,9 @@ void setLiveRendererId(unsigned id);
 std::string resolvePath(const std::string& path);
 // The directory part of a path, with a trailing '/', or "" for a bare name.
 std::string directoryOf(const std::string& path);
+// Size and modification time of a file folded into one number (0 when it cannot be read):
+// caches compare it to tell a file rewritten since they read it.
+int64_t fileStamp(const std::string& path);
 
 } // namespace detail
 } // namespace eng

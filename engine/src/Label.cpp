@@ -347,7 +347,20 @@ BitmapFont* FontCache::fontForFile(const std::string& fntFile)
     std::string key = detail::resolvePath(fntFile);
     auto it = m_fonts.find(key);
     if (it != m_fonts.end())
-        return it->second;
+        return it->second.font;
+    const int64_t stamp = detail::fileStamp(key);
+    auto spare = m_spares.find(key);
+    if (spare != m_spares.end())
+    {
+        Entry kept = spare->second;
+        m_spares.erase(spare);
+        if (kept.stamp != 0 && kept.stamp == stamp)
+        {
+            m_fonts[key] = kept;
+            return kept.font;
+        }
+        kept.font->release();
+    }
     std::string why;
     BitmapFont* f = BitmapFont::create(key, &why);
     if (!f)
@@ -356,16 +369,41 @@ BitmapFont* FontCache::fontForFile(const std::string& fntFile)
         return nullptr;
     }
     f->retain();
-    m_fonts[key] = f;
+    m_fonts[key] = Entry{f, stamp};
     return f;
 }
 
 void FontCache::removeAll()
 {
-    std::map<std::string, BitmapFont*> old;
-    old.swap(m_fonts);
-    for (auto& kv : old)
-        kv.second->release();
+    for (auto& kv : m_fonts)
+    {
+        auto spare = m_spares.find(kv.first);
+        if (spare != m_spares.end())
+            spare->second.font->release();
+        m_spares[kv.first] = kv.second;
+    }
+    m_fonts.clear();
+}
+
+void FontCache::settleSpares()
+{
+    for (auto& kv : m_spares)
+    {
+        BitmapFont* f = kv.second.font;
+        bool used = f->getReferenceCount() - AutoreleasePool::getInstance()->countOf(f) > 1;
+        if (used && m_fonts.find(kv.first) == m_fonts.end())
+            m_fonts[kv.first] = kv.second;
+        else
+            f->release();
+    }
+    m_spares.clear();
+}
+
+void FontCache::releaseSpares()
+{
+    for (auto& kv : m_spares)
+        kv.second.font->release();
+    m_spares.clear();
 }
 
 // --- BitmapLabel ----------------------------------------------------------------------------

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
+#include "Internal.h"
 #include "engine/FileUtils.h"
 
 namespace eng
@@ -226,12 +226,7 @@ std::shared_ptr<const PlistValue> PlistValue::loadShared(const std::string& path
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty())
         full = path;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(full, ec);
-    const int64_t stamp =
-        ec ? 0
-           : (int64_t)std::filesystem::last_write_time(full, ec).time_since_epoch().count() * 31 +
-                 (int64_t)size;
+    const int64_t stamp = detail::fileStamp(full);
     auto it = s_parsed.find(full);
     if (it != s_parsed.end() && stamp != 0 && it->second.stamp == stamp)
     {

@@ -11,8 +11,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <set>
+
+#include <sys/stat.h>
 
 #include "Internal.h"
 #include "engine/Director.h"
@@ -48,6 +49,14 @@ std::string directoryOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+int64_t fileStamp(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return 0;
+    return ((int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec) * 31 + (int64_t)st.st_size;
+}
+
 } // namespace detail
 
 namespace
@@ -64,19 +73,6 @@ uint32_t bigEndian32(const uint8_t* p)
 bool isPng(const std::vector<uint8_t>& bytes)
 {
     return bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0;
-}
-
-// Size and modification time of a file, folded into one number; 0 when it cannot be read.
-int64_t fileStamp(const std::string& path)
-{
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec)
-        return 0;
-    auto time = std::filesystem::last_write_time(path, ec);
-    if (ec)
-        return 0;
-    return (int64_t)time.time_since_epoch().count() * 31 + (int64_t)size;
 }
 
 // Decodes an encoded picture into a surface of the given format; null on failure.
@@ -289,7 +285,7 @@ Texture2D* Texture2D::createWithFile(const std::string& path, std::string* error
     t->m_pixels.swap(px);
     t->m_encoded.swap(bytes);
     t->m_path = path;
-    t->m_fileStamp = fileStamp(FileUtils::getInstance()->fullPathForFilename(path));
+    t->m_fileStamp = detail::fileStamp(FileUtils::getInstance()->fullPathForFilename(path));
     t->autorelease();
     return t;
 }
@@ -455,7 +451,7 @@ Texture2D* TextureCache::addImage(const std::string& path)
         Texture2D* kept = spare->second.texture;
         m_spares.erase(spare);
         // A file that changed on disk since is read again (the old picture lives on where used).
-        if (kept->m_path.empty() || kept->m_fileStamp == fileStamp(key))
+        if (kept->m_path.empty() || kept->m_fileStamp == detail::fileStamp(key))
         {
             m_textures[key] = kept; // the spare's reference moves to the cache
             return kept;

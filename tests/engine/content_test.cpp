@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "EngineFixtures.h"
 #include "engine/Engine.h"
@@ -124,6 +125,39 @@ TEST(Labels, MissingFontGivesNullAndPurgeKeepsLabelsAlive)
     l->setString("BA"); // its font is still held by the label
     EXPECT_FLOAT_EQ(l->getContentSize().width, 22.f);
     l->release();
+}
+
+TEST(Labels, PurgedFontsComeBackUnparsedUntilTheScreenChanges)
+{
+    ContentStage st;
+    FontCache* fonts = FontCache::getInstance();
+    std::string fnt = fixtures::writeFont(st.dir);
+    BitmapFont* font = fonts->fontForFile(fnt);
+    ASSERT_NE(font, nullptr);
+    BitmapLabel::purgeCachedData();
+    EXPECT_EQ(fonts->size(), 0u);
+    EXPECT_EQ(fonts->fontForFile(fnt), font) << "set aside, not parsed again";
+
+    // Rewritten (a different line height), it is read again.
+    BitmapLabel::purgeCachedData();
+    std::string text;
+    {
+        std::ifstream in(fnt);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    text.replace(text.find("lineHeight=20"), 13, "lineHeight=30");
+    fixtures::writeText(fnt, text);
+    BitmapFont* reread = fonts->fontForFile(fnt);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_FLOAT_EQ(reread->getLineHeight(), 30.f);
+
+    // A screen change frees spares nothing uses.
+    BitmapLabel::purgeCachedData();
+    EXPECT_EQ(fonts->spareCount(), 1u);
+    st.h.run(Scene::create());
+    st.h.run(Scene::create());
+    EXPECT_EQ(fonts->spareCount(), 0u);
+    EXPECT_EQ(fonts->size(), 0u);
 }
 
 TEST(SpriteSheets, FrameRectanglesOffsetsAndRotation)
