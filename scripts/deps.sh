@@ -6,8 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   cmake ninja-build g++ pkg-config clang clang-format clang-tidy
-  # engine and host: window, input, textures, audio
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
+  # engine and host: window, input, textures, audio; X11 to ask the display for hardware GL
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libx11-dev
   # property lists (sprite sheets, particles); checksums of pictures checked before decoding
   libplist-dev zlib1g-dev
   # HTTP client and JSON

@@ -24,6 +24,22 @@ namespace eng
 {
 
 bool Director::s_dirty = true;
+bool Director::s_idleDirty = false;
+int Director::s_idleDepth = 0;
+
+namespace
+{
+// Frames of nothing moving before the loop drops to the idle tick (a quarter of a second:
+// a state machine stepping through a few invisible states keeps its pace).
+constexpr unsigned kQuietAfterFrames = 15;
+constexpr double kIdleTickSeconds = 0.1;
+constexpr double kBackgroundTickSeconds = 0.25;
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
 
 Director* Director::getInstance()
 {
@@ -81,6 +97,14 @@ bool Director::init(const DirectorConfig& config)
     m_totalFrames = 0;
     m_drawnFrames = 0;
     s_dirty = true;
+    s_idleDirty = false;
+    m_idlePolicy = IdlePolicy();
+    m_idlePolicy.enabled = config.backend == Backend::Window;
+    m_sinceInput = 0.0;
+    m_sinceIdleDraw = 0.0;
+    m_quietFrames = 0;
+    m_idleMoving = false;
+    m_lastFrameStart = steadySeconds();
     return true;
 }
 
@@ -379,12 +403,30 @@ void Director::resume()
     markDirty();
 }
 
+void Director::noteUserActivity()
+{
+    m_sinceInput = 0.0;
+    m_quietFrames = 0;
+}
+
+bool Director::idleDrawAllowed() const
+{
+    if (!m_idlePolicy.enabled || m_sinceInput < m_idlePolicy.fullRateSeconds)
+        return true;
+    if (m_idlePolicy.stopSeconds > 0.f && m_sinceInput >= m_idlePolicy.stopSeconds)
+        return false;
+    return m_idlePolicy.slowRate > 0.f && m_sinceIdleDraw >= 1.0 / m_idlePolicy.slowRate - 1e-4;
+}
+
 void Director::stepFrame(float dt)
 {
     if (dt < 0.f)
         dt = 0.f;
     m_lastDt = dt;
     ++m_totalFrames;
+    m_lastFrameStart = steadySeconds();
+    m_sinceInput += dt;
+    m_sinceIdleDraw += dt;
     if (m_nextScene && m_fadeDuration <= 0.f)
         setNextScene();
     if (!m_paused)
@@ -408,10 +450,15 @@ void Director::stepFrame(float dt)
         }
         markDirty();
     }
-    if (m_renderer && m_renderer->backend() != Backend::Null && s_dirty)
+    const bool working =
+        s_dirty || m_fadeDuration > 0.f || m_nextScene || ActionManager::getInstance()->workingCount() > 0;
+    m_quietFrames = working ? 0 : m_quietFrames + 1;
+    m_idleMoving = s_idleDirty;
+    if (m_renderer && m_renderer->backend() != Backend::Null &&
+        (s_dirty || (s_idleDirty && idleDrawAllowed())))
         drawNow();
     if (m_renderer && m_renderer->backend() == Backend::Null)
-        s_dirty = false;
+        s_dirty = s_idleDirty = false;
     AutoreleasePool::getInstance()->clear();
 }
 
@@ -429,6 +476,8 @@ void Director::drawNow()
     r.endFrame();
     ++m_drawnFrames;
     s_dirty = false;
+    s_idleDirty = false;
+    m_sinceIdleDraw = 0.0;
 }
 
 // The bars around the view box: the backdrop picture tiled from the box's centre, a wash of
@@ -593,6 +642,9 @@ bool Director::handleEvent(const void* sdlEvent)
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
     if (m_eventObserver)
         m_eventObserver(&e);
+    // Anything the player does (a mouse moved over the window, a pad touched) wakes the picture.
+    if ((e.type >= SDL_WINDOWEVENT && e.type < SDL_AUDIODEVICEADDED) || e.type == SDL_QUIT)
+        noteUserActivity();
     TouchDispatcher* touches = TouchDispatcher::getInstance();
     FocusNavigator* focus = FocusNavigator::getInstance();
     NavKey key;
@@ -769,6 +821,52 @@ void Director::closeGameControllers()
     }
 }
 
+FrameWait Director::nextFrameWait() const
+{
+    FrameWait w;
+    const double interval = std::max(m_interval, m_renderer ? m_renderer->refreshInterval() : 0.0);
+    if (!m_animating)
+    {
+        w.seconds = kBackgroundTickSeconds; // in the background only the window's events matter
+        w.untilEvent = true;
+        return w;
+    }
+    const bool idleAtFullRate =
+        m_idleMoving && (!m_idlePolicy.enabled || m_sinceInput < m_idlePolicy.fullRateSeconds);
+    if (!m_idlePolicy.enabled || m_quietFrames < kQuietAfterFrames || idleAtFullRate)
+    {
+        w.seconds = interval;
+        return w;
+    }
+    w.untilEvent = true;
+    w.seconds = kIdleTickSeconds;
+    const bool stopped = m_idlePolicy.stopSeconds > 0.f && m_sinceInput >= m_idlePolicy.stopSeconds;
+    if (m_idleMoving && !stopped && m_idlePolicy.slowRate > 0.f)
+        w.seconds = std::min(w.seconds, 1.0 / m_idlePolicy.slowRate);
+    return w;
+}
+
+void Director::waitForNextFrame()
+{
+    if (!m_renderer || m_renderer->backend() != Backend::Window)
+        return;
+    const FrameWait w = nextFrameWait();
+    const double deadline = m_animating ? m_lastFrameStart + w.seconds : steadySeconds() + w.seconds;
+    // Spare time goes to pictures that wait for their first draw, one at a time.
+    while (m_animating && deadline - steadySeconds() > 0.008 &&
+           TextureCache::getInstance()->preparePendingTexture())
+    {
+    }
+    const double left = deadline - steadySeconds();
+    if (left <= 0.0)
+        return;
+    const int ms = std::max(1, (int)(left * 1000.0));
+    if (w.untilEvent)
+        SDL_WaitEventTimeout(nullptr, ms); // nothing moves: an event or the tick wakes us
+    else
+        SDL_Delay((Uint32)ms); // events wait for the next frame: the picture keeps the display's pace
+}
+
 void Director::mainLoop()
 {
     using Clock = std::chrono::steady_clock;
@@ -786,9 +884,11 @@ void Director::mainLoop()
             stepFrame((float)dt);
         else
             AutoreleasePool::getInstance()->clear();
-        auto next = frameStart +
-                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_interval));
-        std::this_thread::sleep_until(next);
+        if (m_renderer && m_renderer->backend() == Backend::Window)
+            waitForNextFrame();
+        else
+            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
+                                                           std::chrono::duration<double>(m_interval)));
     }
 }
 

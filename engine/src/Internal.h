@@ -5,10 +5,16 @@
 #include <cstdint>
 #include <string>
 
+struct SDL_Window;
+
 namespace eng
 {
 namespace detail
 {
+
+// Whether the display of the window draws OpenGL in hardware: false on an X server
+// without direct rendering, where SDL's software renderer is the better choice.
+bool displayHasHardwareGL(SDL_Window* window);
 
 // Id of the renderer that currently exists (0 when none); backend copies of textures made
 // by an older renderer are dead and must not be touched.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Internal.h"
+#include "engine/Director.h"
 #include "engine/LoadReport.h"
 #include "engine/PropertyList.h"
 #include "engine/Random.h"
@@ -316,7 +317,11 @@ void ParticleSystem::update(float dt)
     m_particles.resize(live);
 
     if (!m_particles.empty() || m_active)
+    {
+        // An emitter that never ends (smoke, sparkles) is an idle animation; a burst is not.
+        IdleChanges idle(m_active && m_duration < 0.f);
         markDirty();
+    }
     if (!m_active && m_particles.empty() && !m_finished)
     {
         m_finished = true;

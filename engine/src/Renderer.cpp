@@ -129,6 +129,32 @@ private:
 
 // --- SDL (window and software) -----------------------------------------------------------------
 
+// The window's renderer: accelerated with vertical sync where the display has hardware GL,
+// else SDL's software renderer drawing straight into the window's shared-memory surface.
+// A renderer named in SDL_RENDER_DRIVER is always honoured.
+SDL_Renderer* createWindowRenderer(SDL_Window* window)
+{
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool software =
+        chosen ? std::strcmp(chosen, "software") == 0 : !detail::displayHasHardwareGL(window);
+    if (software)
+    {
+        // Not through a GL texture: that would load the CPU rasteriser after all.
+        if (!SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_Renderer* r =
+                SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE))
+            return r;
+    }
+    if (SDL_Renderer* r = SDL_CreateRenderer(
+            window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE))
+        return r;
+    if (SDL_Renderer* r =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE))
+        return r;
+    return SDL_CreateRenderer(window, -1, 0);
+}
+
 class SdlRenderer final : public Renderer
 {
 public:
@@ -174,9 +200,7 @@ public:
                 SDL_QuitSubSystem(SDL_INIT_VIDEO);
                 return false;
             }
-            m_r = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-            if (!m_r)
-                m_r = SDL_CreateRenderer(m_window, -1, 0);
+            m_r = createWindowRenderer(m_window);
             if (!m_r)
             {
                 std::fprintf(stderr, "engine: cannot create a renderer: %s\n", SDL_GetError());
@@ -185,6 +209,12 @@ public:
             SDL_RendererInfo info;
             m_software = SDL_GetRendererInfo(m_r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
             SDL_GetRendererOutputSize(m_r, &m_pw, &m_ph);
+            SDL_DisplayMode mode;
+            if (SDL_GetWindowDisplayMode(m_window, &mode) == 0 && mode.refresh_rate >= 20 &&
+                mode.refresh_rate <= 500)
+                m_refreshInterval = 1.0 / mode.refresh_rate;
+            else
+                m_refreshInterval = 1.0 / 60.0;
         }
         else
         {

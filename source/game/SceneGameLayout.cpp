@@ -388,6 +388,7 @@ bool CSceneGame::CreateClouds()
         eng::Action* move = eng::MoveTo::create(c.fFirstSeconds, DesignToScreen(c.nEndX, c.nY));
         if (!move)
             return false;
+        move->setIdleAnimation(true); // the sky drifts on its own: it may slow while nobody plays
         move->retain();
         m_pCloudActions[i] = move;
         cloud->runAction(move);
@@ -409,6 +410,7 @@ void CSceneGame::UpdateClouds()
         eng::Action* move = eng::MoveTo::create(c.fSeconds, DesignToScreen(c.nEndX, c.nY));
         if (!move)
             continue;
+        move->setIdleAnimation(true);
         move->retain();
         m_pCloudActions[i] = move;
         m_pClouds[i]->runAction(move);

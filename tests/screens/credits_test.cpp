@@ -140,6 +140,7 @@ TEST(Credits, EveryLibraryTheProgramLinksIsCreditedWithItsLicence)
         {"libplist-2.0.so", "libplist"},
         {"libplist.so", "libplist"},
         {"libz.so", "zlib"},
+        {"libX11.so", "libX11"},
         {"libstdc++.so", "GCC runtime libraries"},
         {"libgcc_s.so", "GCC runtime libraries"},
         {"libc.so", "GNU C Library"},

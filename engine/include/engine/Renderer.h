@@ -65,6 +65,8 @@ public:
     virtual int pixelWidth() const = 0;
     virtual int pixelHeight() const = 0;
     float contentScale() const { return m_contentScale; }
+    // Seconds between the display's refreshes (Window backend; 0 when unknown or off screen).
+    double refreshInterval() const { return m_refreshInterval; }
 
     // Starts a frame on the current target, cleared to colour.
     virtual void beginFrame(const Color4B& clear) = 0;
@@ -121,6 +123,7 @@ protected:
     // The Null backend draws nothing and keeps the default.
     virtual void applyClip(const Rect* /*points*/) {}
     float m_contentScale = 1.f;
+    double m_refreshInterval = 0.0;
     RenderStats m_stats;
     std::vector<Rect> m_clips; // the clipping rectangles in force, innermost last
 
