@@ -8,8 +8,9 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config clang clang-format clang-tidy
   # engine and host: window, input, textures, audio; X11 to ask the display for hardware GL
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libx11-dev
-  # property lists (sprite sheets, particles); checksums of pictures checked before decoding
-  libplist-dev zlib1g-dev
+  # property lists (sprite sheets, particles); pictures checked (zlib) and inflated fast
+  # (libdeflate) at start-up
+  libplist-dev zlib1g-dev libdeflate-dev
   # HTTP client and JSON
   libcurl4-openssl-dev rapidjson-dev
   # links and the support mail open in the desktop's browser and mail program (xdg-open,

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/Action.h"
+#include "engine/AudioEngine.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Navigation.h"
@@ -852,9 +853,11 @@ void Director::waitForNextFrame()
         return;
     const FrameWait w = nextFrameWait();
     const double deadline = m_animating ? m_lastFrameStart + w.seconds : steadySeconds() + w.seconds;
-    // Spare time goes to pictures that wait for their first draw, one at a time.
+    // Spare time goes to what start-up left for later, one piece at a time: pictures that
+    // wait for their first draw, then the sound device and the preloaded effects.
     while (m_animating && deadline - steadySeconds() > 0.008 &&
-           TextureCache::getInstance()->preparePendingTexture())
+           (TextureCache::getInstance()->preparePendingTexture() ||
+            AudioEngine::getInstance()->preparePending()))
     {
     }
     const double left = deadline - steadySeconds();

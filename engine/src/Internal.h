@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -11,6 +12,26 @@ namespace eng
 {
 namespace detail
 {
+
+enum class PngResult
+{
+    Decoded,
+    Unsupported, // a valid kind this decoder leaves to SDL_image (16-bit, interlaced...)
+    Failed
+};
+enum class PixelOrder
+{
+    RGBA32,  // bytes R, G, B, A
+    ARGB8888 // the software renderer's format: bytes B, G, R, A on little-endian machines
+};
+// Decodes a PNG file's bytes into 32-bit pixels of the given order, rows top first.
+PngResult decodePng(const uint8_t* data, size_t size, PixelOrder order, std::vector<uint8_t>& out, int& width,
+                    int& height);
+// The size from the header, and whether decodePngInto takes this file (Unsupported: not).
+PngResult pngSize(const uint8_t* data, size_t size, int& width, int& height);
+// The same into rows of a caller's buffer (pitch bytes apart) of exactly width x height.
+PngResult decodePngInto(const uint8_t* data, size_t size, PixelOrder order, uint8_t* pixels, int pitch,
+                        int width, int height);
 
 // Whether the display of the window draws OpenGL in hardware: false on an X server
 // without direct rendering, where SDL's software renderer is the better choice.

@@ -93,6 +93,29 @@ SDL_Surface* decodeSurface(const uint8_t* data, size_t size, uint32_t format)
     return conv;
 }
 
+bool surfaceToRGBA(SDL_Surface* conv, std::vector<uint8_t>& rgba, int& width, int& height);
+
+// An encoded picture into 32-bit pixels: PNG files through the fast decoder, the rest (and
+// the rare PNG it leaves aside) through SDL_image. False when it cannot be decoded.
+bool decodePixels(const uint8_t* data, size_t size, detail::PixelOrder order, std::vector<uint8_t>& out,
+                  int& width, int& height)
+{
+    if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0)
+    {
+        detail::PngResult r = detail::decodePng(data, size, order, out, width, height);
+        if (r != detail::PngResult::Unsupported)
+            return r == detail::PngResult::Decoded;
+    }
+    const uint32_t format =
+        order == detail::PixelOrder::ARGB8888 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+    SDL_Surface* conv = decodeSurface(data, size, format);
+    if (!conv)
+        return false;
+    bool ok = surfaceToRGBA(conv, out, width, height); // a plain copy of the rows in either order
+    SDL_FreeSurface(conv);
+    return ok;
+}
+
 bool surfaceToRGBA(SDL_Surface* conv, std::vector<uint8_t>& rgba, int& width, int& height)
 {
     width = conv->w;
@@ -201,10 +224,7 @@ bool loadImageRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& wid
             *error = why;
         return false;
     }
-    SDL_Surface* conv = decodeSurface(bytes.data(), bytes.size(), SDL_PIXELFORMAT_RGBA32);
-    bool ok = conv && surfaceToRGBA(conv, rgba, width, height);
-    if (conv)
-        SDL_FreeSurface(conv);
+    const bool ok = decodePixels(bytes.data(), bytes.size(), detail::PixelOrder::RGBA32, rgba, width, height);
     if (!ok && error)
         *error = undecodable();
     return ok;
@@ -268,10 +288,7 @@ Texture2D* Texture2D::createWithFile(const std::string& path, std::string* error
     }
     else
     {
-        SDL_Surface* conv = decodeSurface(bytes.data(), bytes.size(), SDL_PIXELFORMAT_RGBA32);
-        bool ok = conv && surfaceToRGBA(conv, px, w, h);
-        if (conv)
-            SDL_FreeSurface(conv);
+        bool ok = decodePixels(bytes.data(), bytes.size(), detail::PixelOrder::RGBA32, px, w, h);
         if (!ok)
             return fail(undecodable());
         if (w > kMaxTextureSide || h > kMaxTextureSide)
@@ -319,15 +336,13 @@ bool Texture2D::decodeInto(std::vector<uint8_t>& rgba) const
     if (m_decodeFailed || m_encoded.empty())
         return false;
     int w = 0, h = 0;
-    SDL_Surface* conv = decodeSurface(m_encoded.data(), m_encoded.size(), SDL_PIXELFORMAT_RGBA32);
-    bool ok = conv && surfaceToRGBA(conv, rgba, w, h) && w == m_width && h == m_height;
-    if (conv)
-        SDL_FreeSurface(conv);
+    bool ok = decodePixels(m_encoded.data(), m_encoded.size(), detail::PixelOrder::RGBA32, rgba, w, h) &&
+              w == m_width && h == m_height;
     if (!ok)
     {
         rgba.clear();
         m_decodeFailed = true;
-        reportLoadFailure("picture", m_path, conv ? "its size differs from its header" : undecodable());
+        reportLoadFailure("picture", m_path, "its image data is damaged");
     }
     return ok;
 }
@@ -373,35 +388,53 @@ void* Texture2D::backendHandle(void* renderer, unsigned rendererId)
     }
     if (!renderer || (m_pixels.empty() && (m_encoded.empty() || m_decodeFailed)))
         return nullptr;
+    SDL_Renderer* r = (SDL_Renderer*)renderer;
+    const bool fromFile = m_pixels.empty();
+    int w = 0, h = 0;
+    // A software renderer's texture is plain memory: a PNG decodes straight into it.
+    SDL_RendererInfo info;
+    const bool direct =
+        fromFile && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+        detail::pngSize(m_encoded.data(), m_encoded.size(), w, h) == detail::PngResult::Decoded;
     // ARGB8888 is the software renderer's surface format: blits then need no conversion.
-    SDL_Texture* tex = SDL_CreateTexture((SDL_Renderer*)renderer, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STATIC, m_width, m_height);
+    SDL_Texture* tex =
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
+                          direct ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, m_width, m_height);
     if (!tex)
         return nullptr;
-    if (!m_pixels.empty())
+    bool ok = true;
+    if (!fromFile)
     {
         std::vector<uint8_t> argb(m_pixels.size());
         SDL_ConvertPixels(m_width, m_height, SDL_PIXELFORMAT_RGBA32, m_pixels.data(), m_width * 4,
                           SDL_PIXELFORMAT_ARGB8888, argb.data(), m_width * 4);
         SDL_UpdateTexture(tex, nullptr, argb.data(), m_width * 4);
     }
+    else if (direct)
+    {
+        void* pixels = nullptr;
+        int pitch = 0;
+        ok = SDL_LockTexture(tex, nullptr, &pixels, &pitch) == 0 &&
+             detail::decodePngInto(m_encoded.data(), m_encoded.size(), detail::PixelOrder::ARGB8888,
+                                   (uint8_t*)pixels, pitch, m_width, m_height) == detail::PngResult::Decoded;
+        if (pixels)
+            SDL_UnlockTexture(tex);
+    }
     else
     {
-        // Straight from the file into the backend's format: no decoded copy stays behind.
-        SDL_Surface* argb = decodeSurface(m_encoded.data(), m_encoded.size(), SDL_PIXELFORMAT_ARGB8888);
-        if (!argb || argb->w != m_width || argb->h != m_height)
-        {
-            m_decodeFailed = true;
-            reportLoadFailure("picture", m_path, argb ? "its size differs from its header" : undecodable());
-            if (argb)
-                SDL_FreeSurface(argb);
-            SDL_DestroyTexture(tex);
-            return nullptr;
-        }
-        SDL_LockSurface(argb);
-        SDL_UpdateTexture(tex, nullptr, argb->pixels, argb->pitch);
-        SDL_UnlockSurface(argb);
-        SDL_FreeSurface(argb);
+        // Decoded into the backend's format and handed over: no decoded copy stays behind.
+        std::vector<uint8_t> argb;
+        ok = decodePixels(m_encoded.data(), m_encoded.size(), detail::PixelOrder::ARGB8888, argb, w, h) &&
+             w == m_width && h == m_height;
+        if (ok)
+            SDL_UpdateTexture(tex, nullptr, argb.data(), m_width * 4);
+    }
+    if (!ok)
+    {
+        m_decodeFailed = true;
+        reportLoadFailure("picture", m_path, "its image data is damaged");
+        SDL_DestroyTexture(tex);
+        return nullptr;
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     m_handle = tex;

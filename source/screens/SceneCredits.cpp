@@ -92,6 +92,8 @@ const SCreditInfo g_sCreditInfo[kMaxCreditEntries] = {
     TQ_LICENCE("zlib License"),
     TQ_PART("libX11"),
     TQ_LICENCE("MIT License"),
+    TQ_PART("libdeflate"),
+    TQ_LICENCE("MIT License"),
     TQ_PART("Ogg Vorbis (libogg, libvorbis)"),
     TQ_LICENCE("BSD 3-Clause License"),
     TQ_PART("GNU C Library"),

@@ -2,7 +2,9 @@
 // memory after upload, and the spares that purges set aside for reuse.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -264,4 +266,228 @@ TEST(Textures, SparesNothingUsesAreFreedOverTheBudgetAndWhenTheScreenChanges)
     EXPECT_EQ(tc->textureForKey(st.dir + "d.png"), d);
     EXPECT_EQ(tc->size(), 1u);
     tc->setSpareBudget(16u << 20);
+}
+
+namespace
+{
+
+const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// A PNG written by hand: the given colour type and depth, each row under the filter
+// filters[row % 5], stored (uncompressed) deflate blocks, optional PLTE and tRNS.
+struct PngSpec
+{
+    int width = 0, height = 0, colour = 6, depth = 8;
+    std::vector<uint8_t> samples; // rows of raw samples, no filter byte
+    std::vector<uint8_t> palette, transparency;
+};
+
+void putBig32(std::vector<uint8_t>& b, uint32_t v)
+{
+    for (int i = 3; i >= 0; --i)
+        b.push_back((uint8_t)(v >> (8 * i)));
+}
+
+void putChunk(std::vector<uint8_t>& file, const char* type, const std::vector<uint8_t>& body)
+{
+    const size_t at = file.size();
+    putBig32(file, (uint32_t)body.size());
+    file.insert(file.end(), type, type + 4);
+    file.insert(file.end(), body.begin(), body.end());
+    putBig32(file, 0);
+    fixChunkCrc(file, at);
+}
+
+std::vector<uint8_t> encodePng(const PngSpec& s)
+{
+    const int channels = s.colour == 6 ? 4 : s.colour == 2 ? 3 : s.colour == 4 ? 2 : 1;
+    const size_t bpp = (size_t)channels * s.depth / 8, rowBytes = (size_t)s.width * bpp;
+    std::vector<uint8_t> filtered;
+    for (int y = 0; y < s.height; ++y)
+    {
+        const uint8_t* row = &s.samples[y * rowBytes];
+        const uint8_t* up = y > 0 ? row - rowBytes : nullptr;
+        const int type = y % 5;
+        filtered.push_back((uint8_t)type);
+        for (size_t i = 0; i < rowBytes; ++i)
+        {
+            const int a = i >= bpp ? row[i - bpp] : 0, b = up ? up[i] : 0,
+                      c = (up && i >= bpp) ? up[i - bpp] : 0;
+            int predictor = 0;
+            if (type == 1)
+                predictor = a;
+            else if (type == 2)
+                predictor = b;
+            else if (type == 3)
+                predictor = (a + b) / 2;
+            else if (type == 4)
+            {
+                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                predictor = (pa <= pb && pa <= pc) ? a : pb <= pc ? b : c;
+            }
+            filtered.push_back((uint8_t)(row[i] - predictor));
+        }
+    }
+    // zlib stream of stored blocks, with its Adler-32.
+    std::vector<uint8_t> z = {0x78, 0x01};
+    for (size_t at = 0; at < filtered.size() || at == 0; at += 65535)
+    {
+        const size_t n = std::min<size_t>(65535, filtered.size() - at);
+        z.push_back(at + n >= filtered.size() ? 1 : 0);
+        z.push_back((uint8_t)(n & 0xff));
+        z.push_back((uint8_t)(n >> 8));
+        z.push_back((uint8_t)(~n & 0xff));
+        z.push_back((uint8_t)((~n >> 8) & 0xff));
+        z.insert(z.end(), filtered.begin() + at, filtered.begin() + at + n);
+        if (n == 0)
+            break;
+    }
+    uint32_t a1 = 1, a2 = 0;
+    for (uint8_t v : filtered)
+    {
+        a1 = (a1 + v) % 65521;
+        a2 = (a2 + a1) % 65521;
+    }
+    putBig32(z, a2 << 16 | a1);
+
+    std::vector<uint8_t> file(kPng, kPng + 8);
+    std::vector<uint8_t> header;
+    putBig32(header, (uint32_t)s.width);
+    putBig32(header, (uint32_t)s.height);
+    header.insert(header.end(), {(uint8_t)s.depth, (uint8_t)s.colour, 0, 0, 0});
+    putChunk(file, "IHDR", header);
+    if (!s.palette.empty())
+        putChunk(file, "PLTE", s.palette);
+    if (!s.transparency.empty())
+        putChunk(file, "tRNS", s.transparency);
+    putChunk(file, "IDAT", z);
+    putChunk(file, "IEND", {});
+    return file;
+}
+
+} // namespace
+
+TEST(Textures, EveryKindOfPngDecodesToTheSamePixels)
+{
+    TextureStage st;
+    const int w = 7, h = 6; // odd sizes, and every row filter used
+    auto sample = [](int x, int y, int c) { return (uint8_t)(x * 37 + y * 53 + c * 91 + x * y * 7); };
+    struct Case
+    {
+        const char* name;
+        PngSpec spec;
+        std::function<Color4B(int, int)> expected;
+    };
+    std::vector<Case> cases;
+    {
+        PngSpec s;
+        s.width = w, s.height = h, s.colour = 6;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                    s.samples.push_back(sample(x, y, c));
+        cases.push_back({"RGBA", s, [&](int x, int y) {
+                             return Color4B(sample(x, y, 0), sample(x, y, 1), sample(x, y, 2),
+                                            sample(x, y, 3));
+                         }});
+    }
+    {
+        PngSpec s;
+        s.width = w, s.height = h, s.colour = 2;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    s.samples.push_back(x == 2 && y == 3 ? 9 : sample(x, y, c));
+        s.transparency = {0, 9, 0, 9, 0, 9}; // the colour (9, 9, 9) is see-through
+        cases.push_back({"RGB with a transparent colour", s,
+                         [&](int x, int y)
+                         {
+                             if (x == 2 && y == 3)
+                                 return Color4B(9, 9, 9, 0);
+                             return Color4B(sample(x, y, 0), sample(x, y, 1), sample(x, y, 2), 255);
+                         }});
+    }
+    {
+        PngSpec s;
+        s.width = w, s.height = h, s.colour = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                s.samples.push_back(sample(x, y, 0));
+        cases.push_back({"grey", s,
+                         [&](int x, int y)
+                         {
+                             uint8_t v = sample(x, y, 0);
+                             return Color4B(v, v, v, 255);
+                         }});
+    }
+    {
+        PngSpec s;
+        s.width = w, s.height = h, s.colour = 4;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                s.samples.push_back(sample(x, y, 0));
+                s.samples.push_back(sample(x, y, 1));
+            }
+        cases.push_back({"grey with alpha", s,
+                         [&](int x, int y)
+                         {
+                             uint8_t v = sample(x, y, 0);
+                             return Color4B(v, v, v, sample(x, y, 1));
+                         }});
+    }
+    {
+        PngSpec s;
+        s.width = w, s.height = h, s.colour = 3;
+        for (int i = 0; i < 5; ++i)
+            s.palette.insert(s.palette.end(), {(uint8_t)(i * 50), (uint8_t)(200 - i * 30), (uint8_t)(i * 7)});
+        s.transparency = {255, 128, 0}; // entries 3 and 4 stay opaque
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                s.samples.push_back((uint8_t)((x + y) % 5));
+        cases.push_back({"palette", s,
+                         [&](int x, int y)
+                         {
+                             int i = (x + y) % 5;
+                             uint8_t alpha = i == 0 ? 255 : i == 1 ? 128 : i == 2 ? 0 : 255;
+                             return Color4B((uint8_t)(i * 50), (uint8_t)(200 - i * 30), (uint8_t)(i * 7),
+                                            alpha);
+                         }});
+    }
+    {
+        // 16 bits a sample: left to the general decoder, which keeps the high byte.
+        PngSpec s;
+        s.width = w, s.height = h, s.colour = 6, s.depth = 16;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                    s.samples.insert(s.samples.end(), {sample(x, y, c), 0x80});
+        cases.push_back({"RGBA, 16 bits", s, [&](int x, int y) {
+                             return Color4B(sample(x, y, 0), sample(x, y, 1), sample(x, y, 2),
+                                            sample(x, y, 3));
+                         }});
+    }
+    for (const Case& c : cases)
+    {
+        const std::string path = st.dir + "kind.png";
+        writeBytes(path, encodePng(c.spec));
+        RefPtr<Texture2D> t(Texture2D::createWithFile(path));
+        ASSERT_TRUE(t) << c.name;
+        ASSERT_EQ(t->getContentSizeInPixels(), Size((float)w, (float)h)) << c.name;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(t->getPixel(x, y), c.expected(x, y)) << c.name << " at " << x << "," << y;
+
+        // Uploaded (the other pixel order, straight into the renderer), it shows the same.
+        Scene* scene = Scene::create();
+        Sprite* s = Sprite::createWithTexture(t.get());
+        s->setAnchorPoint(Vec2(0, 0));
+        scene->addChild(s);
+        st.h.run(scene);
+        const Color4B want = c.expected(3, 2);
+        if (want.a == 255)
+        {
+            EXPECT_EQ(st.h.pixelAt(3, h - 1 - 2), want) << c.name << " drawn"; // y up from the bottom
+        }
+    }
 }

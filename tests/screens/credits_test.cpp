@@ -141,6 +141,7 @@ TEST(Credits, EveryLibraryTheProgramLinksIsCreditedWithItsLicence)
         {"libplist.so", "libplist"},
         {"libz.so", "zlib"},
         {"libX11.so", "libX11"},
+        {"libdeflate.so", "libdeflate"},
         {"libstdc++.so", "GCC runtime libraries"},
         {"libgcc_s.so", "GCC runtime libraries"},
         {"libc.so", "GNU C Library"},
