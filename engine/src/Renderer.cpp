@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <tuple>
 
 #include "Internal.h"
 #include "engine/Texture.h"
@@ -162,7 +163,7 @@ public:
     {
         for (auto& t : m_targets)
             SDL_DestroyTexture(t.tex);
-        for (auto& kv : m_tinted)
+        for (auto& kv : m_copies)
             if (kv.second.tex)
                 SDL_DestroyTexture(kv.second.tex);
         if (detail::liveRendererId() == id())
@@ -265,11 +266,12 @@ public:
             if (!makeSurface(pw, ph))
                 return false;
             // The textures of the old renderer go with it; every texture is sent again.
-            for (auto& kv : m_tinted)
+            for (auto& kv : m_copies)
                 if (kv.second.tex)
                     SDL_DestroyTexture(kv.second.tex);
-            m_tinted.clear();
-            m_tintedCount = 0;
+            m_copies.clear();
+            m_copyCount = 0;
+            m_copyBytes = 0;
             SDL_DestroyRenderer(oldRenderer);
             SDL_FreeSurface(oldSurface);
             renewId();
@@ -295,7 +297,7 @@ public:
         m_stats = RenderStats();
         ++m_frame;
         if ((m_frame & 63) == 0)
-            evictTinted();
+            evictCopies();
         SDL_SetRenderDrawBlendMode(m_r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(m_r, c.r, c.g, c.b, c.a);
         SDL_RenderClear(m_r);
@@ -581,21 +583,35 @@ private:
             if (ev.x > 0.f)
                 flip |= SDL_FLIP_VERTICAL;
         }
-        if (c.r != 255 || c.g != 255 || c.b != 255)
+        const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
+        // The size the software renderer will give the copy (it truncates), and whether the
+        // picture is scaled on its way: a steady size gets a copy scaled once.
+        const int dw = (int)dst.w, dh = (int)dst.h;
+        float scaleX = 1.f, scaleY = 1.f;
+        SDL_RenderGetScale(m_r, &scaleX, &scaleY);
+        const bool scaled = (src.w != dw || src.h != dh) && flip == SDL_FLIP_NONE && angle == 0.0 &&
+                            scaleX == 1.f && scaleY == 1.f && dw > 0 && dh > 0 && mostlyOnTarget(dst);
+        SDL_Texture* prepared = nullptr;
+        if (scaled)
+            prepared = preparedCopy(texture, tex, c, src, dw, dh);
+        else if (tinted)
+            prepared = preparedCopy(texture, tex, c,
+                                    SDL_Rect{0, 0, texture->getPixelsWide(), texture->getPixelsHigh()},
+                                    texture->getPixelsWide(), texture->getPixelsHigh());
+        if (prepared)
         {
-            if (SDL_Texture* tinted = tintedCopy(texture, c))
+            tex = prepared;
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            if (scaled)
             {
-                tex = tinted;
-                SDL_SetTextureColorMod(tex, 255, 255, 255);
-            }
-            else
-            {
-                SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+                src = SDL_Rect{0, 0, dw, dh};
+                dst.w = (float)dw;
+                dst.h = (float)dh;
             }
         }
         else
         {
-            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         }
         SDL_SetTextureBlendMode(tex, sdlBlend(blend));
         SDL_SetTextureAlphaMod(tex, c.a);
@@ -606,74 +622,128 @@ private:
         return true;
     }
 
-    // The software blitter is several times slower with colour modulation than without, so
-    // a tint that stays the same over consecutive frames gets its own pre-multiplied copy of
-    // the texture. Tints that change every frame (tint actions) keep using modulation.
-    struct TintKey
+    // At least half of a destination rectangle (pixels) lies on the current target.
+    bool mostlyOnTarget(const SDL_FRect& d) const
     {
-        unsigned serial;
+        const float x0 = std::fmax(d.x, 0.f), y0 = std::fmax(d.y, 0.f);
+        const float x1 = std::fmin(d.x + d.w, (float)m_curPw), y1 = std::fmin(d.y + d.h, (float)m_curPh);
+        return x1 > x0 && y1 > y0 && (x1 - x0) * (y1 - y0) * 2.f >= d.w * d.h;
+    }
+
+    // The software blitter is several times slower with colour modulation, and far slower
+    // when it scales (it stretches into a scratch surface every time), than a plain copy. So
+    // a picture drawn the same way over consecutive frames gets its own copy, tinted and
+    // scaled to its size on screen once, with the texture's own filtering. What changes
+    // every frame (a tint action, a pulse) keeps the general path.
+    struct CopyKey
+    {
+        unsigned serial, version;
         uint32_t rgb;
-        bool operator<(const TintKey& o) const
+        int sx, sy, sw, sh, dw, dh;
+        bool operator<(const CopyKey& o) const
         {
-            return serial != o.serial ? serial < o.serial : rgb < o.rgb;
+            return std::tie(serial, version, rgb, sx, sy, sw, sh, dw, dh) <
+                   std::tie(o.serial, o.version, o.rgb, o.sx, o.sy, o.sw, o.sh, o.dw, o.dh);
         }
     };
-    struct TintEntry
+    struct CopyEntry
     {
         SDL_Texture* tex = nullptr;
+        size_t bytes = 0;
         unsigned lastFrame = 0;
         unsigned streak = 0;
     };
 
-    SDL_Texture* tintedCopy(Texture2D* texture, const Color4B& c)
+    SDL_Texture* preparedCopy(Texture2D* texture, SDL_Texture* original, const Color4B& c,
+                              const SDL_Rect& src, int dw, int dh)
     {
-        TintKey key{texture->serial(), (uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b};
-        TintEntry& e = m_tinted[key];
+        CopyKey key{texture->serial(),
+                    texture->contentVersion(),
+                    (uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b,
+                    src.x,
+                    src.y,
+                    src.w,
+                    src.h,
+                    dw,
+                    dh};
+        CopyEntry& e = m_copies[key];
         if (e.lastFrame + 1 == m_frame)
             ++e.streak;
         else if (e.lastFrame != m_frame)
             e.streak = 1;
         e.lastFrame = m_frame;
-        if (e.tex || e.streak < 2 || m_tintedCount >= kMaxTinted)
+        const size_t bytes = (size_t)dw * dh * 4;
+        if (e.tex || e.streak < 2 || m_copyCount >= kMaxCopies || m_copyBytes + bytes > kMaxCopyBytes)
             return e.tex;
-        // A transient decoded copy: the texture itself keeps none once uploaded.
-        std::vector<uint8_t> src;
-        int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
-        if (!texture->copyPixels(src))
+        const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+        if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > w || src.y + src.h > h)
             return nullptr;
-        std::vector<uint8_t> rgba(src.size());
-        for (size_t i = 0; i < src.size(); i += 4)
+        // A transient decoded copy: the texture itself keeps none once uploaded.
+        std::vector<uint8_t> rgba;
+        if (!texture->copyPixels(rgba))
+            return nullptr;
+        if (c.r != 255 || c.g != 255 || c.b != 255)
+            for (size_t i = 0; i < rgba.size(); i += 4)
+            {
+                rgba[i] = (uint8_t)(rgba[i] * c.r / 255);
+                rgba[i + 1] = (uint8_t)(rgba[i + 1] * c.g / 255);
+                rgba[i + 2] = (uint8_t)(rgba[i + 2] * c.b / 255);
+            }
+        SDL_Surface* whole =
+            SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* sized = nullptr;
+        if (whole && (src.w != dw || src.h != dh || src.x != 0 || src.y != 0))
         {
-            rgba[i] = (uint8_t)(src[i] * c.r / 255);
-            rgba[i + 1] = (uint8_t)(src[i + 1] * c.g / 255);
-            rgba[i + 2] = (uint8_t)(src[i + 2] * c.b / 255);
-            rgba[i + 3] = src[i + 3];
+            SDL_ScaleMode mode = SDL_ScaleModeNearest;
+            SDL_GetTextureScaleMode(original, &mode);
+            sized = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_RGBA32);
+            SDL_Rect from = src;
+            const int rc = !sized ? -1
+                           : mode == SDL_ScaleModeNearest
+                               ? SDL_SoftStretch(whole, &from, sized, nullptr)
+                               : SDL_SoftStretchLinear(whole, &from, sized, nullptr);
+            if (rc != 0 && sized)
+            {
+                SDL_FreeSurface(sized);
+                sized = nullptr;
+            }
         }
-        std::vector<uint8_t> argb(rgba.size());
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
-                          argb.data(), w * 4);
-        e.tex = SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (e.tex)
+        SDL_Surface* pixels = sized ? sized : whole;
+        if (pixels && pixels->w == dw && pixels->h == dh)
         {
-            SDL_UpdateTexture(e.tex, nullptr, argb.data(), w * 4);
-            ++m_tintedCount;
+            std::vector<uint8_t> argb(bytes);
+            SDL_ConvertPixels(dw, dh, SDL_PIXELFORMAT_RGBA32, pixels->pixels, pixels->pitch,
+                              SDL_PIXELFORMAT_ARGB8888, argb.data(), dw * 4);
+            e.tex = SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, dw, dh);
+            if (e.tex)
+            {
+                SDL_UpdateTexture(e.tex, nullptr, argb.data(), dw * 4);
+                e.bytes = bytes;
+                m_copyBytes += bytes;
+                ++m_copyCount;
+            }
         }
+        if (sized)
+            SDL_FreeSurface(sized);
+        if (whole)
+            SDL_FreeSurface(whole);
         return e.tex;
     }
 
-    // Drops tinted copies not used for a few seconds (textures that went away included).
-    void evictTinted()
+    // Drops copies not drawn for 240 frames (textures that went away included).
+    void evictCopies()
     {
-        for (auto it = m_tinted.begin(); it != m_tinted.end();)
+        for (auto it = m_copies.begin(); it != m_copies.end();)
         {
             if (m_frame - it->second.lastFrame > 240)
             {
                 if (it->second.tex)
                 {
                     SDL_DestroyTexture(it->second.tex);
-                    --m_tintedCount;
+                    --m_copyCount;
+                    m_copyBytes -= it->second.bytes;
                 }
-                it = m_tinted.erase(it);
+                it = m_copies.erase(it);
             }
             else
             {
@@ -682,9 +752,11 @@ private:
         }
     }
 
-    static constexpr unsigned kMaxTinted = 512;
-    std::map<TintKey, TintEntry> m_tinted;
-    unsigned m_tintedCount = 0;
+    static constexpr unsigned kMaxCopies = 512;
+    static constexpr size_t kMaxCopyBytes = 24u << 20;
+    std::map<CopyKey, CopyEntry> m_copies;
+    unsigned m_copyCount = 0;
+    size_t m_copyBytes = 0;
     unsigned m_frame = 1;
 
     Backend m_backend = Backend::Offscreen;

@@ -263,3 +263,50 @@ TEST(Rendering, BatchesConsecutiveQuadsOfOneTexture)
     EXPECT_EQ(st.quads, 51u);
     EXPECT_EQ(st.drawCalls, 1u);
 }
+
+TEST(Rendering, SteadyScaledAndTintedPicturesDrawTheSameFromTheirPreparedCopies)
+{
+    // The first frame draws through the general path; from the second on, pictures drawn
+    // the same way come from copies scaled and tinted once. The pixels must not change.
+    TestHarness h(160, 120, Backend::Offscreen);
+    ASSERT_TRUE(fixtures::writeGradientPng(h.documentsDir() + "grad.png", 24, 20));
+    Scene* scene = Scene::create();
+    struct Placement
+    {
+        float x, y, scaleX, scaleY;
+        Color3B tint;
+        uint8_t opacity;
+    } placements[] = {
+        {10, 10, 0.73f, 0.73f, Color3B(255, 255, 255), 255}, // shrunk
+        {40, 5, 1.6f, 1.3f, Color3B(255, 255, 255), 255},    // grown, unevenly
+        {90, 40, 1.f, 1.f, Color3B(200, 100, 50), 255},      // tinted only
+        {10, 60, 1.45f, 0.8f, Color3B(90, 200, 255), 160},   // scaled, tinted, see-through
+        {150, 100, 2.f, 2.f, Color3B(255, 255, 255), 255},   // mostly off the target
+    };
+    for (const Placement& p : placements)
+    {
+        Sprite* s = Sprite::create(h.documentsDir() + "grad.png");
+        ASSERT_NE(s, nullptr);
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(Vec2(p.x, p.y));
+        s->setScaleX(p.scaleX);
+        s->setScaleY(p.scaleY);
+        s->setColor(p.tint);
+        s->setOpacity(p.opacity);
+        scene->addChild(s);
+    }
+    h.run(scene);
+    std::vector<uint8_t> first, later;
+    int w = 0, hh = 0;
+    ASSERT_TRUE(h.capture(first, w, hh));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(h.capture(later, w, hh));
+    ASSERT_EQ(first.size(), later.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        differing += first[i] != later[i];
+    EXPECT_EQ(differing, 0u);
+    // And the pictures are really there (the gradient's blue is 128 everywhere).
+    EXPECT_EQ(h.pixelAt(11, 11).b, 128);
+    EXPECT_EQ(h.pixelAt(60, 20).b, 128);
+}
