@@ -783,9 +783,13 @@ void ActionManager::update(float dt)
         if (!node || !node->m_running || node->m_actionsPaused || node->m_actions.empty())
             continue;
         node->retain();
-        std::vector<Action*> snapshot = node->m_actions;
-        for (Action* a : snapshot)
+        // A copy: actions may start or stop others while they run. Kept between frames so the
+        // loop allocates nothing once it has grown.
+        std::vector<Action*>& snapshot = m_snapshot;
+        snapshot.assign(node->m_actions.begin(), node->m_actions.end());
+        for (size_t k = 0; k < snapshot.size(); ++k)
         {
+            Action* a = snapshot[k];
             auto& live = node->m_actions;
             if (std::find(live.begin(), live.end(), a) == live.end())
                 continue; // stopped by an earlier action this frame

@@ -466,7 +466,10 @@ void Director::stepFrame(float dt)
 void Director::drawScene()
 {
     if (m_renderer && m_renderer->backend() != Backend::Null)
+    {
+        m_renderer->invalidateFrame();
         drawNow();
+    }
 }
 
 void Director::drawNow()
@@ -757,10 +760,12 @@ bool Director::handleEvent(const void* sdlEvent)
         {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             setFrameSize(e.window.data1, e.window.data2);
+            m_renderer->invalidateFrame();
             markDirty();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
+            m_renderer->invalidateFrame(); // what the window showed may be gone
             markDirty();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:

@@ -48,7 +48,7 @@ std::string resolvePath(const std::string& path);
 std::string directoryOf(const std::string& path);
 // Size and modification time of a file folded into one number (0 when it cannot be read):
 // caches compare it to tell a file rewritten since they read it.
-int64_t fileStamp(const std::string& path);
+uint64_t fileStamp(const std::string& path);
 
 } // namespace detail
 } // namespace eng

@@ -348,7 +348,7 @@ BitmapFont* FontCache::fontForFile(const std::string& fntFile)
     auto it = m_fonts.find(key);
     if (it != m_fonts.end())
         return it->second.font;
-    const int64_t stamp = detail::fileStamp(key);
+    const uint64_t stamp = detail::fileStamp(key);
     auto spare = m_spares.find(key);
     if (spare != m_spares.end())
     {

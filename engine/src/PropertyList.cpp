@@ -216,7 +216,7 @@ std::shared_ptr<const PlistValue> PlistValue::loadShared(const std::string& path
     struct Entry
     {
         std::shared_ptr<const PlistValue> value;
-        int64_t stamp;
+        uint64_t stamp;
         unsigned age;
     };
     static std::map<std::string, Entry> s_parsed;
@@ -226,7 +226,7 @@ std::shared_ptr<const PlistValue> PlistValue::loadShared(const std::string& path
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty())
         full = path;
-    const int64_t stamp = detail::fileStamp(full);
+    const uint64_t stamp = detail::fileStamp(full);
     auto it = s_parsed.find(full);
     if (it != s_parsed.end() && stamp != 0 && it->second.stamp == stamp)
     {

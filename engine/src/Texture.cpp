@@ -49,12 +49,13 @@ std::string directoryOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-int64_t fileStamp(const std::string& path)
+uint64_t fileStamp(const std::string& path)
 {
     struct stat st;
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return 0;
-    return ((int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec) * 31 + (int64_t)st.st_size;
+    const uint64_t time = (uint64_t)st.st_mtim.tv_sec * 1000000000u + (uint64_t)st.st_mtim.tv_nsec;
+    return time * 31u + (uint64_t)st.st_size;
 }
 
 } // namespace detail

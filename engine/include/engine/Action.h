@@ -403,6 +403,7 @@ private:
     std::vector<Node*> m_nodes;
     unsigned m_tick = 0; // counts update() calls
     bool m_updating = false;
+    std::vector<Action*> m_snapshot; // the actions of the node being updated
 };
 
 } // namespace eng

@@ -88,7 +88,7 @@ private:
     struct Entry
     {
         BitmapFont* font; // retained
-        int64_t stamp;    // the .fnt file's size and time when read
+        uint64_t stamp;   // the .fnt file's size and time when read
     };
     std::map<std::string, Entry> m_fonts;
     std::map<std::string, Entry> m_spares;

@@ -48,8 +48,9 @@ struct Quad
 
 struct RenderStats
 {
-    unsigned drawCalls = 0; // backend calls issued for the last frame
-    unsigned quads = 0;     // quads submitted for the last frame
+    unsigned drawCalls = 0;     // backend calls issued for the last frame
+    unsigned quads = 0;         // quads submitted for the last frame
+    unsigned redrawnPixels = 0; // pixels of the target drawn again by the last frame
 };
 
 class Renderer
@@ -99,6 +100,17 @@ public:
     void popClip();
     // Ends a frame; the Window backend presents it.
     virtual void endFrame() = 0;
+
+    // Partial redraw (software targets, which keep their pixels between frames): a frame's
+    // quads are compared with the last frame's, and only the rectangles where they differ
+    // are cleared and drawn again, each with every quad that touches it, in order. The
+    // picture is the same as a whole redraw to the last pixel: a frame in which a picture
+    // would be cut at a rectangle's edge in a way that could shift its sampling is drawn
+    // whole instead. On by default for the software window; tests switch it on elsewhere.
+    virtual void setPartialRedraw(bool) {}
+    virtual bool isPartialRedraw() const { return false; }
+    // The next frame draws everything (the window was uncovered or resized).
+    virtual void invalidateFrame() {}
 
     // Redirects drawing into an off-screen target of w x h pixels (render textures);
     // returns an opaque target id, 0 on failure.

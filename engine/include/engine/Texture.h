@@ -91,7 +91,7 @@ private:
     std::vector<uint8_t> m_encoded; // the PNG file, for textures decoded on demand
     mutable bool m_decodeFailed = false;
     std::string m_path;
-    int64_t m_fileStamp = 0; // size and modification time of the file when read
+    uint64_t m_fileStamp = 0; // size and modification time of the file when read
     unsigned m_serial = 0;
     unsigned m_contentVersion = 0;
     void* m_handle = nullptr; // backend texture of renderer m_handleOwner
