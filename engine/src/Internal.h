@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Ref.h"
+
 struct SDL_Window;
 
 namespace eng
@@ -46,6 +48,31 @@ void setLiveRendererId(unsigned id);
 std::string resolvePath(const std::string& path);
 // The directory part of a path, with a trailing '/', or "" for a bare name.
 std::string directoryOf(const std::string& path);
+// Whether something besides the cache holding it (and pending autoreleases) holds it.
+bool isHeldBeyondCache(const Ref* object);
+
+// The caches' spares (objects set aside by a purge, key -> entry) when the screen changes:
+// those still held return to the cache through adopt(key, entry), which says whether it
+// took the entry; the rest are released. objectOf(entry) gives the entry's object.
+template <class Spares, class Adopt, class ObjectOf>
+void settleSpareEntries(Spares& spares, Adopt adopt, ObjectOf objectOf)
+{
+    for (auto& kv : spares)
+    {
+        Ref* object = objectOf(kv.second);
+        if (!isHeldBeyondCache(object) || !adopt(kv.first, kv.second))
+            object->release();
+    }
+    spares.clear();
+}
+
+template <class Spares, class ObjectOf> void releaseSpareEntries(Spares& spares, ObjectOf objectOf)
+{
+    for (auto& kv : spares)
+        objectOf(kv.second)->release();
+    spares.clear();
+}
+
 // Size and modification time of a file folded into one number (0 when it cannot be read):
 // caches compare it to tell a file rewritten since they read it.
 uint64_t fileStamp(const std::string& path);

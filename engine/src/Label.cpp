@@ -387,23 +387,15 @@ void FontCache::removeAll()
 
 void FontCache::settleSpares()
 {
-    for (auto& kv : m_spares)
-    {
-        BitmapFont* f = kv.second.font;
-        bool used = f->getReferenceCount() - AutoreleasePool::getInstance()->countOf(f) > 1;
-        if (used && m_fonts.find(kv.first) == m_fonts.end())
-            m_fonts[kv.first] = kv.second;
-        else
-            f->release();
-    }
-    m_spares.clear();
+    detail::settleSpareEntries(
+        m_spares,
+        [this](const std::string& key, const Entry& entry) { return m_fonts.emplace(key, entry).second; },
+        [](const Entry& entry) { return entry.font; });
 }
 
 void FontCache::releaseSpares()
 {
-    for (auto& kv : m_spares)
-        kv.second.font->release();
-    m_spares.clear();
+    detail::releaseSpareEntries(m_spares, [](const Entry& entry) { return entry.font; });
 }
 
 // --- BitmapLabel ----------------------------------------------------------------------------

@@ -810,27 +810,22 @@ private:
                 ++i, ++j;
                 continue;
             }
-            // Quads added here, or quads gone from here, and the rest in step again.
-            size_t k = 1;
-            while (k <= kLookAhead && j + k < now.size() && !sameOp(was[i], now[j + k]))
-                ++k;
-            if (k <= kLookAhead && j + k < now.size())
+            // Quads added here, or quads gone from here, and the rest in step again: skips
+            // the quads of `ops` from `at` on until one matches `target`, if one does soon.
+            auto skipTo = [&](const std::vector<Op>& ops, size_t& at, const Op& target)
             {
+                size_t k = 1;
+                while (k <= kLookAhead && at + k < ops.size() && !sameOp(target, ops[at + k]))
+                    ++k;
+                if (k > kLookAhead || at + k >= ops.size())
+                    return false;
                 for (size_t n = 0; n < k; ++n)
-                    add(now[j + n]);
-                j += k;
+                    add(ops[at + n]);
+                at += k;
+                return true;
+            };
+            if (skipTo(now, j, was[i]) || skipTo(was, i, now[j]))
                 continue;
-            }
-            k = 1;
-            while (k <= kLookAhead && i + k < was.size() && !sameOp(was[i + k], now[j]))
-                ++k;
-            if (k <= kLookAhead && i + k < was.size())
-            {
-                for (size_t n = 0; n < k; ++n)
-                    add(was[i + n]);
-                i += k;
-                continue;
-            }
             add(was[i++]);
             add(now[j++]);
         }

@@ -49,6 +49,11 @@ std::string directoryOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+bool isHeldBeyondCache(const Ref* object)
+{
+    return object->getReferenceCount() - AutoreleasePool::getInstance()->countOf(object) > 1;
+}
+
 uint64_t fileStamp(const std::string& path)
 {
     struct stat st;
@@ -130,10 +135,9 @@ bool surfaceToRGBA(SDL_Surface* conv, std::vector<uint8_t>& rgba, int& width, in
     return width > 0 && height > 0;
 }
 
-// Holders other than the cache itself and the autorelease pool.
 bool isUsed(const Texture2D* t)
 {
-    return t->getReferenceCount() - AutoreleasePool::getInstance()->countOf(t) > 1;
+    return detail::isHeldBeyondCache(t);
 }
 
 } // namespace
@@ -625,22 +629,17 @@ void TextureCache::trimSpares()
 
 void TextureCache::settleSpares()
 {
-    for (auto& kv : m_spares)
-    {
-        Texture2D* t = kv.second.texture;
-        if (isUsed(t) && m_textures.find(kv.first) == m_textures.end())
-            m_textures[kv.first] = t; // the new screen shows it: a cache entry again
-        else
-            t->release();
-    }
-    m_spares.clear();
+    // What the new screen shows becomes a cache entry again.
+    detail::settleSpareEntries(
+        m_spares,
+        [this](const std::string& key, const Spare& spare)
+        { return m_textures.emplace(key, spare.texture).second; },
+        [](const Spare& spare) { return spare.texture; });
 }
 
 void TextureCache::releaseSpares()
 {
-    for (auto& kv : m_spares)
-        kv.second.texture->release();
-    m_spares.clear();
+    detail::releaseSpareEntries(m_spares, [](const Spare& spare) { return spare.texture; });
 }
 
 bool TextureCache::preparePendingTexture()

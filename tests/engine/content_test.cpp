@@ -13,15 +13,9 @@ using namespace eng;
 namespace
 {
 
-struct ContentStage
+struct ContentStage : fixtures::Stage
 {
-    TestHarness h{320, 480, Backend::Offscreen};
-    std::string dir;
-    ContentStage()
-    {
-        dir = h.documentsDir() + "content/";
-        std::filesystem::create_directories(dir);
-    }
+    ContentStage() : Stage(320, 480, "content") {}
 };
 
 } // namespace

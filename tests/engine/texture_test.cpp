@@ -16,15 +16,9 @@ using namespace eng;
 namespace
 {
 
-struct TextureStage
+struct TextureStage : fixtures::Stage
 {
-    TestHarness h{64, 64, Backend::Offscreen};
-    std::string dir;
-    TextureStage()
-    {
-        dir = h.documentsDir() + "tex/";
-        std::filesystem::create_directories(dir);
-    }
+    TextureStage() : Stage(64, 64, "tex") {}
 };
 
 std::vector<uint8_t> readBytes(const std::string& path)
