@@ -425,7 +425,8 @@ void Director::stepFrame(float dt)
         dt = 0.f;
     m_lastDt = dt;
     ++m_totalFrames;
-    m_lastFrameStart = steadySeconds();
+    if (m_renderer && m_renderer->backend() == Backend::Window)
+        m_lastFrameStart = steadySeconds(); // the pacing clock; headless frames keep none
     m_sinceInput += dt;
     m_sinceIdleDraw += dt;
     if (m_nextScene && m_fadeDuration <= 0.f)
@@ -451,9 +452,12 @@ void Director::stepFrame(float dt)
         }
         markDirty();
     }
-    const bool working =
-        s_dirty || m_fadeDuration > 0.f || m_nextScene || ActionManager::getInstance()->workingCount() > 0;
-    m_quietFrames = working ? 0 : m_quietFrames + 1;
+    if (m_idlePolicy.enabled) // the pacing's bookkeeping; tests and the bot run without it
+    {
+        const bool working = s_dirty || m_fadeDuration > 0.f || m_nextScene ||
+                             ActionManager::getInstance()->workingCount() > 0;
+        m_quietFrames = working ? 0 : m_quietFrames + 1;
+    }
     m_idleMoving = s_idleDirty;
     if (m_renderer && m_renderer->backend() != Backend::Null &&
         (s_dirty || (s_idleDirty && idleDrawAllowed())))
