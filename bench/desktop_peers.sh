@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Tilequill beside two puzzle games a Linux player might pick instead (gweled, gemdropx, from
 # Debian), on one virtual X display: time from exec to the first picture that is not black,
-# CPU on the first screen left alone, while playing and with a level open after playing, and
-# resident memory. Run by hand after a build (not part of the tests):
+# CPU on the first screen left alone (the 10 s from 8 s after the start, past the opening),
+# while playing and with a level open after playing, and resident memory (after the idle
+# time on the first screen, and with the level open). Run by hand after a build (not part of the tests):
 #
 #   bench/desktop_peers.sh [RUNS]       (default 5; medians of the runs are printed)
 #
@@ -17,6 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-5}
 GAME=${TILEQUILL:-build/host/tilequill}
+SETTLE_SECONDS=8
 IDLE_SECONDS=10
 PLAY_SECONDS=10
 
@@ -85,7 +87,8 @@ window_of() { # name -> window id (visible)
   done
 }
 
-# What the player does: on the first screen, whatever starts a game; then for PLAY_SECONDS,
+# What the player does: on the first screen, whatever starts a game (Tilequill's Play opens
+# the player's next level); then for PLAY_SECONDS,
 # every 100 ms a drag across a random spot of the board (and arrow keys where the game is
 # played with keys).
 start_game() {
@@ -94,6 +97,7 @@ start_game() {
   case $name in
   gweled) xdotool mousemove $((X + 50)) $((Y + 178)) click 1 ;; # "Normal"
   gemdropx) xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) key space ;;
+  tilequill) xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 44 / 100)) click 1 ;; # the menu's Play
   *) xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) ;;
   esac
 }
@@ -117,7 +121,7 @@ play() {
 run_one() {
   local name=$1 title=$2
   shift 2
-  local home="$WORK/home-$name" out pid first idle playcpu level rss threads
+  local home="$WORK/home-$name" out pid first idle playcpu level rss threads levelrss
   rm -rf "$home" && mkdir -p "$home"
   out=$(HOME="$home" XDG_DATA_HOME="$home/data" "$WORK/first_frame" "$@" 2>/dev/null) || {
     echo "desktop_peers.sh: $name showed nothing: $out" >&2
@@ -126,12 +130,12 @@ run_one() {
   }
   first=${out% *}
   pid=${out#* }
-  sleep 3
+  sleep "$SETTLE_SECONDS" # past the opening: a logo, a menu's entrance
   idle=$(cpu_over "$pid" "$IDLE_SECONDS")
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   threads=$(awk '/^Threads/ {print $2}' "/proc/$pid/status")
   start_game "$name" "$title"
-  sleep 1
+  sleep 2
   local t0 t1
   t0=$(cpu_ticks "$pid")
   play "$name" "$title"
@@ -139,10 +143,15 @@ run_one() {
   playcpu=$(awk -v a="$t0" -v b="$t1" -v s="$PLAY_SECONDS" -v k="$TICK" 'BEGIN { printf "%.2f", (b - a) * 100 / (s * k) }')
   sleep 3
   level=$(cpu_over "$pid" "$IDLE_SECONDS")
+  levelrss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  # Gone, window and all, before the next run looks for a first picture.
+  for _ in $(seq 100); do
+    [ -e "/proc/$pid" ] || break
+    sleep 0.05
+  done
   sleep 0.5
-  echo "$first $idle $level $playcpu $rss $threads"
+  echo "$first $idle $level $playcpu $rss $threads $levelrss"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -157,9 +166,9 @@ for name in tilequill gweled gemdropx; do
     gemdropx) line=$(run_one gemdropx "Gem Drop" /usr/games/gemdropx) ;;
     esac
     echo "$line" >>"$WORK/$name.txt"
-    echo "desktop_peers.sh: $name run $run (first ms, idle %, level %, play %, KB, threads): $line" >&2
+    echo "desktop_peers.sh: $name run $run (first ms, idle %, level %, play %, KB, threads, KB in the level): $line" >&2
   done
-  for col in 1 2 3 4 5 6; do
+  for col in 1 2 3 4 5 6 7; do
     FIG[$name,$col]=$(awk -v c="$col" '{print $c}' "$WORK/$name.txt" | median)
   done
 done
@@ -179,9 +188,12 @@ row "exec to first non-black frame (ms)" 1 ""
 row "CPU, first screen idle (% of one core)" 2 ""
 row "CPU, playing (% of one core)" 4 ""
 row "CPU, level open after playing, no input (% of one core)" 3 ""
-printf '| resident memory (MB) | %s | %s | %s | %s | %s |\n' \
-  "$(awk -v k="${FIG[tilequill,5]}" 'BEGIN{printf "%.1f", k/1024}')" \
-  "$(awk -v k="${FIG[gweled,5]}" 'BEGIN{printf "%.1f", k/1024}')" \
-  "$(awk -v k="${FIG[gemdropx,5]}" 'BEGIN{printf "%.1f", k/1024}')" \
-  "$(ratio "${FIG[tilequill,5]}" "${FIG[gweled,5]}")" "$(ratio "${FIG[tilequill,5]}" "${FIG[gemdropx,5]}")"
+megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+memory_row() { # label column
+  local t=${FIG[tilequill,$2]} g=${FIG[gweled,$2]} d=${FIG[gemdropx,$2]}
+  printf '| %s | %s | %s | %s | %s | %s |\n' "$1" "$(megabytes "$t")" "$(megabytes "$g")" "$(megabytes "$d")" \
+    "$(ratio "$t" "$g")" "$(ratio "$t" "$d")"
+}
+memory_row "resident memory, first screen (MB)" 5
+memory_row "resident memory, level open (MB)" 7
 row "threads" 6 ""

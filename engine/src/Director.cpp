@@ -862,11 +862,10 @@ void Director::waitForNextFrame()
         return;
     const FrameWait w = nextFrameWait();
     const double deadline = m_animating ? m_lastFrameStart + w.seconds : steadySeconds() + w.seconds;
-    // Spare time goes to what start-up left for later, one piece at a time: pictures that
-    // wait for their first draw, then the sound device and the preloaded effects.
-    while (m_animating && deadline - steadySeconds() > 0.008 &&
-           (TextureCache::getInstance()->preparePendingTexture() ||
-            AudioEngine::getInstance()->preparePending()))
+    // Spare time goes to what start-up left for later, one piece at a time: the sound device
+    // and the preloaded effects. (Pictures decode when first drawn: decoding every preloaded
+    // sheet ahead would hold memory for effects that may never show.)
+    while (m_animating && deadline - steadySeconds() > 0.008 && AudioEngine::getInstance()->preparePending())
     {
     }
     const double left = deadline - steadySeconds();

@@ -642,18 +642,4 @@ void TextureCache::releaseSpares()
     detail::releaseSpareEntries(m_spares, [](const Spare& spare) { return spare.texture; });
 }
 
-bool TextureCache::preparePendingTexture()
-{
-    Renderer* r = Director::getInstance()->getRenderer();
-    if (!r || r->backend() == Backend::Null || !r->nativeHandle())
-        return false;
-    for (auto& kv : m_textures)
-        if (kv.second->isPending())
-        {
-            kv.second->backendHandle(r->nativeHandle(), r->id());
-            return true;
-        }
-    return false;
-}
-
 } // namespace eng

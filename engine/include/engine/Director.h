@@ -167,8 +167,8 @@ public:
     void mainLoop();
     // Window backend: sleeps until the next frame is due (the display's refresh interval
     // after the last frame began while something moves; otherwise until an event arrives
-    // or the idle tick), using spare time to prepare pictures waiting for their first
-    // draw. Other backends return at once: tests and the bot run flat out.
+    // or the idle tick), using spare time to open the sound device and decode preloaded
+    // effects. Other backends return at once: tests and the bot run flat out.
     void waitForNextFrame();
     // What waitForNextFrame does now: the frame interval while something moves, the idle
     // slow rate or tick (ended by an event) while only idle animations run or nothing does.

@@ -64,7 +64,7 @@ public:
     bool hasPixelsInMemory() const { return !m_pixels.empty(); }
     // The backend copy exists for the live renderer.
     bool hasBackendCopy() const;
-    // Not yet decoded or uploaded anywhere: the idle-time loader's work.
+    // Not yet decoded or uploaded anywhere (only the compressed file is held).
     bool isPending() const { return m_pixels.empty() && !m_handle && !m_encoded.empty() && !m_decodeFailed; }
     // Bytes this texture takes once shown (width x height x 4).
     size_t byteSize() const { return (size_t)m_width * m_height * 4; }
@@ -127,9 +127,6 @@ public:
     void settleSpares();
     // Frees every spare (shutdown).
     void releaseSpares();
-    // Decodes and uploads one texture that is waiting for its first draw, for the frame
-    // loop's idle time; false when none is waiting.
-    bool preparePendingTexture();
 
 private:
     std::string keyFor(const std::string& path) const;
