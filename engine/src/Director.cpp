@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 #include <thread>
 
@@ -105,6 +106,7 @@ bool Director::init(const DirectorConfig& config)
     m_sinceIdleDraw = 0.0;
     m_quietFrames = 0;
     m_idleMoving = false;
+    m_waitingForEvent = m_wokenByInput = false;
     m_lastFrameStart = steadySeconds();
     return true;
 }
@@ -408,6 +410,13 @@ void Director::noteUserActivity()
 {
     m_sinceInput = 0.0;
     m_quietFrames = 0;
+    if (m_waitingForEvent)
+        m_wokenByInput = true;
+}
+
+double Director::frameInterval() const
+{
+    return std::max(m_interval, m_renderer ? m_renderer->refreshInterval() : 0.0);
 }
 
 bool Director::idleDrawAllowed() const
@@ -423,6 +432,11 @@ void Director::stepFrame(float dt)
 {
     if (dt < 0.f)
         dt = 0.f;
+    // The loop slept until this input: the time asleep passed with nothing moving, so what the
+    // input starts (a glide, a fade, a popup) begins with one frame's step, not a sleep's worth.
+    if (m_wokenByInput)
+        dt = std::min(dt, (float)frameInterval());
+    m_wokenByInput = false;
     m_lastDt = dt;
     ++m_totalFrames;
     if (m_renderer && m_renderer->backend() == Backend::Window)
@@ -464,6 +478,7 @@ void Director::stepFrame(float dt)
         drawNow();
     if (m_renderer && m_renderer->backend() == Backend::Null)
         s_dirty = s_idleDirty = false;
+    m_waitingForEvent = m_idlePolicy.enabled && nextFrameWait().untilEvent;
     AutoreleasePool::getInstance()->clear();
 }
 
@@ -642,6 +657,57 @@ bool navKeyForButton(uint8_t button, NavKey& out)
 // The left stick works as a d-pad: a push past 60 % presses, letting it back under 30 %
 // releases, so a resting stick never drifts the focus.
 int s_stick[2] = {0, 0};
+constexpr int kStickRestZone = 9830; // 30 % of a stick's or trigger's travel
+
+// Whether an event is the player's doing, which wakes the loop's idle animations: the mouse,
+// the keyboard, a pad, a touch screen, the window. A stick or trigger counts only past its
+// rest zone, so a pad lying on the desk with a trembling stick lets the game sleep; what the
+// system says on its own (a clipboard changed, a pad's battery or sensors, sound devices)
+// does not count.
+bool isPlayerInput(const SDL_Event& e)
+{
+    switch (e.type)
+    {
+    case SDL_JOYAXISMOTION:
+        return std::abs((int)e.jaxis.value) >= kStickRestZone;
+    case SDL_CONTROLLERAXISMOTION:
+        return std::abs((int)e.caxis.value) >= kStickRestZone;
+    case SDL_QUIT:
+    case SDL_WINDOWEVENT:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTEDITING:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_JOYBALLMOTION:
+    case SDL_JOYHATMOTION:
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEREMAPPED:
+    case SDL_CONTROLLERTOUCHPADDOWN:
+    case SDL_CONTROLLERTOUCHPADMOTION:
+    case SDL_CONTROLLERTOUCHPADUP:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+    case SDL_MULTIGESTURE:
+    case SDL_DOLLARGESTURE:
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -651,7 +717,7 @@ bool Director::handleEvent(const void* sdlEvent)
     if (m_eventObserver)
         m_eventObserver(&e);
     // Anything the player does (a mouse moved over the window, a pad touched) wakes the picture.
-    if ((e.type >= SDL_WINDOWEVENT && e.type < SDL_AUDIODEVICEADDED) || e.type == SDL_QUIT)
+    if (isPlayerInput(e))
         noteUserActivity();
     TouchDispatcher* touches = TouchDispatcher::getInstance();
     FocusNavigator* focus = FocusNavigator::getInstance();
@@ -834,7 +900,7 @@ void Director::closeGameControllers()
 FrameWait Director::nextFrameWait() const
 {
     FrameWait w;
-    const double interval = std::max(m_interval, m_renderer ? m_renderer->refreshInterval() : 0.0);
+    const double interval = frameInterval();
     if (!m_animating)
     {
         w.seconds = kBackgroundTickSeconds; // in the background only the window's events matter

@@ -334,3 +334,84 @@ TEST(FramePacing, WhatCountsAsAnIdleAnimation)
         EXPECT_EQ(d->nextFrameWait().untilEvent, c.idle) << c.name;
     }
 }
+
+namespace
+{
+
+// A scene whose only motion is an endless pulse, left alone until the loop has stopped
+// drawing it (20 s without input) and sleeps until an event.
+Sprite* sleepingPulse(TestHarness& h)
+{
+    Director* d = Director::getInstance();
+    d->setIdlePolicy(IdlePolicy());
+    Sprite* pulse = Sprite::create();
+    h.run(sceneWith(pulse));
+    pulse->runAction(RepeatForever::create(
+        Sequence::create(ScaleTo::create(0.25f, 0.5f), ScaleTo::create(0.25f, 1.f), nullptr)));
+    d->noteUserActivity();
+    h.step(25 * 60);
+    return pulse;
+}
+
+} // namespace
+
+TEST(FramePacing, EveryKindOfInputWakesTheLoopButAStickAtRestDoesNot)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TestHarness&)> send;
+        bool wakes;
+    } cases[] = {
+        {"mouse moved over the window", [](TestHarness& h) { h.mouseMove(30, 30); }, true},
+        {"mouse button", [](TestHarness& h) { h.mouseDown(30, 30); }, true},
+        {"wheel", [](TestHarness& h) { h.mouseWheel(30, 30, 1.f); }, true},
+        {"touchpad's small wheel step", [](TestHarness& h) { h.mouseWheel(30, 30, 0.1f); }, true},
+        {"key", [](TestHarness& h) { h.keyDown("Up"); }, true},
+        {"back key", [](TestHarness& h) { h.keyDown("Escape"); }, true},
+        {"pad button", [](TestHarness& h) { h.padButtonDown("a"); }, true},
+        {"pad stick pushed", [](TestHarness& h) { h.padAxis("leftx", 20000); }, true},
+        {"pad trigger pulled", [](TestHarness& h) { h.padAxis("righttrigger", 30000); }, true},
+        {"finger on a touch screen", [](TestHarness& h) { h.fingerDown(30, 30); }, true},
+        {"window resized", [](TestHarness& h) { h.resizeWindow(64, 64); }, true},
+        {"stick trembling at rest", [](TestHarness& h) { h.padAxis("lefty", 2500); }, false},
+        {"trigger resting", [](TestHarness& h) { h.padAxis("lefttrigger", 900); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestHarness h(64, 64, Backend::Offscreen);
+        Director* d = Director::getInstance();
+        sleepingPulse(h);
+        ASSERT_TRUE(d->nextFrameWait().untilEvent);
+        ASSERT_EQ(drawsOver(h, 30), 0u) << "the pulse waits unseen";
+        c.send(h);
+        EXPECT_EQ(drawsOver(h, 1), c.wakes ? 1u : 0u) << "the pulse drawn again at once";
+        EXPECT_EQ(d->nextFrameWait().untilEvent, !c.wakes);
+        EXPECT_EQ(d->getSecondsSinceInput() < 0.1, c.wakes);
+    }
+}
+
+TEST(FramePacing, WhatInputStartsAfterASleepBeginsWithOneFrameStep)
+{
+    TestHarness h(64, 64, Backend::Offscreen);
+    Director* d = Director::getInstance();
+    sleepingPulse(h);
+    // A real loop measures the sleep: the frame after it is 0.1 s long. Without input it is the
+    // idle tick, and the game's timers take it whole.
+    h.step(1, 0.1f);
+    EXPECT_FLOAT_EQ(d->getDeltaTime(), 0.1f);
+    // Input ends the sleep: what it starts moves one frame's way, not the sleep's.
+    h.keyDown("Up");
+    Node* mover = Node::create();
+    d->getRunningScene()->addChild(mover);
+    mover->runAction(MoveTo::create(1.f, Vec2(60, 0)));
+    h.step(1, 0.1f);
+    EXPECT_NEAR(d->getDeltaTime(), 1.0 / 60.0, 1e-6);
+    EXPECT_NEAR(mover->getPosition().x, 1.f, 0.01f);
+    // Awake, a long frame (a stall) keeps its length as before.
+    h.keyUp("Up");
+    h.step(1, 0.1f);
+    EXPECT_FLOAT_EQ(d->getDeltaTime(), 0.1f);
+    EXPECT_NEAR(mover->getPosition().x, 7.f, 0.01f);
+}

@@ -160,7 +160,8 @@ public:
     void end() { m_endRequested = true; }
     bool isEndRequested() const { return m_endRequested; }
 
-    // One frame with a fixed dt (tests, the host's own loop).
+    // One frame with a fixed dt (tests, the host's own loop). When input has just ended a
+    // sleep of the loop (nothing moved while it slept), dt is held to one frame interval.
     void stepFrame(float dt);
     // Runs frames until end(): pumps window events, steps with the measured frame time
     // (capped at 0.1 s so a stall does not jump animations), paced by waitForNextFrame.
@@ -177,8 +178,9 @@ public:
     // (every changed frame draws). Tests switch them on to check them.
     void setIdlePolicy(const IdlePolicy& policy) { m_idlePolicy = policy; }
     const IdlePolicy& getIdlePolicy() const { return m_idlePolicy; }
-    // The player did something (touch, key, mouse motion, a window event): idle animations
-    // come alive at the full rate. Touches and the back key call it themselves.
+    // The player did something (touch, key, wheel, mouse motion, a pad, a window event): idle
+    // animations come alive at the full rate. Touches and the back key call it themselves.
+    // When it ends a wait for an event, the next frame steps at most one frame interval.
     void noteUserActivity();
     // Seconds of frame time since the last input.
     double getSecondsSinceInput() const { return m_sinceInput; }
@@ -247,6 +249,7 @@ private:
     void setNextScene();
     void drawNow();
     bool idleDrawAllowed() const;
+    double frameInterval() const; // the longer of the animation and refresh intervals
 
     std::unique_ptr<Renderer> m_renderer;
     Scene* m_runningScene = nullptr; // retained
@@ -288,8 +291,10 @@ private:
     double m_sinceInput = 0.0;    // frame time since the last input
     double m_sinceIdleDraw = 0.0; // frame time since idle animations last drew
     unsigned m_quietFrames = 0;
-    bool m_idleMoving = false;     // idle animations changed the picture in the last frame
-    double m_lastFrameStart = 0.0; // steady seconds when the last frame began
+    bool m_idleMoving = false;      // idle animations changed the picture in the last frame
+    double m_lastFrameStart = 0.0;  // steady seconds when the last frame began
+    bool m_waitingForEvent = false; // the loop sleeps until an event after the last frame
+    bool m_wokenByInput = false;    // input ended that sleep
     static bool s_dirty;
     static bool s_idleDirty;
     static int s_idleDepth;
