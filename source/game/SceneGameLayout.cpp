@@ -16,6 +16,7 @@
 #include "SceneGameAssets.h"
 #include "VeRev.h"
 #include "engine/Action.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Touch.h"
@@ -403,6 +404,7 @@ void CSceneGame::UpdateClouds()
         if (!m_pClouds[i] || !m_pCloudActions[i] || !m_pCloudActions[i]->isDone())
             continue;
         const SCloud& c = kClouds[i];
+        eng::IdleChanges idle; // the jump back to the left is part of the idle drift
         m_pClouds[i]->stopAllActions();
         m_pCloudActions[i]->release();
         m_pCloudActions[i] = nullptr;

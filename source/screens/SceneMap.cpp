@@ -463,6 +463,9 @@ bool CSceneLevelSelect::CreateFloaters()
 
 void CSceneLevelSelect::UpdateFloaters()
 {
+    // The floaters are the map's idle animation: they drift at the full rate while the player
+    // is about, more slowly and then not at all while nobody is, and the map's loop sleeps.
+    eng::IdleChanges idle;
     for (SFloater& f : m_aFloaters)
     {
         if (!f.pSprite)
@@ -504,6 +507,7 @@ void CSceneLevelSelect::UpdateFloaters()
         }
         if (!action)
             continue;
+        action->setIdleAnimation(true);
         f.pAction = f.pSprite->runAction(action);
         if (f.pAction)
             f.pAction->retain();

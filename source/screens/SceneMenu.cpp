@@ -319,7 +319,9 @@ void CSceneMenu::UpdateAnimations()
         case kAnimCloud2:
         case kAnimCloud3:
         {
-            // Every later pass starts off-screen to the left, so the clouds keep crossing.
+            // Every later pass starts off-screen to the left, so the clouds keep crossing; the
+            // jump back is part of the idle drift.
+            eng::IdleChanges idle;
             const SCloudPass& pass = kCloudPasses[i - kAnimCloud1];
             held.pNode->setPosition(
                 DesignPoint(static_cast<float>(pass.restartX), static_cast<float>(pass.y)));
