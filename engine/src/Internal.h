@@ -66,6 +66,10 @@ void settleSpareEntries(Spares& spares, Adopt adopt, ObjectOf objectOf)
     spares.clear();
 }
 
+// Whether a purge may set objects aside: only while a scene runs, whose change settles them.
+// Without one (tools, tests that use the caches alone) nothing would, so a purge frees.
+bool sparesSettleLater();
+
 template <class Spares, class ObjectOf> void releaseSpareEntries(Spares& spares, ObjectOf objectOf)
 {
     for (auto& kv : spares)

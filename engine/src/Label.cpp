@@ -375,6 +375,14 @@ BitmapFont* FontCache::fontForFile(const std::string& fntFile)
 
 void FontCache::removeAll()
 {
+    if (!detail::sparesSettleLater())
+    {
+        for (auto& kv : m_fonts)
+            kv.second.font->release();
+        m_fonts.clear();
+        releaseSpares();
+        return;
+    }
     for (auto& kv : m_fonts)
     {
         auto spare = m_spares.find(kv.first);

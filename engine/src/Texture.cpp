@@ -54,6 +54,11 @@ bool isHeldBeyondCache(const Ref* object)
     return object->getReferenceCount() - AutoreleasePool::getInstance()->countOf(object) > 1;
 }
 
+bool sparesSettleLater()
+{
+    return Director::getInstance()->getRunningScene() != nullptr;
+}
+
 uint64_t fileStamp(const std::string& path)
 {
     struct stat st;
@@ -578,6 +583,14 @@ void TextureCache::removeUnusedTextures()
 
 void TextureCache::removeAllTextures()
 {
+    if (!detail::sparesSettleLater())
+    {
+        for (auto& kv : m_textures)
+            kv.second->release();
+        m_textures.clear();
+        releaseSpares();
+        return;
+    }
     // Set aside rather than forgotten: the same pictures are usually asked for again soon
     // (the next puzzle's tiles), and those on screen stay findable, so never decoded twice.
     ++m_purges;

@@ -126,6 +126,13 @@ TEST(Labels, PurgedFontsComeBackUnparsedUntilTheScreenChanges)
     ContentStage st;
     FontCache* fonts = FontCache::getInstance();
     std::string fnt = fixtures::writeFont(st.dir);
+    // With no screen up, nothing would ever settle a spare: a purge frees.
+    ASSERT_NE(fonts->fontForFile(fnt), nullptr);
+    BitmapLabel::purgeCachedData();
+    EXPECT_EQ(fonts->size(), 0u);
+    EXPECT_EQ(fonts->spareCount(), 0u);
+
+    st.h.run(Scene::create());
     BitmapFont* font = fonts->fontForFile(fnt);
     ASSERT_NE(font, nullptr);
     BitmapLabel::purgeCachedData();

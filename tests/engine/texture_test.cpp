@@ -210,6 +210,12 @@ TEST(Textures, PurgeSetsTexturesAsideAndTakesTheSameOnesBack)
     ASSERT_TRUE(fixtures::writeSolidPng(st.dir + "shown.png", 4, 4, 10, 20, 30));
     ASSERT_TRUE(fixtures::writeSolidPng(st.dir + "unused.png", 4, 4, 40, 50, 60));
     ASSERT_TRUE(fixtures::writeSolidPng(st.dir + "changed.png", 4, 4, 70, 80, 90));
+    // With no screen up, nothing would ever settle a spare: a purge frees.
+    ASSERT_NE(tc->addImage(st.dir + "unused.png"), nullptr);
+    TextureCache::purgeSharedTextureCache();
+    EXPECT_EQ(tc->size(), 0u);
+    EXPECT_EQ(tc->spareCount(), 0u);
+
     st.h.run(sceneShowing(st.dir + "shown.png"));
     Texture2D* shown = tc->addImage(st.dir + "shown.png");
     Texture2D* unused = tc->addImage(st.dir + "unused.png");
