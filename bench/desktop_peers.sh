@@ -8,7 +8,8 @@
 #   bench/desktop_peers.sh [RUNS]       (default 5; medians of the runs are printed)
 #
 # Installs what it needs with apt-get when missing (Xvfb, xdotool, the two games, the X11
-# headers for the probe) and builds the probe (bench/desktop/first_frame.c) with cc. Every
+# headers for the probe; bench/desktop/display.sh) and builds the probe
+# (bench/desktop/first_frame.c) with cc. Every
 # program gets the same silent sound device that keeps real time (SDL's dummy driver; the
 # null ALSA device for sound opened without SDL), a fresh home and, for Tilequill, a fresh
 # documents directory: each run is a first launch. CPU is user + system time of the whole
@@ -27,77 +28,31 @@ if [ ! -x "$GAME" ]; then
   exit 1
 fi
 
-need=()
-command -v Xvfb >/dev/null || need+=(xvfb)
-command -v xdotool >/dev/null || need+=(xdotool)
-command -v cc >/dev/null || need+=(gcc)
-[ -x /usr/games/gweled ] || need+=(gweled)
-[ -x /usr/games/gemdropx ] || need+=(gemdropx)
-[ -f /usr/include/X11/Xlib.h ] || need+=(libx11-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  echo "desktop_peers.sh: installing ${need[*]}" >&2
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}" >&2
-fi
+BENCH_NAME=desktop_peers.sh
+BENCH_PACKAGES="/usr/games/gweled:gweled /usr/games/gemdropx:gemdropx"
+# shellcheck source=bench/desktop/display.sh
+. bench/desktop/display.sh
 
-WORK=$(mktemp -d /tmp/tilequill-peers-XXXXXX)
-XVFB_PID=""
-cleanup() {
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-cc -O2 -Wall -o "$WORK/first_frame" bench/desktop/first_frame.c -lX11
-
-# A display of our own: the first free number from 70 up, black root, no window manager.
-DISPLAY_NUMBER=70
-while [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] || [ -e "/tmp/.X$DISPLAY_NUMBER-lock" ]; do
-  DISPLAY_NUMBER=$((DISPLAY_NUMBER + 1))
-done
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -br -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-export DISPLAY=":$DISPLAY_NUMBER"
-for _ in $(seq 50); do
-  xdotool getmouselocation >/dev/null 2>&1 && break
-  sleep 0.1
-done
-
-printf '</usr/share/alsa/alsa.conf>\npcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$WORK/asound.conf"
-export ALSA_CONFIG_PATH="$WORK/asound.conf" SDL_AUDIODRIVER=dummy
-
-TICK=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# CPU % of one core used by pid over the next N seconds.
-cpu_over() {
-  local pid=$1 seconds=$2 t0 t1
-  t0=$(cpu_ticks "$pid")
-  sleep "$seconds"
-  t1=$(cpu_ticks "$pid")
-  awk -v a="$t0" -v b="$t1" -v s="$seconds" -v k="$TICK" 'BEGIN { printf "%.2f", (b - a) * 100 / (s * k) }'
-}
-window_of() { # name -> window id (visible)
-  for _ in $(seq 50); do
-    if w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$w" ]; then
-      echo "$w"
-      return
-    fi
-    sleep 0.1
-  done
-}
-
-# What the player does: on the first screen, whatever starts a game (Tilequill's Play opens
-# the player's next level); then for PLAY_SECONDS,
+# What the player does: on the first screen, whatever starts a game; then for PLAY_SECONDS,
 # every 100 ms a drag across a random spot of the board (and arrow keys where the game is
-# played with keys).
+# played with keys). Tilequill's Play opens the category list, where a first game has yet to
+# buy its first category: its level comes from a start straight onto it instead (--level, on
+# the same saved game; run_one's pid is the new process then), and the first game's lessons
+# are skipped with the SKIP button below the board.
 start_game() {
   local name=$1 X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$(window_of "$2")")"
   case $name in
   gweled) xdotool mousemove $((X + 50)) $((Y + 178)) click 1 ;; # "Normal"
   gemdropx) xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) key space ;;
-  tilequill) xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 44 / 100)) click 1 ;; # the menu's Play
+  tilequill)
+    stop_program "$pid"
+    HOME="$home" XDG_DATA_HOME="$home/data" "$GAME" --data-dir "$home/save" --level 1:1 >/dev/null 2>&1 &
+    pid=$!
+    sleep 3
+    eval "$(xdotool getwindowgeometry --shell "$(window_of "$2")")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 737 / 1000)) click 1
+    ;;
   *) xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) ;;
   esac
 }
@@ -132,8 +87,8 @@ run_one() {
   pid=${out#* }
   sleep "$SETTLE_SECONDS" # past the opening: a logo, a menu's entrance
   idle=$(cpu_over "$pid" "$IDLE_SECONDS")
-  rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
-  threads=$(awk '/^Threads/ {print $2}' "/proc/$pid/status")
+  rss=$(rss_of "$pid")
+  threads=$(threads_of "$pid")
   start_game "$name" "$title"
   sleep 2
   local t0 t1
@@ -143,18 +98,11 @@ run_one() {
   playcpu=$(awk -v a="$t0" -v b="$t1" -v s="$PLAY_SECONDS" -v k="$TICK" 'BEGIN { printf "%.2f", (b - a) * 100 / (s * k) }')
   sleep 3
   level=$(cpu_over "$pid" "$IDLE_SECONDS")
-  levelrss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
-  kill "$pid" 2>/dev/null || true
-  # Gone, window and all, before the next run looks for a first picture.
-  for _ in $(seq 100); do
-    [ -e "/proc/$pid" ] || break
-    sleep 0.05
-  done
-  sleep 0.5
+  levelrss=$(rss_of "$pid")
+  stop_program "$pid" # gone before the next run looks for a first picture
   echo "$first $idle $level $playcpu $rss $threads $levelrss"
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 declare -A FIG
 for name in tilequill gweled gemdropx; do
