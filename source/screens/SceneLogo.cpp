@@ -3,6 +3,7 @@
 #include "screens/SceneLogo.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "game/SceneGameAssets.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "engine/PropertyList.h"
 #include "engine/Ref.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
@@ -226,8 +228,11 @@ void CSceneLogo::OnStateLoadAssets(float dt)
     bool wanted = true;
     if (std::strstr(entry.szFile, ".plist"))
     {
-        // A sprite sheet brings frames; a particle file has none, only its picture.
-        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path);
+        // A sprite sheet brings frames; a particle file has none, only its picture (asked
+        // for frames, it would be reported as a broken sheet).
+        std::shared_ptr<const eng::PlistValue> plist = eng::PlistValue::loadShared(path);
+        if (plist && (*plist)["frames"].isDict())
+            eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path);
         path.replace(path.rfind(".plist"), 6, ".png");
         texture = eng::TextureCache::getInstance()->addImage(path);
     }
