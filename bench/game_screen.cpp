@@ -1,10 +1,14 @@
 // Frame costs of the game screen during play, driven by the autoplay bot through touches:
 //   null fps          frames per second of whole frames on the Null backend
 //   offscreen frame   one whole frame (state machine, actions, software drawing) at 768 x 1024
+//   peak memory       the process's peak resident memory after the null run (the pictures
+//                     of every puzzle and screen change it went through) and after both
 // Prints one `name: value unit` line per figure. Compare the off-screen frame with the
 // engine benchmark's floor (bench_engine_frame).
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "Autoplay.h"
 #include "Globals.h"
@@ -58,6 +62,21 @@ double PlayFrames(eng::Backend backend, int frames, int warmup, int* played, std
     return seconds;
 }
 
+// Peak resident memory of this process so far, MB.
+double PeakResidentMB()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0.0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof(line), f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kb = std::atol(line + 6);
+    std::fclose(f);
+    return kb / 1024.0;
+}
+
 } // namespace
 
 int main()
@@ -67,6 +86,7 @@ int main()
     int puzzlesNull = 0, puzzlesOff = 0;
     const int nullFrames = 60000, offFrames = 1200;
     const double nullSeconds = PlayFrames(eng::Backend::Null, nullFrames, 300, &puzzlesNull, quiet);
+    const double nullPeak = PeakResidentMB();
     const double offSeconds = PlayFrames(eng::Backend::Offscreen, offFrames, 60, &puzzlesOff, quiet);
     if (quiet)
         std::fclose(quiet);
@@ -75,5 +95,6 @@ int main()
     std::printf("null frame: %.1f us\n", nullSeconds / nullFrames * 1e6);
     std::printf("offscreen frame: %.2f ms at 768x1024 (%d frames)\n", offSeconds / offFrames * 1e3,
                 offFrames);
+    std::printf("peak memory: %.1f MB after the null run, %.1f MB after both\n", nullPeak, PeakResidentMB());
     return 0;
 }

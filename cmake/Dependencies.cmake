@@ -20,10 +20,15 @@ endfunction()
 
 find_package(PkgConfig QUIET)
 tq_require(PKG_CONFIG_FOUND pkg-config "pkg-config")
+# zlib and libdeflate before SDL2_image, whose picture libraries require them too: a missing
+# one is named as the package the engine itself needs.
+tq_require_pkg(ZLIB zlib1g-dev zlib)
+tq_require_pkg(DEFLATE libdeflate-dev libdeflate)
 tq_require_pkg(SDL2 libsdl2-dev sdl2)
 tq_require_pkg(SDL2_IMAGE libsdl2-image-dev SDL2_image)
 tq_require_pkg(SDL2_MIXER libsdl2-mixer-dev SDL2_mixer)
 tq_require_pkg(PLIST libplist-dev libplist-2.0)
+tq_require_pkg(X11 libx11-dev x11)
 tq_require_pkg(CURL libcurl4-openssl-dev libcurl)
 tq_require_pkg(CAIRO libcairo2-dev cairo)
 tq_require_pkg(FREETYPE libfreetype-dev freetype2)

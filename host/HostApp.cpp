@@ -734,8 +734,13 @@ void RunFrameLoop(const HostOptions& options, HostSession& session, AppDelegate&
                 director->drawScene();
             eng::AutoreleasePool::getInstance()->clear();
         }
-        // A run with a frame count goes as fast as it can; an open-ended one keeps time.
-        if (!options.headless || (options.frames < 0 && options.autoplay == 0))
+        // The window keeps the display's pace and sleeps while nothing moves; a headless run
+        // with a frame count goes as fast as it can, an open-ended one keeps time.
+        if (!options.headless)
+        {
+            director->waitForNextFrame();
+        }
+        else if (options.frames < 0 && options.autoplay == 0)
         {
             double interval = director->isAnimating() ? director->getAnimationInterval() : 0.05;
             std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(

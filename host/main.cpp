@@ -6,8 +6,14 @@
 #include <cstdio>
 #include <string>
 
+#include <malloc.h>
+
 int main(int argc, char** argv)
 {
+    // Pictures come and go in blocks of megabytes. With a fixed threshold each such block is
+    // mapped on its own and handed back to the system when freed; the default threshold
+    // grows after the first large free, and screens' freed pictures then stay resident.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     HostOptions options;
     std::string error;
     if (!ParseHostOptions(argc, argv, options, error))

@@ -6,10 +6,11 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   cmake ninja-build g++ pkg-config clang clang-format clang-tidy
-  # engine and host: window, input, textures, audio
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
-  # property lists (sprite sheets, particles)
-  libplist-dev
+  # engine and host: window, input, textures, audio; X11 to ask the display for hardware GL
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libx11-dev
+  # property lists (sprite sheets, particles); pictures checked (zlib) and inflated fast
+  # (libdeflate) at start-up
+  libplist-dev zlib1g-dev libdeflate-dev
   # HTTP client and JSON
   libcurl4-openssl-dev rapidjson-dev
   # links and the support mail open in the desktop's browser and mail program (xdg-open,

@@ -6,6 +6,7 @@
 #include "KvScreen.h"
 #include "VeRev.h"
 
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/PropertyList.h"
 #include "engine/SpriteFrame.h"
@@ -57,10 +58,10 @@ bool CKvSpriteSheet::initWithSheet(const char* file, const char* textureFile)
                                   : cache->addSpriteFramesWithFile(file);
         if (!loaded)
             return false;
-        eng::PlistValue root;
-        if (!eng::PlistValue::loadFile(file, root))
+        std::shared_ptr<const eng::PlistValue> root = eng::PlistValue::loadShared(file);
+        if (!root)
             return false;
-        const eng::PlistValue& frames = root["frames"];
+        const eng::PlistValue& frames = (*root)["frames"];
         std::vector<std::string> names;
         for (const auto& entry : frames.dict())
             names.push_back(entry.first);
@@ -178,6 +179,8 @@ void CKvSpriteSheet::update(float dt)
             return;
         m_fTime -= m_fFrameInterval;
     }
+    // A sheet that loops for ever is an idle animation: it may slow while nobody plays.
+    eng::IdleChanges idle(m_nMode == 3 || m_nMode == 5 || (m_nMode == 2 && m_nLoops <= 0));
 
     const int n = m_nFrameCount;
     const int k = m_nCurrentFrame;

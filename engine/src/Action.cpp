@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Director.h"
 #include "engine/Node.h"
 
 namespace eng
@@ -758,6 +759,17 @@ void ActionManager::removeNode(Node* node)
         *it = nullptr; // compacted after the current update (or the next one)
 }
 
+size_t ActionManager::workingCount() const
+{
+    size_t n = 0;
+    for (const Node* node : m_nodes)
+        if (node && node->m_running && !node->m_actionsPaused)
+            for (const Action* a : node->m_actions)
+                if (!a->isIdleAnimation() && !a->isDone())
+                    ++n;
+    return n;
+}
+
 void ActionManager::update(float dt)
 {
     ++m_tick;
@@ -771,9 +783,13 @@ void ActionManager::update(float dt)
         if (!node || !node->m_running || node->m_actionsPaused || node->m_actions.empty())
             continue;
         node->retain();
-        std::vector<Action*> snapshot = node->m_actions;
-        for (Action* a : snapshot)
+        // A copy: actions may start or stop others while they run. Kept between frames so the
+        // loop allocates nothing once it has grown.
+        std::vector<Action*>& snapshot = m_snapshot;
+        snapshot.assign(node->m_actions.begin(), node->m_actions.end());
+        for (size_t k = 0; k < snapshot.size(); ++k)
         {
+            Action* a = snapshot[k];
             auto& live = node->m_actions;
             if (std::find(live.begin(), live.end(), a) == live.end())
                 continue; // stopped by an earlier action this frame
@@ -782,7 +798,12 @@ void ActionManager::update(float dt)
             if (a->m_startTick == m_tick)
                 continue; // started by a callback during this tick
             a->retain();
-            a->step(dt);
+            {
+                // What an idle animation changes draws at the idle rate; the setters it
+                // calls mark the picture (an invisible action such as a delay marks nothing).
+                IdleChanges idle(a->isIdleAnimation());
+                a->step(dt);
+            }
             if (a->isDone())
             {
                 auto it = std::find(live.begin(), live.end(), a);
@@ -795,7 +816,6 @@ void ActionManager::update(float dt)
             }
             a->release();
         }
-        node->markDirty();
         node->release();
     }
     m_updating = false;

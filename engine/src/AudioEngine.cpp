@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 #include "engine/FileUtils.h"
@@ -94,6 +95,16 @@ struct AudioEngine::Impl
         return ch >= 0 && ch < kChannels && channelOwner[ch] == id && Mix_Playing(ch);
     }
 
+    // Decodes an effect into memory; a file that cannot be decoded is said once and plays
+    // nothing (it is not tried again).
+    void loadChunk(const std::string& full)
+    {
+        Mix_Chunk* c = Mix_LoadWAV(full.c_str());
+        if (!c)
+            std::fprintf(stderr, "engine: cannot load sound '%s': %s\n", full.c_str(), Mix_GetError());
+        chunks[full] = c;
+    }
+
     void prune()
     {
         for (auto it = instances.begin(); it != instances.end();)
@@ -137,6 +148,7 @@ void AudioEngine::end()
     delete e->m_impl;
     e->m_impl = nullptr;
     e->m_musicPath.clear();
+    e->m_pending.clear();
 }
 
 void AudioEngine::setSilent(bool silent)
@@ -177,10 +189,15 @@ void AudioEngine::record(AudioEvent::Kind kind, const std::string& path, bool lo
 
 void AudioEngine::preloadBackgroundMusic(const std::string& path)
 {
-    Impl* d = impl();
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty())
         return;
+    if (deferred())
+    {
+        m_pending.push_back(Pending{full, true});
+        return;
+    }
+    Impl* d = impl();
     record(AudioEvent::Kind::PreloadMusic, full);
     if (d->silent || d->musicLoaded == full)
         return;
@@ -221,6 +238,12 @@ void AudioEngine::playBackgroundMusic(const std::string& path, bool loop)
 
 void AudioEngine::stopBackgroundMusic(bool releaseData)
 {
+    if (deferred())
+    {
+        if (releaseData)
+            m_musicPath.clear();
+        return; // nothing has played
+    }
     Impl* d = impl();
     record(AudioEvent::Kind::StopMusic, "", false, 0, releaseData ? 1.f : 0.f);
     d->musicPlaying = false;
@@ -239,6 +262,8 @@ void AudioEngine::stopBackgroundMusic(bool releaseData)
 
 void AudioEngine::pauseBackgroundMusic()
 {
+    if (deferred())
+        return;
     Impl* d = impl();
     record(AudioEvent::Kind::PauseMusic);
     if (d->musicPlaying)
@@ -249,6 +274,8 @@ void AudioEngine::pauseBackgroundMusic()
 
 void AudioEngine::resumeBackgroundMusic()
 {
+    if (deferred())
+        return;
     Impl* d = impl();
     record(AudioEvent::Kind::ResumeMusic);
     d->musicPaused = false;
@@ -258,12 +285,14 @@ void AudioEngine::resumeBackgroundMusic()
 
 void AudioEngine::rewindBackgroundMusic()
 {
-    if (!impl()->silent)
+    if (!deferred() && !impl()->silent)
         Mix_RewindMusic();
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const
 {
+    if (deferred())
+        return false;
     Impl* d = impl();
     if (d->silent)
         return d->musicPlaying && !d->musicPaused;
@@ -273,6 +302,8 @@ bool AudioEngine::isBackgroundMusicPlaying() const
 void AudioEngine::setBackgroundMusicVolume(float volume)
 {
     m_musicVolume = std::min(1.f, std::max(0.f, volume));
+    if (deferred())
+        return; // applied when the device opens
     record(AudioEvent::Kind::MusicVolume, "", false, 0, m_musicVolume);
     if (!impl()->silent)
         Mix_VolumeMusic(mixVolume(m_musicVolume));
@@ -282,16 +313,53 @@ void AudioEngine::setBackgroundMusicVolume(float volume)
 
 void AudioEngine::preloadEffect(const std::string& path)
 {
-    Impl* d = impl();
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty())
         return;
+    if (deferred())
+    {
+        m_pending.push_back(Pending{full, false});
+        return;
+    }
+    Impl* d = impl();
     record(AudioEvent::Kind::PreloadEffect, full);
     if (d->silent || d->chunks.count(full))
         return;
-    Mix_Chunk* c = Mix_LoadWAV(full.c_str());
-    if (c)
-        d->chunks[full] = c;
+    std::error_code ec;
+    if ((long)std::filesystem::file_size(full, ec) > kLongSoundBytes && !ec)
+        return; // a long track decodes when it first plays
+    d->loadChunk(full);
+}
+
+bool AudioEngine::isEffectLoaded(const std::string& path) const
+{
+    if (!m_impl)
+        return false;
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    auto it = m_impl->chunks.find(full.empty() ? path : full);
+    return it != m_impl->chunks.end() && it->second;
+}
+
+bool AudioEngine::preparePending()
+{
+    if (m_forceSilent && !m_impl)
+        return false;
+    if (!m_impl)
+    {
+        if (m_pending.empty())
+            return false;
+        impl(); // the device opens now, not during start-up
+        return true;
+    }
+    if (m_pending.empty())
+        return false;
+    Pending p = m_pending.front();
+    m_pending.erase(m_pending.begin());
+    if (p.music)
+        preloadBackgroundMusic(p.path);
+    else
+        preloadEffect(p.path);
+    return true;
 }
 
 unsigned AudioEngine::playEffect(const std::string& path, bool loop)
@@ -311,9 +379,9 @@ unsigned AudioEngine::playEffect(const std::string& path, bool loop)
         return id;
     }
     if (!d->chunks.count(full))
-        preloadEffect(full);
+        d->loadChunk(full);
     auto it = d->chunks.find(full);
-    if (it == d->chunks.end())
+    if (it == d->chunks.end() || !it->second)
         return 0;
     int ch = Mix_PlayChannel(-1, it->second, loop ? -1 : 0);
     if (ch < 0 || ch >= kChannels)
@@ -326,6 +394,8 @@ unsigned AudioEngine::playEffect(const std::string& path, bool loop)
 
 void AudioEngine::stopEffect(unsigned id)
 {
+    if (deferred())
+        return;
     Impl* d = impl();
     record(AudioEvent::Kind::StopEffect, "", false, id);
     if (!d->silent && d->alive(id))
@@ -335,6 +405,8 @@ void AudioEngine::stopEffect(unsigned id)
 
 void AudioEngine::pauseEffect(unsigned id)
 {
+    if (deferred())
+        return;
     Impl* d = impl();
     record(AudioEvent::Kind::PauseEffect, "", false, id);
     if (!d->alive(id))
@@ -346,6 +418,8 @@ void AudioEngine::pauseEffect(unsigned id)
 
 void AudioEngine::resumeEffect(unsigned id)
 {
+    if (deferred())
+        return;
     Impl* d = impl();
     record(AudioEvent::Kind::ResumeEffect, "", false, id);
     if (!d->alive(id))
@@ -357,6 +431,8 @@ void AudioEngine::resumeEffect(unsigned id)
 
 void AudioEngine::pauseAllEffects()
 {
+    if (deferred())
+        return;
     Impl* d = impl();
     record(AudioEvent::Kind::PauseAllEffects);
     for (auto& kv : d->instances)
@@ -367,6 +443,8 @@ void AudioEngine::pauseAllEffects()
 
 void AudioEngine::resumeAllEffects()
 {
+    if (deferred())
+        return;
     Impl* d = impl();
     record(AudioEvent::Kind::ResumeAllEffects);
     for (auto& kv : d->instances)
@@ -377,6 +455,8 @@ void AudioEngine::resumeAllEffects()
 
 void AudioEngine::stopAllEffects()
 {
+    if (deferred())
+        return;
     Impl* d = impl();
     record(AudioEvent::Kind::StopAllEffects);
     d->instances.clear();
@@ -386,6 +466,8 @@ void AudioEngine::stopAllEffects()
 
 bool AudioEngine::isEffectPlaying(unsigned id) const
 {
+    if (deferred())
+        return false;
     Impl* d = impl();
     auto it = d->instances.find(id);
     return d->alive(id) && it != d->instances.end() && !it->second.paused;
@@ -394,6 +476,8 @@ bool AudioEngine::isEffectPlaying(unsigned id) const
 void AudioEngine::setEffectsVolume(float volume)
 {
     m_effectsVolume = std::min(1.f, std::max(0.f, volume));
+    if (deferred())
+        return; // applied when the device opens
     record(AudioEvent::Kind::EffectsVolume, "", false, 0, m_effectsVolume);
     if (!impl()->silent)
         Mix_Volume(-1, mixVolume(m_effectsVolume));
@@ -401,10 +485,15 @@ void AudioEngine::setEffectsVolume(float volume)
 
 void AudioEngine::unloadEffect(const std::string& path)
 {
-    Impl* d = impl();
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty())
         full = path;
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [&](const Pending& p) { return !p.music && p.path == full; }),
+                    m_pending.end());
+    if (deferred())
+        return;
+    Impl* d = impl();
     record(AudioEvent::Kind::UnloadEffect, full);
     for (auto it = d->instances.begin(); it != d->instances.end();)
     {

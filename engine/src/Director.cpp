@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 #include <thread>
 
 #include "engine/Action.h"
+#include "engine/AudioEngine.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Navigation.h"
@@ -24,6 +26,22 @@ namespace eng
 {
 
 bool Director::s_dirty = true;
+bool Director::s_idleDirty = false;
+int Director::s_idleDepth = 0;
+
+namespace
+{
+// Frames of nothing moving before the loop drops to the idle tick (a quarter of a second:
+// a state machine stepping through a few invisible states keeps its pace).
+constexpr unsigned kQuietAfterFrames = 15;
+constexpr double kIdleTickSeconds = 0.1;
+constexpr double kBackgroundTickSeconds = 0.25;
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
 
 Director* Director::getInstance()
 {
@@ -81,6 +99,15 @@ bool Director::init(const DirectorConfig& config)
     m_totalFrames = 0;
     m_drawnFrames = 0;
     s_dirty = true;
+    s_idleDirty = false;
+    m_idlePolicy = IdlePolicy();
+    m_idlePolicy.enabled = config.backend == Backend::Window;
+    m_sinceInput = 0.0;
+    m_sinceIdleDraw = 0.0;
+    m_quietFrames = 0;
+    m_idleMoving = false;
+    m_waitingForEvent = m_wokenByInput = false;
+    m_lastFrameStart = steadySeconds();
     return true;
 }
 
@@ -120,8 +147,10 @@ void Director::shutdown()
     for (int i = 0; i < 8 && AutoreleasePool::getInstance()->size() > 0; ++i)
         AutoreleasePool::getInstance()->clear();
     BitmapLabel::purgeCachedData();
+    FontCache::getInstance()->releaseSpares();
     SpriteFrameCache::purgeSharedSpriteFrameCache();
     TextureCache::purgeSharedTextureCache();
+    TextureCache::getInstance()->releaseSpares();
     for (int i = 0; i < 8 && AutoreleasePool::getInstance()->size() > 0; ++i)
         AutoreleasePool::getInstance()->clear();
     m_renderer.reset();
@@ -187,6 +216,9 @@ void Director::setNextScene()
         old->cleanup();
         old->release();
     }
+    // What the old screen alone used goes now; what the new one shows stays cached.
+    FontCache::getInstance()->settleSpares();
+    TextureCache::getInstance()->settleSpares();
     m_runningScene->onEnter();
     if (m_fadeDuration <= 0.f)
         m_runningScene->onEnterTransitionDidFinish();
@@ -374,12 +406,43 @@ void Director::resume()
     markDirty();
 }
 
+void Director::noteUserActivity()
+{
+    m_sinceInput = 0.0;
+    m_quietFrames = 0;
+    if (m_waitingForEvent)
+        m_wokenByInput = true;
+}
+
+double Director::frameInterval() const
+{
+    return std::max(m_interval, m_renderer ? m_renderer->refreshInterval() : 0.0);
+}
+
+bool Director::idleDrawAllowed() const
+{
+    if (!m_idlePolicy.enabled || m_sinceInput < m_idlePolicy.fullRateSeconds)
+        return true;
+    if (m_idlePolicy.stopSeconds > 0.f && m_sinceInput >= m_idlePolicy.stopSeconds)
+        return false;
+    return m_idlePolicy.slowRate > 0.f && m_sinceIdleDraw >= 1.0 / m_idlePolicy.slowRate - 1e-4;
+}
+
 void Director::stepFrame(float dt)
 {
     if (dt < 0.f)
         dt = 0.f;
+    // The loop slept until this input: the time asleep passed with nothing moving, so what the
+    // input starts (a glide, a fade, a popup) begins with one frame's step, not a sleep's worth.
+    if (m_wokenByInput)
+        dt = std::min(dt, (float)frameInterval());
+    m_wokenByInput = false;
     m_lastDt = dt;
     ++m_totalFrames;
+    if (m_renderer && m_renderer->backend() == Backend::Window)
+        m_lastFrameStart = steadySeconds(); // the pacing clock; headless frames keep none
+    m_sinceInput += dt;
+    m_sinceIdleDraw += dt;
     if (m_nextScene && m_fadeDuration <= 0.f)
         setNextScene();
     if (!m_paused)
@@ -403,17 +466,29 @@ void Director::stepFrame(float dt)
         }
         markDirty();
     }
-    if (m_renderer && m_renderer->backend() != Backend::Null && s_dirty)
+    if (m_idlePolicy.enabled) // the pacing's bookkeeping; tests and the bot run without it
+    {
+        const bool working = s_dirty || m_fadeDuration > 0.f || m_nextScene ||
+                             ActionManager::getInstance()->workingCount() > 0;
+        m_quietFrames = working ? 0 : m_quietFrames + 1;
+    }
+    m_idleMoving = s_idleDirty;
+    if (m_renderer && m_renderer->backend() != Backend::Null &&
+        (s_dirty || (s_idleDirty && idleDrawAllowed())))
         drawNow();
     if (m_renderer && m_renderer->backend() == Backend::Null)
-        s_dirty = false;
+        s_dirty = s_idleDirty = false;
+    m_waitingForEvent = m_idlePolicy.enabled && nextFrameWait().untilEvent;
     AutoreleasePool::getInstance()->clear();
 }
 
 void Director::drawScene()
 {
     if (m_renderer && m_renderer->backend() != Backend::Null)
+    {
+        m_renderer->invalidateFrame();
         drawNow();
+    }
 }
 
 void Director::drawNow()
@@ -424,6 +499,8 @@ void Director::drawNow()
     r.endFrame();
     ++m_drawnFrames;
     s_dirty = false;
+    s_idleDirty = false;
+    m_sinceIdleDraw = 0.0;
 }
 
 // The bars around the view box: the backdrop picture tiled from the box's centre, a wash of
@@ -580,6 +657,57 @@ bool navKeyForButton(uint8_t button, NavKey& out)
 // The left stick works as a d-pad: a push past 60 % presses, letting it back under 30 %
 // releases, so a resting stick never drifts the focus.
 int s_stick[2] = {0, 0};
+constexpr int kStickRestZone = 9830; // 30 % of a stick's or trigger's travel
+
+// Whether an event is the player's doing, which wakes the loop's idle animations: the mouse,
+// the keyboard, a pad, a touch screen, the window. A stick or trigger counts only past its
+// rest zone, so a pad lying on the desk with a trembling stick lets the game sleep; what the
+// system says on its own (a clipboard changed, a pad's battery or sensors, sound devices)
+// does not count.
+bool isPlayerInput(const SDL_Event& e)
+{
+    switch (e.type)
+    {
+    case SDL_JOYAXISMOTION:
+        return std::abs((int)e.jaxis.value) >= kStickRestZone;
+    case SDL_CONTROLLERAXISMOTION:
+        return std::abs((int)e.caxis.value) >= kStickRestZone;
+    case SDL_QUIT:
+    case SDL_WINDOWEVENT:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTEDITING:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_JOYBALLMOTION:
+    case SDL_JOYHATMOTION:
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEREMAPPED:
+    case SDL_CONTROLLERTOUCHPADDOWN:
+    case SDL_CONTROLLERTOUCHPADMOTION:
+    case SDL_CONTROLLERTOUCHPADUP:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+    case SDL_MULTIGESTURE:
+    case SDL_DOLLARGESTURE:
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -588,6 +716,9 @@ bool Director::handleEvent(const void* sdlEvent)
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
     if (m_eventObserver)
         m_eventObserver(&e);
+    // Anything the player does (a mouse moved over the window, a pad touched) wakes the picture.
+    if (isPlayerInput(e))
+        noteUserActivity();
     TouchDispatcher* touches = TouchDispatcher::getInstance();
     FocusNavigator* focus = FocusNavigator::getInstance();
     NavKey key;
@@ -699,10 +830,12 @@ bool Director::handleEvent(const void* sdlEvent)
         {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             setFrameSize(e.window.data1, e.window.data2);
+            m_renderer->invalidateFrame();
             markDirty();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
+            m_renderer->invalidateFrame(); // what the window showed may be gone
             markDirty();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -764,6 +897,53 @@ void Director::closeGameControllers()
     }
 }
 
+FrameWait Director::nextFrameWait() const
+{
+    FrameWait w;
+    const double interval = frameInterval();
+    if (!m_animating)
+    {
+        w.seconds = kBackgroundTickSeconds; // in the background only the window's events matter
+        w.untilEvent = true;
+        return w;
+    }
+    const bool idleAtFullRate =
+        m_idleMoving && (!m_idlePolicy.enabled || m_sinceInput < m_idlePolicy.fullRateSeconds);
+    if (!m_idlePolicy.enabled || m_quietFrames < kQuietAfterFrames || idleAtFullRate)
+    {
+        w.seconds = interval;
+        return w;
+    }
+    w.untilEvent = true;
+    w.seconds = kIdleTickSeconds;
+    const bool stopped = m_idlePolicy.stopSeconds > 0.f && m_sinceInput >= m_idlePolicy.stopSeconds;
+    if (m_idleMoving && !stopped && m_idlePolicy.slowRate > 0.f)
+        w.seconds = std::min(w.seconds, 1.0 / m_idlePolicy.slowRate);
+    return w;
+}
+
+void Director::waitForNextFrame()
+{
+    if (!m_renderer || m_renderer->backend() != Backend::Window)
+        return;
+    const FrameWait w = nextFrameWait();
+    const double deadline = m_animating ? m_lastFrameStart + w.seconds : steadySeconds() + w.seconds;
+    // Spare time goes to what start-up left for later, one piece at a time: the sound device
+    // and the preloaded effects. (Pictures decode when first drawn: decoding every preloaded
+    // sheet ahead would hold memory for effects that may never show.)
+    while (m_animating && deadline - steadySeconds() > 0.008 && AudioEngine::getInstance()->preparePending())
+    {
+    }
+    const double left = deadline - steadySeconds();
+    if (left <= 0.0)
+        return;
+    const int ms = std::max(1, (int)(left * 1000.0));
+    if (w.untilEvent)
+        SDL_WaitEventTimeout(nullptr, ms); // nothing moves: an event or the tick wakes us
+    else
+        SDL_Delay((Uint32)ms); // events wait for the next frame: the picture keeps the display's pace
+}
+
 void Director::mainLoop()
 {
     using Clock = std::chrono::steady_clock;
@@ -781,9 +961,11 @@ void Director::mainLoop()
             stepFrame((float)dt);
         else
             AutoreleasePool::getInstance()->clear();
-        auto next = frameStart +
-                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_interval));
-        std::this_thread::sleep_until(next);
+        if (m_renderer && m_renderer->backend() == Backend::Window)
+            waitForNextFrame();
+        else
+            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
+                                                           std::chrono::duration<double>(m_interval)));
     }
 }
 

@@ -189,6 +189,14 @@ bool FileUtils::getFileData(const std::string& path, std::vector<unsigned char>&
     FILE* f = std::fopen(full.c_str(), "rb");
     if (!f)
         return fail(std::strerror(errno));
+    // One allocation for a regular file of a sane size (the loop below still reads to the end).
+    if (std::fseek(f, 0, SEEK_END) == 0)
+    {
+        long size = std::ftell(f);
+        if (size > 0 && size <= (64L << 20))
+            out.reserve((size_t)size);
+        std::rewind(f);
+    }
     bool ok = true;
     int code = 0;
     unsigned char buf[16384];

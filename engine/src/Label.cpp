@@ -347,7 +347,20 @@ BitmapFont* FontCache::fontForFile(const std::string& fntFile)
     std::string key = detail::resolvePath(fntFile);
     auto it = m_fonts.find(key);
     if (it != m_fonts.end())
-        return it->second;
+        return it->second.font;
+    const uint64_t stamp = detail::fileStamp(key);
+    auto spare = m_spares.find(key);
+    if (spare != m_spares.end())
+    {
+        Entry kept = spare->second;
+        m_spares.erase(spare);
+        if (kept.stamp != 0 && kept.stamp == stamp)
+        {
+            m_fonts[key] = kept;
+            return kept.font;
+        }
+        kept.font->release();
+    }
     std::string why;
     BitmapFont* f = BitmapFont::create(key, &why);
     if (!f)
@@ -356,16 +369,41 @@ BitmapFont* FontCache::fontForFile(const std::string& fntFile)
         return nullptr;
     }
     f->retain();
-    m_fonts[key] = f;
+    m_fonts[key] = Entry{f, stamp};
     return f;
 }
 
 void FontCache::removeAll()
 {
-    std::map<std::string, BitmapFont*> old;
-    old.swap(m_fonts);
-    for (auto& kv : old)
-        kv.second->release();
+    if (!detail::sparesSettleLater())
+    {
+        for (auto& kv : m_fonts)
+            kv.second.font->release();
+        m_fonts.clear();
+        releaseSpares();
+        return;
+    }
+    for (auto& kv : m_fonts)
+    {
+        auto spare = m_spares.find(kv.first);
+        if (spare != m_spares.end())
+            spare->second.font->release();
+        m_spares[kv.first] = kv.second;
+    }
+    m_fonts.clear();
+}
+
+void FontCache::settleSpares()
+{
+    detail::settleSpareEntries(
+        m_spares,
+        [this](const std::string& key, const Entry& entry) { return m_fonts.emplace(key, entry).second; },
+        [](const Entry& entry) { return entry.font; });
+}
+
+void FontCache::releaseSpares()
+{
+    detail::releaseSpareEntries(m_spares, [](const Entry& entry) { return entry.font; });
 }
 
 // --- BitmapLabel ----------------------------------------------------------------------------

@@ -369,6 +369,7 @@ Action* Node::runAction(Action* action)
     action->startWithTarget(this);
     ActionManager::getInstance()->markStarted(action);
     ActionManager::getInstance()->addNode(this);
+    IdleChanges idle(action->isIdleAnimation());
     markDirty();
     return action;
 }

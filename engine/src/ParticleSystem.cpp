@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Internal.h"
+#include "engine/Director.h"
 #include "engine/LoadReport.h"
 #include "engine/PropertyList.h"
 #include "engine/Random.h"
@@ -78,14 +79,15 @@ bool ParticleSystem::initWithTotalParticles(unsigned n)
 bool ParticleSystem::initWithFile(const std::string& plistFile)
 {
     std::string full = detail::resolvePath(plistFile);
-    PlistValue d;
     std::string why;
-    if (!PlistValue::loadFile(full, d, &why) || !d.isDict() || !d.has("maxParticles"))
+    std::shared_ptr<const PlistValue> parsed = PlistValue::loadShared(full, &why);
+    if (!parsed || !parsed->isDict() || !parsed->has("maxParticles"))
     {
         reportLoadFailure("particle file", plistFile,
                           why.empty() ? "no maxParticles: not a particle file" : why);
         return false;
     }
+    const PlistValue& d = *parsed;
     int64_t maxP = d["maxParticles"].asInt(0);
     if (maxP <= 0 || maxP > 100000)
     {
@@ -315,7 +317,11 @@ void ParticleSystem::update(float dt)
     m_particles.resize(live);
 
     if (!m_particles.empty() || m_active)
+    {
+        // An emitter that never ends (smoke, sparkles) is an idle animation; a burst is not.
+        IdleChanges idle(m_active && m_duration < 0.f);
         markDirty();
+    }
     if (!m_active && m_particles.empty() && !m_finished)
     {
         m_finished = true;

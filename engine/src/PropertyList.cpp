@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Internal.h"
 #include "engine/FileUtils.h"
 
 namespace eng
@@ -207,6 +208,48 @@ bool PlistValue::loadFile(const std::string& path, PlistValue& out, std::string*
     if (!FileUtils::getInstance()->getFileData(path, bytes, error))
         return false;
     return parse(bytes, out, error);
+}
+
+std::shared_ptr<const PlistValue> PlistValue::loadShared(const std::string& path, std::string* error)
+{
+    // Particle files and sheets are read again each time an effect starts: keep their trees.
+    struct Entry
+    {
+        std::shared_ptr<const PlistValue> value;
+        uint64_t stamp;
+        unsigned age;
+    };
+    static std::map<std::string, Entry> s_parsed;
+    static unsigned s_clock = 0;
+    constexpr size_t kKept = 48;
+
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty())
+        full = path;
+    const uint64_t stamp = detail::fileStamp(full);
+    auto it = s_parsed.find(full);
+    if (it != s_parsed.end() && stamp != 0 && it->second.stamp == stamp)
+    {
+        it->second.age = ++s_clock;
+        return it->second.value;
+    }
+    auto value = std::make_shared<PlistValue>();
+    if (!loadFile(full, *value, error))
+    {
+        if (it != s_parsed.end())
+            s_parsed.erase(it);
+        return nullptr;
+    }
+    if (s_parsed.size() >= kKept && it == s_parsed.end())
+    {
+        auto oldest = s_parsed.begin();
+        for (auto e = s_parsed.begin(); e != s_parsed.end(); ++e)
+            if (e->second.age < oldest->second.age)
+                oldest = e;
+        s_parsed.erase(oldest);
+    }
+    s_parsed[full] = Entry{value, stamp, ++s_clock};
+    return value;
 }
 
 double PlistValue::asDouble(double fallback) const

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <tuple>
 
 #include "Internal.h"
 #include "engine/Texture.h"
@@ -129,6 +130,32 @@ private:
 
 // --- SDL (window and software) -----------------------------------------------------------------
 
+// The window's renderer: accelerated with vertical sync where the display has hardware GL,
+// else SDL's software renderer drawing straight into the window's shared-memory surface.
+// A renderer named in SDL_RENDER_DRIVER is always honoured.
+SDL_Renderer* createWindowRenderer(SDL_Window* window)
+{
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool software =
+        chosen ? std::strcmp(chosen, "software") == 0 : !detail::displayHasHardwareGL(window);
+    if (software)
+    {
+        // Not through a GL texture: that would load the CPU rasteriser after all.
+        if (!SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_Renderer* r =
+                SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE))
+            return r;
+    }
+    if (SDL_Renderer* r = SDL_CreateRenderer(
+            window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE))
+        return r;
+    if (SDL_Renderer* r =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE))
+        return r;
+    return SDL_CreateRenderer(window, -1, 0);
+}
+
 class SdlRenderer final : public Renderer
 {
 public:
@@ -136,7 +163,7 @@ public:
     {
         for (auto& t : m_targets)
             SDL_DestroyTexture(t.tex);
-        for (auto& kv : m_tinted)
+        for (auto& kv : m_copies)
             if (kv.second.tex)
                 SDL_DestroyTexture(kv.second.tex);
         if (detail::liveRendererId() == id())
@@ -174,9 +201,7 @@ public:
                 SDL_QuitSubSystem(SDL_INIT_VIDEO);
                 return false;
             }
-            m_r = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-            if (!m_r)
-                m_r = SDL_CreateRenderer(m_window, -1, 0);
+            m_r = createWindowRenderer(m_window);
             if (!m_r)
             {
                 std::fprintf(stderr, "engine: cannot create a renderer: %s\n", SDL_GetError());
@@ -184,7 +209,14 @@ public:
             }
             SDL_RendererInfo info;
             m_software = SDL_GetRendererInfo(m_r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+            m_partial = m_software; // the window's surface keeps its pixels between frames
             SDL_GetRendererOutputSize(m_r, &m_pw, &m_ph);
+            SDL_DisplayMode mode;
+            if (SDL_GetWindowDisplayMode(m_window, &mode) == 0 && mode.refresh_rate >= 20 &&
+                mode.refresh_rate <= 500)
+                m_refreshInterval = 1.0 / mode.refresh_rate;
+            else
+                m_refreshInterval = 1.0 / 60.0;
         }
         else
         {
@@ -235,11 +267,12 @@ public:
             if (!makeSurface(pw, ph))
                 return false;
             // The textures of the old renderer go with it; every texture is sent again.
-            for (auto& kv : m_tinted)
+            for (auto& kv : m_copies)
                 if (kv.second.tex)
                     SDL_DestroyTexture(kv.second.tex);
-            m_tinted.clear();
-            m_tintedCount = 0;
+            m_copies.clear();
+            m_copyCount = 0;
+            m_copyBytes = 0;
             SDL_DestroyRenderer(oldRenderer);
             SDL_FreeSurface(oldSurface);
             renewId();
@@ -252,6 +285,7 @@ public:
         m_ptH = (float)hPts;
         m_curPw = m_pw;
         m_curPh = m_ph;
+        m_fullNext = true; // a new surface holds nothing yet
         return true;
     }
 
@@ -260,19 +294,57 @@ public:
     int pixelHeight() const override { return m_ph; }
     void* nativeHandle() const override { return m_r; }
 
+    void setPartialRedraw(bool on) override
+    {
+        m_partial = on && m_software;
+        m_fullNext = true;
+    }
+    bool isPartialRedraw() const override { return m_partial; }
+    void invalidateFrame() override { m_fullNext = true; }
+
     void beginFrame(const Color4B& c) override
     {
         m_stats = RenderStats();
         ++m_frame;
         if ((m_frame & 63) == 0)
-            evictTinted();
-        SDL_SetRenderDrawBlendMode(m_r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(m_r, c.r, c.g, c.b, c.a);
-        SDL_RenderClear(m_r);
+            evictCopies();
+        float sx = 1.f, sy = 1.f;
+        SDL_RenderGetScale(m_r, &sx, &sy);
+        // A window stretched to another size scales every picture on its way: no partial frames.
+        m_recording = m_partial && m_targets.empty() && sx == 1.f && sy == 1.f;
+        m_clear = c;
+        if (m_recording)
+        {
+            m_ops.clear();
+            return;
+        }
+        m_fullNext = true;
+        clearWhole(c);
     }
 
     void drawQuads(Texture2D* texture, BlendMode blend, const Quad* quads, size_t count) override
     {
+        if (m_recording && m_targets.empty())
+        {
+            m_stats.quads += (unsigned)count;
+            for (size_t i = 0; i < count; ++i)
+                if (!offTarget(quads[i]))
+                    record(texture, blend, quads[i]);
+            return;
+        }
+        drawNow(texture, blend, quads, count);
+    }
+
+    void drawNow(Texture2D* texture, BlendMode blend, const Quad* quads, size_t count)
+    {
+        // A picture wholly outside the target (the parts of a long map scrolled away, a panel
+        // waiting off screen) is neither decoded nor uploaded.
+        size_t first = 0;
+        while (first < count && offTarget(quads[first]))
+            ++first;
+        m_stats.quads += (unsigned)count;
+        if (first == count)
+            return;
         SDL_Texture* tex = nullptr;
         if (texture)
         {
@@ -280,12 +352,11 @@ public:
             if (!tex)
                 return;
         }
-        m_stats.quads += (unsigned)count;
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = first; i < count; ++i)
         {
             const Quad& q = quads[i];
             if (offTarget(q))
-                continue; // wholly outside (the parts of a long map that are scrolled away)
+                continue;
             if (m_software && copyRect(texture, tex, blend, q))
                 continue;
             if (tex != m_batchTex || blend != m_batchBlend || m_verts.size() > 60000)
@@ -325,6 +396,16 @@ public:
 
     void endFrame() override
     {
+        if (m_recording)
+        {
+            m_recording = false;
+            if (!redrawChanges())
+                return; // nothing changed: nothing drawn, nothing presented
+        }
+        else
+        {
+            m_stats.redrawnPixels = (unsigned)(m_curPw * m_curPh);
+        }
         flush();
         if (m_window && m_targets.empty())
             SDL_RenderPresent(m_r);
@@ -336,6 +417,24 @@ public:
     {
         if (!texture)
             return;
+        if (m_recording && m_targets.empty())
+        {
+            // Recorded as a quad over the same pixels (the plain copy it stands for).
+            const float k = m_contentScale, hPts = (float)m_curPh / k;
+            const float x0 = dstPx.getMinX() / k, x1 = dstPx.getMaxX() / k;
+            const float y0 = hPts - dstPx.getMaxY() / k, y1 = hPts - dstPx.getMinY() / k;
+            const float tw = (float)texture->getPixelsWide(), th = (float)texture->getPixelsHigh();
+            const float u0 = srcPx.getMinX() / tw, u1 = srcPx.getMaxX() / tw;
+            const float v0 = srcPx.getMinY() / th, v1 = srcPx.getMaxY() / th;
+            const Color4B white(255, 255, 255, 255);
+            Quad q;
+            q.bl = {Vec2(x0, y0), white, u0, v1};
+            q.br = {Vec2(x1, y0), white, u1, v1};
+            q.tl = {Vec2(x0, y1), white, u0, v0};
+            q.tr = {Vec2(x1, y1), white, u1, v0};
+            drawQuads(texture, blend, &q, 1);
+            return;
+        }
         auto* tex = (SDL_Texture*)texture->backendHandle(m_r, id());
         if (!tex)
             return;
@@ -544,24 +643,48 @@ private:
             if (ev.x > 0.f)
                 flip |= SDL_FLIP_VERTICAL;
         }
-        if (c.r != 255 || c.g != 255 || c.b != 255)
+        const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
+        // The size the software renderer will give the copy (it truncates), and whether the
+        // picture is scaled on its way: a steady size gets a copy scaled once.
+        const int dw = (int)dst.w, dh = (int)dst.h;
+        float scaleX = 1.f, scaleY = 1.f;
+        SDL_RenderGetScale(m_r, &scaleX, &scaleY);
+        const bool scaled = (src.w != dw || src.h != dh) && flip == SDL_FLIP_NONE && angle == 0.0 &&
+                            scaleX == 1.f && scaleY == 1.f && dw > 0 && dh > 0 && mostlyOnTarget(dst);
+        SDL_Texture* prepared = nullptr;
+        if (scaled)
+            prepared = preparedCopy(texture, tex, c, src, dw, dh);
+        else if (tinted)
+            prepared = preparedCopy(texture, tex, c,
+                                    SDL_Rect{0, 0, texture->getPixelsWide(), texture->getPixelsHigh()},
+                                    texture->getPixelsWide(), texture->getPixelsHigh());
+        if (prepared)
         {
-            if (SDL_Texture* tinted = tintedCopy(texture, c))
+            tex = prepared;
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            if (scaled)
             {
-                tex = tinted;
-                SDL_SetTextureColorMod(tex, 255, 255, 255);
-            }
-            else
-            {
-                SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+                src = SDL_Rect{0, 0, dw, dh};
+                dst.w = (float)dw;
+                dst.h = (float)dh;
             }
         }
         else
         {
-            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         }
         SDL_SetTextureBlendMode(tex, sdlBlend(blend));
         SDL_SetTextureAlphaMod(tex, c.a);
+        // A stretched, turned or mirrored copy cut by a partial frame's rectangle could sample
+        // its texels differently from a whole one: that frame is drawn whole instead. (A
+        // stretched copy reaching past the target's edge is stretched whole into a scratch
+        // surface by SDL and then copied, which no rectangle changes.)
+        const int ix = (int)dst.x, iy = (int)dst.y;
+        const bool pastEdge = ix < 0 || iy < 0 || ix + dw > m_curPw || iy + dh > m_curPh;
+        const bool exact =
+            flip == SDL_FLIP_NONE && angle == 0.0 && (prepared || pastEdge || !(src.w != dw || src.h != dh));
+        if (m_inDamage && !exact && cutByDamage(dst))
+            m_cutByClip = true;
         if (flip == SDL_FLIP_NONE && angle == 0.0)
             SDL_RenderCopyF(m_r, tex, &src, &dst);
         else
@@ -569,73 +692,391 @@ private:
         return true;
     }
 
-    // The software blitter is several times slower with colour modulation than without, so
-    // a tint that stays the same over consecutive frames gets its own pre-multiplied copy of
-    // the texture. Tints that change every frame (tint actions) keep using modulation.
-    struct TintKey
+    // --- partial redraw -----------------------------------------------------------------------
+
+    struct Op
     {
-        unsigned serial;
-        uint32_t rgb;
-        bool operator<(const TintKey& o) const
+        Texture2D* texture; // valid during its frame only; earlier frames compare by serial
+        unsigned serial, version;
+        BlendMode blend;
+        Quad quad;
+        SDL_Rect bounds; // target pixels it may touch
+        SDL_Rect clip;   // pixels it is drawn into: the frame's clip, or the whole target
+    };
+
+    static bool sameRect(const SDL_Rect& a, const SDL_Rect& b)
+    {
+        return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+    }
+
+    static bool sameVertex(const QuadVertex& a, const QuadVertex& b)
+    {
+        return a.pos == b.pos && a.color == b.color && a.u == b.u && a.v == b.v;
+    }
+
+    static bool sameOp(const Op& a, const Op& b)
+    {
+        return a.serial == b.serial && a.version == b.version && a.blend == b.blend &&
+               sameRect(a.clip, b.clip) && sameVertex(a.quad.bl, b.quad.bl) &&
+               sameVertex(a.quad.br, b.quad.br) && sameVertex(a.quad.tl, b.quad.tl) &&
+               sameVertex(a.quad.tr, b.quad.tr);
+    }
+
+    // The current clip in target pixels (the whole target when none is set).
+    SDL_Rect clipPixels() const
+    {
+        if (!m_clipped)
+            return SDL_Rect{0, 0, m_curPw, m_curPh};
+        float k = m_contentScale;
+        float hPts = (float)m_curPh / k;
+        return SDL_Rect{(int)std::lround(m_clip.getMinX() * k),
+                        (int)std::lround((hPts - m_clip.getMaxY()) * k),
+                        (int)std::lround(m_clip.size.width * k), (int)std::lround(m_clip.size.height * k)};
+    }
+
+    static SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b)
+    {
+        const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+        const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+        return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+
+    void record(Texture2D* texture, BlendMode blend, const Quad& q)
+    {
+        Op op{texture,
+              texture ? texture->serial() : 0u,
+              texture ? texture->contentVersion() : 0u,
+              blend,
+              q,
+              {},
+              clipPixels()};
+        const SDL_FPoint p[4] = {toPixels(q.bl.pos), toPixels(q.br.pos), toPixels(q.tl.pos),
+                                 toPixels(q.tr.pos)};
+        float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+        for (const SDL_FPoint& v : p)
         {
-            return serial != o.serial ? serial < o.serial : rgb < o.rgb;
+            x0 = std::fmin(x0, v.x), x1 = std::fmax(x1, v.x);
+            y0 = std::fmin(y0, v.y), y1 = std::fmax(y1, v.y);
+        }
+        // Filtering and the renderer's rounding reach a pixel beyond the exact edges.
+        const int left = std::max(0, (int)std::floor(x0) - 2), top = std::max(0, (int)std::floor(y0) - 2);
+        const int right = std::min(m_curPw, (int)std::ceil(x1) + 2),
+                  bottom = std::min(m_curPh, (int)std::ceil(y1) + 2);
+        op.bounds =
+            intersect(SDL_Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)}, op.clip);
+        m_ops.push_back(op);
+    }
+
+    static bool overlaps(const SDL_Rect& a, const SDL_Rect& b)
+    {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    }
+    static SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b)
+    {
+        const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+        return SDL_Rect{x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+    }
+    static long area(const SDL_Rect& r) { return (long)r.w * r.h; }
+
+    // A picture reaching past the partial frame's clip on a side where a whole frame would
+    // not cut it there (its own clip or the target's edge).
+    bool cutByDamage(const SDL_FRect& d) const
+    {
+        const SDL_Rect& c = m_damageClip;
+        const SDL_Rect& own = m_opClip;
+        return (d.x < (float)c.x && c.x != own.x) || (d.y < (float)c.y && c.y != own.y) ||
+               (d.x + d.w > (float)(c.x + c.w) && c.x + c.w != own.x + own.w) ||
+               (d.y + d.h > (float)(c.y + c.h) && c.y + c.h != own.y + own.h);
+    }
+
+    // The rectangles where this frame's quads differ from the last frame's; false when so
+    // much changed that a whole frame is cheaper.
+    bool findChanges(std::vector<SDL_Rect>& rects) const
+    {
+        const std::vector<Op>& was = m_lastOps;
+        const std::vector<Op>& now = m_ops;
+        std::vector<SDL_Rect> changed;
+        auto add = [&](const Op& op)
+        {
+            if (op.bounds.w > 0 && op.bounds.h > 0)
+                changed.push_back(op.bounds);
+        };
+        constexpr size_t kLookAhead = 48;
+        size_t i = 0, j = 0;
+        while (i < was.size() && j < now.size())
+        {
+            if (sameOp(was[i], now[j]))
+            {
+                ++i, ++j;
+                continue;
+            }
+            // Quads added here, or quads gone from here, and the rest in step again: skips
+            // the quads of `ops` from `at` on until one matches `target`, if one does soon.
+            auto skipTo = [&](const std::vector<Op>& ops, size_t& at, const Op& target)
+            {
+                size_t k = 1;
+                while (k <= kLookAhead && at + k < ops.size() && !sameOp(target, ops[at + k]))
+                    ++k;
+                if (k > kLookAhead || at + k >= ops.size())
+                    return false;
+                for (size_t n = 0; n < k; ++n)
+                    add(ops[at + n]);
+                at += k;
+                return true;
+            };
+            if (skipTo(now, j, was[i]) || skipTo(was, i, now[j]))
+                continue;
+            add(was[i++]);
+            add(now[j++]);
+        }
+        for (; i < was.size(); ++i)
+            add(was[i]);
+        for (; j < now.size(); ++j)
+            add(now[j]);
+
+        // Overlapping rectangles become one; a few at most.
+        rects.clear();
+        for (const SDL_Rect& c : changed)
+        {
+            SDL_Rect r = c;
+            for (bool merged = true; merged;)
+            {
+                merged = false;
+                for (size_t n = 0; n < rects.size(); ++n)
+                    if (overlaps(rects[n], r))
+                    {
+                        r = unite(rects[n], r);
+                        rects.erase(rects.begin() + (long)n);
+                        merged = true;
+                        break;
+                    }
+            }
+            rects.push_back(r);
+        }
+        while (rects.size() > 8)
+        {
+            size_t bestA = 0, bestB = 1;
+            long bestGrowth = -1;
+            for (size_t a = 0; a < rects.size(); ++a)
+                for (size_t b = a + 1; b < rects.size(); ++b)
+                {
+                    long growth = area(unite(rects[a], rects[b])) - area(rects[a]) - area(rects[b]);
+                    if (bestGrowth < 0 || growth < bestGrowth)
+                        bestGrowth = growth, bestA = a, bestB = b;
+                }
+            rects[bestA] = unite(rects[bestA], rects[bestB]);
+            rects.erase(rects.begin() + (long)bestB);
+        }
+        long total = 0;
+        for (const SDL_Rect& r : rects)
+            total += area(r);
+        return total * 10 < (long)m_curPw * m_curPh * 6;
+    }
+
+    void clearWhole(const Color4B& c)
+    {
+        SDL_SetRenderDrawBlendMode(m_r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_r, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(m_r);
+    }
+
+    // Draws one recorded quad into clip (its own clip, narrowed to a partial frame's rectangle).
+    void replay(const Op& op, const SDL_Rect& clip)
+    {
+        if (clip.w <= 0 || clip.h <= 0)
+            return;
+        if (!m_sdlClipSet || !sameRect(clip, m_sdlClip))
+        {
+            flush();
+            SDL_RenderSetClipRect(m_r, &clip);
+            m_sdlClip = clip;
+            m_sdlClipSet = true;
+        }
+        m_damageClip = clip;
+        m_opClip = op.clip;
+        drawNow(op.texture, op.blend, &op.quad, 1);
+    }
+
+    // Draws the recorded frame: the changed rectangles, or everything. False when nothing
+    // changed at all.
+    bool redrawChanges()
+    {
+        std::vector<SDL_Rect> rects;
+        bool whole = m_fullNext || m_clear != m_lastClear || !findChanges(rects);
+        if (!whole && rects.empty())
+        {
+            m_lastOps.swap(m_ops);
+            return false;
+        }
+        if (!whole)
+        {
+            m_cutByClip = false;
+            long pixels = 0;
+            m_inDamage = true;
+            for (const SDL_Rect& r : rects)
+            {
+                flush();
+                SDL_RenderSetClipRect(m_r, &r);
+                m_sdlClip = r;
+                m_sdlClipSet = true;
+                SDL_SetRenderDrawBlendMode(m_r, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(m_r, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
+                SDL_RenderFillRect(m_r, &r);
+                for (const Op& op : m_ops)
+                    if (overlaps(op.bounds, r))
+                        replay(op, intersect(op.clip, r));
+                flush();
+                pixels += area(r);
+            }
+            m_inDamage = false;
+            m_stats.redrawnPixels = (unsigned)pixels;
+            whole = m_cutByClip;
+        }
+        if (whole)
+        {
+            flush();
+            SDL_RenderSetClipRect(m_r, nullptr);
+            m_sdlClipSet = false;
+            clearWhole(m_clear);
+            for (const Op& op : m_ops)
+                replay(op, op.clip);
+            m_stats.redrawnPixels = (unsigned)(m_curPw * m_curPh);
+        }
+        // The frame's own clip as it was left.
+        flush();
+        m_sdlClipSet = false;
+        if (m_clipped)
+            setClip(m_clip);
+        else
+            SDL_RenderSetClipRect(m_r, nullptr);
+        m_fullNext = false;
+        m_lastClear = m_clear;
+        m_lastOps.swap(m_ops);
+        return true;
+    }
+
+    // At least half of a destination rectangle (pixels) lies on the current target.
+    bool mostlyOnTarget(const SDL_FRect& d) const
+    {
+        const float x0 = std::fmax(d.x, 0.f), y0 = std::fmax(d.y, 0.f);
+        const float x1 = std::fmin(d.x + d.w, (float)m_curPw), y1 = std::fmin(d.y + d.h, (float)m_curPh);
+        return x1 > x0 && y1 > y0 && (x1 - x0) * (y1 - y0) * 2.f >= d.w * d.h;
+    }
+
+    // The software blitter is several times slower with colour modulation, and far slower
+    // when it scales (it stretches into a scratch surface every time), than a plain copy. So
+    // a picture drawn the same way over consecutive frames gets its own copy, tinted and
+    // scaled to its size on screen once, with the texture's own filtering. What changes
+    // every frame (a tint action, a pulse) keeps the general path.
+    struct CopyKey
+    {
+        unsigned serial, version;
+        uint32_t rgb;
+        int sx, sy, sw, sh, dw, dh;
+        bool operator<(const CopyKey& o) const
+        {
+            return std::tie(serial, version, rgb, sx, sy, sw, sh, dw, dh) <
+                   std::tie(o.serial, o.version, o.rgb, o.sx, o.sy, o.sw, o.sh, o.dw, o.dh);
         }
     };
-    struct TintEntry
+    struct CopyEntry
     {
         SDL_Texture* tex = nullptr;
+        size_t bytes = 0;
         unsigned lastFrame = 0;
         unsigned streak = 0;
     };
 
-    SDL_Texture* tintedCopy(Texture2D* texture, const Color4B& c)
+    SDL_Texture* preparedCopy(Texture2D* texture, SDL_Texture* original, const Color4B& c,
+                              const SDL_Rect& src, int dw, int dh)
     {
-        TintKey key{texture->serial(), (uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b};
-        TintEntry& e = m_tinted[key];
+        CopyKey key{texture->serial(),
+                    texture->contentVersion(),
+                    (uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b,
+                    src.x,
+                    src.y,
+                    src.w,
+                    src.h,
+                    dw,
+                    dh};
+        CopyEntry& e = m_copies[key];
         if (e.lastFrame + 1 == m_frame)
             ++e.streak;
         else if (e.lastFrame != m_frame)
             e.streak = 1;
         e.lastFrame = m_frame;
-        if (e.tex || e.streak < 2 || m_tintedCount >= kMaxTinted)
+        const size_t bytes = (size_t)dw * dh * 4;
+        if (e.tex || e.streak < 2 || m_copyCount >= kMaxCopies || m_copyBytes + bytes > kMaxCopyBytes)
             return e.tex;
-        const std::vector<uint8_t>& src = texture->getPixels();
-        int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
-        if (src.empty())
+        const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+        if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > w || src.y + src.h > h)
             return nullptr;
-        std::vector<uint8_t> rgba(src.size());
-        for (size_t i = 0; i < src.size(); i += 4)
+        // A transient decoded copy: the texture itself keeps none once uploaded.
+        std::vector<uint8_t> rgba;
+        if (!texture->copyPixels(rgba))
+            return nullptr;
+        if (c.r != 255 || c.g != 255 || c.b != 255)
+            for (size_t i = 0; i < rgba.size(); i += 4)
+            {
+                rgba[i] = (uint8_t)(rgba[i] * c.r / 255);
+                rgba[i + 1] = (uint8_t)(rgba[i + 1] * c.g / 255);
+                rgba[i + 2] = (uint8_t)(rgba[i + 2] * c.b / 255);
+            }
+        SDL_Surface* whole =
+            SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* sized = nullptr;
+        if (whole && (src.w != dw || src.h != dh || src.x != 0 || src.y != 0))
         {
-            rgba[i] = (uint8_t)(src[i] * c.r / 255);
-            rgba[i + 1] = (uint8_t)(src[i + 1] * c.g / 255);
-            rgba[i + 2] = (uint8_t)(src[i + 2] * c.b / 255);
-            rgba[i + 3] = src[i + 3];
+            SDL_ScaleMode mode = SDL_ScaleModeNearest;
+            SDL_GetTextureScaleMode(original, &mode);
+            sized = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_RGBA32);
+            SDL_Rect from = src;
+            const int rc = !sized ? -1
+                           : mode == SDL_ScaleModeNearest
+                               ? SDL_SoftStretch(whole, &from, sized, nullptr)
+                               : SDL_SoftStretchLinear(whole, &from, sized, nullptr);
+            if (rc != 0 && sized)
+            {
+                SDL_FreeSurface(sized);
+                sized = nullptr;
+            }
         }
-        std::vector<uint8_t> argb(rgba.size());
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
-                          argb.data(), w * 4);
-        e.tex = SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (e.tex)
+        SDL_Surface* pixels = sized ? sized : whole;
+        if (pixels && pixels->w == dw && pixels->h == dh)
         {
-            SDL_UpdateTexture(e.tex, nullptr, argb.data(), w * 4);
-            ++m_tintedCount;
+            std::vector<uint8_t> argb(bytes);
+            SDL_ConvertPixels(dw, dh, SDL_PIXELFORMAT_RGBA32, pixels->pixels, pixels->pitch,
+                              SDL_PIXELFORMAT_ARGB8888, argb.data(), dw * 4);
+            e.tex = SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, dw, dh);
+            if (e.tex)
+            {
+                SDL_UpdateTexture(e.tex, nullptr, argb.data(), dw * 4);
+                e.bytes = bytes;
+                m_copyBytes += bytes;
+                ++m_copyCount;
+            }
         }
+        if (sized)
+            SDL_FreeSurface(sized);
+        if (whole)
+            SDL_FreeSurface(whole);
         return e.tex;
     }
 
-    // Drops tinted copies not used for a few seconds (textures that went away included).
-    void evictTinted()
+    // Drops copies not drawn for 240 frames (textures that went away included).
+    void evictCopies()
     {
-        for (auto it = m_tinted.begin(); it != m_tinted.end();)
+        for (auto it = m_copies.begin(); it != m_copies.end();)
         {
             if (m_frame - it->second.lastFrame > 240)
             {
                 if (it->second.tex)
                 {
                     SDL_DestroyTexture(it->second.tex);
-                    --m_tintedCount;
+                    --m_copyCount;
+                    m_copyBytes -= it->second.bytes;
                 }
-                it = m_tinted.erase(it);
+                it = m_copies.erase(it);
             }
             else
             {
@@ -644,9 +1085,22 @@ private:
         }
     }
 
-    static constexpr unsigned kMaxTinted = 512;
-    std::map<TintKey, TintEntry> m_tinted;
-    unsigned m_tintedCount = 0;
+    bool m_partial = false;   // partial redraw switched on
+    bool m_recording = false; // this frame's quads are recorded, drawn at its end
+    bool m_fullNext = true;   // the next recorded frame draws everything
+    bool m_inDamage = false;  // replaying a partial frame's rectangle
+    bool m_cutByClip = false; // a picture was cut inexactly by it
+    SDL_Rect m_damageClip{0, 0, 0, 0}, m_opClip{0, 0, 0, 0}; // the replayed quad's clips
+    SDL_Rect m_sdlClip{0, 0, 0, 0};                          // the clip SDL has while replaying
+    bool m_sdlClipSet = false;
+    Color4B m_clear, m_lastClear;
+    std::vector<Op> m_ops, m_lastOps;
+
+    static constexpr unsigned kMaxCopies = 512;
+    static constexpr size_t kMaxCopyBytes = 24u << 20;
+    std::map<CopyKey, CopyEntry> m_copies;
+    unsigned m_copyCount = 0;
+    size_t m_copyBytes = 0;
     unsigned m_frame = 1;
 
     Backend m_backend = Backend::Offscreen;

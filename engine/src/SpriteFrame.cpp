@@ -81,14 +81,15 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath)
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath, const std::string& textureFile)
 {
     std::string full = detail::resolvePath(plistPath);
-    PlistValue root;
     std::string why;
-    if (!PlistValue::loadFile(full, root, &why) || !root["frames"].isDict())
+    std::shared_ptr<const PlistValue> parsed = PlistValue::loadShared(full, &why);
+    if (!parsed || !(*parsed)["frames"].isDict())
     {
         reportLoadFailure("sprite sheet", plistPath,
                           why.empty() ? "no frames dictionary: not a sprite sheet" : why);
         return false;
     }
+    const PlistValue& root = *parsed;
     std::string texPath = textureFile;
     if (texPath.empty())
     {

@@ -188,6 +188,20 @@ void mouseButton(Uint32 type, float x, float y)
     send(e);
 }
 
+// Touch screens report a finger's place as a fraction of the window.
+void finger(Uint32 type, float x, float y)
+{
+    Size window = Director::getInstance()->getFrameSize();
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 1;
+    e.tfinger.x = window.width > 0.f ? x / window.width : 0.f;
+    e.tfinger.y = window.height > 0.f ? y / window.height : 0.f;
+    e.tfinger.pressure = type == SDL_FINGERUP ? 0.f : 1.f;
+    send(e);
+}
+
 void sendKey(Uint32 type, const std::string& name, bool shift, bool repeat)
 {
     SDL_Event e{};
@@ -292,6 +306,16 @@ void TestHarness::padAxis(const std::string& axis, int value)
     e.caxis.axis = (Uint8)SDL_GameControllerGetAxisFromString(axis.c_str());
     e.caxis.value = (Sint16)std::max(-32768, std::min(32767, value));
     send(e);
+}
+
+void TestHarness::fingerDown(float x, float y)
+{
+    finger(SDL_FINGERDOWN, x, y);
+}
+
+void TestHarness::fingerUp(float x, float y)
+{
+    finger(SDL_FINGERUP, x, y);
 }
 
 void TestHarness::resizeWindow(int width, int height)

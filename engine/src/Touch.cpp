@@ -184,6 +184,7 @@ bool TouchDispatcher::scrollWheel(const Vec2& location, float notches)
 
 void TouchDispatcher::touchBegan(const Vec2& location)
 {
+    Director::getInstance()->noteUserActivity();
     if (m_touch)
         finishTouch(m_touch->getLocation(), true);
     if (!m_dispatch)
@@ -235,6 +236,7 @@ void TouchDispatcher::touchBegan(const Vec2& location)
 
 void TouchDispatcher::touchMoved(const Vec2& location)
 {
+    Director::getInstance()->noteUserActivity();
     if (!m_touch)
         return;
     Touch* touch = m_touch;
@@ -265,6 +267,7 @@ void TouchDispatcher::touchMoved(const Vec2& location)
 
 void TouchDispatcher::touchEnded(const Vec2& location)
 {
+    Director::getInstance()->noteUserActivity();
     if (m_touch)
         finishTouch(location, false);
 }
@@ -349,6 +352,7 @@ bool KeypadDispatcher::isRegistered(const KeypadDelegate* delegate) const
 
 void KeypadDispatcher::dispatchBackClicked()
 {
+    Director::getInstance()->noteUserActivity();
     size_t n = m_delegates.size();
     ++m_dispatching;
     for (size_t i = 0; i < n && i < m_delegates.size(); ++i)
@@ -365,6 +369,7 @@ void KeypadDispatcher::dispatchBackClicked()
 
 void KeypadDispatcher::dispatchMenuClicked()
 {
+    Director::getInstance()->noteUserActivity();
     size_t n = m_delegates.size();
     ++m_dispatching;
     for (size_t i = 0; i < n && i < m_delegates.size(); ++i)

@@ -16,6 +16,7 @@
 #include "SceneGameAssets.h"
 #include "VeRev.h"
 #include "engine/Action.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Touch.h"
@@ -388,6 +389,7 @@ bool CSceneGame::CreateClouds()
         eng::Action* move = eng::MoveTo::create(c.fFirstSeconds, DesignToScreen(c.nEndX, c.nY));
         if (!move)
             return false;
+        move->setIdleAnimation(true); // the sky drifts on its own: it may slow while nobody plays
         move->retain();
         m_pCloudActions[i] = move;
         cloud->runAction(move);
@@ -402,6 +404,7 @@ void CSceneGame::UpdateClouds()
         if (!m_pClouds[i] || !m_pCloudActions[i] || !m_pCloudActions[i]->isDone())
             continue;
         const SCloud& c = kClouds[i];
+        eng::IdleChanges idle; // the jump back to the left is part of the idle drift
         m_pClouds[i]->stopAllActions();
         m_pCloudActions[i]->release();
         m_pCloudActions[i] = nullptr;
@@ -409,6 +412,7 @@ void CSceneGame::UpdateClouds()
         eng::Action* move = eng::MoveTo::create(c.fSeconds, DesignToScreen(c.nEndX, c.nY));
         if (!move)
             continue;
+        move->setIdleAnimation(true);
         move->retain();
         m_pCloudActions[i] = move;
         m_pClouds[i]->runAction(move);

@@ -165,12 +165,14 @@ bool CSceneGame::StartHint()
         if (!tile.pSprite)
             continue;
         tile.nState = kTileHint;
-        RunTileAction(tile,
-                      eng::Sequence::create(
-                          eng::ScaleTo::create(0.28f, 0.8f * cs), eng::ScaleTo::create(0.28f, cs),
-                          eng::DelayTime::create(0.2f), eng::ScaleTo::create(0.28f, 0.8f * cs),
-                          eng::ScaleTo::create(0.28f, cs), eng::DelayTime::create(0.2f),
-                          eng::ScaleTo::create(0.28f, 0.8f * cs), eng::ScaleTo::create(0.28f, cs), nullptr));
+        eng::Sequence* pulse = eng::Sequence::create(
+            eng::ScaleTo::create(0.28f, 0.8f * cs), eng::ScaleTo::create(0.28f, cs),
+            eng::DelayTime::create(0.2f), eng::ScaleTo::create(0.28f, 0.8f * cs),
+            eng::ScaleTo::create(0.28f, cs), eng::DelayTime::create(0.2f),
+            eng::ScaleTo::create(0.28f, 0.8f * cs), eng::ScaleTo::create(0.28f, cs), nullptr);
+        if (pulse)
+            pulse->setIdleAnimation(true); // shown only while the player waits
+        RunTileAction(tile, pulse);
     }
     return true;
 }

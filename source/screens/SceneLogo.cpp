@@ -3,6 +3,7 @@
 #include "screens/SceneLogo.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,6 @@
 #include "game/SceneGameAssets.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
-#include "engine/ParticleSystem.h"
 #include "engine/PropertyList.h"
 #include "engine/Ref.h"
 #include "engine/SpriteFrame.h"
@@ -55,15 +55,6 @@ eng::Node* AddPicture(eng::Node* parent, const char* name, int x, int y, float a
     KvSetNodePosAnchorScaleContent(sprite, x, y, anchorX, anchorY, 1.f, 1.f);
     parent->addChild(sprite, z);
     return sprite;
-}
-
-// The preload list holds sprite sheets and particle files, both property lists: a particle
-// file is the one that describes an emitter. A file that cannot be read is left to the sheet
-// loader, which names it and the reason.
-bool IsParticleFile(const std::string& path)
-{
-    eng::PlistValue plist;
-    return eng::PlistValue::loadFile(path, plist) && plist.isDict() && plist.has("maxParticles");
 }
 
 } // namespace
@@ -237,18 +228,13 @@ void CSceneLogo::OnStateLoadAssets(float dt)
     bool wanted = true;
     if (std::strstr(entry.szFile, ".plist"))
     {
-        if (IsParticleFile(path))
-        {
-            // A particle file has no frames: it is read as an emitter, which brings its picture.
-            eng::ParticleSystem* particles = eng::ParticleSystem::create(path);
-            texture = particles ? particles->getTexture() : nullptr;
-        }
-        else
-        {
+        // A sprite sheet brings frames; a particle file has none, only its picture (asked
+        // for frames, it would be reported as a broken sheet).
+        std::shared_ptr<const eng::PlistValue> plist = eng::PlistValue::loadShared(path);
+        if (plist && (*plist)["frames"].isDict())
             eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path);
-            path.replace(path.rfind(".plist"), 6, ".png");
-            texture = eng::TextureCache::getInstance()->addImage(path);
-        }
+        path.replace(path.rfind(".plist"), 6, ".png");
+        texture = eng::TextureCache::getInstance()->addImage(path);
     }
     else if (std::strstr(entry.szFile, ".ogg"))
     {

@@ -464,6 +464,9 @@ bool CSceneLevelSelect::CreateFloaters()
 
 void CSceneLevelSelect::UpdateFloaters()
 {
+    // The floaters are the map's idle animation: they drift at the full rate while the player
+    // is about, more slowly and then not at all while nobody is, and the map's loop sleeps.
+    eng::IdleChanges idle;
     for (SFloater& f : m_aFloaters)
     {
         if (!f.pSprite)
@@ -505,6 +508,7 @@ void CSceneLevelSelect::UpdateFloaters()
         }
         if (!action)
             continue;
+        action->setIdleAnimation(true);
         f.pAction = f.pSprite->runAction(action);
         if (f.pAction)
             f.pAction->retain();

@@ -257,6 +257,14 @@ void CSceneMenu::Drop(eAnimated which)
     }
 }
 
+// The sky drifts on its own: an idle animation, which may slow while nobody plays.
+static eng::Action* Drifting(eng::Action* move)
+{
+    if (move)
+        move->setIdleAnimation(true);
+    return move;
+}
+
 void CSceneMenu::StartOpeningAnimations()
 {
     const float csx = VeRev::g_fContentScaleX, csy = VeRev::g_fContentScaleY;
@@ -276,8 +284,8 @@ void CSceneMenu::StartOpeningAnimations()
     {
         const SCloudPass& pass = kCloudPasses[i];
         Hold(static_cast<eAnimated>(kAnimCloud1 + i),
-             eng::MoveTo::create(pass.firstSeconds,
-                                 DesignPoint(static_cast<float>(pass.endX), static_cast<float>(pass.y))));
+             Drifting(eng::MoveTo::create(
+                 pass.firstSeconds, DesignPoint(static_cast<float>(pass.endX), static_cast<float>(pass.y)))));
     }
 }
 
@@ -311,12 +319,14 @@ void CSceneMenu::UpdateAnimations()
         case kAnimCloud2:
         case kAnimCloud3:
         {
-            // Every later pass starts off-screen to the left, so the clouds keep crossing.
+            // Every later pass starts off-screen to the left, so the clouds keep crossing; the
+            // jump back is part of the idle drift.
+            eng::IdleChanges idle;
             const SCloudPass& pass = kCloudPasses[i - kAnimCloud1];
             held.pNode->setPosition(
                 DesignPoint(static_cast<float>(pass.restartX), static_cast<float>(pass.y)));
-            Hold(which, eng::MoveTo::create(pass.seconds, DesignPoint(static_cast<float>(pass.endX),
-                                                                      static_cast<float>(pass.y))));
+            Hold(which, Drifting(eng::MoveTo::create(pass.seconds, DesignPoint(static_cast<float>(pass.endX),
+                                                                               static_cast<float>(pass.y)))));
             break;
         }
         case kNumAnimated:

@@ -3,14 +3,28 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/TestHarness.h"
 #include "engine/Texture.h"
 
 namespace fixtures
 {
+
+// An off-screen harness with a folder of its own in the harness's documents directory.
+struct Stage
+{
+    eng::TestHarness h;
+    std::string dir;
+    Stage(int width, int height, const std::string& folder) : h(width, height, eng::Backend::Offscreen)
+    {
+        dir = h.documentsDir() + folder + "/";
+        std::filesystem::create_directories(dir);
+    }
+};
 
 inline void writeText(const std::string& path, const std::string& text)
 {

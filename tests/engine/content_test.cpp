@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "EngineFixtures.h"
 #include "engine/Engine.h"
@@ -12,15 +13,9 @@ using namespace eng;
 namespace
 {
 
-struct ContentStage
+struct ContentStage : fixtures::Stage
 {
-    TestHarness h{320, 480, Backend::Offscreen};
-    std::string dir;
-    ContentStage()
-    {
-        dir = h.documentsDir() + "content/";
-        std::filesystem::create_directories(dir);
-    }
+    ContentStage() : Stage(320, 480, "content") {}
 };
 
 } // namespace
@@ -124,6 +119,46 @@ TEST(Labels, MissingFontGivesNullAndPurgeKeepsLabelsAlive)
     l->setString("BA"); // its font is still held by the label
     EXPECT_FLOAT_EQ(l->getContentSize().width, 22.f);
     l->release();
+}
+
+TEST(Labels, PurgedFontsComeBackUnparsedUntilTheScreenChanges)
+{
+    ContentStage st;
+    FontCache* fonts = FontCache::getInstance();
+    std::string fnt = fixtures::writeFont(st.dir);
+    // With no screen up, nothing would ever settle a spare: a purge frees.
+    ASSERT_NE(fonts->fontForFile(fnt), nullptr);
+    BitmapLabel::purgeCachedData();
+    EXPECT_EQ(fonts->size(), 0u);
+    EXPECT_EQ(fonts->spareCount(), 0u);
+
+    st.h.run(Scene::create());
+    BitmapFont* font = fonts->fontForFile(fnt);
+    ASSERT_NE(font, nullptr);
+    BitmapLabel::purgeCachedData();
+    EXPECT_EQ(fonts->size(), 0u);
+    EXPECT_EQ(fonts->fontForFile(fnt), font) << "set aside, not parsed again";
+
+    // Rewritten (a different line height), it is read again.
+    BitmapLabel::purgeCachedData();
+    std::string text;
+    {
+        std::ifstream in(fnt);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    text.replace(text.find("lineHeight=20"), 13, "lineHeight=30");
+    fixtures::writeText(fnt, text);
+    BitmapFont* reread = fonts->fontForFile(fnt);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_FLOAT_EQ(reread->getLineHeight(), 30.f);
+
+    // A screen change frees spares nothing uses.
+    BitmapLabel::purgeCachedData();
+    EXPECT_EQ(fonts->spareCount(), 1u);
+    st.h.run(Scene::create());
+    st.h.run(Scene::create());
+    EXPECT_EQ(fonts->spareCount(), 0u);
+    EXPECT_EQ(fonts->size(), 0u);
 }
 
 TEST(SpriteSheets, FrameRectanglesOffsetsAndRotation)
@@ -265,4 +300,28 @@ TEST(PropertyLists, ValuesAndGeometryStrings)
     EXPECT_EQ(Vec2(x, y), Vec2(-1.5f, 2));
     EXPECT_FALSE(parseRectString("{1,2}", x, y, w, h));
     EXPECT_FALSE(parsePointString("", x, y));
+}
+
+TEST(PropertyLists, SharedTreesAreParsedOnceUntilTheFileChanges)
+{
+    ContentStage st;
+    const std::string path = st.dir + "p.plist";
+    fixtures::writeText(path,
+                        R"(<plist version="1.0"><dict><key>n</key><integer>1</integer></dict></plist>)");
+    std::shared_ptr<const PlistValue> first = PlistValue::loadShared(path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(PlistValue::loadShared(path), first) << "read once, then shared";
+
+    // A longer file is a changed file: read again.
+    fixtures::writeText(path,
+                        R"(<plist version="1.0"><dict><key>n</key><integer>22</integer></dict></plist>)");
+    std::shared_ptr<const PlistValue> second = PlistValue::loadShared(path);
+    ASSERT_TRUE(second);
+    EXPECT_EQ((*second)["n"].asInt(), 22);
+    EXPECT_EQ((*first)["n"].asInt(), 1) << "a holder keeps the tree it has";
+
+    std::filesystem::remove(path);
+    EXPECT_FALSE(PlistValue::loadShared(path));
+    fixtures::writeText(path, "not a property list");
+    EXPECT_FALSE(PlistValue::loadShared(path));
 }

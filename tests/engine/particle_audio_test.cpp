@@ -323,3 +323,49 @@ TEST(Audio, MixerPathTracksInstancesOnARealDevice)
     unsetenv("SDL_AUDIODRIVER");
     a->setSilent(true);
 }
+
+TEST(Audio, StartUpWaitsForNoDeviceAndALongTrackWaitsForItsPlay)
+{
+    TestHarness h(64, 64, Backend::Null);
+    const std::string& dir = h.documentsDir();
+    writeWav(dir + "tone.wav");
+    writeWav(dir + "long.wav", 7); // over the long-sound size as a file
+    writeWav(dir + "song.wav", 2);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioEngine::end();
+    AudioEngine* a = AudioEngine::getInstance();
+    a->setSilent(false);
+    a->setEffectsVolume(0.5f);
+    a->preloadBackgroundMusic(dir + "song.wav");
+    a->preloadEffect(dir + "tone.wav");
+    a->preloadEffect(dir + "long.wav");
+    EXPECT_FALSE(a->isDeviceOpen()) << "preloads and volumes wait for spare time";
+    EXPECT_EQ(a->pendingCount(), 3u);
+
+    int steps = 0;
+    while (a->preparePending())
+        ++steps;
+    EXPECT_EQ(steps, 4) << "the device, then one preload a step";
+    if (a->isSilent())
+    {
+        unsetenv("SDL_AUDIODRIVER");
+        a->setSilent(true);
+        GTEST_SKIP() << "no dummy audio driver";
+    }
+    EXPECT_TRUE(a->isEffectLoaded(dir + "tone.wav"));
+    EXPECT_FALSE(a->isEffectLoaded(dir + "long.wav")) << "a long track costs nothing until it plays";
+    EXPECT_FLOAT_EQ(a->getEffectsVolume(), 0.5f);
+    EXPECT_NE(a->playEffect(dir + "long.wav"), 0u);
+    EXPECT_TRUE(a->isEffectLoaded(dir + "long.wav"));
+
+    // Something played before spare time came opens the device at once.
+    AudioEngine::end();
+    a->setSilent(false);
+    a->preloadEffect(dir + "tone.wav");
+    EXPECT_NE(a->playEffect(dir + "tone.wav"), 0u);
+    EXPECT_TRUE(a->isDeviceOpen());
+
+    AudioEngine::end();
+    unsetenv("SDL_AUDIODRIVER");
+    a->setSilent(true);
+}

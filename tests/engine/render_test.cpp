@@ -263,3 +263,168 @@ TEST(Rendering, BatchesConsecutiveQuadsOfOneTexture)
     EXPECT_EQ(st.quads, 51u);
     EXPECT_EQ(st.drawCalls, 1u);
 }
+
+TEST(Rendering, SteadyScaledAndTintedPicturesDrawTheSameFromTheirPreparedCopies)
+{
+    // The first frame draws through the general path; from the second on, pictures drawn
+    // the same way come from copies scaled and tinted once. The pixels must not change.
+    TestHarness h(160, 120, Backend::Offscreen);
+    ASSERT_TRUE(fixtures::writeGradientPng(h.documentsDir() + "grad.png", 24, 20));
+    Scene* scene = Scene::create();
+    struct Placement
+    {
+        float x, y, scaleX, scaleY;
+        Color3B tint;
+        uint8_t opacity;
+    } placements[] = {
+        {10, 10, 0.73f, 0.73f, Color3B(255, 255, 255), 255}, // shrunk
+        {40, 5, 1.6f, 1.3f, Color3B(255, 255, 255), 255},    // grown, unevenly
+        {90, 40, 1.f, 1.f, Color3B(200, 100, 50), 255},      // tinted only
+        {10, 60, 1.45f, 0.8f, Color3B(90, 200, 255), 160},   // scaled, tinted, see-through
+        {150, 100, 2.f, 2.f, Color3B(255, 255, 255), 255},   // mostly off the target
+    };
+    for (const Placement& p : placements)
+    {
+        Sprite* s = Sprite::create(h.documentsDir() + "grad.png");
+        ASSERT_NE(s, nullptr);
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(Vec2(p.x, p.y));
+        s->setScaleX(p.scaleX);
+        s->setScaleY(p.scaleY);
+        s->setColor(p.tint);
+        s->setOpacity(p.opacity);
+        scene->addChild(s);
+    }
+    h.run(scene);
+    std::vector<uint8_t> first, later;
+    int w = 0, hh = 0;
+    ASSERT_TRUE(h.capture(first, w, hh));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(h.capture(later, w, hh));
+    ASSERT_EQ(first.size(), later.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        differing += first[i] != later[i];
+    EXPECT_EQ(differing, 0u);
+    // And the pictures are really there (the gradient's blue is 128 everywhere).
+    EXPECT_EQ(h.pixelAt(11, 11).b, 128);
+    EXPECT_EQ(h.pixelAt(60, 20).b, 128);
+}
+
+TEST(Rendering, PartialFramesMatchWholeFramesPixelForPixel)
+{
+    // Every kind of change a screen makes, drawn frame after frame with partial redraw;
+    // after each frame the target must equal the same scene drawn whole.
+    TestHarness h(200, 150, Backend::Offscreen);
+    Director* d = Director::getInstance();
+    Renderer* r = d->getRenderer();
+    ASSERT_TRUE(fixtures::writeGradientPng(h.documentsDir() + "grad.png", 24, 20));
+    const std::string grad = h.documentsDir() + "grad.png";
+    Scene* scene = Scene::create();
+    Sprite* back = Sprite::create(grad);
+    back->setAnchorPoint(Vec2(0, 0));
+    back->setScaleX(200.f / 24.f * 0.9f);
+    back->setScaleY(150.f / 20.f * 0.9f);
+    scene->addChild(back);
+    Sprite* mover = Sprite::create(grad);
+    mover->setPosition(Vec2(20, 30));
+    mover->runAction(MoveTo::create(1.f, Vec2(170, 110)));
+    scene->addChild(mover, 2);
+    Sprite* pulse = Sprite::create(grad);
+    pulse->setPosition(Vec2(60, 100));
+    pulse->setScale(0.8f);
+    pulse->runAction(RepeatForever::create(
+        Sequence::create(ScaleTo::create(0.3f, 1.3f), ScaleTo::create(0.3f, 0.8f), nullptr)));
+    scene->addChild(pulse, 1);
+    Sprite* spinner = Sprite::create(grad);
+    spinner->setPosition(Vec2(150, 40));
+    spinner->runAction(RepeatForever::create(RotateBy::create(1.f, 120.f)));
+    scene->addChild(spinner, 1);
+    Sprite* tinted = Sprite::create(grad);
+    tinted->setPosition(Vec2(100, 75));
+    tinted->setFlipX(true);
+    tinted->runAction(TintTo::create(0.5f, 40, 200, 90));
+    scene->addChild(tinted, 3);
+    Sprite* fading = Sprite::create(grad);
+    fading->setPosition(Vec2(110, 80)); // over the tinted one
+    fading->setScale(1.5f);
+    fading->runAction(FadeTo::create(0.7f, 40));
+    scene->addChild(fading, 4);
+    // Stretched and mirrored: no copy can be prepared, and the mover crosses it.
+    Sprite* mirrored = Sprite::create(grad);
+    mirrored->setPosition(Vec2(85, 65));
+    mirrored->setScaleX(1.37f);
+    mirrored->setScaleY(-1.21f);
+    scene->addChild(mirrored, 1);
+    ParticleSystem* sparks = ParticleSystem::createWithTotalParticles(30);
+    sparks->setEmissionRate(40.f);
+    sparks->setLife(0.5f);
+    sparks->setPosition(Vec2(40, 40));
+    scene->addChild(sparks, 5);
+    h.run(scene);
+    r->setPartialRedraw(true);
+
+    RefPtr<RenderTexture> whole(RenderTexture::create(200, 150));
+    ASSERT_TRUE(whole);
+    std::vector<uint8_t> shown;
+    int w = 0, hh = 0;
+    unsigned partialFrames = 0;
+    Sprite* added = nullptr;
+    for (int frame = 0; frame < 90; ++frame)
+    {
+        if (frame == 20)
+        {
+            added = Sprite::create(grad);
+            added->setPosition(Vec2(30, 120));
+            scene->addChild(added, 1);
+        }
+        if (frame == 50)
+            added->removeFromParentAndCleanup(true);
+        if (frame == 60)
+            back->setScaleX(200.f / 24.f * 0.95f); // the whole background moves
+        h.step(1);
+        if (r->stats().redrawnPixels < 200u * 150u)
+            ++partialFrames;
+        ASSERT_TRUE(r->readPixels(shown, w, hh));
+        ASSERT_TRUE(whole->beginWithClear(0, 0, 0, 1));
+        scene->visit();
+        whole->end();
+        const std::vector<uint8_t>& want = whole->getPixels();
+        ASSERT_EQ(shown.size(), want.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            differing += shown[i] != want[i];
+        ASSERT_EQ(differing, 0u) << "frame " << frame;
+    }
+    EXPECT_GT(partialFrames, 40u) << "most frames redraw only what changed";
+}
+
+TEST(Rendering, APartialFrameDrawsOnlyAroundWhatChangedAndAStillOneNothing)
+{
+    TestHarness h(200, 150, Backend::Offscreen);
+    Renderer* r = Director::getInstance()->getRenderer();
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(30, 60, 90, 255)));
+    Sprite* dot = Sprite::createWithTexture(solid(10, 10, Color4B(250, 250, 0, 255)));
+    dot->setPosition(Vec2(50, 50));
+    scene->addChild(dot);
+    h.run(scene);
+    r->setPartialRedraw(true);
+    dot->setPosition(Vec2(51, 50));
+    h.step(1); // the first frame after switching draws everything
+    EXPECT_EQ(r->stats().redrawnPixels, 200u * 150u);
+    dot->setPosition(Vec2(53, 50));
+    h.step(1);
+    EXPECT_LE(r->stats().redrawnPixels, 20u * 20u) << "the old and new place of the dot";
+    EXPECT_GT(r->stats().redrawnPixels, 0u);
+    EXPECT_EQ(h.pixelAt(57, 50), Color4B(250, 250, 0, 255));
+    EXPECT_EQ(h.pixelAt(47, 50), Color4B(30, 60, 90, 255));
+
+    // Marked as changed but the same picture: nothing is drawn again.
+    const unsigned drawn = Director::getInstance()->getDrawnFrames();
+    dot->setPosition(Vec2(53.5f, 50));
+    dot->setPosition(Vec2(53, 50));
+    h.step(1);
+    EXPECT_EQ(Director::getInstance()->getDrawnFrames(), drawn + 1);
+    EXPECT_EQ(r->stats().redrawnPixels, 0u);
+}

@@ -48,6 +48,7 @@ TEST_F(LogoTest, StartsTheServicesFillsTheBarAndHoldsTwoSeconds)
 {
     g_dwCheckForUpdateTime = 12345;
     g_nDataBuildNum = 7;
+    eng::clearLoadFailures();
     m_harness.run(CSceneLogo::scene());
     CSceneLogo* logo = RunningLayer<CSceneLogo>();
     ASSERT_TRUE(logo);
@@ -102,9 +103,13 @@ TEST_F(LogoTest, StartsTheServicesFillsTheBarAndHoldsTwoSeconds)
     }
     EXPECT_TRUE(logo->GetRightCap()->isVisible());
     EXPECT_FLOAT_EQ(logo->GetBar()->getScaleX(), VeRev::g_fContentScaleX);
-    // The effect sheets are in the frame cache for the game screen.
+    // The effect sheets are in the frame cache for the game screen, the particle files'
+    // pictures in the texture cache; nothing is reported as broken.
     EXPECT_FALSE(
         eng::SpriteFrameCache::getInstance()->getFrameNamesOfFile("assets/sheets/hi/fx_bomb.plist").empty());
+    EXPECT_NE(eng::TextureCache::getInstance()->textureForKey("assets/sheets/hi/tile_disappear_red.png"),
+              nullptr);
+    EXPECT_TRUE(eng::loadFailures().empty()) << eng::describeLoadFailures();
 
     // Touches and the back key do nothing here.
     m_harness.tap(384, 512);

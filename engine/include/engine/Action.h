@@ -44,11 +44,17 @@ public:
     Node* getTarget() const { return m_target; }
     int getTag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
+    // An idle animation (a pulse, a hint): it draws at the full rate only while the player is
+    // active, more slowly after a while without input, and waits unseen after a longer while
+    // (Director::setIdlePolicy). Endless actions (RepeatForever) are idle animations.
+    void setIdleAnimation(bool idle) { m_idle = idle; }
+    virtual bool isIdleAnimation() const { return m_idle; }
 
 protected:
     Action() = default;
     Node* m_target = nullptr; // not retained: the node owns its actions
     int m_tag = -1;
+    bool m_idle = false;
 
 private:
     friend class ActionManager;
@@ -287,6 +293,7 @@ public:
     static RepeatForever* create(ActionInterval* action);
     ~RepeatForever() override;
     bool isDone() const override { return false; }
+    bool isIdleAnimation() const override { return true; }
     void startWithTarget(Node* target) override;
     void stop() override;
     void step(float dt) override;
@@ -383,6 +390,9 @@ public:
     void update(float dt);
     // Number of nodes that currently have actions.
     size_t nodeCount() const { return m_nodes.size(); }
+    // Running actions that will end and are not idle animations: while there are any, the
+    // frame loop keeps the full rate so that they end on time.
+    size_t workingCount() const;
 
 private:
     friend class Node;
@@ -393,6 +403,7 @@ private:
     std::vector<Node*> m_nodes;
     unsigned m_tick = 0; // counts update() calls
     bool m_updating = false;
+    std::vector<Action*> m_snapshot; // the actions of the node being updated
 };
 
 } // namespace eng

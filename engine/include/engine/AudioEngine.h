@@ -1,9 +1,12 @@
 // Music and sound effects over SDL2_mixer.
 //
 // Background music is streamed (one track at a time); effects are decoded into memory once
-// (preloadEffect or the first playEffect) and played as instances identified by an unsigned
-// id (never 0; ids are not reused, so stopping a finished instance never hits another one).
-// Volumes are 0..1. The device opens on first use. When no audio device can be opened, or
+// and played as instances identified by an unsigned id (never 0; ids are not reused, so
+// stopping a finished instance never hits another one). Volumes are 0..1. Nothing waits for
+// the sound card at start-up: the device opens, and preloaded effects decode, when the frame
+// loop has time to spare (preparePending) or when something first plays; a long sound
+// preloaded as an effect (over kLongSoundBytes of file, a music track) waits for its first
+// play, so an unplayed track costs no memory. When no audio device can be opened, or
 // when setSilent(true) is called before first use (tests), a silent device takes its place:
 // every call still succeeds, state (playing, paused, volumes) is kept, and each call is
 // recorded in getLog() (at least the latest 10,000) so tests can check what was played. The
@@ -68,7 +71,17 @@ public:
     float getBackgroundMusicVolume() const { return m_musicVolume; }
     void setBackgroundMusicVolume(float volume);
 
+    // Files larger than this, preloaded as effects, decode only when first played.
+    static constexpr long kLongSoundBytes = 256 * 1024;
     void preloadEffect(const std::string& path);
+    // Spare-time work of the frame loop: opens the device or decodes one preloaded effect.
+    // False when nothing is left to do.
+    bool preparePending();
+    // Preloads not yet done, whether the device is open, and whether an effect is decoded in
+    // memory (tests and diagnostics).
+    size_t pendingCount() const { return m_pending.size(); }
+    bool isDeviceOpen() const { return m_impl != nullptr; }
+    bool isEffectLoaded(const std::string& path) const;
     // Starts an instance; 0 when the file cannot be loaded or no channel is free.
     unsigned playEffect(const std::string& path, bool loop = false);
     void stopEffect(unsigned id);
@@ -96,6 +109,13 @@ private:
     Impl* impl() const;
     void record(AudioEvent::Kind kind, const std::string& path = "", bool loop = false, unsigned id = 0,
                 float volume = 0.f);
+    // No device yet and none asked for: preloads and volumes are only noted.
+    bool deferred() const { return !m_impl && !m_forceSilent; }
+    struct Pending
+    {
+        std::string path; // resolved
+        bool music;
+    };
 
     float m_musicVolume = 1.f;
     float m_effectsVolume = 1.f;
@@ -103,6 +123,7 @@ private:
     std::vector<AudioEvent> m_log;
     mutable Impl* m_impl = nullptr;
     bool m_forceSilent = false;
+    std::vector<Pending> m_pending;
 };
 
 } // namespace eng

@@ -34,6 +34,28 @@ class Scheduler;
 class TextureCache;
 class TouchDispatcher;
 
+// How the window's frame loop spends nothing it need not. A frame is drawn only when
+// something visible changed; with nothing moving the loop sleeps until an event or the idle
+// tick (a tenth of a second, so the game's timers keep running). Idle animations (actions
+// marked with setIdleAnimation, RepeatForever, endless particle emitters, changes made
+// under an IdleChanges) draw at the full rate for fullRateSeconds after the last input,
+// then at slowRate frames a second; after stopSeconds without input they are not drawn
+// until the player returns (their time keeps running). Other changes always draw.
+struct IdlePolicy
+{
+    bool enabled = true;
+    float fullRateSeconds = 3.f;
+    float slowRate = 15.f;
+    float stopSeconds = 20.f; // 0: never stop
+};
+
+// How long the window's loop waits after a frame began, and whether an event ends the wait.
+struct FrameWait
+{
+    double seconds = 0.0;
+    bool untilEvent = false;
+};
+
 struct DirectorConfig
 {
     Backend backend = Backend::Offscreen;
@@ -138,11 +160,32 @@ public:
     void end() { m_endRequested = true; }
     bool isEndRequested() const { return m_endRequested; }
 
-    // One frame with a fixed dt (tests, the host's own loop).
+    // One frame with a fixed dt (tests, the host's own loop). When input has just ended a
+    // sleep of the loop (nothing moved while it slept), dt is held to one frame interval.
     void stepFrame(float dt);
     // Runs frames until end(): pumps window events, steps with the measured frame time
-    // (capped at 0.1 s so a stall does not jump animations), sleeps to the interval.
+    // (capped at 0.1 s so a stall does not jump animations), paced by waitForNextFrame.
     void mainLoop();
+    // Window backend: sleeps until the next frame is due (the display's refresh interval
+    // after the last frame began while something moves; otherwise until an event arrives
+    // or the idle tick), using spare time to open the sound device and decode preloaded
+    // effects. Other backends return at once: tests and the bot run flat out.
+    void waitForNextFrame();
+    // What waitForNextFrame does now: the frame interval while something moves, the idle
+    // slow rate or tick (ended by an event) while only idle animations run or nothing does.
+    FrameWait nextFrameWait() const;
+    // The idle rules of the loop; the Window backend uses the defaults, the others none
+    // (every changed frame draws). Tests switch them on to check them.
+    void setIdlePolicy(const IdlePolicy& policy) { m_idlePolicy = policy; }
+    const IdlePolicy& getIdlePolicy() const { return m_idlePolicy; }
+    // The player did something (touch, key, wheel, mouse motion, a pad, a window event): idle
+    // animations come alive at the full rate. Touches and the back key call it themselves.
+    // When it ends a wait for an event, the next frame steps at most one frame interval.
+    void noteUserActivity();
+    // Seconds of frame time since the last input.
+    double getSecondsSinceInput() const { return m_sinceInput; }
+    // Frames in a row in which nothing visible changed and nothing but idle animations ran.
+    unsigned getQuietFrames() const { return m_quietFrames; }
     // Pumps SDL events through handleEvent; false when the window was closed. On the
     // other backends it pumps only when game controllers are enabled, else returns true.
     bool pollEvents();
@@ -158,9 +201,16 @@ public:
     int getGameControllerCount() const;
     // Draws the current scene now, whether or not anything changed.
     void drawScene();
-    // Something visible changed; the next frame draws.
-    static void markDirty() { s_dirty = true; }
-    static bool isDirty() { return s_dirty; }
+    // Something visible changed; the next frame draws (at the idle rate when marked by an
+    // idle animation, see IdleChanges).
+    static void markDirty()
+    {
+        if (s_idleDepth > 0)
+            s_idleDirty = true;
+        else
+            s_dirty = true;
+    }
+    static bool isDirty() { return s_dirty || s_idleDirty; }
 
     unsigned getTotalFrames() const { return m_totalFrames; }
     // Frames actually drawn (the redraw-only-when-changed counter).
@@ -194,9 +244,12 @@ public:
     bool isPopupNotify() const { return m_popupNotify; }
 
 private:
+    friend class IdleChanges;
     Director() = default;
     void setNextScene();
     void drawNow();
+    bool idleDrawAllowed() const;
+    double frameInterval() const; // the longer of the animation and refresh intervals
 
     std::unique_ptr<Renderer> m_renderer;
     Scene* m_runningScene = nullptr; // retained
@@ -234,7 +287,40 @@ private:
     bool m_inBackground = false;
     std::function<void(const void*)> m_eventObserver;
     std::function<void()> m_onBackground, m_onForeground;
+    IdlePolicy m_idlePolicy;
+    double m_sinceInput = 0.0;    // frame time since the last input
+    double m_sinceIdleDraw = 0.0; // frame time since idle animations last drew
+    unsigned m_quietFrames = 0;
+    bool m_idleMoving = false;      // idle animations changed the picture in the last frame
+    double m_lastFrameStart = 0.0;  // steady seconds when the last frame began
+    bool m_waitingForEvent = false; // the loop sleeps until an event after the last frame
+    bool m_wokenByInput = false;    // input ended that sleep
     static bool s_dirty;
+    static bool s_idleDirty;
+    static int s_idleDepth;
+};
+
+// While one lives, the visible changes made count as idle animation (see IdlePolicy): the
+// engine wraps idle actions and endless emitters in one; the layers above may wrap an
+// endless animation of their own (a looping sprite sheet). on = false does nothing.
+class IdleChanges
+{
+public:
+    explicit IdleChanges(bool on = true) : m_on(on)
+    {
+        if (m_on)
+            ++Director::s_idleDepth;
+    }
+    ~IdleChanges()
+    {
+        if (m_on)
+            --Director::s_idleDepth;
+    }
+    IdleChanges(const IdleChanges&) = delete;
+    IdleChanges& operator=(const IdleChanges&) = delete;
+
+private:
+    bool m_on;
 };
 
 } // namespace eng

@@ -12,6 +12,7 @@
 // one of its pages cannot be read.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,6 +68,8 @@ private:
     std::vector<std::string> m_pageFiles;
 };
 
+// Like the texture cache, a purge sets fonts aside: the same unchanged .fnt asked for again
+// before the screen changes is not parsed again.
 class FontCache
 {
 public:
@@ -75,9 +78,20 @@ public:
     BitmapFont* fontForFile(const std::string& fntFile);
     void removeAll();
     size_t size() const { return m_fonts.size(); }
+    size_t spareCount() const { return m_spares.size(); }
+    // The screen changed: fonts still in use go back into the cache, the rest are freed.
+    void settleSpares();
+    // Frees every spare (shutdown).
+    void releaseSpares();
 
 private:
-    std::map<std::string, BitmapFont*> m_fonts;
+    struct Entry
+    {
+        BitmapFont* font; // retained
+        uint64_t stamp;   // the .fnt file's size and time when read
+    };
+    std::map<std::string, Entry> m_fonts;
+    std::map<std::string, Entry> m_spares;
 };
 
 class BitmapLabel : public Node

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     PlistValue() = default;
     // Reads and parses a file found through FileUtils; false with the reason in error.
     static bool loadFile(const std::string& path, PlistValue& out, std::string* error = nullptr);
+    // The same, parsed once and shared: the last few dozen files read are kept (a file
+    // changed on disk is read again). Null, with the reason in error, when it cannot be read
+    // or parsed.
+    static std::shared_ptr<const PlistValue> loadShared(const std::string& path,
+                                                        std::string* error = nullptr);
     // XML or binary text. A text value holding a NUL byte is refused (the file is damaged).
     static bool parse(const std::vector<unsigned char>& bytes, PlistValue& out, std::string* error = nullptr);
 

@@ -48,8 +48,9 @@ struct Quad
 
 struct RenderStats
 {
-    unsigned drawCalls = 0; // backend calls issued for the last frame
-    unsigned quads = 0;     // quads submitted for the last frame
+    unsigned drawCalls = 0;     // backend calls issued for the last frame
+    unsigned quads = 0;         // quads submitted for the last frame
+    unsigned redrawnPixels = 0; // pixels of the target drawn again by the last frame
 };
 
 class Renderer
@@ -65,6 +66,8 @@ public:
     virtual int pixelWidth() const = 0;
     virtual int pixelHeight() const = 0;
     float contentScale() const { return m_contentScale; }
+    // Seconds between the display's refreshes (Window backend; 0 when unknown or off screen).
+    double refreshInterval() const { return m_refreshInterval; }
 
     // Starts a frame on the current target, cleared to colour.
     virtual void beginFrame(const Color4B& clear) = 0;
@@ -98,6 +101,17 @@ public:
     // Ends a frame; the Window backend presents it.
     virtual void endFrame() = 0;
 
+    // Partial redraw (software targets, which keep their pixels between frames): a frame's
+    // quads are compared with the last frame's, and only the rectangles where they differ
+    // are cleared and drawn again, each with every quad that touches it, in order. The
+    // picture is the same as a whole redraw to the last pixel: a frame in which a picture
+    // would be cut at a rectangle's edge in a way that could shift its sampling is drawn
+    // whole instead. On by default for the software window; tests switch it on elsewhere.
+    virtual void setPartialRedraw(bool) {}
+    virtual bool isPartialRedraw() const { return false; }
+    // The next frame draws everything (the window was uncovered or resized).
+    virtual void invalidateFrame() {}
+
     // Redirects drawing into an off-screen target of w x h pixels (render textures);
     // returns an opaque target id, 0 on failure.
     virtual unsigned pushTarget(int widthPixels, int heightPixels) = 0;
@@ -121,6 +135,7 @@ protected:
     // The Null backend draws nothing and keeps the default.
     virtual void applyClip(const Rect* /*points*/) {}
     float m_contentScale = 1.f;
+    double m_refreshInterval = 0.0;
     RenderStats m_stats;
     std::vector<Rect> m_clips; // the clipping rectangles in force, innermost last
 

@@ -85,6 +85,10 @@ public:
     void pressPadButton(const std::string& button);
     // "leftx" or "lefty", -32768 to 32767.
     void padAxis(const std::string& axis, int value);
+    // A finger on a touch screen at a window point, as the screen reports it (SDL makes the
+    // mouse events of it separately, so these alone press nothing).
+    void fingerDown(float x, float y);
+    void fingerUp(float x, float y);
     // The window was resized to this many points (a size-changed window event).
     void resizeWindow(int width, int height);
     // A pad plugged in and out for real, through SDL's virtual joystick driver: plug returns

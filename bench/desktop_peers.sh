@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Tilequill beside two puzzle games a Linux player might pick instead (gweled, gemdropx, from
+# Debian), on one virtual X display: time from exec to the first picture that is not black,
+# CPU on the first screen left alone (the 10 s from 8 s after the start, past the opening),
+# while playing and with a level open after playing, and resident memory (after the idle
+# time on the first screen, and with the level open). Run by hand after a build (not part of the tests):
+#
+#   bench/desktop_peers.sh [RUNS]       (default 5; medians of the runs are printed)
+#
+# Installs what it needs with apt-get when missing (Xvfb, xdotool, the two games, the X11
+# headers for the probe; bench/desktop/display.sh) and builds the probe
+# (bench/desktop/first_frame.c) with cc. Every
+# program gets the same silent sound device that keeps real time (SDL's dummy driver; the
+# null ALSA device for sound opened without SDL), a fresh home and, for Tilequill, a fresh
+# documents directory: each run is a first launch. CPU is user + system time of the whole
+# process (all threads) over the window, as % of one core. On a shared machine the absolute
+# figures wander; the ratios, measured in one run, are what to compare.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RUNS=${1:-5}
+GAME=${TILEQUILL:-build/host/tilequill}
+SETTLE_SECONDS=8
+IDLE_SECONDS=10
+PLAY_SECONDS=10
+
+if [ ! -x "$GAME" ]; then
+  echo "desktop_peers.sh: build the game first ($GAME is missing)" >&2
+  exit 1
+fi
+
+BENCH_NAME=desktop_peers.sh
+BENCH_PACKAGES="/usr/games/gweled:gweled /usr/games/gemdropx:gemdropx"
+# shellcheck source=bench/desktop/display.sh
+. bench/desktop/display.sh
+
+# What the player does: on the first screen, whatever starts a game; then for PLAY_SECONDS,
+# every 100 ms a drag across a random spot of the board (and arrow keys where the game is
+# played with keys). Tilequill's Play opens the category list, where a first game has yet to
+# buy its first category: its level comes from a start straight onto it instead (--level, on
+# the same saved game; run_one's pid is the new process then), and the first game's lessons
+# are skipped with the SKIP button below the board.
+start_game() {
+  local name=$1 X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$(window_of "$2")")"
+  case $name in
+  gweled) xdotool mousemove $((X + 50)) $((Y + 178)) click 1 ;; # "Normal"
+  gemdropx) xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) key space ;;
+  tilequill)
+    stop_program "$pid"
+    HOME="$home" XDG_DATA_HOME="$home/data" "$GAME" --data-dir "$home/save" --level 1:1 >/dev/null 2>&1 &
+    pid=$!
+    sleep 3
+    eval "$(xdotool getwindowgeometry --shell "$(window_of "$2")")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 737 / 1000)) click 1
+    ;;
+  *) xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) ;;
+  esac
+}
+play() {
+  local name=$1 X Y WIDTH HEIGHT SCREEN WINDOW end x y
+  eval "$(xdotool getwindowgeometry --shell "$(window_of "$2")")"
+  end=$((SECONDS + PLAY_SECONDS))
+  while [ $SECONDS -lt $end ]; do
+    x=$((X + WIDTH / 8 + RANDOM % (WIDTH * 3 / 4)))
+    y=$((Y + HEIGHT / 6 + RANDOM % (HEIGHT * 7 / 12)))
+    if [ "$name" = gemdropx ]; then
+      xdotool key Left key Up key Right key Up
+    else
+      xdotool mousemove "$x" "$y" mousedown 1 mousemove $((x + WIDTH / 10)) "$y" mouseup 1
+    fi
+    sleep 0.1
+  done
+}
+
+# One run of one program: first picture, idle, play, level open; one line of figures.
+run_one() {
+  local name=$1 title=$2
+  shift 2
+  local home="$WORK/home-$name" out pid first idle playcpu level rss threads levelrss
+  rm -rf "$home" && mkdir -p "$home"
+  out=$(HOME="$home" XDG_DATA_HOME="$home/data" "$WORK/first_frame" "$@" 2>/dev/null) || {
+    echo "desktop_peers.sh: $name showed nothing: $out" >&2
+    kill "${out#* }" 2>/dev/null || true
+    return 1
+  }
+  first=${out% *}
+  pid=${out#* }
+  sleep "$SETTLE_SECONDS" # past the opening: a logo, a menu's entrance
+  idle=$(cpu_over "$pid" "$IDLE_SECONDS")
+  rss=$(rss_of "$pid")
+  threads=$(threads_of "$pid")
+  start_game "$name" "$title"
+  sleep 2
+  local t0 t1
+  t0=$(cpu_ticks "$pid")
+  play "$name" "$title"
+  t1=$(cpu_ticks "$pid")
+  playcpu=$(awk -v a="$t0" -v b="$t1" -v s="$PLAY_SECONDS" -v k="$TICK" 'BEGIN { printf "%.2f", (b - a) * 100 / (s * k) }')
+  sleep 3
+  level=$(cpu_over "$pid" "$IDLE_SECONDS")
+  levelrss=$(rss_of "$pid")
+  stop_program "$pid" # gone before the next run looks for a first picture
+  echo "$first $idle $level $playcpu $rss $threads $levelrss"
+}
+
+
+declare -A FIG
+for name in tilequill gweled gemdropx; do
+  : >"$WORK/$name.txt"
+  for run in $(seq "$RUNS"); do
+    case $name in
+    tilequill) line=$(run_one tilequill Tilequill "$GAME" --data-dir "$WORK/home-tilequill/save") ;;
+    gweled) line=$(run_one gweled Gweled /usr/games/gweled) ;;
+    gemdropx) line=$(run_one gemdropx "Gem Drop" /usr/games/gemdropx) ;;
+    esac
+    echo "$line" >>"$WORK/$name.txt"
+    echo "desktop_peers.sh: $name run $run (first ms, idle %, level %, play %, KB, threads, KB in the level): $line" >&2
+  done
+  for col in 1 2 3 4 5 6 7; do
+    FIG[$name,$col]=$(awk -v c="$col" '{print $c}' "$WORK/$name.txt" | median)
+  done
+done
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+row() { # label column unit
+  local t=${FIG[tilequill,$2]} g=${FIG[gweled,$2]} d=${FIG[gemdropx,$2]}
+  printf '| %s | %s | %s | %s | %s | %s |\n' "$1" "$t$3" "$g$3" "$d$3" "$(ratio "$t" "$g")" "$(ratio "$t" "$d")"
+}
+cpu=$(awk -F: '/model name/ {print $2; exit}' /proc/cpuinfo | sed 's/^ *//')
+echo
+echo "Medians of $RUNS runs on $(nproc) x $cpu, Xvfb 1280x1024, $(date +%Y-%m-%d):"
+echo
+echo "| figure | Tilequill | gweled | gemdropx | Tilequill / gweled | Tilequill / gemdropx |"
+echo "|---|---|---|---|---|---|"
+row "exec to first non-black frame (ms)" 1 ""
+row "CPU, first screen idle (% of one core)" 2 ""
+row "CPU, playing (% of one core)" 4 ""
+row "CPU, level open after playing, no input (% of one core)" 3 ""
+megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+memory_row() { # label column
+  local t=${FIG[tilequill,$2]} g=${FIG[gweled,$2]} d=${FIG[gemdropx,$2]}
+  printf '| %s | %s | %s | %s | %s | %s |\n' "$1" "$(megabytes "$t")" "$(megabytes "$g")" "$(megabytes "$d")" \
+    "$(ratio "$t" "$g")" "$(ratio "$t" "$d")"
+}
+memory_row "resident memory, first screen (MB)" 5
+memory_row "resident memory, level open (MB)" 7
+row "threads" 6 ""
