@@ -445,6 +445,27 @@ TEST(Tutorial, TheLevelCompleteTipIsShownOnceOutsideTheDailyChallengeUntilTheNex
     }
 }
 
+// Solves the level's last puzzle with one swap (one move left, so one star) and runs on to the
+// popup's coin count, the celebration cut short.
+namespace
+{
+testing::AssertionResult SolveTheLevelsLastPuzzle(SceneFixture& fx)
+{
+    fx.probe().PuzzleIndex() = fx.probe().PuzzlesInLevel() - 1;
+    fx.Load({"0 0a 1 0 2 3 4 2 3"});
+    fx.SetPhrase("A");
+    fx.probe().Moves() = 1;
+    fx.Swipe(2, 0, 3, 0);
+    if (!fx.RunUntil(eGameState::LevelCompleteAnim))
+        return testing::AssertionFailure() << "no level-complete animation";
+    if (CKvSpriteAnimation* anim = dynamic_cast<CKvSpriteAnimation*>(fx.probe().LevelCompleteAnim()))
+        anim->stop(); // the popup follows at once
+    if (!fx.RunUntil(eGameState::LevelCompleteCoins, 4000))
+        return testing::AssertionFailure() << "the popup's coin count never came";
+    return testing::AssertionSuccess();
+}
+} // namespace
+
 // The level-complete tip in large and small windows (every window shows the screen in a 3:4
 // box): its picture lies whole inside the window, it leaves the popup's words, pictures and
 // buttons as they were, and its tail ends on PLAY, the button its words name. The picture is
@@ -461,15 +482,7 @@ TEST_P(LevelCompleteTip, LiesInsideTheWindowClearOfThePopupsWordsAndPointsAtPlay
     SceneFixture fx(1, 0, eng::Backend::Offscreen, 99, width, height);
     g_bSeenTutorial[kSeenLevelCompleteTutorial] = false;
     ASSERT_TRUE(fx.Start());
-    fx.probe().PuzzleIndex() = fx.probe().PuzzlesInLevel() - 1;
-    fx.Load({"0 0a 1 0 2 3 4 2 3"});
-    fx.SetPhrase("A");
-    fx.probe().Moves() = 1;
-    fx.Swipe(2, 0, 3, 0);
-    ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteAnim));
-    if (CKvSpriteAnimation* anim = dynamic_cast<CKvSpriteAnimation*>(fx.probe().LevelCompleteAnim()))
-        anim->stop(); // the popup follows at once
-    ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins, 4000));
+    ASSERT_TRUE(SolveTheLevelsLastPuzzle(fx));
     fx.Seconds(0.9f);
     eng::Node* tip = fx.probe().TipNode();
     ASSERT_TRUE(tip);
@@ -553,15 +566,7 @@ TEST(LevelCompleteMessage, SaysOneCoinInTheSingular)
     SceneFixture fx(1, 0, eng::Backend::Offscreen, 99, 768, 1024);
     g_bSeenTutorial[kSeenLevelCompleteTutorial] = true;
     ASSERT_TRUE(fx.Start());
-    fx.probe().PuzzleIndex() = fx.probe().PuzzlesInLevel() - 1;
-    fx.Load({"0 0a 1 0 2 3 4 2 3"});
-    fx.SetPhrase("A");
-    fx.probe().Moves() = 1;
-    fx.Swipe(2, 0, 3, 0);
-    ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteAnim));
-    if (CKvSpriteAnimation* anim = dynamic_cast<CKvSpriteAnimation*>(fx.probe().LevelCompleteAnim()))
-        anim->stop();
-    ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins, 4000));
+    ASSERT_TRUE(SolveTheLevelsLastPuzzle(fx));
     ASSERT_EQ(fx.probe().CoinsToAward(), 1);
     std::vector<std::string> texts;
     for (eng::Node* part : fx.probe().PopupNode()->getChildren())
