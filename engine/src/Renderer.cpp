@@ -565,6 +565,12 @@ private:
         m_verts.push_back(sv);
     }
 
+    static SDL_FRect snapToPixels(const SDL_FRect& r)
+    {
+        const float x0 = std::round(r.x), y0 = std::round(r.y);
+        return SDL_FRect{x0, y0, std::round(r.x + r.w) - x0, std::round(r.y + r.h) - y0};
+    }
+
     // Axis-aligned quads of one colour go through the software renderer's blitter, which is
     // much faster than its triangle rasteriser and samples texels exactly. Any of the eight
     // right-angle orientations (mirrored, turned by 90 degrees) is expressed as a copy with
@@ -613,10 +619,26 @@ private:
         float spanV = upright ? std::fabs(ev.y) : std::fabs(ev.x);
         float cx = p[c00].x + (eu.x + ev.x) * 0.5f, cy = p[c00].y + (eu.y + ev.y) * 0.5f;
         SDL_FRect dst{cx - spanU * 0.5f, cy - spanV * 0.5f, spanU, spanV};
+        // The software renderer truncates a rectangle's corner and size apart, so two quads
+        // meeting at a fractional pixel could leave a one-pixel seam between them (the
+        // tutorial's shade over a scaled board showed lines). Both edges round to the nearest
+        // pixel instead, so shared edges stay shared.
+        if (upright)
+        {
+            dst = snapToPixels(dst);
+        }
+        else
+        {
+            // Turned a quarter about its centre: the box it covers on screen is what snaps.
+            const SDL_FRect box = snapToPixels(SDL_FRect{cx - spanV * 0.5f, cy - spanU * 0.5f, spanV, spanU});
+            cx = box.x + box.w * 0.5f;
+            cy = box.y + box.h * 0.5f;
+            dst = SDL_FRect{cx - box.h * 0.5f, cy - box.w * 0.5f, box.h, box.w};
+        }
         const Color4B& c = q.bl.color;
         if (!tex)
         {
-            SDL_FRect box = upright ? dst : SDL_FRect{cx - spanV * 0.5f, cy - spanU * 0.5f, spanV, spanU};
+            SDL_FRect box = upright ? dst : SDL_FRect{cx - dst.h * 0.5f, cy - dst.w * 0.5f, dst.h, dst.w};
             SDL_SetRenderDrawBlendMode(m_r, sdlBlend(blend));
             SDL_SetRenderDrawColor(m_r, c.r, c.g, c.b, c.a);
             SDL_RenderFillRectF(m_r, &box);

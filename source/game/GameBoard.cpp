@@ -13,6 +13,7 @@
 #include "KvUtils.h"
 #include "Rules.h"
 #include "VeRev.h"
+#include "engine/Node.h"
 
 namespace
 {
@@ -93,6 +94,31 @@ const eng::Vec2& GetPositionFromTilePos(int column, int row)
     s_pos.y = static_cast<float>(g_nBoardY + g_nBoardYOffset -
                                  KvRound(static_cast<float>(kTilePitch * row + 44) * sx));
     return s_pos;
+}
+
+eng::Rect GetCellRect(int column, int row)
+{
+    const float left =
+        (GetPositionFromTilePos(column - 1, row).x + GetPositionFromTilePos(column, row).x) * 0.5f;
+    const float right =
+        (GetPositionFromTilePos(column, row).x + GetPositionFromTilePos(column + 1, row).x) * 0.5f;
+    const float top =
+        (GetPositionFromTilePos(column, row - 1).y + GetPositionFromTilePos(column, row).y) * 0.5f;
+    const float bottom =
+        (GetPositionFromTilePos(column, row).y + GetPositionFromTilePos(column, row + 1).y) * 0.5f;
+    return eng::Rect(left, bottom, right - left, top - bottom);
+}
+
+void FitToCell(eng::Node* node, int column, int row)
+{
+    const eng::Size size = node->getContentSize();
+    if (size.width <= 0.f || size.height <= 0.f)
+        return;
+    const eng::Rect cell = GetCellRect(column, row);
+    node->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    node->setPosition(eng::Vec2(cell.getMidX(), cell.getMidY()));
+    node->setScaleX(cell.size.width / size.width);
+    node->setScaleY(cell.size.height / size.height);
 }
 
 const char* GetColorName(int colourIndex)

@@ -70,6 +70,12 @@ struct SLightningTile
 
 // Screen position of a cell centre; one shared point, valid until the next call.
 const eng::Vec2& GetPositionFromTilePos(int column, int row);
+// Screen rectangle a cell covers: from halfway to the cell before to halfway to the next. Cell
+// centres are rounded to whole points, so cells a fixed size apart would leave a seam or overlap
+// where the rounding steps; these rectangles tile the board with no gap and no overlap.
+eng::Rect GetCellRect(int column, int row);
+// Stretches a centred node's picture over the cell's rectangle.
+void FitToCell(eng::Node* node, int column, int row);
 // Name of colour index 0 (blue) to 5 (yellow) in picture and effect file names.
 const char* GetColorName(int colourIndex);
 

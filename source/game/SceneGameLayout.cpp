@@ -320,11 +320,9 @@ bool CSceneGame::CreateTileBackgrounds()
             std::snprintf(name, sizeof(name), "board/%s", kBoardPieces[piece]);
             CKvSprite* sprite = CKvSprite::create(ImagePath(name).c_str());
             if (!sprite)
-                break; // the rest of this row stays bare
-            sprite->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-            sprite->setPosition(GetPositionFromTilePos(x, y));
+                break;               // the rest of this row stays bare
+            FitToCell(sprite, x, y); // the see-through pieces must neither gap nor overlap
             sprite->setOpacity(192);
-            sprite->setScale(VeRev::g_fCommonScaleX);
             addChild(sprite, 11);
         }
     return true;

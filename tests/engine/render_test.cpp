@@ -428,3 +428,44 @@ TEST(Rendering, APartialFrameDrawsOnlyAroundWhatChangedAndAStillOneNothing)
     EXPECT_EQ(Director::getInstance()->getDrawnFrames(), drawn + 1);
     EXPECT_EQ(r->stats().redrawnPixels, 0u);
 }
+
+TEST(Rendering, PicturesMeetingAtAFractionalPixelLeaveNoSeamAndNoOverlap)
+{
+    // Half-transparent squares side by side, as a scaled board's cells are: every pixel of the
+    // row must be covered exactly once, upright and turned a quarter alike (a gap shows the
+    // black beneath, an overlap a doubly covered line).
+    TestHarness h(200, 60, Backend::Offscreen);
+    Scene* scene = Scene::create();
+    Texture2D* square = solid(10, 10, Color4B(255, 255, 255, 255));
+    ASSERT_NE(square, nullptr);
+    const float step = 10.f * 0.73f;
+    for (int row = 0; row < 2; ++row)
+    {
+        float x = 3.3f;
+        for (int i = 0; i < 20; ++i, x += step)
+        {
+            Sprite* s = Sprite::createWithTexture(square);
+            ASSERT_NE(s, nullptr);
+            s->setAnchorPoint(Vec2(0.5f, 0.5f));
+            s->setPosition(Vec2(x + step * 0.5f, 15.5f + 30.f * row));
+            s->setScale(0.73f);
+            s->setRotation(row == 1 && i % 2 ? 90.f : 0.f);
+            s->setOpacity(128);
+            scene->addChild(s);
+        }
+    }
+    h.run(scene);
+    std::vector<uint8_t> px;
+    int w = 0, hh = 0;
+    ASSERT_TRUE(h.capture(px, w, hh));
+    auto red = [&](int x, int yUp) { return (int)px[((size_t)(hh - 1 - yUp) * w + x) * 4]; };
+    for (int row = 0; row < 2; ++row)
+    {
+        const int y = 15 + 30 * row;
+        const int want = red(40, y);
+        EXPECT_GT(want, 100);
+        EXPECT_LT(want, 160);
+        for (int x = 5; x < 3 + (int)(20 * step) - 2; ++x)
+            ASSERT_NEAR(red(x, y), want, 2) << (row ? "turned" : "upright") << " row, pixel " << x;
+    }
+}

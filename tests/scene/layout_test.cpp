@@ -1,11 +1,16 @@
 // The game screen's layout: the board frame's pieces, the top bar for each star row, the
 // buttons of each situation, and pictures of the screen in each phase (written to
 // test-output/ for a look).
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "SceneFixture.h"
 #include "engine/ParticleSystem.h"
 
 #include "KvSpriteAnimation.h"
 #include "engine/Sprite.h"
+#include "engine/Texture.h"
 
 using scenefx::SceneFixture;
 
@@ -131,6 +136,44 @@ TEST(Layout, TheBoardFrameFollowsTheOpenCells)
             for (int col = 0; col < kBoardColumns; ++col)
                 g_nGameBoard[Cell(col, r)] = c.rows[r][col] == '#' ? 1 : 0;
         EXPECT_EQ(fx.game->GetBoardPiece(c.column, c.row), c.piece) << c.name;
+    }
+}
+
+// The board's see-through cell pieces tile the board in windows whose scale rounds the cell
+// centres unevenly: each piece meets its neighbours with no gap and no overlap (either shows
+// as a line across the board).
+TEST(Layout, TheBoardsCellPiecesMeetWithoutSeamsAtAnyScale)
+{
+    for (const auto& window : {std::make_pair(660, 880), std::make_pair(612, 816), std::make_pair(600, 800)})
+    {
+        SceneFixture fx(1, 0, eng::Backend::Offscreen, 99, window.first, window.second);
+        ASSERT_TRUE(fx.Start());
+        std::vector<eng::Rect> pieces;
+        for (eng::Node* child : fx.game->getChildren())
+            if (auto* sprite = dynamic_cast<eng::Sprite*>(child))
+                if (sprite->getTexture() &&
+                    sprite->getTexture()->getPath().find("/board/") != std::string::npos)
+                    pieces.push_back(sprite->worldBoundingBox());
+        ASSERT_EQ(pieces.size(), static_cast<size_t>(kBoardCells)) << window.first << "x" << window.second;
+        for (int row = 0; row < kBoardRows; ++row)
+            for (int column = 0; column < kBoardColumns; ++column)
+            {
+                const eng::Rect& piece = pieces[static_cast<size_t>(Cell(column, row))];
+                const std::string where = std::to_string(window.first) + "x" + std::to_string(window.second) +
+                                          ", cell " + std::to_string(column) + "," + std::to_string(row);
+                if (column + 1 < kBoardColumns)
+                {
+                    EXPECT_NEAR(piece.getMaxX(), pieces[static_cast<size_t>(Cell(column + 1, row))].getMinX(),
+                                0.01f)
+                        << where;
+                }
+                if (row + 1 < kBoardRows)
+                {
+                    EXPECT_NEAR(piece.getMinY(), pieces[static_cast<size_t>(Cell(column, row + 1))].getMaxY(),
+                                0.01f)
+                        << where;
+                }
+            }
     }
 }
 
