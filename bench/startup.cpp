@@ -31,16 +31,6 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-template <class T> bool Showing()
-{
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (scene)
-        for (eng::Node* child : scene->getChildren())
-            if (dynamic_cast<T*>(child))
-                return true;
-    return false;
-}
-
 long ResidentKilobytes()
 {
     long pages = 0, resident = 0;
@@ -70,7 +60,8 @@ int RunChild(const char* mode)
         {
             eng::Director::getInstance()->stepFrame(1.f / 60.f);
             ++frames;
-            if (menu ? Showing<CSceneMenu>() : Showing<CSceneGame>())
+            if (menu ? eng::runningLayer<CSceneMenu>() != nullptr
+                     : eng::runningLayer<CSceneGame>() != nullptr)
                 break;
         }
         std::printf("%d %ld\n", frames, ResidentKilobytes());

@@ -92,13 +92,7 @@ eng::Scene* AutoplayBot::NextLevelScene()
 
 CSceneGame* AutoplayBot::FindGame() const
 {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (!scene)
-        return nullptr;
-    for (eng::Node* child : scene->getChildren())
-        if (CSceneGame* game = dynamic_cast<CSceneGame*>(child))
-            return game;
-    return nullptr;
+    return eng::runningLayer<CSceneGame>();
 }
 
 int AutoplayBot::ChooseMove(const CSceneGame& game)

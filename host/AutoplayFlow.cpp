@@ -61,16 +61,6 @@ eng::Vec2 CentreOf(eng::Node* node)
     return node->convertToWorldSpace(eng::Vec2(size.width * 0.5f, size.height * 0.5f));
 }
 
-template <class T> T* RunningLayer()
-{
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (scene)
-        for (eng::Node* child : scene->getChildren())
-            if (T* layer = dynamic_cast<T*>(child))
-                return layer;
-    return nullptr;
-}
-
 } // namespace
 
 void AutoplayBot::TickClock()
@@ -135,21 +125,21 @@ bool AutoplayBot::StepScreens()
     eng::Director* director = eng::Director::getInstance();
     if (director->isInTransition())
         return true;
-    if (RunningLayer<CSceneGame>())
+    if (eng::runningLayer<CSceneGame>())
         return false;
-    if (CSceneMenu* menu = RunningLayer<CSceneMenu>())
+    if (CSceneMenu* menu = eng::runningLayer<CSceneMenu>())
     {
         NoteScreen("main menu", menu->GetState());
         StepMenu(*menu);
         return true;
     }
-    if (CSceneCategorySelect* list = RunningLayer<CSceneCategorySelect>())
+    if (CSceneCategorySelect* list = eng::runningLayer<CSceneCategorySelect>())
     {
         NoteScreen("category list", list->GetState());
         StepCategories(*list);
         return true;
     }
-    if (CSceneLevelSelect* map = RunningLayer<CSceneLevelSelect>())
+    if (CSceneLevelSelect* map = eng::runningLayer<CSceneLevelSelect>())
     {
         NoteScreen("level map", map->GetState());
         StepMap(*map);

@@ -20,6 +20,11 @@ bool Scene::init()
     return true;
 }
 
+Scene* runningScene()
+{
+    return Director::getInstance()->getRunningScene();
+}
+
 Layer* Layer::create()
 {
     auto* l = new Layer();

@@ -93,15 +93,7 @@ public:
         Start();
     }
 
-    template <class T> T* Layer() const
-    {
-        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-        if (scene)
-            for (eng::Node* child : scene->getChildren())
-                if (T* t = dynamic_cast<T*>(child))
-                    return t;
-        return nullptr;
-    }
+    template <class T> T* Layer() const { return eng::runningLayer<T>(); }
     CSceneCategorySelect* List() const { return Layer<CSceneCategorySelect>(); }
     CSceneLevelSelect* Map() const { return Layer<CSceneLevelSelect>(); }
     CSceneGame* Game() const { return Layer<CSceneGame>(); }

@@ -93,16 +93,7 @@ public:
         return game && RunUntil(eGameState::Idle);
     }
 
-    CSceneGame* Game() const
-    {
-        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-        if (!scene)
-            return nullptr;
-        for (eng::Node* child : scene->getChildren())
-            if (CSceneGame* g = dynamic_cast<CSceneGame*>(child))
-                return g;
-        return nullptr;
-    }
+    CSceneGame* Game() const { return eng::runningLayer<CSceneGame>(); }
 
     void Frames(int n = 1) { m_harness.step(n, kDt); }
     void Seconds(float s) { m_harness.stepSeconds(s, kDt); }

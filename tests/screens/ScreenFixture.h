@@ -185,25 +185,8 @@ protected:
         m_harness.run(CSceneMenu::scene());
         return Menu();
     }
-    CSceneMenu* Menu() const
-    {
-        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-        if (!scene)
-            return nullptr;
-        for (eng::Node* child : scene->getChildren())
-            if (CSceneMenu* m = dynamic_cast<CSceneMenu*>(child))
-                return m;
-        return nullptr;
-    }
-    template <class T> T* RunningLayer() const
-    {
-        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-        if (scene)
-            for (eng::Node* child : scene->getChildren())
-                if (T* t = dynamic_cast<T*>(child))
-                    return t;
-        return nullptr;
-    }
+    CSceneMenu* Menu() const { return eng::runningLayer<CSceneMenu>(); }
+    template <class T> T* RunningLayer() const { return eng::runningLayer<T>(); }
 
     void Frames(int n = 1) { m_harness.step(n, kDt); }
     // Frames until done() holds: at most maxFrames, and at most 20 seconds of wall time (the

@@ -29,6 +29,19 @@ protected:
     Scene() = default;
 };
 
+// The scene the director runs now, or null.
+Scene* runningScene();
+
+// The running scene's first child of type T (a screen's layer), or null.
+template <class T> T* runningLayer()
+{
+    if (Scene* scene = runningScene())
+        for (Node* child : scene->getChildren())
+            if (T* layer = dynamic_cast<T*>(child))
+                return layer;
+    return nullptr;
+}
+
 class Layer : public Node, public TouchDelegate, public KeypadDelegate, public NavigationDelegate
 {
 public:
