@@ -1,6 +1,9 @@
-// String helpers, the library clock (settable by tests), version comparison and CRC-32.
+// String helpers, the library clock (settable by tests), version comparison and CRC-32
+// (zlib's, which any thread may call: its table is built in).
 
 #include "KvUtils.h"
+
+#include <zlib.h>
 
 #include <atomic>
 #include <cctype>
@@ -11,9 +14,6 @@
 
 static std::atomic<bool> s_bClockSet{false};
 static std::atomic<uint32_t> s_dwClock{0};
-
-static uint32_t s_crcTable[256];
-static bool s_bCrcTableReady = false;
 
 namespace VeRev
 {
@@ -77,27 +77,9 @@ void StrFormatValueWithCommas(char* dst, int value)
     StrFormatWithCommas(digits, dst);
 }
 
-void Crc32Init()
-{
-    if (s_bCrcTableReady)
-        return;
-    for (uint32_t i = 0; i < 256; ++i)
-    {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        s_crcTable[i] = c;
-    }
-    s_bCrcTableReady = true;
-}
-
 uint32_t Crc32(const unsigned char* data, unsigned size)
 {
-    Crc32Init();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned i = 0; i < size; ++i)
-        crc = s_crcTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return static_cast<uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), data, size));
 }
 
 } // namespace VeRev

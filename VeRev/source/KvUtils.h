@@ -19,8 +19,8 @@ void StrFormatWithCommas(const char* src, char* dst);
 // Decimal value with thousands separators.
 void StrFormatValueWithCommas(char* dst, int value);
 
-// Standard CRC-32 (reflected 0xEDB88320, initial 0xFFFFFFFF, final complement).
-void Crc32Init();
+// Standard CRC-32 (reflected 0xEDB88320, initial 0xFFFFFFFF, final complement); safe on any
+// thread. Null data with size 0 gives 0.
 uint32_t Crc32(const unsigned char* data, unsigned size);
 
 } // namespace VeRev

@@ -11,9 +11,12 @@
 #include "KvNotice.h"
 #include "KvUtils.h"
 
+#include <atomic>
 #include <filesystem>
 #include <cstring>
 #include <functional>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -233,6 +236,27 @@ TEST(Crc32, StandardCheckValue)
     const char* text = "123456789";
     EXPECT_EQ(VeRev::Crc32(reinterpret_cast<const unsigned char*>(text), 9), 0xCBF43926u);
     EXPECT_EQ(VeRev::Crc32(nullptr, 0), 0u);
+}
+
+// The saved game's checksum is worked out wherever a save is written: threads that ask for it at
+// once, the first time in the process, all get the right value (the thread sanitizer watches).
+TEST(Crc32Threads, ThreadsAskingAtOnceAllGetTheCheckValue)
+{
+    const char* text = "123456789";
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    threads.reserve(4);
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back(
+            [&]
+            {
+                for (int k = 0; k < 200; ++k)
+                    if (VeRev::Crc32(reinterpret_cast<const unsigned char*>(text), 9) != 0xCBF43926u)
+                        ++wrong;
+            });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(Settings, RichStateRoundTrips)
