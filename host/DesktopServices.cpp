@@ -3,6 +3,7 @@
 #include "DesktopServices.h"
 
 #include "KvBuildSettings.h"
+#include "net/KvNet.h"
 #include "engine/FileUtils.h"
 
 #include <cerrno>
@@ -468,57 +469,10 @@ bool OpenUrl(const std::string& url)
     return launcher()({"xdg-open", url});
 }
 
-std::string PercentEncode(const std::string& text)
+// A value inside a link: every byte outside the unreserved marks of URIs is escaped.
+static std::string encodeComponent(const std::string& text)
 {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text)
-    {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
-        {
-            out += static_cast<char>(c);
-        }
-        else
-        {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
-static int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string PercentDecode(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0)
-        {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        }
-        else if (text[i] == '+')
-        {
-            out += ' ';
-        }
-        else
-        {
-            out += text[i];
-        }
-    }
-    return out;
+    return KvPercentEncode(text, eKvPercentSet::Component);
 }
 
 std::string BuildMailtoUrl(const std::string& subject, const std::string& body, const std::string& recipient)
@@ -527,10 +481,10 @@ std::string BuildMailtoUrl(const std::string& subject, const std::string& body, 
     std::string to;
     size_t at = recipient.rfind('@');
     if (at == std::string::npos)
-        to = PercentEncode(recipient);
+        to = encodeComponent(recipient);
     else
-        to = PercentEncode(recipient.substr(0, at)) + "@" + PercentEncode(recipient.substr(at + 1));
-    return "mailto:" + to + "?subject=" + PercentEncode(subject) + "&body=" + PercentEncode(body);
+        to = encodeComponent(recipient.substr(0, at)) + "@" + encodeComponent(recipient.substr(at + 1));
+    return "mailto:" + to + "?subject=" + encodeComponent(subject) + "&body=" + encodeComponent(body);
 }
 
 // ---- mail ---------------------------------------------------------------------------------
@@ -754,7 +708,7 @@ std::string BuildShareUrl(const std::string& dialogUrl, const std::string& encod
     // address has a query of its own). Split only where a known field begins.
     static const char* const kFields[] = {"display", "app_id", "redirect_uri", "link",
                                           "picture", "name",   "description"};
-    std::string query = PercentDecode(encodedQuery);
+    std::string query = KvPercentDecode(encodedQuery);
     std::vector<std::pair<std::string, std::string>> fields;
     size_t pos = 0;
     auto fieldAt = [&](size_t at) -> const char*
@@ -792,7 +746,7 @@ std::string BuildShareUrl(const std::string& dialogUrl, const std::string& encod
     for (const auto& f : fields)
     {
         url += sep;
-        url += f.first + "=" + PercentEncode(f.second);
+        url += f.first + "=" + encodeComponent(f.second);
         sep = '&';
     }
     return url;

@@ -74,10 +74,6 @@ bool OpenUrl(const std::string& url);
 using UrlLauncher = std::function<bool(const std::vector<std::string>& argv)>;
 void SetUrlLauncher(UrlLauncher launcher);
 
-// Percent-encoding of every byte outside the unreserved set of URIs.
-std::string PercentEncode(const std::string& text);
-std::string PercentDecode(const std::string& text);
-
 // "mailto:RECIPIENT?subject=...&body=..." with every part encoded.
 std::string BuildMailtoUrl(const std::string& subject, const std::string& body, const std::string& recipient);
 

@@ -4,6 +4,7 @@
 #include "DesktopServices.h"
 
 #include "HostTempDir.h"
+#include "net/KvNet.h"
 
 #include <gtest/gtest.h>
 
@@ -203,20 +204,12 @@ TEST(DesktopServices, ShareQueryIsSplitIntoEncodedFields)
     std::string raw =
         "display=touch&app_id=123456789012345&redirect_uri=http://srv/redirect_store.php?GC=TQ&MC=google"
         "&link=https://store/apps/details?id=com.x&name=Tilequill&description=It's FREE, so try";
-    std::string url = host::BuildShareUrl("https://share.example/dialog", host::PercentEncode(raw));
+    std::string url =
+        host::BuildShareUrl("https://share.example/dialog", KvPercentEncode(raw, eKvPercentSet::Url));
     EXPECT_EQ(url, "https://share.example/dialog?display=touch&app_id=123456789012345"
                    "&redirect_uri=http%3A%2F%2Fsrv%2Fredirect_store.php%3FGC%3DTQ%26MC%3Dgoogle"
                    "&link=https%3A%2F%2Fstore%2Fapps%2Fdetails%3Fid%3Dcom.x&name=Tilequill"
                    "&description=It%27s%20FREE%2C%20so%20try");
-}
-
-TEST(DesktopServices, PercentCodingRoundTrips)
-{
-    std::string text = "a b&c=d/%e\xc3\xa9~";
-    EXPECT_EQ(host::PercentEncode(text), "a%20b%26c%3Dd%2F%25e%C3%A9~");
-    EXPECT_EQ(host::PercentDecode(host::PercentEncode(text)), text);
-    EXPECT_EQ(host::PercentDecode("100%"), "100%");
-    EXPECT_EQ(host::PercentDecode("%zz"), "%zz");
 }
 
 TEST(DesktopServices, AnalyticsJournalWritesOnlyWhileOn)

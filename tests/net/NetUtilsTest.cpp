@@ -1,4 +1,4 @@
-// The small network helpers: URL encoding (and the share query that uses it), the download
+// The small network helpers: percent-encoding (and the share query that uses it), the download
 // path check, the redirect document reader, log redaction and the reachability query.
 
 #include "KvHostBridge.h"
@@ -38,6 +38,28 @@ TEST(NetUtils, UrlEncodingKeepsTheSafeCharactersOnly)
     for (const auto& c : cases)
         EXPECT_EQ(Encode(c.in), c.out) << c.in;
     EXPECT_EQ(Encode(nullptr), "");
+}
+
+TEST(NetUtils, PercentCodingOfOneValueRoundTrips)
+{
+    const std::string text = std::string("a b&c=d/%e\xc3\xa9~+") + '\0' + "z";
+    const std::string encoded = KvPercentEncode(text, eKvPercentSet::Component);
+    EXPECT_EQ(encoded, "a%20b%26c%3Dd%2F%25e%C3%A9~%2B%00z") << "only the unreserved marks stay";
+    EXPECT_EQ(KvPercentDecode(encoded), text);
+    EXPECT_EQ(KvPercentDecode(KvPercentEncode(text, eKvPercentSet::Url)), text);
+
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"100%", "100%"},     // a lone "%" stays
+        {"%zz%4", "%zz%4"},   // so does one without two hexadecimal digits
+        {"%41%6a%6A", "Ajj"}, // either case
+        {"a+b", "a b"},       {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KvPercentDecode(c.in), c.out) << c.in;
 }
 
 TEST(NetUtils, TheShareQueryIsEncodedByTheSameEncoder)

@@ -5,6 +5,7 @@
 
 #include "KvHostBridge.h"
 #include "KvLog.h"
+#include "KvUtils.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -30,31 +31,66 @@ int CheckReachability(const char* /*host*/)
 
 char* KvUrlEncode(const char* text)
 {
-    static const char* kHex = "0123456789abcdef";
-    static const char* kKeep = "&',-./:=?_~";
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
-    size_t length = std::strlen(reinterpret_cast<const char*>(p));
-    char* out = static_cast<char*>(std::malloc(length * 3 + 1));
-    if (!out)
-        return nullptr;
-    char* q = out;
-    for (; *p; ++p)
+    const std::string encoded = KvPercentEncode(text ? text : "", eKvPercentSet::Url);
+    return VeRev::StrDup(encoded.c_str());
+}
+
+std::string KvPercentEncode(const std::string& text, eKvPercentSet set)
+{
+    const bool url = set == eKvPercentSet::Url;
+    const char* hex = url ? "0123456789abcdef" : "0123456789ABCDEF";
+    const char* marks = url ? "&',-./:=?_~" : "-._~";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text)
     {
-        unsigned char c = *p;
-        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    std::strchr(kKeep, c) != nullptr;
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          (c != 0 && std::strchr(marks, c) != nullptr);
         if (keep)
         {
-            *q++ = static_cast<char>(c);
+            out += static_cast<char>(c);
         }
         else
         {
-            *q++ = '%';
-            *q++ = kHex[c >> 4];
-            *q++ = kHex[c & 15];
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
         }
     }
-    *q = '\0';
+    return out;
+}
+
+static int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string KvPercentDecode(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0)
+        {
+            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        }
+        else if (text[i] == '+')
+        {
+            out += ' ';
+        }
+        else
+        {
+            out += text[i];
+        }
+    }
     return out;
 }
 

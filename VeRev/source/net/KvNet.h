@@ -15,6 +15,19 @@ int CheckReachability(const char* host);
 // stay, every other byte becomes "%" and two lower-case hexadecimal digits. Null gives "".
 char* KvUrlEncode(const char* text);
 
+// Percent-encoding, the one encoder and decoder of the game and its hosts: ASCII letters and
+// digits stay, and so do the marks of the set; every other byte becomes "%" and two hexadecimal
+// digits.
+enum class eKvPercentSet
+{
+    Url,       // & ' , - . / : = ? _ ~ stay, lower-case digits: a whole text (KvUrlEncode)
+    Component, // - . _ ~ stay (the unreserved marks of URIs), upper-case digits: one value
+};
+std::string KvPercentEncode(const std::string& text, eKvPercentSet set);
+// Undoes the escapes ("%" and two hexadecimal digits in either case) and reads '+' as a space;
+// a "%" not followed by two hexadecimal digits stays as it is.
+std::string KvPercentDecode(const std::string& text);
+
 // Names of files in the download folder that no download may write or delete (the saved
 // game and its copies). A name ending in '*' stands for every name that begins with the
 // rest ("error_*": the numbered copies of rejected files). The game sets them at start-up;
