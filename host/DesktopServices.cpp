@@ -31,6 +31,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 namespace host
 {
 
@@ -316,44 +319,6 @@ std::string AnalyticsJournal::path() const
     return eng::FileUtils::getInstance()->getWritablePath() + "analytics_events.jsonl";
 }
 
-std::string JsonQuote(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text)
-    {
-        switch (c)
-        {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20 || c == 0x7F)
-            {
-                char buf[8];
-                std::snprintf(buf, sizeof(buf), "\\u%04x", c);
-                out += buf;
-            }
-            else
-            {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
 bool AnalyticsJournal::append(const std::string& line)
 {
     if (!m_on)
@@ -366,21 +331,43 @@ bool AnalyticsJournal::append(const std::string& line)
     return ok;
 }
 
-static std::string journalHead(const std::string& event)
+// One journal line, {"time":...,"event":...} with "param":{key:value} when key is given. The
+// writer refuses a text that is not UTF-8, so every line stays valid JSON: false then.
+static bool journalLine(const std::string& event, const std::string* key, const std::string* value,
+                        std::string* line)
 {
-    return "{\"time\":" + std::to_string(static_cast<long long>(std::time(nullptr))) +
-           ",\"event\":" + JsonQuote(event);
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator,
+                      rapidjson::kWriteValidateEncodingFlag>
+        writer(buffer);
+    auto text = [&writer](const std::string& s)
+    { return writer.String(s.data(), static_cast<rapidjson::SizeType>(s.size())); };
+    bool ok = writer.StartObject() && writer.Key("time") &&
+              writer.Int64(static_cast<int64_t>(std::time(nullptr))) && writer.Key("event") && text(event);
+    if (ok && key)
+        ok = writer.Key("param") && writer.StartObject() && text(*key) && text(*value) && writer.EndObject();
+    ok = ok && writer.EndObject();
+    if (!ok)
+    {
+        std::fprintf(stderr, "tilequill: an analytics event was not journaled: its text is not UTF-8\n");
+        return false;
+    }
+    line->assign(buffer.GetString(), buffer.GetSize());
+    *line += '\n';
+    return true;
 }
 
 bool AnalyticsJournal::logEvent(const std::string& event)
 {
-    return append(journalHead(event) + "}\n");
+    std::string line;
+    return m_on && journalLine(event, nullptr, nullptr, &line) && append(line);
 }
 
 bool AnalyticsJournal::logEventWithParam(const std::string& event, const std::string& key,
                                          const std::string& value)
 {
-    return append(journalHead(event) + ",\"param\":{" + JsonQuote(key) + ":" + JsonQuote(value) + "}}\n");
+    std::string line;
+    return m_on && journalLine(event, &key, &value, &line) && append(line);
 }
 
 // ---- links ------------------------------------------------------------------------------

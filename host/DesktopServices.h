@@ -51,7 +51,8 @@ public:
     // The journal file; "" uses analytics_events.jsonl in the documents directory.
     void setPath(const std::string& path) { m_path = path; }
     std::string path() const;
-    // Appends {"time":...,"event":...} (and "param":{key:value}); false when off or unwritable.
+    // Appends {"time":...,"event":...} (and "param":{key:value}); false when off, unwritable or
+    // given a text that is not UTF-8 (said on stderr).
     bool logEvent(const std::string& event);
     bool logEventWithParam(const std::string& event, const std::string& key, const std::string& value);
 
@@ -60,9 +61,6 @@ private:
     bool m_on = false;
     std::string m_path;
 };
-
-// JSON string literal (with quotes) of a UTF-8 text.
-std::string JsonQuote(const std::string& text);
 
 // Links: only http, https and mailto addresses without control characters or spaces.
 bool IsOpenableUrl(const std::string& url);

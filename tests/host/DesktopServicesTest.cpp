@@ -7,10 +7,12 @@
 #include "net/KvNet.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <regex>
 
@@ -235,6 +237,47 @@ TEST(DesktopServices, AnalyticsJournalWritesOnlyWhileOn)
     std::ifstream all(dir.path() + "/events.jsonl");
     std::string text((std::istreambuf_iterator<char>(all)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("ABCDEFGHIJ"), std::string::npos);
+}
+
+TEST(DesktopServices, AnalyticsJournalLinesAreJsonOfTheTextsGiven)
+{
+    tqtest::TempDir dir;
+    host::AnalyticsJournal journal;
+    journal.setPath(dir.path() + "/events.jsonl");
+    journal.init("ABCDEFGHIJ0123456789");
+    const std::string texts[] = {
+        "back\\slash \"quote\"",
+        std::string("nul\0tab\tbell\x07"
+                    "del\x7f",
+                    17),
+        "caf\xc3\xa9 \xf0\x9f\x8e\xb2",
+        "",
+    };
+    for (const std::string& t : texts)
+        EXPECT_TRUE(journal.logEventWithParam(t, "k", t));
+    // Not UTF-8 (a stray continuation byte, a cut-off sequence): refused, nothing written.
+    EXPECT_FALSE(journal.logEvent("bad\xff"));
+    EXPECT_FALSE(journal.logEventWithParam("Category", "name", "caf\xc3"));
+    journal.shutdown();
+
+    std::ifstream in(dir.path() + "/events.jsonl");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), std::size(texts));
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        rapidjson::Document doc;
+        doc.Parse<rapidjson::kParseValidateEncodingFlag>(lines[i].c_str());
+        ASSERT_FALSE(doc.HasParseError()) << lines[i];
+        ASSERT_TRUE(doc.IsObject() && doc.HasMember("time") && doc.HasMember("event") &&
+                    doc.HasMember("param"));
+        EXPECT_TRUE(doc["time"].IsInt64());
+        const rapidjson::Value& event = doc["event"];
+        EXPECT_EQ(std::string(event.GetString(), event.GetStringLength()), texts[i]);
+        const rapidjson::Value& value = doc["param"]["k"];
+        EXPECT_EQ(std::string(value.GetString(), value.GetStringLength()), texts[i]);
+    }
 }
 
 TEST(DesktopServices, ProgramOutputIsCapturedWithinItsTime)
