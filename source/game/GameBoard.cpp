@@ -1,5 +1,5 @@
 // The board model: the tile record and cell geometry, the booster table, marking tiles
-// for removal, the letter pool of the hidden phrase and the valid-move list (swaps tried
+// for removal, the hidden phrase and its letter pool, and the valid-move list (swaps tried
 // on a scratch copy of the kinds). Depends on the level layout (g_nGameBoard) and the
 // rules of the current level; draws nothing.
 #include "GameBoard.h"
@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include "KvRandom.h"
@@ -198,7 +199,7 @@ void CGameBoard::TriggerBlackTiles()
         if (t.nKind == kTileBlackBlock)
             t.nState = kTileFading;
         else
-            t.nState = (t.nFlags & kTileFlagRowBomb) ? kTileRowBomb : kTileColumnBomb;
+            t.nState = t.GetBlastState();
         t.nNextKind = -1;
     }
 }
@@ -240,6 +241,30 @@ void CGameBoard::BuildMatchingTileList()
             continue;
         m_sLightning[m_nNumLightning++] = {ColumnOf(cell), RowOf(cell), cell};
     }
+}
+
+void CGameBoard::AddScoreEvent(int points, int column, int row, int balloon, eBlast blast)
+{
+    if (m_nNumScoreEvents < kMaxScoreEvents)
+        m_sScoreEvents[m_nNumScoreEvents++] = {points, column, row, balloon, blast};
+}
+
+// --------------------------------------------------------------------------- phrase
+
+void CGameBoard::SetPhrase(const char* line1, const char* line2)
+{
+    // Through copies, so a caller may hand the board its own lines.
+    char first[kGoalLineSize], second[kGoalLineSize];
+    std::snprintf(first, sizeof(first), "%s", line1 ? line1 : "");
+    std::snprintf(second, sizeof(second), "%s", line2 ? line2 : "");
+    std::memcpy(m_szGoalLine1, first, sizeof(first));
+    std::memcpy(m_szGoalLine2, second, sizeof(second));
+    std::memset(m_bRevealed, 0, sizeof(m_bRevealed));
+    m_nSlotsLeft = 0;
+    for (const char* p : {m_szGoalLine1, m_szGoalLine2})
+        for (; *p; ++p)
+            if (*p != ' ')
+                ++m_nSlotsLeft;
 }
 
 // ---------------------------------------------------------------------- letter pool

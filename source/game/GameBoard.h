@@ -60,6 +60,8 @@ struct STileInfo
     int GetColorType() const { return (nKind >= 8 && nKind <= 14) ? nKind - 8 : nKind; }
     bool IsRegularBomb() const { return nKind >= 8 && nKind <= 14; }
     bool IsStripedBomb() const { return nKind == kTileStripedBomb; }
+    // The way a bomb goes off when nothing else decides it: along the scan that made it.
+    int GetBlastState() const { return (nFlags & kTileFlagRowBomb) ? kTileRowBomb : kTileColumnBomb; }
 };
 
 // A tile struck by lightning (striped bomb, bomb booster).
@@ -67,6 +69,25 @@ struct SLightningTile
 {
     int nX, nY, nCell;
 };
+
+// What a scoring rule did, kept for the screen's effects (the rules play none): the points rise in
+// a balloon over a cell; a blast adds its bang, a bomb its strip along its line.
+enum class eBlast
+{
+    None,   // a line matched, a booster hit
+    Row,    // a bomb went off along its row
+    Column, // a bomb went off along its column
+    Colour, // a striped bomb took a colour's tiles, or the whole board
+};
+struct SScoreEvent
+{
+    int nPoints;
+    int nColumn, nRow; // the balloon's cell
+    int nBalloon;      // balloon colour: a colour slot, a bomb's kind, 15 the rainbow
+    eBlast eKind;
+};
+// More than one frame's rules make: a removal pass sets off at most one bomb a cell.
+constexpr int kMaxScoreEvents = 2 * kBoardCells;
 
 // Screen position of a cell centre; one shared point, valid until the next call.
 const eng::Vec2& GetPositionFromTilePos(int column, int row);
@@ -128,6 +149,13 @@ public:
     // Lists the resting tiles of the target's colour (all of them on a striped bomb) for
     // the bomb booster's lightning.
     void BuildMatchingTileList();
+    // Keeps a score of the wave for the effects; one past kMaxScoreEvents is dropped.
+    void AddScoreEvent(int points, int column, int row, int balloon, eBlast blast);
+
+    // ================================================================ phrase
+    // Sets the hidden phrase, one or two lines (each cut to kGoalLineSize - 1 characters), with
+    // every slot still to fill; the letter pool and the display follow (DisplayGoalWords).
+    void SetPhrase(const char* line1, const char* line2 = "");
 
     // ============================================================ letter pool
     // Fills the pool for a phrase: its letters first, shuffled into the level's window,
@@ -174,6 +202,8 @@ public:
     SLightningTile m_sLightning[kBoardCells];
     int m_nTargetX = 4, m_nTargetY = 4; // lightning centre and booster target
     bool m_bSpecialPhase = false;       // the phrase is solved: the bombs left go off
+    SScoreEvent m_sScoreEvents[kMaxScoreEvents] = {};
+    int m_nNumScoreEvents = 0; // scores made and not yet shown
 
     // ================================================================ phrase
     char m_szCategoryName[64] = {};

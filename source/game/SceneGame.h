@@ -199,6 +199,10 @@ private:
     void MatchRun(bool isRow, int line, int start, int n, int colorType, int refPos, int* counters);
     // Striped-bomb swap effect; returns true (always an effect).
     bool EvaluateStripedSwap(int cellA, int cellB, bool horizontal);
+    // The striped bomb's rule: every resting tile of a colour goes and is listed for the
+    // lightning; a regular bomb among them goes off as bombState(cell) says (row or column).
+    // Returns the points of the tiles taken.
+    int SweepColour(int color, const std::function<int(int cell)>& bombState);
     void StopTileAction(STileInfo& tile);
     void RunTileAction(STileInfo& tile, eng::Action* action);
 
@@ -239,6 +243,9 @@ private:
     bool ShowBoosterHelpPopup();
     void UpdateDashBooster();
     void StartSmallBalloon(int points, int column, int row, int colourIndex);
+    // The balloons, strips and bangs of the scores the rules made since the last call, in the
+    // order they were made (once a frame, after the state handlers).
+    void ShowScoreEvents();
     void UpdateTextBalloons();
     void StartLargeBalloon(const char* text, int column, int row, const eng::Color3B& colour);
     void StartBombAnim(int line, bool isRow);

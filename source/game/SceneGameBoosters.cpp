@@ -261,7 +261,7 @@ void CSceneGame::BoosterRemoveTiles()
         // Booster points are the booster's own: straight to the score, not the move's total.
         m_nScore += points;
         UpdateScore();
-        StartSmallBalloon(points, x, y, kBalloonRainbow);
+        AddScoreEvent(points, x, y, kBalloonRainbow, eBlast::None);
     }
     StartFadingTiles();
 }

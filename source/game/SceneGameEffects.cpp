@@ -1,6 +1,7 @@
 // The light effects the board sets off: score and praise balloons, the blast strips of row
-// and column bombs and the one-shot explosions. Made once, recycled, polled every frame;
-// every call tolerates an empty pool (a missing font or sheet shows nothing).
+// and column bombs, their bangs and the one-shot explosions; the scores the rules keep
+// (SScoreEvent) are shown here. Made once, recycled, polled every frame; every call
+// tolerates an empty pool (a missing font or sheet shows nothing).
 #include <cstdio>
 
 #include "KvSpriteAnimation.h"
@@ -15,6 +16,7 @@ namespace
 
 const int kBalloonZOrder = 130;
 const int kBombAnimZOrder = 120;
+const int kSoundExplosion = 7;
 
 const eng::Color3B kBalloonColours[8] = {
     {146, 230, 254}, {90, 255, 174}, {255, 192, 1},   {255, 192, 255},
@@ -132,6 +134,20 @@ void CSceneGame::StartSmallBalloon(int points, int column, int row, int colourIn
         action->retain();
         slot->pLabel->runAction(action);
     }
+}
+
+void CSceneGame::ShowScoreEvents()
+{
+    for (int i = 0; i < m_nNumScoreEvents; ++i)
+    {
+        const SScoreEvent& e = m_sScoreEvents[i];
+        if (e.eKind == eBlast::Row || e.eKind == eBlast::Column)
+            StartBombAnim(e.eKind == eBlast::Row ? e.nRow : e.nColumn, e.eKind == eBlast::Row);
+        StartSmallBalloon(e.nPoints, e.nColumn, e.nRow, e.nBalloon);
+        if (e.eKind != eBlast::None)
+            PlaySound(kSoundExplosion);
+    }
+    m_nNumScoreEvents = 0;
 }
 
 void CSceneGame::UpdateTextBalloons()

@@ -31,20 +31,21 @@ const int kSoundFalling = 11;
 void CSceneGame::GetGoalWords()
 {
     m_szCategoryName[0] = 0;
-    m_szGoalLine1[0] = 0;
-    m_szGoalLine2[0] = 0;
     if (m_nTutorialMode)
     {
         std::snprintf(m_szCategoryName, sizeof(m_szCategoryName), "Tutorial");
-        std::snprintf(m_szGoalLine1, sizeof(m_szGoalLine1), "EASY PUZZLE");
+        SetPhrase("EASY PUZZLE");
         return;
     }
     int first = 0;
     for (int i = 0; i < g_nCurrentLevel; ++i)
         first += GetNumPuzzlesForLevel(g_nCurrentCategory, i);
     m_nFirstItem = first;
-    CCategories::GetInstance()->GetItem(g_nCurrentCategory, first + m_nPuzzleIndex, m_szCategoryName,
-                                        m_szGoalLine1, m_szGoalLine2);
+    char line1[kGoalLineSize] = {};
+    char line2[kGoalLineSize] = {};
+    CCategories::GetInstance()->GetItem(g_nCurrentCategory, first + m_nPuzzleIndex, m_szCategoryName, line1,
+                                        line2);
+    SetPhrase(line1, line2);
 }
 
 eng::Vec2 CSceneGame::GetGoalSlotPosition(int line, int j, int n) const
@@ -124,13 +125,6 @@ void CSceneGame::DisplayGoalWords()
             }
         }
     }
-
-    std::memset(m_bRevealed, 0, sizeof(m_bRevealed));
-    m_nSlotsLeft = 0;
-    for (const char* p : {m_szGoalLine1, m_szGoalLine2})
-        for (; *p; ++p)
-            if (*p != ' ')
-                ++m_nSlotsLeft;
 
     KvPurgeData(kKvPurgeTextures | kKvPurgeFonts);
     char text[2 * kGoalLineSize];

@@ -1,6 +1,7 @@
 // Match evaluation and tile removal: the swap effects of bombs and striped bombs, the row,
 // column and crossing scans that mark tiles and place new bombs, the per-tile removal
-// machine that unfolds bomb chains frame by frame, the scoring and the removal waves.
+// machine that unfolds bomb chains frame by frame, the scoring and the removal waves. The
+// rules keep their scores as events; their balloons and bangs are SceneGameEffects.cpp's.
 #include <cstdio>
 #include <cstring>
 
@@ -19,7 +20,6 @@ const int kPointsBomb = 100;
 const int kPointsStriped = 500;
 const int kPointsDoubleStriped = 1000;
 const float kFadeSeconds = 0.12f;
-const int kSoundExplosion = 7;
 const int kSoundGlass = 8;
 
 } // namespace
@@ -62,34 +62,40 @@ bool CSceneGame::EvaluateStripedSwap(int cellA, int cellB, bool horizontal)
         striped.nNextKind = -1;
         m_nTargetX = ColumnOf(stripedCell);
         m_nTargetY = RowOf(stripedCell);
+        // The partner, when a bomb, goes off along the swap; the colour's other bombs take
+        // turns, column first.
         int alternate = kTileColumnBomb;
-        for (int cell = 0; cell < kBoardCells; ++cell)
-        {
-            STileInfo& t = m_sTiles[cell];
-            if (g_nGameBoard[cell] != 1 || t.nState != kTileRest || t.GetColorType() != color)
-                continue;
-            if (t.nKind < kTileFirstBomb)
-                t.nState = kTileFading;
-            else if (cell == partnerCell && t.IsRegularBomb())
-                t.nState = horizontal ? kTileRowBomb : kTileColumnBomb;
-            else if (t.IsRegularBomb())
-            {
-                t.nState = alternate;
-                alternate = (alternate == kTileColumnBomb) ? kTileRowBomb : kTileColumnBomb;
-            }
-            else
-                t.nState = kTileFading;
-            t.nNextKind = -1;
-            m_sLightning[m_nNumLightning++] = {ColumnOf(cell), RowOf(cell), cell};
-            points += kPointsPerTile * m;
-            if (t.nKind == kTileBlackBomb)
-                TriggerBlackTiles();
-        }
+        points += SweepColour(color,
+                              [&](int cell)
+                              {
+                                  if (cell == partnerCell)
+                                      return horizontal ? kTileRowBomb : kTileColumnBomb;
+                                  const int state = alternate;
+                                  alternate = (alternate == kTileColumnBomb) ? kTileRowBomb : kTileColumnBomb;
+                                  return state;
+                              });
     }
     m_nMovePoints += points;
-    StartSmallBalloon(points, m_nTargetX, m_nTargetY, kBalloonRainbow);
-    PlaySound(kSoundExplosion);
+    AddScoreEvent(points, m_nTargetX, m_nTargetY, kBalloonRainbow, eBlast::Colour);
     return true;
+}
+
+int CSceneGame::SweepColour(int color, const std::function<int(int cell)>& bombState)
+{
+    int points = 0;
+    for (int cell = 0; cell < kBoardCells; ++cell)
+    {
+        STileInfo& t = m_sTiles[cell];
+        if (g_nGameBoard[cell] != 1 || t.nState != kTileRest || t.GetColorType() != color)
+            continue;
+        t.nState = t.IsRegularBomb() ? bombState(cell) : kTileFading;
+        t.nNextKind = -1;
+        m_sLightning[m_nNumLightning++] = {ColumnOf(cell), RowOf(cell), cell};
+        points += kPointsPerTile * m_nMultiplier;
+        if (t.nKind == kTileBlackBomb)
+            TriggerBlackTiles();
+    }
+    return points;
 }
 
 void CSceneGame::MatchRun(bool isRow, int line, int start, int n, int colorType, int refPos, int* counters)
@@ -162,10 +168,7 @@ void CSceneGame::MatchRun(bool isRow, int line, int start, int n, int colorType,
 
     const int points = n * kPointsPerTile * m;
     m_nMovePoints += points;
-    if (isRow)
-        StartSmallBalloon(points, refPos, line, colorType);
-    else
-        StartSmallBalloon(points, line, refPos, colorType);
+    AddScoreEvent(points, isRow ? refPos : line, isRow ? line : refPos, colorType, eBlast::None);
 }
 
 bool CSceneGame::EvaluateBoard()
@@ -277,9 +280,7 @@ void CSceneGame::ProcessBomb(int cell, bool row)
     bomb.nState = kTileFading;
     bomb.nNextKind = -1;
     m_nMovePoints += points;
-    StartBombAnim(row ? y : x, row);
-    StartSmallBalloon(points, x, y, kind);
-    PlaySound(kSoundExplosion);
+    AddScoreEvent(points, x, y, kind, row ? eBlast::Row : eBlast::Column);
 }
 
 int CSceneGame::ProcessTiles()
@@ -433,7 +434,7 @@ eGameState CSceneGame::TriggerSpecialBomb()
             continue;
         if (t.IsRegularBomb())
         {
-            t.nState = (t.nFlags & kTileFlagRowBomb) ? kTileRowBomb : kTileColumnBomb;
+            t.nState = t.GetBlastState();
             t.nNextKind = -1;
             if (t.nKind == kTileBlackBomb)
                 TriggerBlackTiles();
@@ -452,24 +453,10 @@ eGameState CSceneGame::TriggerSpecialBomb()
             const int color = (other >= 0 && other < kBoardCells) ? m_sTiles[other].GetColorType() : -1;
             int points = kPointsStriped * m;
             m_nNumLightning = 0;
-            for (int c = 0; c < kBoardCells; ++c)
-            {
-                STileInfo& o = m_sTiles[c];
-                if (g_nGameBoard[c] != 1 || o.nState != kTileRest || o.GetColorType() != color || color < 0)
-                    continue;
-                if (o.IsRegularBomb())
-                    o.nState = (o.nFlags & kTileFlagRowBomb) ? kTileRowBomb : kTileColumnBomb;
-                else
-                    o.nState = kTileFading;
-                o.nNextKind = -1;
-                m_sLightning[m_nNumLightning++] = {ColumnOf(c), RowOf(c), c};
-                points += kPointsPerTile * m;
-                if (o.nKind == kTileBlackBomb)
-                    TriggerBlackTiles();
-            }
+            if (color >= 0)
+                points += SweepColour(color, [this](int c) { return m_sTiles[c].GetBlastState(); });
             m_nMovePoints += points;
-            StartSmallBalloon(points, x, y, kBalloonRainbow);
-            PlaySound(kSoundExplosion);
+            AddScoreEvent(points, x, y, kBalloonRainbow, eBlast::Colour);
             return eGameState::LightningEnter;
         }
     }

@@ -315,6 +315,8 @@ void CSceneGame::UpdateState(float dt)
     case eGameState::ShowInGameHelp:
         break; // the first-booster notice waits for its close button
     }
+    // The scores the handler's rules made show now, in the order they were made.
+    ShowScoreEvents();
 }
 
 // ------------------------------------------------------------------ puzzle start

@@ -134,8 +134,7 @@ TEST(BoardRender, PhraseSlotsSitUnderTheBoardAndRevealLetters)
     Rendered r;
     g_nGoalDisplayScale = 75; // what the start-up picks for a 768 x 1024 window
     std::snprintf(r.board().m_szCategoryName, sizeof(r.board().m_szCategoryName), "Foods");
-    std::snprintf(r.board().m_szGoalLine1, sizeof(r.board().m_szGoalLine1), "BANANA");
-    std::snprintf(r.board().m_szGoalLine2, sizeof(r.board().m_szGoalLine2), "SPLIT");
+    r.board().SetPhrase("BANANA", "SPLIT");
     r.game->DisplayGoalWords();
     EXPECT_EQ(r.board().m_nSlotsLeft, 11);
     EXPECT_TRUE(r.game->CheckLetterWithGoal('A'));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <utility>
 
 #include "BoardFixture.h"
@@ -319,6 +320,53 @@ TEST(Match, BombChainsUnfoldOneStepPerFrame)
 
     ASSERT_TRUE(fx.Settle());
     EXPECT_EQ(FirstRows(fx.Kinds(), 1), "_ _ _ _ _ _ _ _ _");
+}
+
+// The rules play no effect: each score is kept, in the order made, for the screen to show
+// (balloon at a cell, a bomb's strip and bang) once its state handler is done.
+TEST(Match, ScoresAreKeptForTheEffectsInTheOrderMade)
+{
+    auto events = [](const BoardFixture& fx)
+    {
+        std::string out;
+        for (int i = 0; i < fx.board().m_nNumScoreEvents; ++i)
+        {
+            const SScoreEvent& e = fx.board().m_sScoreEvents[i];
+            const char* kinds[] = {"line", "row", "column", "colour"};
+            out += std::to_string(e.nPoints) + "@" + std::to_string(e.nColumn) + "," +
+                   std::to_string(e.nRow) + " " + std::to_string(e.nBalloon) + " " +
+                   kinds[static_cast<int>(e.eKind)] + ";";
+        }
+        return out;
+    };
+    {
+        BoardFixture fx;
+        fx.Load({"3 3 3 0 4 4 4 1 0"});
+        fx.board().m_nMultiplier = 1;
+        EXPECT_TRUE(fx.game->EvaluateBoard());
+        EXPECT_EQ(events(fx), "60@1,0 3 line;60@5,0 4 line;") << "two lines, left first, each at its middle";
+        fx.game->UpdateState(0.f);
+        EXPECT_EQ(fx.board().m_nNumScoreEvents, 0) << "shown once the frame's handler is done";
+    }
+    {
+        BoardFixture fx;
+        fx.Load({"!1 0 1 0 1 !3 1 0 1"});
+        fx.board().m_sTiles[0].nState = kTileRowBomb;
+        fx.board().m_nMultiplier = 1;
+        fx.game->ProcessTiles();
+        fx.game->ProcessTiles();
+        EXPECT_EQ(events(fx), "260@0,0 9 row;260@5,0 11 column;") << "the chain's two blasts";
+    }
+    {
+        BoardFixture fx;
+        fx.Load({"* 4 0 1 0 1 0 1 0"});
+        fx.SetSwap(1, 0, 0, 0);
+        fx.board().m_bSwapFlag = true;
+        fx.board().m_nMultiplier = 1;
+        EXPECT_TRUE(fx.game->EvaluateBoard());
+        EXPECT_EQ(events(fx), std::to_string(fx.board().m_nMovePoints) + "@0,0 15 colour;")
+            << "one rainbow balloon for the whole sweep";
+    }
 }
 
 TEST(Match, LettersTheMissingPhraseLacksTurnIntoBlackBlocks)

@@ -245,19 +245,7 @@ public:
     }
 
     // Sets the hidden phrase (no display) and the slots to fill.
-    void SetPhrase(const char* line1, const char* line2 = "")
-    {
-        std::snprintf(board().m_szGoalLine1, sizeof(board().m_szGoalLine1), "%s", line1);
-        std::snprintf(board().m_szGoalLine2, sizeof(board().m_szGoalLine2), "%s", line2);
-        for (auto& line : board().m_bRevealed)
-            for (bool& b : line)
-                b = false;
-        board().m_nSlotsLeft = 0;
-        for (const char* p : {line1, line2})
-            for (; *p; ++p)
-                if (*p != ' ')
-                    ++board().m_nSlotsLeft;
-    }
+    void SetPhrase(const char* line1, const char* line2 = "") { board().SetPhrase(line1, line2); }
 
     void SetSwap(int x1, int y1, int x2, int y2)
     {
