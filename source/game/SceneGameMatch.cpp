@@ -301,6 +301,8 @@ int CSceneGame::ProcessTiles()
         case kTileHint:
         case kTileSwapping:
         case 3:
+        case kTileFalling:
+            // A tile that moves or pulses rests once its action is over.
             if (t.pAction && !t.pAction->isDone())
             {
                 ++busy;
@@ -354,15 +356,6 @@ int CSceneGame::ProcessTiles()
                 CreateTile(t.nNextKind, ColumnOf(cell), RowOf(cell), ColumnOf(cell), RowOf(cell));
             break;
         }
-        case kTileFalling:
-            if (t.pAction && !t.pAction->isDone())
-            {
-                ++busy;
-                break;
-            }
-            StopTileAction(t);
-            t.nState = kTileRest;
-            break;
         case kTileRowBomb:
         case kTileColumnBomb:
             ProcessBomb(cell, t.nState == kTileRowBomb);
