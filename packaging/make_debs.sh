@@ -63,8 +63,8 @@ pack() {
   mkdir -p "$root/DEBIAN"
   (cd "$root" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum >DEBIAN/md5sums)
   chmod 644 "$root/DEBIAN/md5sums"
-  touch "$work/substvars"
-  dpkg-gencontrol -p"$1" -P"$root" -T"$work/substvars" -f"$work/files"
+  touch "$work/$1.substvars"
+  dpkg-gencontrol -p"$1" -P"$root" -T"$work/$1.substvars" -f"$work/files"
   dpkg-deb --root-owner-group -Zxz --build "$root" "$out" >/dev/null
 }
 
@@ -74,7 +74,7 @@ if [ "$parts" != indep ]; then
   [ -x "$program" ] || fail "no program in usr/games"
   # As dh_strip does: no symbols, no build comments; the build id stays.
   strip --remove-section=.comment --remove-section=.note --strip-unneeded "$program"
-  dpkg-shlibdeps -T"$work/substvars" -e "$program" 2>"$work/shlibdeps.log" ||
+  dpkg-shlibdeps -T"$work/tilequill.substvars" -e "$program" 2>"$work/shlibdeps.log" ||
     fail "dpkg-shlibdeps failed: $(cat "$work/shlibdeps.log")"
   # libcurl refuses an option it does not know, so the library must be at least as new as the
   # newest option the HTTP client sets, which the symbols alone cannot tell.
@@ -85,9 +85,9 @@ if [ "$parts" != indep ]; then
     [ -n "$v" ] || fail "$name is not in packaging/debian/libcurl-versions: add the libcurl version that brought it"
     curl_min=$(printf '%s\n%s\n' "$curl_min" "$v" | sort -V | tail -1)
   done
-  curl_package=$(grep -oE 'libcurl[0-9a-z-]*' "$work/substvars" | head -1)
-  [ -n "$curl_package" ] || fail "the program does not link libcurl: $(cat "$work/substvars")"
-  echo "curl:Depends=$curl_package (>= $curl_min)" >>"$work/substvars"
+  curl_package=$(grep -oE 'libcurl[0-9a-z-]*' "$work/tilequill.substvars" | head -1)
+  [ -n "$curl_package" ] || fail "the program does not link libcurl: $(cat "$work/tilequill.substvars")"
+  echo "curl:Depends=$curl_package (>= $curl_min)" >>"$work/tilequill.substvars"
   pack tilequill
 fi
 if [ "$parts" != arch ]; then

@@ -34,7 +34,9 @@ cmake --preset package >/dev/null
 if [ "$parts" = indep ]; then
   cmake --build --preset package -j "$jobs" --target tq_assets
 else
-  cmake --build --preset package -j "$jobs"
+  # What the packages hold, no more: the program (and the content it depends on), the icons
+  # and the manual page.
+  cmake --build --preset package -j "$jobs" --target tilequill tq_icons tq_man
 fi
 
 if [ "$check" = 1 ]; then
