@@ -441,7 +441,8 @@ std::string HostUsage(const char* programName)
     }
     std::string exitCodes = "Exit codes:";
     for (const ExitCode& e : kExitCodes)
-        exitCodes += std::string(" ") + e.code + " " + e.meaning + (&e == std::end(kExitCodes) - 1 ? "." : ",");
+        exitCodes +=
+            std::string(" ") + e.code + " " + e.meaning + (&e == std::end(kExitCodes) - 1 ? "." : ",");
     usage += "\n"
              "--demo, --level, --autoplay and --screen each choose what runs: give at most one.\n"
              "An option given twice is refused.\n";
@@ -459,27 +460,28 @@ std::string HostVersion()
 
 std::string HostManPage(const std::string& version, const std::string& date, const std::string& contentDir)
 {
-    std::string page = ".\\\" The manual page of tilequill, written from its option table by tq_manpage.\n"
-                       ".TH TILEQUILL 6 \"" +
-                       date + "\" \"tilequill " + version +
-                       "\" \"Games\"\n"
-                       ".SH NAME\n"
-                       "tilequill \\- casual match\\-three puzzle game with hidden phrases\n"
-                       ".SH SYNOPSIS\n"
-                       ".B tilequill\n"
-                       "[\\fIoptions\\fR]\n"
-                       ".SH DESCRIPTION\n"
-                       "Tilequill is a casual puzzle game: a 9 by 9 match\\-three board whose matched letter tiles "
-                       "reveal a hidden phrase, with boosters, lives, coins, level maps for thirteen phrase "
-                       "categories and a daily challenge.\n"
-                       "Without options it opens a window and shows the logo, then the main menu.\n"
-                       ".PP\n"
-                       "The mouse is the finger: press a tile and swipe it onto a neighbour, drag or fling the "
-                       "level map.\n"
-                       "The arrow keys, Enter and Space play too, and a game controller works the same way.\n"
-                       "Escape or Backspace is the back key on every screen; F11 toggles full screen.\n"
-                       "Closing the window, or losing focus, saves the game.\n"
-                       ".SH OPTIONS\n";
+    std::string page =
+        ".\\\" The manual page of tilequill, written from its option table by tq_manpage.\n"
+        ".TH TILEQUILL 6 \"" +
+        date + "\" \"tilequill " + version +
+        "\" \"Games\"\n"
+        ".SH NAME\n"
+        "tilequill \\- casual match\\-three puzzle game with hidden phrases\n"
+        ".SH SYNOPSIS\n"
+        ".B tilequill\n"
+        "[\\fIoptions\\fR]\n"
+        ".SH DESCRIPTION\n"
+        "Tilequill is a casual puzzle game: a 9 by 9 match\\-three board whose matched letter tiles "
+        "reveal a hidden phrase, with boosters, lives, coins, level maps for thirteen phrase "
+        "categories and a daily challenge.\n"
+        "Without options it opens a window and shows the logo, then the main menu.\n"
+        ".PP\n"
+        "The mouse is the finger: press a tile and swipe it onto a neighbour, drag or fling the "
+        "level map.\n"
+        "The arrow keys, Enter and Space play too, and a game controller works the same way.\n"
+        "Escape or Backspace is the back key on every screen; F11 toggles full screen.\n"
+        "Closing the window, or losing focus, saves the game.\n"
+        ".SH OPTIONS\n";
     for (const HostOption& option : kOptions)
     {
         page += ".TP\n\\fB" + roffText(option.name) + "\\fR";
@@ -494,27 +496,28 @@ std::string HostManPage(const std::string& version, const std::string& date, con
             ".SH \"EXIT STATUS\"\n";
     for (const ExitCode& e : kExitCodes)
         page += ".TP\n.B " + std::string(e.code) + "\n" + roffLine(e.meaning) + "\n";
-    page += ".SH ENVIRONMENT\n"
-            ".TP\n.B XDG_DATA_HOME\n"
-            "the saved game, the log and the analytics journal go to \\fI$XDG_DATA_HOME/tilequill/\\fR unless "
-            "\\fB\\-\\-data\\-dir\\fR is given\n"
-            ".TP\n.B TILEQUILL_SERVER_URL\n"
-            "the content server to fetch the status file, news pictures and support files from, ahead of "
-            "the build setting\n"
-            ".SH FILES\n"
-            ".TP\n.I ~/.local/share/tilequill/\n"
-            "the saved game, the log and the analytics journal\n"
-            ".TP\n.I " +
-            roffText(contentDir) +
-            "/\n"
-            "the game's pictures, fonts, sounds, phrase lists and level layouts\n"
-            ".SH EXAMPLE\n"
-            "Draw 120 frames off\\-screen, without a display, and keep the last one:\n"
-            ".PP\n"
-            ".nf\n"
-            ".RS\n"
-            "tilequill \\-\\-headless \\-\\-frames 120 \\-\\-screenshot /tmp/first.png\n"
-            ".RE\n"
-            ".fi\n";
+    page +=
+        ".SH ENVIRONMENT\n"
+        ".TP\n.B XDG_DATA_HOME\n"
+        "the saved game, the log and the analytics journal go to \\fI$XDG_DATA_HOME/tilequill/\\fR unless "
+        "\\fB\\-\\-data\\-dir\\fR is given\n"
+        ".TP\n.B TILEQUILL_SERVER_URL\n"
+        "the content server to fetch the status file, news pictures and support files from, ahead of "
+        "the build setting\n"
+        ".SH FILES\n"
+        ".TP\n.I ~/.local/share/tilequill/\n"
+        "the saved game, the log and the analytics journal\n"
+        ".TP\n.I " +
+        roffText(contentDir) +
+        "/\n"
+        "the game's pictures, fonts, sounds, phrase lists and level layouts\n"
+        ".SH EXAMPLE\n"
+        "Draw 120 frames off\\-screen, without a display, and keep the last one:\n"
+        ".PP\n"
+        ".nf\n"
+        ".RS\n"
+        "tilequill \\-\\-headless \\-\\-frames 120 \\-\\-screenshot /tmp/first.png\n"
+        ".RE\n"
+        ".fi\n";
     return page;
 }

@@ -435,7 +435,7 @@ TEST(CommandLine, ManPageOptionsMatchHelp)
     std::istringstream lines(page);
     std::string line;
     while (std::getline(lines, line))
-        EXPECT_TRUE(line.empty() || line[0] != '\'' ) << line;
+        EXPECT_TRUE(line.empty() || line[0] != '\'') << line;
 }
 
 TEST(CommandLine, VersionAnswersWhateverElseIsAsked)

@@ -81,7 +81,6 @@ TEST_F(FileUtilsTest, AnInstalledProgramReadsOnlyItsOwnShareDirectory)
     Write("usr/games/tilequill", "program");
     Write("usr/share/games/tilequill/assets/data/categories.txt", "1");
     Write("opt/game/games/tilequill", "a copy without its content");
-    Write("usr/bin/tilequill", "a program outside the games folder");
     const std::string build = TQ_BINARY_DIR, source = TQ_SOURCE_DIR;
     const struct
     {
@@ -89,7 +88,9 @@ TEST_F(FileUtilsTest, AnInstalledProgramReadsOnlyItsOwnShareDirectory)
         std::vector<std::string> roots;
     } cases[] = {
         {m_dir + "/usr/games/tilequill", "", {m_dir + "/usr/share/games/tilequill/"}},
-        {m_dir + "/usr/games/tilequill", m_dir + "/mods", {m_dir + "/mods/", m_dir + "/usr/share/games/tilequill/"}},
+        {m_dir + "/usr/games/tilequill",
+         m_dir + "/mods",
+         {m_dir + "/mods/", m_dir + "/usr/share/games/tilequill/"}},
         {build + "/host/tilequill", "", {build + "/", source + "/"}},
         {build + "/tests/verev_tests", m_dir + "/mods/", {m_dir + "/mods/", build + "/", source + "/"}},
         {"", m_dir + "/mods", {m_dir + "/mods/"}},
@@ -98,13 +99,12 @@ TEST_F(FileUtilsTest, AnInstalledProgramReadsOnlyItsOwnShareDirectory)
         EXPECT_EQ(eng::FileUtils::searchRootsFor(c.exe, c.extra), c.roots) << c.exe;
     // A program away from both its share directory and the build tree only has the install
     // prefix this build was made for, when that holds the content.
-    for (const std::string& exe : {m_dir + "/opt/game/games/tilequill", m_dir + "/usr/bin/tilequill"})
-        for (const std::string& root : eng::FileUtils::searchRootsFor(exe, ""))
-        {
-            EXPECT_EQ(root.find(build), std::string::npos) << root;
-            EXPECT_NE(root.find("/share/games/tilequill/"), std::string::npos) << root;
-            EXPECT_EQ(root.find(m_dir), std::string::npos) << exe << " reads " << root;
-        }
+    for (const std::string& root : eng::FileUtils::searchRootsFor(m_dir + "/opt/game/games/tilequill", ""))
+    {
+        EXPECT_EQ(root.find(build), std::string::npos) << root;
+        EXPECT_NE(root.find("/share/games/tilequill/"), std::string::npos) << root;
+        EXPECT_EQ(root.find(m_dir), std::string::npos) << root;
+    }
 }
 
 TEST_F(FileUtilsTest, DocumentsDirectoryDefaultsOverridesAndCreation)

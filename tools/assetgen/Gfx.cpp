@@ -66,7 +66,8 @@ Canvas::Canvas(cairo_surface_t* vectorSurface, int w, int h)
 bool Canvas::Finish()
 {
     cairo_surface_finish(m_surface);
-    return cairo_status(m_cr) == CAIRO_STATUS_SUCCESS && cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS;
+    return cairo_status(m_cr) == CAIRO_STATUS_SUCCESS &&
+           cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS;
 }
 
 Canvas::~Canvas()

@@ -244,51 +244,50 @@ void WriteContactSheets(const std::string& root, const std::vector<Job>& jobs, c
     {
         for (int p = nextPage.fetch_add(1); p < pages; p = nextPage.fetch_add(1))
         {
-                Canvas sheet(cols * cell, rows * (cell + label));
-                cairo_t* cr = sheet.cr();
-                // Checkerboard so transparency and white art both show.
-                for (int y = 0; y < sheet.h(); y += 16)
-                    for (int x = 0; x < sheet.w(); x += 16)
-                    {
-                        bool dark = ((x / 16) + (y / 16)) % 2;
-                        cairo_set_source_rgb(cr, dark ? 0.62 : 0.72, dark ? 0.64 : 0.74, dark ? 0.70 : 0.80);
-                        cairo_rectangle(cr, x, y, 16, 16);
-                        cairo_fill(cr);
-                    }
-                for (int i = 0; i < perPage; ++i)
+            Canvas sheet(cols * cell, rows * (cell + label));
+            cairo_t* cr = sheet.cr();
+            // Checkerboard so transparency and white art both show.
+            for (int y = 0; y < sheet.h(); y += 16)
+                for (int x = 0; x < sheet.w(); x += 16)
                 {
-                    size_t idx = static_cast<size_t>(p) * perPage + i;
-                    if (idx >= pics.size())
-                        break;
-                    int cx = (i % cols) * cell, cy = (i / cols) * (cell + label);
-                    cairo_surface_t* img =
-                        cairo_image_surface_create_from_png((root + "/" + pics[idx]).c_str());
-                    if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS)
-                    {
-                        int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
-                        double k = std::min(1.0, std::min((cell - 8.0) / w, (cell - 8.0) / h));
-                        cairo_save(cr);
-                        cairo_translate(cr, cx + (cell - w * k) / 2, cy + (cell - h * k) / 2);
-                        cairo_scale(cr, k, k);
-                        cairo_set_source_surface(cr, img, 0, 0);
-                        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-                        cairo_paint(cr);
-                        cairo_restore(cr);
-                    }
-                    cairo_surface_destroy(img);
-                    cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
-                    cairo_rectangle(cr, cx, cy + cell, cell, label);
+                    bool dark = ((x / 16) + (y / 16)) % 2;
+                    cairo_set_source_rgb(cr, dark ? 0.62 : 0.72, dark ? 0.64 : 0.74, dark ? 0.70 : 0.80);
+                    cairo_rectangle(cr, x, y, 16, 16);
                     cairo_fill(cr);
-                    std::string name = std::filesystem::path(pics[idx]).filename().string();
-                    if (name.size() > 26)
-                        name = name.substr(0, 12) + ".." + name.substr(name.size() - 12);
-                    TextStyle st;
-                    st.face = Face::Condensed;
-                    st.size = 13;
-                    st.maxWidth = cell - 4;
-                    DrawText(sheet, name, cx + cell / 2.0, cy + cell + label / 2.0, st);
                 }
-                sheet.SavePng(prefix + "_" + std::to_string(p + 1) + ".png");
+            for (int i = 0; i < perPage; ++i)
+            {
+                size_t idx = static_cast<size_t>(p) * perPage + i;
+                if (idx >= pics.size())
+                    break;
+                int cx = (i % cols) * cell, cy = (i / cols) * (cell + label);
+                cairo_surface_t* img = cairo_image_surface_create_from_png((root + "/" + pics[idx]).c_str());
+                if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS)
+                {
+                    int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+                    double k = std::min(1.0, std::min((cell - 8.0) / w, (cell - 8.0) / h));
+                    cairo_save(cr);
+                    cairo_translate(cr, cx + (cell - w * k) / 2, cy + (cell - h * k) / 2);
+                    cairo_scale(cr, k, k);
+                    cairo_set_source_surface(cr, img, 0, 0);
+                    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+                    cairo_paint(cr);
+                    cairo_restore(cr);
+                }
+                cairo_surface_destroy(img);
+                cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
+                cairo_rectangle(cr, cx, cy + cell, cell, label);
+                cairo_fill(cr);
+                std::string name = std::filesystem::path(pics[idx]).filename().string();
+                if (name.size() > 26)
+                    name = name.substr(0, 12) + ".." + name.substr(name.size() - 12);
+                TextStyle st;
+                st.face = Face::Condensed;
+                st.size = 13;
+                st.maxWidth = cell - 4;
+                DrawText(sheet, name, cx + cell / 2.0, cy + cell + label / 2.0, st);
+            }
+            sheet.SavePng(prefix + "_" + std::to_string(p + 1) + ".png");
         }
     };
     std::vector<std::thread> workers;
@@ -307,7 +306,8 @@ int main(int argc, char** argv)
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     if (const char* env = std::getenv("TQ_JOBS"); env && *env && !ReadJobs(env, &threads))
     {
-        std::fprintf(stderr, "tq_assetgen: TQ_JOBS needs a number of threads from 1 to 1024, not \"%s\"\n", env);
+        std::fprintf(stderr, "tq_assetgen: TQ_JOBS needs a number of threads from 1 to 1024, not \"%s\"\n",
+                     env);
         return 2;
     }
     for (int i = 1; i < argc; ++i)
@@ -351,7 +351,8 @@ int main(int argc, char** argv)
             next(&v);
             if (!ReadJobs(v.c_str(), &threads))
             {
-                std::fprintf(stderr, "tq_assetgen: --jobs needs a number of threads from 1 to 1024, not \"%s\"\n",
+                std::fprintf(stderr,
+                             "tq_assetgen: --jobs needs a number of threads from 1 to 1024, not \"%s\"\n",
                              v.c_str());
                 return 2;
             }

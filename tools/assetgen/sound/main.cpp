@@ -148,7 +148,8 @@ int main(int argc, char** argv)
         const long n = std::strtol(env, &end, 10);
         if (end == env || *end != '\0' || n < 1 || n > 1024)
         {
-            std::fprintf(stderr, "assetgen_sounds: TQ_JOBS needs a number of threads from 1 to 1024, not \"%s\"\n",
+            std::fprintf(stderr,
+                         "assetgen_sounds: TQ_JOBS needs a number of threads from 1 to 1024, not \"%s\"\n",
                          env);
             return 2;
         }
