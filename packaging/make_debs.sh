@@ -85,7 +85,7 @@ if [ "$parts" != indep ]; then
     [ -n "$v" ] || fail "$name is not in packaging/debian/libcurl-versions: add the libcurl version that brought it"
     curl_min=$(printf '%s\n%s\n' "$curl_min" "$v" | sort -V | tail -1)
   done
-  curl_package=$(grep -oE 'libcurl[0-9a-z-]*' "$work/tilequill.substvars" | head -1)
+  curl_package=$(grep -oE 'libcurl[0-9a-z-]*' "$work/tilequill.substvars" | sed -n 1p)
   [ -n "$curl_package" ] || fail "the program does not link libcurl: $(cat "$work/tilequill.substvars")"
   echo "curl:Depends=$curl_package (>= $curl_min)" >>"$work/tilequill.substvars"
   pack tilequill

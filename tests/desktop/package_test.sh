@@ -53,8 +53,10 @@ program="$usr/games/tilequill"
 [ -x "$program" ] || fail "no program in /usr/games"
 
 # Every library the program needs comes from a package in Depends.
+depend_names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ :].*//')
 for lib in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
-  path=$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')
+  # (awk reads to the end: a reader that stops early would kill ldconfig with SIGPIPE.)
+  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && !found { print $NF; found = 1 }')
   [ -n "$path" ] || fail "$lib is not on this machine"
   # dpkg knows a library by the path its package installed, with or without /usr (merged /usr).
   owner=""
@@ -64,8 +66,7 @@ for lib in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
     done
   done
   [ -n "$owner" ] || fail "no package owns $path ($lib)"
-  tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ :].*//' | grep -qFx "$owner" ||
-    fail "$lib comes from $owner, which Depends lacks"
+  grep -qFx "$owner" <<<"$depend_names" || fail "$lib comes from $owner, which Depends lacks"
   echo "needed $lib: $owner"
 done
 # libcurl at least as new as the newest option the client sets (packaging/debian/libcurl-versions).
