@@ -49,7 +49,9 @@ fi
 if [ "$parts" != indep ]; then
   cmake --build --preset package --target tq_screenshots
 fi
-rm -f build-package/tilequill_*.deb build-package/tilequill-data_*.deb
+# The packages about to be made, never the other part's.
+[ "$parts" = indep ] || rm -f build-package/tilequill_*.deb
+[ "$parts" = arch ] || rm -f build-package/tilequill-data_*.deb
 packaging/make_debs.sh build-package build-package "$parts" | sed 's/^/package.sh: /'
 if [ "$parts" != indep ]; then
   echo "package.sh: screenshots for the store page in build-package/screenshots/"
