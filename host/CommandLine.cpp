@@ -1,5 +1,6 @@
 // Command-line parsing for the desktop program: the option table, the rules between options,
-// one loop that reads argv against them, and the --help text made from the same table.
+// one loop that reads argv against them, and the --help text and the manual page made from
+// the same table.
 
 #include "CommandLine.h"
 
@@ -7,6 +8,7 @@
 #include "screens/Screens.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -164,6 +166,23 @@ const std::vector<HostOption> kOptions = {
      "a screen name (logo, menu, help, credits, category or map:CAT with CAT 1 to 13 or a category name)",
      [](const char* v, HostOptions& o) { return FindNamedScreen(v) && setText(v, o.screen); }},
     {"--help", nullptr, "usage", nullptr, [](const char*, HostOptions& o) { return setFlag(o.help); }},
+    {"--version", nullptr, "print the version and the build, then exit", nullptr,
+     [](const char*, HostOptions& o) { return setFlag(o.version); }},
+};
+
+// What the exit codes mean, for --help and the manual page.
+struct ExitCode
+{
+    const char* code;
+    const char* meaning;
+};
+const ExitCode kExitCodes[] = {
+    {"0", "ok"},
+    {"1", "a failure (named on stderr)"},
+    {"2", "no display"},
+    {"64", "a bad option"},
+    {"74", "the last save failed (named when it failed)"},
+    {"130 or 143", "stopped by Ctrl+C or SIGTERM (after saving the game)"},
 };
 
 // A rule between two options, and the reason told when it is broken.
@@ -247,6 +266,69 @@ void appendWrapped(std::string& out, const std::string& text, int column)
     out += '\n';
 }
 
+// Appends text to out, wrapped at kUsageWidth from the first column.
+void appendLines(std::string& out, const std::string& text)
+{
+    std::string line;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (!line.empty() && line.size() + 1 + word.size() > static_cast<size_t>(kUsageWidth))
+        {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    out += line + "\n";
+}
+
+// Text for roff: backslashes escaped, and hyphens as minus signs, so options can be copied.
+std::string roffText(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-')
+            out += "\\-";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// One line of running text for roff: words between backticks are code, set in bold with their
+// hyphens as minus signs; other hyphens stay hyphens. A line never starts a request.
+std::string roffLine(const char* help)
+{
+    std::string out;
+    bool code = false;
+    for (const char* c = help; *c; ++c)
+    {
+        if (*c == '`')
+        {
+            out += code ? "\\fR" : "\\fB";
+            code = !code;
+        }
+        else if (*c == '\\')
+            out += "\\e";
+        else if (*c == '-' && code)
+            out += "\\-";
+        else
+            out += *c;
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\''))
+        out = "\\&" + out;
+    return out;
+}
+
 } // namespace
 
 const std::vector<HostOption>& HostOptionTable()
@@ -306,8 +388,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
             return false;
         }
     }
-    if (out.help)
-        return true; // --help answers whatever else is asked
+    if (out.help || out.version)
+        return true; // --help and --version answer whatever else is asked
     for (const auto& rule : kNeeds)
     {
         if (isGiven(rule.option) && !isGiven(rule.other))
@@ -357,13 +439,85 @@ std::string HostUsage(const char* programName)
         }
         appendWrapped(usage, plainText(option.help), kHelpColumn);
     }
+    std::string exitCodes = "Exit codes:";
+    for (const ExitCode& e : kExitCodes)
+        exitCodes +=
+            std::string(" ") + e.code + " " + e.meaning + (&e == std::end(kExitCodes) - 1 ? "." : ",");
     usage += "\n"
              "--demo, --level, --autoplay and --screen each choose what runs: give at most one.\n"
-             "An option given twice is refused.\n"
-             "Exit codes: 0 ok, 1 a failure (named on stderr), 2 no display, 64 a bad option,\n"
-             "130 or 143 stopped by Ctrl+C or SIGTERM (after saving the game).\n"
-             "Keys: mouse = touch, Escape or Backspace = back, F11 = full screen.\n"
+             "An option given twice is refused.\n";
+    appendLines(usage, exitCodes);
+    usage += "Keys: mouse = touch, Escape or Backspace = back, F11 = full screen.\n"
              "Example: " +
              p + " --headless --frames 120 --screenshot /tmp/first.png\n";
     return usage;
+}
+
+std::string HostVersion()
+{
+    return std::string("tilequill ") + KvSettingVersion() + " (build " + KvSettingBuild() + ")\n";
+}
+
+std::string HostManPage(const std::string& version, const std::string& date, const std::string& contentDir)
+{
+    std::string page =
+        ".\\\" The manual page of tilequill, written from its option table by tq_manpage.\n"
+        ".TH TILEQUILL 6 \"" +
+        date + "\" \"tilequill " + version +
+        "\" \"Games\"\n"
+        ".SH NAME\n"
+        "tilequill \\- casual match\\-three puzzle game with hidden phrases\n"
+        ".SH SYNOPSIS\n"
+        ".B tilequill\n"
+        "[\\fIoptions\\fR]\n"
+        ".SH DESCRIPTION\n"
+        "Tilequill is a casual puzzle game: a 9 by 9 match\\-three board whose matched letter tiles "
+        "reveal a hidden phrase, with boosters, lives, coins, level maps for thirteen phrase "
+        "categories and a daily challenge.\n"
+        "Without options it opens a window and shows the logo, then the main menu.\n"
+        ".PP\n"
+        "The mouse is the finger: press a tile and swipe it onto a neighbour, drag or fling the "
+        "level map.\n"
+        "The arrow keys, Enter and Space play too, and a game controller works the same way.\n"
+        "Escape or Backspace is the back key on every screen; F11 toggles full screen.\n"
+        "Closing the window, or losing focus, saves the game.\n"
+        ".SH OPTIONS\n";
+    for (const HostOption& option : kOptions)
+    {
+        page += ".TP\n\\fB" + roffText(option.name) + "\\fR";
+        if (option.argument)
+            page += " \\fI" + roffText(option.argument) + "\\fR";
+        page += "\n" + roffLine(option.help) + "\n";
+    }
+    page += ".PP\n"
+            "\\fB\\-\\-demo\\fR, \\fB\\-\\-level\\fR, \\fB\\-\\-autoplay\\fR and \\fB\\-\\-screen\\fR each "
+            "choose what runs: give at most one.\n"
+            "An option given twice is refused.\n"
+            ".SH \"EXIT STATUS\"\n";
+    for (const ExitCode& e : kExitCodes)
+        page += ".TP\n.B " + std::string(e.code) + "\n" + roffLine(e.meaning) + "\n";
+    page +=
+        ".SH ENVIRONMENT\n"
+        ".TP\n.B XDG_DATA_HOME\n"
+        "the saved game, the log and the analytics journal go to \\fI$XDG_DATA_HOME/tilequill/\\fR unless "
+        "\\fB\\-\\-data\\-dir\\fR is given\n"
+        ".TP\n.B TILEQUILL_SERVER_URL\n"
+        "the content server to fetch the status file, news pictures and support files from, ahead of "
+        "the build setting\n"
+        ".SH FILES\n"
+        ".TP\n.I ~/.local/share/tilequill/\n"
+        "the saved game, the log and the analytics journal\n"
+        ".TP\n.I " +
+        roffText(contentDir) +
+        "/\n"
+        "the game's pictures, fonts, sounds, phrase lists and level layouts\n"
+        ".SH EXAMPLE\n"
+        "Draw 120 frames off\\-screen, without a display, and keep the last one:\n"
+        ".PP\n"
+        ".nf\n"
+        ".RS\n"
+        "tilequill \\-\\-headless \\-\\-frames 120 \\-\\-screenshot /tmp/first.png\n"
+        ".RE\n"
+        ".fi\n";
+    return page;
 }

@@ -1,6 +1,7 @@
 // The desktop program's command line: what the player or a script asked for at start-up.
-// One table holds every option (name, argument, help, what it sets); the parser, --help and
-// the README's option table all follow it. Parsing only; main() acts on the result.
+// One table holds every option (name, argument, help, what it sets); the parser, --help, the
+// manual page and the README's option table all follow it. Parsing only; main() acts on the
+// result.
 #pragma once
 
 #include <string>
@@ -28,6 +29,7 @@ struct HostOptions
     std::string serverUrl;     // --server-url URL: the maker's server for this run ("" = the setting)
     std::string screen;        // --screen NAME: open this screen with the saved game ("" = the logo)
     bool help = false;         // --help
+    bool version = false;      // --version
 };
 
 // One row of the option table.
@@ -50,3 +52,10 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
 
 // The --help text.
 std::string HostUsage(const char* programName);
+
+// The --version text: the program, its version and its build (the commit it was built from).
+std::string HostVersion();
+
+// The manual page (roff, section 6) from the same option table: version and date for its
+// header, contentDir the installed content folder named under FILES.
+std::string HostManPage(const std::string& version, const std::string& date, const std::string& contentDir);

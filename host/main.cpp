@@ -26,5 +26,10 @@ int main(int argc, char** argv)
         std::fputs(HostUsage(argc > 0 ? argv[0] : "tilequill").c_str(), stdout);
         return 0;
     }
+    if (options.version)
+    {
+        std::fputs(HostVersion().c_str(), stdout);
+        return 0;
+    }
     return host::RunHost(options);
 }

@@ -25,8 +25,10 @@ PACKAGES=(
   # and in the end-to-end test, openssl makes the https tests' certificates, ca-certificates
   # lets https verify real servers
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev nginx openssl ca-certificates
-  # the install test (the desktop's validators) and the Debian package (dpkg-shlibdeps)
-  desktop-file-utils appstream dpkg-dev file
+  # the install test (the desktop's validators) and the Debian packages (dpkg-shlibdeps,
+  # dpkg-gencontrol, dpkg-buildflags; lintian checks them; man-db renders the manual page;
+  # rsvg-convert draws the scalable icon)
+  desktop-file-utils appstream dpkg-dev file lintian man-db librsvg2-bin
   # the real-window test: a virtual display, a small window manager, scripted input
   xvfb openbox xdotool x11-utils
 )

@@ -2,9 +2,11 @@
 # Installs what is missing, runs the source checks, builds everything and runs every test:
 # first the optimised build, then the same suites under the address and undefined-behaviour
 # sanitizers, then the tests that start threads (label threads) under the thread sanitizer,
-# and last the fuzz targets, each replaying its seed corpus once (a fuzzer that no longer
-# builds or crashes on a seed fails the tests). TQ_TEST_PRESETS="default" runs only the
-# first; TQ_JOBS sets the parallel jobs (default: all cores); extra arguments go to ctest.
+# then the fuzz targets, each replaying its seed corpus once (a fuzzer that no longer builds
+# or crashes on a seed fails the tests), and last the Debian packages, built with Debian's
+# flags into a scratch folder and checked (scripts/package.sh --check: lintian, the desktop
+# validators, Depends). TQ_TEST_PRESETS="default" runs only the first; TQ_JOBS sets the
+# parallel jobs (default: all cores); extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -13,7 +15,12 @@ export TQ_JOBS=$jobs
 # The checks read the default preset's compile database.
 cmake --preset default >/dev/null
 scripts/check.sh
-for preset in ${TQ_TEST_PRESETS:-default asan tsan fuzz}; do
+for preset in ${TQ_TEST_PRESETS:-default asan tsan fuzz package}; do
+  if [ "$preset" = package ]; then
+    echo "== Debian packages"
+    scripts/package.sh --check
+    continue
+  fi
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

@@ -22,6 +22,9 @@ namespace eng
 #ifndef TQ_INSTALL_DATA_ROOT
 #define TQ_INSTALL_DATA_ROOT ""
 #endif
+#ifndef TQ_DATA_FROM_PROGRAM
+#define TQ_DATA_FROM_PROGRAM "../share/games/tilequill"
+#endif
 
 static const char* kGameDirName = "tilequill";
 
@@ -55,17 +58,24 @@ static std::string executablePath()
     return buf;
 }
 
-// <prefix>/share/tilequill for a program that is <prefix>/bin/<name>.
+// The installed content folder for a program at exe: <prefix>/share/games/tilequill for
+// <prefix>/games/<name>, as the install rules lay it out (TQ_DATA_FROM_PROGRAM).
 static std::string shareDirBeside(const std::string& exe)
 {
     size_t slash = exe.rfind('/');
     if (slash == std::string::npos || slash == 0)
         return "";
-    std::string binDir = exe.substr(0, slash);
-    size_t up = binDir.rfind('/');
-    if (up == std::string::npos)
-        return "";
-    return binDir.substr(0, up) + "/share/" + kGameDirName;
+    std::string dir = exe.substr(0, slash);
+    std::string rest = TQ_DATA_FROM_PROGRAM;
+    while (rest.compare(0, 3, "../") == 0)
+    {
+        size_t up = dir.rfind('/');
+        if (up == std::string::npos)
+            return "";
+        dir.resize(up);
+        rest.erase(0, 3);
+    }
+    return dir + "/" + rest;
 }
 
 FileUtils* FileUtils::getInstance()

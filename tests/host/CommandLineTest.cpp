@@ -1,6 +1,7 @@
 // The desktop program's options: accepted forms, defaults and refusals.
 
 #include "CommandLine.h"
+#include "KvBuildSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -357,6 +358,97 @@ TEST(CommandLine, ReadmeOptionTableMatchesHelp)
         EXPECT_EQ(readme[i].meaning, usage[i].meaning) << "the README's option table should read:\n"
                                                        << expected;
     }
+}
+
+// The options of the built manual page (OPTIONS section), roff marks taken out: a tag line
+// after each .TP, the text up to the next request.
+std::vector<OptionRow> manPageRows(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<OptionRow> rows;
+    std::string line;
+    bool inOptions = false, tagNext = false, inItem = false;
+    auto plain = [](const std::string& roff)
+    {
+        std::string text;
+        for (size_t i = 0; i < roff.size(); ++i)
+        {
+            if (roff[i] != '\\' || i + 1 >= roff.size())
+            {
+                text += roff[i];
+                continue;
+            }
+            const char next = roff[++i];
+            if (next == 'f' && i + 1 < roff.size())
+                ++i; // \fB, \fI, \fR: a change of font
+            else if (next == '-')
+                text += '-';
+            else if (next == 'e')
+                text += '\\';
+            else if (next != '&')
+                text += std::string("\\") + next; // anything else would show as written
+        }
+        return text;
+    };
+    while (std::getline(in, line))
+    {
+        if (line.rfind(".SH", 0) == 0)
+        {
+            inOptions = line == ".SH OPTIONS";
+            continue;
+        }
+        if (!inOptions)
+            continue;
+        if (!line.empty() && line[0] == '.')
+        {
+            tagNext = line == ".TP";
+            inItem = false;
+        }
+        else if (tagNext)
+        {
+            rows.push_back({plain(line), ""});
+            tagNext = false;
+            inItem = true;
+        }
+        else if (inItem)
+            rows.back().meaning += (rows.back().meaning.empty() ? "" : " ") + plain(line);
+    }
+    return rows;
+}
+
+// The manual page the build installs says what --help says, option by option.
+TEST(CommandLine, ManPageOptionsMatchHelp)
+{
+    const std::string path = std::string(TQ_BINARY_DIR) + "/man/tilequill.6";
+    const std::vector<OptionRow> man = manPageRows(path);
+    const std::vector<OptionRow> usage = usageRows();
+    ASSERT_EQ(man.size(), usage.size()) << path << " (the build writes it with tq_manpage)";
+    for (size_t i = 0; i < usage.size(); ++i)
+    {
+        EXPECT_EQ(man[i].option, usage[i].option);
+        EXPECT_EQ(man[i].meaning, usage[i].meaning) << man[i].option;
+    }
+    // Its header and files from the arguments; no line starts with roff's other request mark.
+    const std::string page = HostManPage("9.9.9", "2030-01-02", "/opt/games/tilequill");
+    EXPECT_NE(page.find("\n.TH TILEQUILL 6 \"2030-01-02\" \"tilequill 9.9.9\""), std::string::npos);
+    EXPECT_NE(page.find("\n.I /opt/games/tilequill/\n"), std::string::npos);
+    std::istringstream lines(page);
+    std::string line;
+    while (std::getline(lines, line))
+        EXPECT_TRUE(line.empty() || line[0] != '\'') << line;
+}
+
+TEST(CommandLine, VersionAnswersWhateverElseIsAsked)
+{
+    HostOptions o;
+    std::string error;
+    EXPECT_TRUE(parse({"--version"}, o, error)) << error;
+    EXPECT_TRUE(o.version);
+    EXPECT_TRUE(parse({"--demo", "--level", "1:1", "--version"}, o, error)) << error;
+    const std::string version = HostVersion();
+    EXPECT_EQ(version.rfind("tilequill ", 0), 0u) << version;
+    EXPECT_NE(version.find(KvSettingVersion()), std::string::npos) << version;
+    EXPECT_NE(version.find(std::string("(build ") + KvSettingBuild() + ")\n"), std::string::npos) << version;
 }
 
 } // namespace

@@ -78,17 +78,19 @@ TEST_F(FileUtilsTest, AssetRootFromTheEnvironmentComesFirst)
 
 TEST_F(FileUtilsTest, AnInstalledProgramReadsOnlyItsOwnShareDirectory)
 {
-    Write("usr/bin/tilequill", "program");
-    Write("usr/share/tilequill/assets/data/categories.txt", "1");
-    Write("opt/game/bin/tilequill", "a copy without its content");
+    Write("usr/games/tilequill", "program");
+    Write("usr/share/games/tilequill/assets/data/categories.txt", "1");
+    Write("opt/game/games/tilequill", "a copy without its content");
     const std::string build = TQ_BINARY_DIR, source = TQ_SOURCE_DIR;
     const struct
     {
         std::string exe, extra;
         std::vector<std::string> roots;
     } cases[] = {
-        {m_dir + "/usr/bin/tilequill", "", {m_dir + "/usr/share/tilequill/"}},
-        {m_dir + "/usr/bin/tilequill", m_dir + "/mods", {m_dir + "/mods/", m_dir + "/usr/share/tilequill/"}},
+        {m_dir + "/usr/games/tilequill", "", {m_dir + "/usr/share/games/tilequill/"}},
+        {m_dir + "/usr/games/tilequill",
+         m_dir + "/mods",
+         {m_dir + "/mods/", m_dir + "/usr/share/games/tilequill/"}},
         {build + "/host/tilequill", "", {build + "/", source + "/"}},
         {build + "/tests/verev_tests", m_dir + "/mods/", {m_dir + "/mods/", build + "/", source + "/"}},
         {"", m_dir + "/mods", {m_dir + "/mods/"}},
@@ -97,10 +99,11 @@ TEST_F(FileUtilsTest, AnInstalledProgramReadsOnlyItsOwnShareDirectory)
         EXPECT_EQ(eng::FileUtils::searchRootsFor(c.exe, c.extra), c.roots) << c.exe;
     // A program away from both its share directory and the build tree only has the install
     // prefix this build was made for, when that holds the content.
-    for (const std::string& root : eng::FileUtils::searchRootsFor(m_dir + "/opt/game/bin/tilequill", ""))
+    for (const std::string& root : eng::FileUtils::searchRootsFor(m_dir + "/opt/game/games/tilequill", ""))
     {
         EXPECT_EQ(root.find(build), std::string::npos) << root;
-        EXPECT_NE(root.find("/share/tilequill/"), std::string::npos) << root;
+        EXPECT_NE(root.find("/share/games/tilequill/"), std::string::npos) << root;
+        EXPECT_EQ(root.find(m_dir), std::string::npos) << root;
     }
 }
 

@@ -572,7 +572,11 @@ void AddEffectArt(Catalog& cat)
                   for (int k = 0; k < 8; ++k)
                   {
                       cairo_new_path(c.cr());
-                      PathStar(c.cr(), rng.range(20, 300), rng.range(20, 300), 7, 2.5, 4, 0);
+                      // One draw per statement: the order of a call's arguments is up to the
+                      // compiler, and the art must not be.
+                      const double y = rng.range(20, 300);
+                      const double x = rng.range(20, 300);
+                      PathStar(c.cr(), x, y, 7, 2.5, 4, 0);
                       SetColor(c.cr(), WithAlpha(pal::kWhite, rng.range(0.4, 1.0)));
                       cairo_fill(c.cr());
                   }

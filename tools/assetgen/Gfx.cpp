@@ -58,6 +58,18 @@ Canvas::Canvas(int w, int h) : m_w(std::max(1, w)), m_h(std::max(1, h))
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_BEST);
 }
 
+Canvas::Canvas(cairo_surface_t* vectorSurface, int w, int h)
+    : m_surface(vectorSurface), m_cr(cairo_create(vectorSurface)), m_w(std::max(1, w)), m_h(std::max(1, h))
+{
+}
+
+bool Canvas::Finish()
+{
+    cairo_surface_finish(m_surface);
+    return cairo_status(m_cr) == CAIRO_STATUS_SUCCESS &&
+           cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS;
+}
+
 Canvas::~Canvas()
 {
     cairo_destroy(m_cr);
@@ -262,6 +274,27 @@ static void BoxBlurA8(unsigned char* data, int w, int h, int stride, int radius)
 
 void SoftShadow(Canvas& c, const PathFn& path, double dx, double dy, double blur, const Color& color)
 {
+    if (c.IsVector())
+    {
+        // No pixels to blur: the silhouette widened in rings, each adding a little of the colour,
+        // so the shadow is densest inside and fades over the blur's width, at any scale.
+        const int rings = 10;
+        cairo_t* cr = c.cr();
+        cairo_save(cr);
+        cairo_translate(cr, dx, dy);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        for (int i = rings; i >= 1; --i)
+        {
+            SetColor(cr, WithAlpha(color, color.a / rings));
+            cairo_new_path(cr);
+            path(cr);
+            cairo_set_line_width(cr, blur * i / rings);
+            cairo_stroke_preserve(cr);
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+        return;
+    }
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, c.w(), c.h());
     cairo_t* m = cairo_create(mask);
     cairo_matrix_t mat;
@@ -387,6 +420,36 @@ void GlossyShape(Canvas& c, const PathFn& path, double y0, double y1, const Colo
     cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, top.a);
     cairo_pattern_add_color_stop_rgba(p, 0.55, base.r, base.g, base.b, base.a);
     cairo_pattern_add_color_stop_rgba(p, 1, bottom.r, bottom.g, bottom.b, bottom.a);
+    if (c.IsVector())
+    {
+        // A vector file has no operator to cut with: body and sheen over the whole shape, then
+        // the rim's band drawn again over their edge (the clip keeps it inside the shape).
+        cairo_new_path(cr);
+        path(cr);
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+        cairo_pattern_t* s = cairo_pattern_create_linear(0, y0, 0, y0 + h * 0.55);
+        cairo_pattern_add_color_stop_rgba(s, 0, 1, 1, 1, 0.55);
+        cairo_pattern_add_color_stop_rgba(s, 1, 1, 1, 1, 0.0);
+        cairo_new_path(cr);
+        path(cr);
+        cairo_set_source(cr, s);
+        cairo_fill(cr);
+        cairo_pattern_destroy(s);
+        cairo_pattern_t* edge = cairo_pattern_create_linear(0, y0, 0, y1);
+        Color edgeTop = Darken(base, 0.25), edgeBottom = Darken(base, 0.5);
+        cairo_pattern_add_color_stop_rgba(edge, 0, edgeTop.r, edgeTop.g, edgeTop.b, edgeTop.a);
+        cairo_pattern_add_color_stop_rgba(edge, 1, edgeBottom.r, edgeBottom.g, edgeBottom.b, edgeBottom.a);
+        cairo_new_path(cr);
+        path(cr);
+        cairo_set_source(cr, edge);
+        cairo_set_line_width(cr, rim * 2);
+        cairo_stroke(cr);
+        cairo_pattern_destroy(edge);
+        cairo_restore(cr);
+        return;
+    }
     // The body is drawn in a group so the rim can be cut out of it (DEST_OUT) before it lands.
     cairo_push_group(cr);
     cairo_new_path(cr);

@@ -36,6 +36,8 @@ class Canvas
 {
 public:
     Canvas(int w, int h);
+    // A vector picture on a surface made elsewhere (an SVG file), w by h units; owns it.
+    Canvas(cairo_surface_t* vectorSurface, int w, int h);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -46,6 +48,10 @@ public:
     int h() const { return m_h; }
 
     bool SavePng(const std::string& path);
+    // A vector picture: no pixels to blur or save as PNG.
+    bool IsVector() const { return cairo_surface_get_type(m_surface) != CAIRO_SURFACE_TYPE_IMAGE; }
+    // Ends a vector picture: finishes its surface, which writes the file; false on a failure.
+    bool Finish();
     // Blits another canvas at (x, y) with optional uniform scale and opacity.
     void Draw(const Canvas& src, double x, double y, double scale = 1.0, double alpha = 1.0);
     // Turns the picture grey and flat (disabled buttons).
@@ -72,6 +78,7 @@ void PathScallop(cairo_t* cr, double cx, double cy, double r, int bumps, double 
 
 // A blurred silhouette of the path under what is drawn next: the soft drop shadow of the style.
 // The path is filled; a path function that strokes by itself leaves nothing more to fill.
+// On a vector canvas the blur is rings of the silhouette that fade outwards.
 void SoftShadow(Canvas& c, const PathFn& path, double dx, double dy, double blur, const Color& color);
 // Outer glow: the silhouette blurred without offset.
 inline void Glow(Canvas& c, const PathFn& path, double blur, const Color& color)

@@ -3,6 +3,8 @@
 // (the small ones with fewer details) rather than scaled down from one picture.
 #include "Catalog.h"
 
+#include <cairo-svg.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -66,6 +68,25 @@ bool WriteIcons(const std::string& dir, const std::string& name)
             std::fprintf(stderr, "tq_assetgen: cannot write %s\n", path.c_str());
             return false;
         }
+    }
+    // The scalable icon: the same drawing as the large sizes, as vector shapes in an SVG file.
+    const std::string folder = dir + "/hicolor/scalable/apps";
+    if (!EnsureDir(folder))
+    {
+        std::fprintf(stderr, "tq_assetgen: cannot make %s\n", folder.c_str());
+        return false;
+    }
+    const std::string path = folder + "/" + name + ".svg";
+    const int units = 256;
+    cairo_surface_t* svg = cairo_svg_surface_create(path.c_str(), units, units);
+    cairo_svg_surface_set_document_unit(svg, CAIRO_SVG_UNIT_PX);
+    Canvas c(svg, units, units);
+    DrawIcon(c);
+    if (!c.Finish())
+    {
+        std::fprintf(stderr, "tq_assetgen: cannot write %s: %s\n", path.c_str(),
+                     cairo_status_to_string(cairo_surface_status(c.surface())));
+        return false;
     }
     return true;
 }

@@ -156,7 +156,7 @@ void PrintHelp()
               "  --contact PREFIX      write contact sheets PREFIX_1.png, PREFIX_2.png, ... of all pictures\n"
               "  --preview PREFIX      write screens put together from the files, PREFIX_game.png, ...\n"
               "  --stamp FILE          touch FILE after a complete, successful run\n"
-              "  --jobs N              worker threads (default: number of cores)\n"
+              "  --jobs N              worker threads (default: TQ_JOBS, else the number of cores)\n"
               "  --only TEXT           make only the jobs with an output path containing TEXT\n"
               "  --icons DIR           write the program's icon as DIR/hicolor/NxN/apps/NAME.png\n"
               "  --icon-name NAME      the icon's name (default tilequill)\n"
@@ -216,7 +216,19 @@ bool ReadFile(const std::string& path, std::string* text)
 }
 
 // Mosaic of every picture written, a few pages of labelled thumbnails.
-void WriteContactSheets(const std::string& root, const std::vector<Job>& jobs, const std::string& prefix)
+// Worker threads from --jobs or TQ_JOBS: a whole number from 1 to 1024.
+bool ReadJobs(const char* text, unsigned* jobs)
+{
+    char* end = nullptr;
+    long n = text ? std::strtol(text, &end, 10) : 0;
+    if (!text || end == text || *end != '\0' || n < 1 || n > 1024)
+        return false;
+    *jobs = static_cast<unsigned>(n);
+    return true;
+}
+
+void WriteContactSheets(const std::string& root, const std::vector<Job>& jobs, const std::string& prefix,
+                        unsigned threads)
 {
     std::vector<std::string> pics;
     for (const Job& j : jobs)
@@ -227,58 +239,60 @@ void WriteContactSheets(const std::string& root, const std::vector<Job>& jobs, c
     const int cols = 12, rows = 10, cell = 168, label = 28;
     const int perPage = cols * rows;
     int pages = static_cast<int>((pics.size() + perPage - 1) / perPage);
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<size_t>(pages));
-    for (int p = 0; p < pages; ++p)
-        workers.emplace_back(
-            [&, p]()
-            {
-                Canvas sheet(cols * cell, rows * (cell + label));
-                cairo_t* cr = sheet.cr();
-                // Checkerboard so transparency and white art both show.
-                for (int y = 0; y < sheet.h(); y += 16)
-                    for (int x = 0; x < sheet.w(); x += 16)
-                    {
-                        bool dark = ((x / 16) + (y / 16)) % 2;
-                        cairo_set_source_rgb(cr, dark ? 0.62 : 0.72, dark ? 0.64 : 0.74, dark ? 0.70 : 0.80);
-                        cairo_rectangle(cr, x, y, 16, 16);
-                        cairo_fill(cr);
-                    }
-                for (int i = 0; i < perPage; ++i)
+    std::atomic<int> nextPage{0};
+    auto drawPages = [&]()
+    {
+        for (int p = nextPage.fetch_add(1); p < pages; p = nextPage.fetch_add(1))
+        {
+            Canvas sheet(cols * cell, rows * (cell + label));
+            cairo_t* cr = sheet.cr();
+            // Checkerboard so transparency and white art both show.
+            for (int y = 0; y < sheet.h(); y += 16)
+                for (int x = 0; x < sheet.w(); x += 16)
                 {
-                    size_t idx = static_cast<size_t>(p) * perPage + i;
-                    if (idx >= pics.size())
-                        break;
-                    int cx = (i % cols) * cell, cy = (i / cols) * (cell + label);
-                    cairo_surface_t* img =
-                        cairo_image_surface_create_from_png((root + "/" + pics[idx]).c_str());
-                    if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS)
-                    {
-                        int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
-                        double k = std::min(1.0, std::min((cell - 8.0) / w, (cell - 8.0) / h));
-                        cairo_save(cr);
-                        cairo_translate(cr, cx + (cell - w * k) / 2, cy + (cell - h * k) / 2);
-                        cairo_scale(cr, k, k);
-                        cairo_set_source_surface(cr, img, 0, 0);
-                        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-                        cairo_paint(cr);
-                        cairo_restore(cr);
-                    }
-                    cairo_surface_destroy(img);
-                    cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
-                    cairo_rectangle(cr, cx, cy + cell, cell, label);
+                    bool dark = ((x / 16) + (y / 16)) % 2;
+                    cairo_set_source_rgb(cr, dark ? 0.62 : 0.72, dark ? 0.64 : 0.74, dark ? 0.70 : 0.80);
+                    cairo_rectangle(cr, x, y, 16, 16);
                     cairo_fill(cr);
-                    std::string name = std::filesystem::path(pics[idx]).filename().string();
-                    if (name.size() > 26)
-                        name = name.substr(0, 12) + ".." + name.substr(name.size() - 12);
-                    TextStyle st;
-                    st.face = Face::Condensed;
-                    st.size = 13;
-                    st.maxWidth = cell - 4;
-                    DrawText(sheet, name, cx + cell / 2.0, cy + cell + label / 2.0, st);
                 }
-                sheet.SavePng(prefix + "_" + std::to_string(p + 1) + ".png");
-            });
+            for (int i = 0; i < perPage; ++i)
+            {
+                size_t idx = static_cast<size_t>(p) * perPage + i;
+                if (idx >= pics.size())
+                    break;
+                int cx = (i % cols) * cell, cy = (i / cols) * (cell + label);
+                cairo_surface_t* img = cairo_image_surface_create_from_png((root + "/" + pics[idx]).c_str());
+                if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS)
+                {
+                    int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+                    double k = std::min(1.0, std::min((cell - 8.0) / w, (cell - 8.0) / h));
+                    cairo_save(cr);
+                    cairo_translate(cr, cx + (cell - w * k) / 2, cy + (cell - h * k) / 2);
+                    cairo_scale(cr, k, k);
+                    cairo_set_source_surface(cr, img, 0, 0);
+                    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+                    cairo_paint(cr);
+                    cairo_restore(cr);
+                }
+                cairo_surface_destroy(img);
+                cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
+                cairo_rectangle(cr, cx, cy + cell, cell, label);
+                cairo_fill(cr);
+                std::string name = std::filesystem::path(pics[idx]).filename().string();
+                if (name.size() > 26)
+                    name = name.substr(0, 12) + ".." + name.substr(name.size() - 12);
+                TextStyle st;
+                st.face = Face::Condensed;
+                st.size = 13;
+                st.maxWidth = cell - 4;
+                DrawText(sheet, name, cx + cell / 2.0, cy + cell + label / 2.0, st);
+            }
+            sheet.SavePng(prefix + "_" + std::to_string(p + 1) + ".png");
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < std::min<unsigned>(threads, static_cast<unsigned>(pages)); ++t)
+        workers.emplace_back(drawPages);
     for (std::thread& t : workers)
         t.join();
 }
@@ -288,7 +302,14 @@ void WriteContactSheets(const std::string& root, const std::vector<Job>& jobs, c
 int main(int argc, char** argv)
 {
     std::string out, manifest, writeManifest, contact, preview, stamp, only, icons, iconName = "tilequill";
+    // Threads: --jobs, else the build's limit in TQ_JOBS (as the scripts pass it), else every core.
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    if (const char* env = std::getenv("TQ_JOBS"); env && *env && !ReadJobs(env, &threads))
+    {
+        std::fprintf(stderr, "tq_assetgen: TQ_JOBS needs a number of threads from 1 to 1024, not \"%s\"\n",
+                     env);
+        return 2;
+    }
     for (int i = 1; i < argc; ++i)
     {
         std::string a = argv[i];
@@ -328,7 +349,13 @@ int main(int argc, char** argv)
         {
             std::string v;
             next(&v);
-            threads = static_cast<unsigned>(std::max(1, std::atoi(v.c_str())));
+            if (!ReadJobs(v.c_str(), &threads))
+            {
+                std::fprintf(stderr,
+                             "tq_assetgen: --jobs needs a number of threads from 1 to 1024, not \"%s\"\n",
+                             v.c_str());
+                return 2;
+            }
         }
         else
         {
@@ -456,16 +483,22 @@ int main(int argc, char** argv)
             made += static_cast<int>(j.outputs.size());
     }
     std::printf("tq_assetgen: %d files in %.2f s on %u threads\n", made, secs, threads);
-    // Review pictures: the contact pages and the previews are drawn side by side.
-    std::thread previews(
-        [&]()
-        {
-            if (!preview.empty() && only.empty())
-                WritePreviews(out, preview);
-        });
-    if (!contact.empty() && only.empty())
-        WriteContactSheets(out, jobs, contact);
-    previews.join();
+    // Review pictures: the previews on one thread beside the contact pages, within the limit.
+    const bool drawPreviews = !preview.empty() && only.empty();
+    const bool drawContact = !contact.empty() && only.empty();
+    if (threads == 1 || !drawPreviews || !drawContact)
+    {
+        if (drawPreviews)
+            WritePreviews(out, preview);
+        if (drawContact)
+            WriteContactSheets(out, jobs, contact, threads);
+    }
+    else
+    {
+        std::thread previews([&]() { WritePreviews(out, preview); });
+        WriteContactSheets(out, jobs, contact, threads - 1);
+        previews.join();
+    }
     if (!stamp.empty() && only.empty())
         WriteTextFile(stamp, "ok\n");
     return 0;

@@ -45,10 +45,10 @@ public:
     static bool isAbsolutePath(const std::string& path);
 
     // Where a program at exePath reads "assets/...", in order: extraRoot (TILEQUILL_ASSET_ROOT)
-    // first when given; then an installed game's <prefix>/share/tilequill beside its bin/,
-    // and nothing else (an installed program never reads a build tree); else, for a program
-    // inside the build tree, the build's generated tree and the source tree; else the
-    // install prefix's share/tilequill this build was configured for.
+    // first when given; then an installed game's <prefix>/share/games/tilequill for a program
+    // in <prefix>/games, and nothing else (an installed program never reads a build tree);
+    // else, for a program inside the build tree, the build's generated tree and the source
+    // tree; else the content folder of the install prefix this build was configured for.
     static std::vector<std::string> searchRootsFor(const std::string& exePath, const std::string& extraRoot);
 
 private:

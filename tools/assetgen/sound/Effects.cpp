@@ -175,8 +175,8 @@ Sound RenderApplause(uint64_t seed)
             {
                 double u = static_cast<double>(i) / kRate;
                 double env = std::min(1.0, u / 0.0007) * std::exp(-u / tau);
-                clap[i] =
-                    static_cast<float>(bp.BpNorm(rng.Bipolar()) * env * level * fade * rng.Range(0.7, 1.0));
+                const double noise = bp.BpNorm(rng.Bipolar()); // drawn first, whatever the compiler
+                clap[i] = static_cast<float>(noise * env * level * fade * rng.Range(0.7, 1.0));
             }
             long at = static_cast<long>(Samples(t));
             Mix(s.ch[0], clap, at, gl * 0.5f, false);

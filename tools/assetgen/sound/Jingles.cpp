@@ -113,9 +113,13 @@ void AddSparkles(Sound& s, double from, double spread, int count, int base, doub
     for (int k = 0; k < count; ++k)
     {
         double at = from + spread * rng.Uniform();
-        int note = base + kPenta[rng.Int(0, 4)] + 12 * rng.Int(0, 1);
-        AddNoteAt(s, at, Instrument::Glock, note, 0.1, static_cast<float>(rng.Range(0.4, 0.8)), gain,
-                  rng.Range(-0.8, 0.8), rng);
+        // One draw per statement: the order in which operands and arguments are evaluated is
+        // up to the compiler, and the sound must not be.
+        const int step = kPenta[rng.Int(0, 4)];
+        const int note = base + step + 12 * rng.Int(0, 1);
+        const double pan = rng.Range(-0.8, 0.8);
+        const double velocity = rng.Range(0.4, 0.8);
+        AddNoteAt(s, at, Instrument::Glock, note, 0.1, static_cast<float>(velocity), gain, pan, rng);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -25,7 +26,7 @@ void PrintHelp()
                 "\n"
                 "  --out DIR       write every sound into DIR (created if missing)\n"
                 "  --only NAMES    with --out: only these files (comma-separated, e.g. coin_02.ogg)\n"
-                "  --jobs N        worker threads (default: the number of cores)\n"
+                "  --jobs N        worker threads (default: TQ_JOBS, else the number of cores)\n"
                 "  --verify DIR    decode every sound in DIR and check format, length, levels and loop\n"
                 "                  seams; exits non-zero when any file fails\n"
                 "  --self-test     check that the verifier catches faulty sounds\n"
@@ -139,7 +140,21 @@ int main(int argc, char** argv)
 {
     std::string out, verify;
     std::vector<std::string> only;
+    // Threads: --jobs, else the build's limit in TQ_JOBS (as the scripts pass it), else every core.
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    if (const char* env = std::getenv("TQ_JOBS"); env && *env)
+    {
+        char* end = nullptr;
+        const long n = std::strtol(env, &end, 10);
+        if (end == env || *end != '\0' || n < 1 || n > 1024)
+        {
+            std::fprintf(stderr,
+                         "assetgen_sounds: TQ_JOBS needs a number of threads from 1 to 1024, not \"%s\"\n",
+                         env);
+            return 2;
+        }
+        jobs = static_cast<unsigned>(n);
+    }
     bool list = false;
     for (int i = 1; i < argc; ++i)
     {
