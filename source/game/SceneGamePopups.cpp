@@ -15,6 +15,7 @@
 #include "KvSprite.h"
 #include "KvSpriteAnimation.h"
 #include "KvUtils.h"
+#include "CoinsNotice.h"
 #include "Rules.h"
 #include "SceneGame.h"
 #include "SceneGameAssets.h"
@@ -29,9 +30,6 @@ namespace
 const eng::Color3B kGold = {255, 199, 3};
 const eng::Color3B kBlack = {0, 0, 0};
 const eng::Color3B kNavy = {0, 46, 109};
-const int kBuyMovesPrice = 10;
-const int kBuyMovesCount = 5;
-const int kDailyChallengeCoins = 15;
 
 // Picture in box units; null when it cannot be loaded.
 eng::Node* BoxPicture(eng::Node* box, const char* name, float x, float y, float anchorX, float anchorY, int z)
@@ -251,7 +249,9 @@ bool CSceneGame::CreateBuyMovesPopup()
     if (!AddPopupButton("btn_x", false, kTagBuyMovesClose, 593, 862, 0.f, 1.f,
                         &CSceneGame::buttonPopupCallback))
         return false;
-    return BoxLabel(box, "10", "futura_condensed_bold_white_72_shadow_black_4.fnt", 536, 274, 140, nullptr) !=
+    char price[16];
+    std::snprintf(price, sizeof(price), "%d", kBuyMovesPrice);
+    return BoxLabel(box, price, "futura_condensed_bold_white_72_shadow_black_4.fnt", 536, 274, 140, nullptr) !=
            nullptr;
 }
 
@@ -286,8 +286,16 @@ void CSceneGame::buttonPopupCallback(eng::Ref* sender)
     switch (node->getTag())
     {
     case kTagBuyMoves:
-        if (m_eState != eGameState::BuyMoves || g_nNumCoins < kBuyMovesPrice)
+        if (m_eState != eGameState::BuyMoves)
             return;
+        if (g_nNumCoins < kBuyMovesPrice)
+        {
+            // Nothing is bought and the popup stays; the notice says why.
+            char what[32];
+            std::snprintf(what, sizeof(what), "%d more moves", kBuyMovesCount);
+            PostNotEnoughCoins(eCoinsFor::Moves, what, kBuyMovesPrice);
+            return;
+        }
         g_nNumCoins -= kBuyMovesPrice;
         m_nMoves += kBuyMovesCount;
         DestroyBuyMovesPopup();

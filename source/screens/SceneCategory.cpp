@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Categories.h"
+#include "CoinsNotice.h"
 #include "Globals.h"
 #include "KvAnalytics.h"
 #include "KvButton.h"
@@ -36,7 +37,6 @@ const int kSoundClick1 = 2;
 const int kSoundClick2 = 3;
 const int kSoundClick3 = 4;
 const int kSoundSwooshIn = 9;
-const uint32_t kChallengePeriod = 86400;
 const float kWheelPageSeconds = 0.3f;
 
 // Picture base names of categories 1 to 13.
@@ -205,7 +205,7 @@ bool CSceneCategorySelect::init()
     m_pChallengeAnim->setVisible(false);
     addChild(m_pChallengeAnim, 201);
 
-    if (!CreateCategoryButtons())
+    if (!CreateCategoryButtons() || !CreateCoinBalance())
         return false;
 
     m_pCountdownLabel = CentredLabel("", "futura_condensed_bold_white_36_shadow_black_4.fnt");
@@ -290,6 +290,37 @@ bool CSceneCategorySelect::CreateCategoryButtons()
         button->setBouncing(g_bCategoryUnlocked[k]);
     }
     return true;
+}
+
+bool CSceneCategorySelect::CreateCoinBalance()
+{
+    CKvSprite* plate = CKvSprite::create(ImagePath("category_coins.png").c_str());
+    m_pCoinsLabel = CentredLabel("", "futura_condensed_bold_white_32_shadow_black_2.fnt");
+    if (!plate || !m_pCoinsLabel)
+    {
+        KvReport("the category list cannot be shown: category_coins.png or its font is missing");
+        return false;
+    }
+    // Hangs from the top edge in the margin above the cards, between their two columns.
+    KvSetNodePosAnchorScaleContentXX(plate, 384, 2, 0.5f, 1.f, 1.f);
+    addChild(plate, 150);
+    static const eng::Color3B kGold = {255, 199, 3};
+    m_pCoinsLabel->setColor(kGold);
+    CardChild(plate, m_pCoinsLabel, 170.f, 27.f, 1);
+    m_pCoinsPlate = plate;
+    UpdateCoins();
+    return true;
+}
+
+void CSceneCategorySelect::UpdateCoins()
+{
+    if (!m_pCoinsLabel)
+        return;
+    char text[32];
+    VeRev::StrFormatValueWithCommas(text, g_nNumCoins);
+    if (m_pCoinsLabel->getString() != text)
+        m_pCoinsLabel->setString(text);
+    KvFitNodeWidth(m_pCoinsLabel, 1.f, 228.f); // the plate's well, in its own units
 }
 
 eng::MenuItem* CSceneCategorySelect::GetCategoryButton(int category) const
@@ -434,12 +465,12 @@ void CSceneCategorySelect::UpdateChallenge()
     const uint32_t last = g_dwLastChallengeTime;
     if (now < last || !m_pChallengeButton)
         return; // a clock set back leaves the button and the countdown as they are
-    if (now - last < kChallengePeriod)
+    if (now - last < kDailyChallengePeriod)
     {
         if (m_pChallengeAnim)
             m_pChallengeAnim->setVisible(false);
         m_pChallengeButton->setEnabled(false);
-        const uint32_t r = last + kChallengePeriod - now;
+        const uint32_t r = last + kDailyChallengePeriod - now;
         char text[40];
         std::snprintf(text, sizeof(text), "%02u:%02u:%02u", r / 3600, (r % 3600) / 60, r % 60);
         if (m_pCountdownLabel)
@@ -470,7 +501,7 @@ void CSceneCategorySelect::EnableAllButtons()
     // frame when the screen comes in.
     const uint32_t now = KvGetTimeInSeconds();
     if (now >= g_dwLastChallengeTime)
-        m_bChallengeAvailable = now - g_dwLastChallengeTime >= kChallengePeriod;
+        m_bChallengeAvailable = now - g_dwLastChallengeTime >= kDailyChallengePeriod;
     KvSetMenuEnabled(m_pMenu, true);
     if (m_pChallengeButton)
         m_pChallengeButton->setEnabled(m_bChallengeAvailable);
@@ -536,7 +567,14 @@ void CSceneCategorySelect::multiButtonCallback(eng::Ref* sender)
             if (g_pAnalytics)
                 g_pAnalytics->logEventWithParam("Category", "Unlocked", g_pMapImageFiles[g_nCurrentCategory]);
             UpdateButtonLocks();
+            UpdateCoins();
             SaveGame(); // a save that fails is named and shown by the saved game itself
+        }
+        else if (IsState(eCategoryState::LockedPopup))
+        {
+            // The popup closes as it would; the notice says why nothing was unlocked.
+            const char* name = CCategories::GetInstance()->GetCategoryName(g_nCurrentCategory);
+            PostNotEnoughCoins(eCoinsFor::Unlock, name ? name : "this category", kCategoryUnlockPrice);
         }
         SetReturnState(eCategoryState::TutorialEnter);
         SetState(eCategoryState::LockedPopupExit);
@@ -685,7 +723,7 @@ void CSceneCategorySelect::OnStateIdle(float)
     const uint32_t now = KvGetTimeInSeconds();
     if (now < g_dwLastChallengeTime)
         return;
-    m_bChallengeAvailable = now - g_dwLastChallengeTime >= kChallengePeriod;
+    m_bChallengeAvailable = now - g_dwLastChallengeTime >= kDailyChallengePeriod;
     if (m_pChallengeButton && m_pChallengeButton->isEnabled() != m_bChallengeAvailable)
     {
         if (m_pChallengeAnim)

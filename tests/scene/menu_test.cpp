@@ -198,8 +198,15 @@ TEST(Menu, AnEmptyShortcutOpensItsStoreWhichSellsAtTheListedPrices)
             static_cast<eng::BitmapLabel*>(shortcut->getChildByTag(kTagMenuBoosterCount + type))->getString(),
             "3");
 
-        // A pack the player cannot afford buys nothing and closes the store.
+        // A pack the player cannot afford buys nothing and closes the store, and says why.
+        EXPECT_EQ(CKvNotice::GetShownText(), "");
         ASSERT_TRUE(fx.Tap(StoreButton(fx.game, kTagStorePack + 0)));
+        const char* const one[kNumBoosterTypes] = {"striped bomb", "cannon", "stick of dynamite",
+                                                   "hammer",       "mallet", "quad cannon"};
+        EXPECT_EQ(CKvNotice::GetShownText(),
+                  "Not enough coins: " + std::to_string(g_nBoosterCoinCost[type][0]) + " needed for 1 " +
+                      one[type] + ", you have 0.\nEarn a coin for each new star on a level, 15 for the daily "
+                      "challenge.");
         EXPECT_EQ(g_nBoosterCounts[type], 3);
         EXPECT_EQ(g_nNumCoins, 0);
         EXPECT_EQ(fx.game->GetState(), eGameState::ShowMenu);

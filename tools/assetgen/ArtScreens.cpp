@@ -935,6 +935,18 @@ void AddScreenArt(Catalog& cat)
               "daily challenge button (under its animation)", daily(true));
     cat.Image(kBtn + "btn_daily_challenge_disabled.png", 208, 168, "daily challenge button while waiting",
               daily(false));
+    // The coin balance at the top of the category list, in the margin above the two card
+    // columns: a coin and a well wide enough for the largest balance (the value centred at 170).
+    cat.Image(kImg + "category_coins.png", 300, 52, "coin balance of the category list, value at 170",
+              [](Canvas& c)
+              {
+                  cairo_t* cr = c.cr();
+                  GlossyPanel(c, 2, 2, 296, 48, 24, Hex(0x3b5bc2), 3);
+                  PathFn well = [](cairo_t* p) { PathRoundRect(p, 50, 8, 240, 36, 18); };
+                  FillVGrad(cr, well, 8, 44, Hex(0x1c2f78), Hex(0x2a43a0));
+                  Stroke(cr, well, 2, WithAlpha(pal::kWhite, 0.25));
+                  DrawCoin(c, 28, 26, 21);
+              });
     cat.Image(kImg + "checkmark_icon.png", 56, 56, "category completed",
               [](Canvas& c)
               {
