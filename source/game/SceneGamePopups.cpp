@@ -30,6 +30,8 @@ namespace
 const eng::Color3B kGold = {255, 199, 3};
 const eng::Color3B kBlack = {0, 0, 0};
 const eng::Color3B kNavy = {0, 46, 109};
+// Box units the quit question's words may span: the 560-unit window less its rim and a margin.
+const float kQuitTextWidth = 460.f;
 
 // Picture in box units; null when it cannot be loaded.
 eng::Node* BoxPicture(eng::Node* box, const char* name, float x, float y, float anchorX, float anchorY, int z)
@@ -610,8 +612,11 @@ bool CSceneGame::CreateQuitPopup()
     const char* question = g_nCurrentCategory == 0
                                ? "Are you sure you want to\nreturn to the category list?"
                                : "Are you sure you want to\nreturn to the level map?\nYou will lose a life.";
-    if (!BoxLabel(box, question, "futura_condensed_bold_white_48.fnt", cx, 512, 200, &kNavy))
+    eng::BitmapLabel* words = BoxLabel(box, question, "futura_condensed_bold_white_48.fnt", cx, 512, 200, &kNavy);
+    if (!words)
         return false;
+    // Clear of the window's rim: its longest line is scaled down to the inside.
+    KvFitNodeWidth(words, words->getScale(), kQuitTextWidth);
     eng::Menu* menu = eng::Menu::create();
     if (!menu)
         return false;

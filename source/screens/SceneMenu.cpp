@@ -26,8 +26,10 @@
 namespace
 {
 
+const int kSoundButton1 = 2;
 const int kSoundButton2 = 3;
 const int kSoundButton3 = 4;
+const int kSoundSwooshIn = 9;
 
 // A design point (y from the top) in window points.
 eng::Vec2 DesignPoint(float x, float y)
@@ -231,6 +233,15 @@ void CSceneMenu::UpdateDerivedState(int32_t state, float dt)
     case eMenuState::ExitScene:
         OnStateExitScene(dt);
         break;
+    case eMenuState::QuitPopupEnter:
+        OnStateQuitPopupEnter(dt);
+        break;
+    case eMenuState::QuitPopup:
+        OnStateQuitPopup(dt);
+        break;
+    case eMenuState::QuitPopupExit:
+        OnStateQuitPopupExit(dt);
+        break;
     }
 }
 
@@ -379,6 +390,17 @@ void CSceneMenu::multiButtonCallback(eng::Ref* sender)
             g_pSoundList[kSoundButton2]->Play(false);
         SetState(eStatusState::SettingsEnter);
         break;
+    case kTagMenuQuitYes:
+    case kTagMenuQuitNo:
+        if (!IsState(eMenuState::QuitPopup))
+            return;
+        if (g_pSoundList[kSoundButton1])
+            g_pSoundList[kSoundButton1]->Play(false);
+        if (tag == kTagMenuQuitYes)
+            SaveAndQuit();
+        else
+            SetState(eMenuState::QuitPopupExit);
+        break;
     default:
         CSceneStatus::multiButtonCallback(sender);
         break;
@@ -387,11 +409,81 @@ void CSceneMenu::multiButtonCallback(eng::Ref* sender)
 
 void CSceneMenu::keyBackClicked()
 {
-    if (IsState(eStatusState::Settings))
-        return; // the overlay has the back key
+    // The overlay has the back key; a screen on its way out is not asked about.
+    if (IsState(eStatusState::Settings) || IsState(eStatusState::Leaving) ||
+        IsState(eMenuState::ExitSceneEnter) || IsState(eMenuState::ExitScene) ||
+        IsState(eMenuState::QuitPopupExit))
+        return;
+    // A second back key answers no.
+    if (IsState(eMenuState::QuitPopupEnter) || IsState(eMenuState::QuitPopup))
+    {
+        SetState(eMenuState::QuitPopupExit);
+        return;
+    }
+    // On a desktop the back key is also what closes popups: ending the game at once would
+    // let two presses of it quit by accident, so it asks first.
+    m_nQuitReturnState = GetState();
+    SetState(eMenuState::QuitPopupEnter);
+}
+
+void CSceneMenu::SaveAndQuit()
+{
     if (!SaveGame())
         KvReport("the game could not be saved on leaving");
     eng::Director::getInstance()->end();
+}
+
+// ------------------------------------------------------------------ quit question
+
+void CSceneMenu::OnStateQuitPopupEnter(float)
+{
+    // The buttons under the question wait: the screen's and a status popup's.
+    m_bQuitMenuWasEnabled = m_pMenu && m_pMenu->isEnabled();
+    DisableAllButtons();
+    if (eng::Menu* statusPopup = GetPopupMenu())
+        statusPopup->setEnabled(false);
+    if (!CreateQuitPopup())
+    {
+        // Without its buttons the question could not be answered: quit as before.
+        m_quitPopup.Destroy();
+        KvReport("the quit question cannot be shown: a picture or font is missing");
+        SaveAndQuit();
+        return;
+    }
+    if (g_pSoundList[kSoundSwooshIn])
+        g_pSoundList[kSoundSwooshIn]->Play(false);
+    m_quitPopup.SlideIn();
+    SetState(eMenuState::QuitPopup);
+}
+
+void CSceneMenu::OnStateQuitPopup(float)
+{
+    m_quitPopup.Update();
+}
+
+void CSceneMenu::OnStateQuitPopupExit(float)
+{
+    m_quitPopup.Destroy();
+    if (eng::Menu* statusPopup = GetPopupMenu())
+        statusPopup->setEnabled(true);
+    if (m_bQuitMenuWasEnabled)
+        EnableAllButtons();
+    SetState(m_nQuitReturnState);
+}
+
+bool CSceneMenu::CreateQuitPopup()
+{
+    if (!m_quitPopup.Create(this, 160, 1999))
+        return false;
+    static const eng::Color3B kNavy = {0, 46, 109};
+    return m_quitPopup.AddPicture("window_quit_puzzle.png", 384.f, 512.f, 10) &&
+           m_quitPopup.AddLabel("Quit Tilequill?", "futura_condensed_bold_white_48.fnt", 384.f, 560.f, 40, &kNavy) &&
+           m_quitPopup.AddLabel("Your progress is saved.", "futura_condensed_bold_white_36.fnt", 384.f, 488.f, 40,
+                                &kNavy) &&
+           m_quitPopup.AddButton("btn_okay", kTagMenuQuitYes, 384.f, 344.f, this,
+                                 menu_selector(CSceneMenu::multiButtonCallback)) &&
+           m_quitPopup.AddButton("btn_x", kTagMenuQuitNo, 632.f, 764.f, this,
+                                 menu_selector(CSceneMenu::multiButtonCallback));
 }
 
 // ------------------------------------------------------------------- leaving
