@@ -38,6 +38,8 @@ const int kSoundClick2 = 3;
 const int kSoundClick3 = 4;
 const int kSoundSwooshIn = 9;
 const float kWheelPageSeconds = 0.3f;
+// Design units the countdown may span inside the daily challenge button's well.
+const float kCountdownWidth = 150.f;
 
 // Picture base names of categories 1 to 13.
 const char* const kCategoryButtons[kNumPhraseCategories] = {
@@ -216,7 +218,8 @@ bool CSceneCategorySelect::init()
     }
     m_pCountdownLabel->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     m_pCountdownLabel->setScale(VeRev::g_fCommonScaleX);
-    m_pCountdownLabel->setPosition(BottomLeftPoint(692.f, 32.f));
+    // In the waiting button's well, under its words (the button is 208 by 168 at (640, 100)).
+    m_pCountdownLabel->setPosition(BottomLeftPoint(640.f, 58.f));
     m_pCountdownLabel->setVisible(false);
     addChild(m_pCountdownLabel, 201);
 
@@ -476,7 +479,10 @@ void CSceneCategorySelect::UpdateChallenge()
         if (m_pCountdownLabel)
         {
             if (m_pCountdownLabel->getString() != text)
+            {
                 m_pCountdownLabel->setString(text);
+                KvFitNodeWidth(m_pCountdownLabel, VeRev::g_fCommonScaleX, kCountdownWidth * VeRev::g_fPosScaleX);
+            }
             m_pCountdownLabel->setVisible(true);
         }
         return;

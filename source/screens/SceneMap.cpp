@@ -56,6 +56,21 @@ const int kFireworksZ = 5;
 const float kGlowScale = 1.75f;
 // Height of the top bar (design units, horizontal scale): touches there are the bar's.
 const float kBarHeight = 96.f;
+// The bar's numbers, centred in their wells between the icons (design units): every value they
+// can show (coins to 999,999,999, any score, the timer's "15:00", "  Full" and "Error") is
+// scaled down where it would be wider than its well.
+const float kBarCoinsX = 138.f;
+const float kBarCoinsWidth = 128.f;
+const float kBarTimerX = 364.f;
+const float kBarTimerWidth = 84.f;
+const float kBarScoreX = 650.f;
+const float kBarScoreWidth = 190.f;
+
+// A bar label at the common scale, or smaller to fit width design units.
+void FitBarLabel(eng::Node* label, float width)
+{
+    KvFitNodeWidth(label, VeRev::g_fCommonScaleX, width * VeRev::g_fPosScaleX);
+}
 
 const int kLevelPositions30[30][2] = {
     {68, 1869},  {188, 1842}, {304, 1810}, {420, 1769}, {524, 1716}, {604, 1646}, {609, 1547}, {536, 1469},
@@ -313,10 +328,10 @@ bool CSceneLevelSelect::CreateTopBar()
         eng::BitmapLabel** ppLabel;
         const char* szText;
         float x, d;
-    } labels[] = {{&m_pCoinsLabel, "", 118, 48},
+    } labels[] = {{&m_pCoinsLabel, "", kBarCoinsX, 48},
                   {&m_pLivesLabel, "", 286, 34},
-                  {&m_pScoreLabel, score, 640, 48},
-                  {&m_pTimerLabel, "", 376, 48}};
+                  {&m_pScoreLabel, score, kBarScoreX, 48},
+                  {&m_pTimerLabel, "", kBarTimerX, 48}};
     for (SBarLabel& l : labels)
     {
         eng::BitmapLabel* label =
@@ -333,6 +348,7 @@ bool CSceneLevelSelect::CreateTopBar()
         addChild(label, 500);
         *l.ppLabel = label;
     }
+    FitBarLabel(m_pScoreLabel, kBarScoreWidth);
 
     m_pMenuButton = CKvButton::createWithFile(ButtonPath("btn_menu", "_up.png").c_str(),
                                               ButtonPath("btn_menu", "_down.png").c_str(), this,
@@ -612,7 +628,10 @@ void CSceneLevelSelect::UpdateCoins()
     char text[32];
     VeRev::StrFormatValueWithCommas(text, g_nNumCoins);
     if (m_pCoinsLabel && m_pCoinsLabel->getString() != text)
+    {
         m_pCoinsLabel->setString(text);
+        FitBarLabel(m_pCoinsLabel, kBarCoinsWidth);
+    }
 }
 
 void CSceneLevelSelect::UpdateLives()
@@ -633,7 +652,10 @@ void CSceneLevelSelect::UpdateNextLifeTime()
     char text[32];
     FormatNextLifeTime(text, sizeof(text), now);
     if (m_pTimerLabel && m_pTimerLabel->getString() != text)
+    {
         m_pTimerLabel->setString(text);
+        FitBarLabel(m_pTimerLabel, kBarTimerWidth);
+    }
 }
 
 // ----------------------------------------------------------------- scrolling
