@@ -252,6 +252,56 @@ TEST(Layout, TheLargestScoreFitsBetweenTheStarsOfEveryRow)
         }
 }
 
+// The booster the meter earns grows from the middle of the boost window, never from the
+// window's corner, and the empty window shows a mark of what comes there.
+TEST(Layout, TheEarnedBoosterGrowsInTheBoostWindowsMiddle)
+{
+    SceneFixture fx(1, 0, HavePictures() ? eng::Backend::Offscreen : eng::Backend::Null, 99, 648, 864);
+    ASSERT_TRUE(fx.Start());
+    eng::Node* window = fx.probe().BoosterWindow();
+    eng::Node* preview = fx.probe().MeterPreview();
+    ASSERT_TRUE(window && preview);
+    const eng::Rect w = WindowRect(window);
+    // The window's well: a circle of 30 units round (44, 42) of its 88 units from the top-left.
+    const float unit = w.size.width / 88.f;
+    const eng::Vec2 well(w.getMinX() + 44.f * unit, w.getMaxY() - 42.f * unit);
+    if (HavePictures())
+    {
+        // Empty: the well has a light mark inside, not only its dark fill.
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        ASSERT_TRUE(fx.harness().capture(rgba, width, height));
+        int light = 0;
+        for (int dy = -15; dy <= 15; ++dy)
+            for (int dx = -15; dx <= 15; ++dx)
+            {
+                const int x = static_cast<int>(well.x) + dx, y = height - 1 - (static_cast<int>(well.y) + dy);
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+                light += (p[0] + p[1] + p[2]) / 3 > 150;
+            }
+        EXPECT_GT(light, 40) << "the empty boost window reads as a slot, not a missing picture";
+        EXPECT_TRUE(fx.Screenshot("scene_boost_empty.png"));
+    }
+    for (int percent : {1, 50, 99})
+    {
+        fx.probe().MeterPercent() = 0;
+        fx.probe().Score() = fx.probe().MeterStart() + fx.probe().MeterSpan() * percent / 100;
+        fx.probe().UpdateBoosterMeter(); // the fill, then its picture
+        fx.probe().UpdateBoosterMeter();
+        ASSERT_TRUE(preview->isVisible()) << percent;
+        const eng::Rect r = WindowRect(preview);
+        EXPECT_NEAR(r.getMidX(), well.x, 1.5f) << percent << "%: grows from the middle";
+        EXPECT_NEAR(r.getMidY(), well.y, 1.5f * unit + 1.f) << percent << "%";
+        EXPECT_GE(r.getMinX(), w.getMinX() - 0.5f) << percent << "%: inside the window";
+        EXPECT_LE(r.getMaxX(), w.getMaxX() + 0.5f) << percent;
+        EXPECT_LE(r.getMaxY(), w.getMaxY() + 0.5f) << percent;
+    }
+    if (HavePictures())
+    {
+        EXPECT_TRUE(fx.Screenshot("scene_boost_growing.png"));
+    }
+}
+
 TEST(Layout, TheTopBarShowsTheButtonsOfTheSituation)
 {
     SceneFixture fx;

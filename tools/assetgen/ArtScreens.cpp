@@ -372,12 +372,14 @@ void MakerLogo(Canvas& c)
     st.strokeColor = Hex(0x2a1f6b);
     st.shadowDy = 4;
     st.maxWidth = c.w() - 20;
-    DrawText(c, "pebblebright", cx, 196, st);
+    // The maker's name as the credits and the store page give it.
+    DrawText(c, "korvane", cx, 196, st);
     TextStyle sub = st;
     sub.size = 30;
     sub.stroke = 0;
     sub.fill = Hex(0xffe69a);
-    DrawText(c, "G A M E S", cx, 258, sub);
+    sub.maxWidth = c.w() - 20;
+    DrawText(c, "S O F T W A R E", cx, 258, sub);
 }
 
 // Points of the winding path, design units from the map's top (y downward).
