@@ -90,6 +90,8 @@ const SCloudPass kCloudPasses[3] = {
 };
 
 const float kLogoBobSeconds = 0.66666f;
+const float kVersionScale = 0.8f;
+const uint8_t kVersionOpacity = 150;
 
 } // namespace
 
@@ -158,15 +160,23 @@ bool CSceneMenu::init()
     addChild(logo, 1000);
     m_aHeld[kAnimLogo].pNode = logo;
 
-    eng::BitmapLabel* label = eng::BitmapLabel::create(
-        GetVersionText(), FontPath("futura_condensed_bold_white_32_shadow_black_2.fnt"));
+    // The version for a bug report, small and faint on one line at the bottom edge: the
+    // title scene is the game's, not the build's (help shows it too).
+    std::string version = GetVersionText();
+    for (char& c : version)
+        if (c == '\n')
+            c = ' ';
+    eng::BitmapLabel* label =
+        eng::BitmapLabel::create(version, FontPath("futura_condensed_bold_white_24_shadow_black_2.fnt"));
     if (!label)
     {
         KvReport("the main menu cannot be shown: its font is missing");
         return false;
     }
     label->setAlignment(eng::TextAlignment::Center);
-    KvSetNodePosAnchorScaleCommon(label, 384, 1024, 0.5f, 0.f, 1.f, 1.f);
+    KvSetNodePosAnchorScaleCommon(label, 384, 1022, 0.5f, 0.f, kVersionScale, kVersionScale);
+    label->setOpacity(kVersionOpacity);
+    label->setTag(kTagMenuVersion);
     addChild(label, 400);
 
     m_pMenu = eng::Menu::create();

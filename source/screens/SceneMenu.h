@@ -35,6 +35,7 @@ constexpr int kTagMenuPlay = 106;
 constexpr int kTagMenuSettings = 107;
 constexpr int kTagMenuQuitYes = 108;
 constexpr int kTagMenuQuitNo = 109;
+constexpr int kTagMenuVersion = 110; // the version line (a label, not a button)
 
 class CSceneMenu : public CSceneStatus
 {

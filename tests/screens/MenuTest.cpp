@@ -255,6 +255,23 @@ TEST_F(MenuTest, KeysReachTheMenuAndThePopupOverIt)
     EXPECT_EQ(Menu()->GetPopupMenu(), nullptr);
 }
 
+// The version and commit stay on the title scene for bug reports, but small and faint on one
+// line at its bottom edge, clear of the play button.
+TEST_F(MenuTest, TheVersionLineIsSmallAndFaint)
+{
+    EnterMenu();
+    ASSERT_TRUE(RunUntilState(eStatusState::Idle));
+    auto* version = dynamic_cast<eng::BitmapLabel*>(Menu()->getChildByTag(kTagMenuVersion));
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->getString().find('\n'), std::string::npos) << "one line";
+    EXPECT_NE(version->getString().find(g_szVersion), std::string::npos);
+    // About one small line tall (the old two lines were some 80 units), and faint.
+    const float height = version->getContentSize().height * version->getScaleY() / VeRev::g_fPosScaleY;
+    EXPECT_LE(height, 28.f);
+    EXPECT_LE(version->getOpacity(), 160);
+    EXPECT_TRUE(Screenshot("menu_version_line.png"));
+}
+
 TEST_F(MenuTest, PlayOpensTheCategoryList)
 {
     EnterMenu();
