@@ -272,6 +272,25 @@ TEST_F(MenuTest, TheVersionLineIsSmallAndFaint)
     EXPECT_TRUE(Screenshot("menu_version_line.png"));
 }
 
+// The keyboard's ring round the gear in the corner shows whole: its yellow band runs along the
+// window's left and bottom edges instead of being cut off by them.
+TEST_F(MenuTest, TheFocusRingRoundTheGearShowsWhole)
+{
+    EnterMenu();
+    ASSERT_TRUE(RunUntilState(eStatusState::Idle));
+    eng::FocusNavigator* focus = eng::FocusNavigator::getInstance();
+    for (int i = 0; i < 3 && !(focus->getFocusedItem() && focus->getFocusedItem()->getTag() == kTagMenuSettings); ++i)
+        m_harness.pressKey("Tab");
+    ASSERT_TRUE(focus->getFocusedItem());
+    ASSERT_EQ(focus->getFocusedItem()->getTag(), kTagMenuSettings);
+    Frames();
+    const eng::Rect gear = focus->getFocusedItem()->worldBoundingBox();
+    const eng::Color4B yellow(255, 222, 70, 255);
+    EXPECT_EQ(m_harness.pixelAt(4, static_cast<int>(gear.getMidY())), yellow) << "along the left edge";
+    EXPECT_EQ(m_harness.pixelAt(static_cast<int>(gear.getMidX()), 4), yellow) << "along the bottom edge";
+    EXPECT_TRUE(Screenshot("menu_focus_gear.png"));
+}
+
 TEST_F(MenuTest, PlayOpensTheCategoryList)
 {
     EnterMenu();
