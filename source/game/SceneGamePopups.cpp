@@ -30,8 +30,9 @@ namespace
 const eng::Color3B kGold = {255, 199, 3};
 const eng::Color3B kBlack = {0, 0, 0};
 const eng::Color3B kNavy = {0, 46, 109};
-// Box units the quit question's words may span: the 560-unit window less its rim and a margin.
-const float kQuitTextWidth = 460.f;
+// Box units the quit question's words may span: inside the window's inner panel (which starts
+// 42 units in from either side of the 560-unit window), with a margin.
+const float kQuitTextWidth = 420.f;
 
 // Picture in box units; null when it cannot be loaded.
 eng::Node* BoxPicture(eng::Node* box, const char* name, float x, float y, float anchorX, float anchorY, int z)

@@ -287,9 +287,23 @@ TEST(Menu, TheQuitQuestionFromHomeOrTheBackKeyLeavesWithoutTheLifeOrReturns)
             eng::Vec2(window->getContentSize().width / 2, window->getContentSize().height / 2));
         EXPECT_NEAR(centre.x, 384.f * VeRev::g_fPosScaleX, 1.f);
         bool found = false;
+        // The words keep inside the window's inner panel (42 of its 560 units in) with a margin.
+        const eng::Vec2 w0 = window->convertToWorldSpace(eng::Vec2(0.f, 0.f));
+        const eng::Vec2 w1 = window->convertToWorldSpace(
+            eng::Vec2(window->getContentSize().width, window->getContentSize().height));
+        const float unit = (w1.x - w0.x) / 560.f;
         for (eng::Node* child : fx.probe().PopupNode()->getChildren())
             if (eng::BitmapLabel* label = dynamic_cast<eng::BitmapLabel*>(child))
+            {
                 found = found || label->getString() == c.text;
+                const eng::Vec2 t0 = label->convertToWorldSpace(eng::Vec2(0.f, 0.f));
+                const eng::Vec2 t1 = label->convertToWorldSpace(
+                    eng::Vec2(label->getContentSize().width, label->getContentSize().height));
+                EXPECT_GE(t0.x, w0.x + 64.f * unit) << "clear of the left rim";
+                EXPECT_LE(t1.x, w1.x - 64.f * unit) << "clear of the right rim";
+                EXPECT_GE(t0.y, w0.y + 64.f * unit);
+                EXPECT_LE(t1.y, w1.y - 64.f * unit);
+            }
         EXPECT_TRUE(found);
 
         // Close returns to where the question came from.

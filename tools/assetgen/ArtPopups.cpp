@@ -369,7 +369,7 @@ void AddPopupArt(Catalog& cat)
                       for (int i = 0; i < 3; ++i)
                           DrawStar(c, 170 + i * 110, 162 + (i == 1 ? -5 : 0), 17, true);
                       // Left of the PLAY button (146 by 84 at 280, 414 here), which would cover it.
-                      DrawOwl(c, 104, 388, 100, false);
+                      DrawOwl(c, 108, 372, 92, false);
                   });
     }
     TextPicture(cat, "window_text_out_of_moves.png", "OUT OF MOVES");
