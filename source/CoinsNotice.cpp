@@ -20,15 +20,18 @@ std::string GetNotEnoughCoinsText(eCoinsFor kind, const char* what, int price, u
     {
         const uint32_t wait = GetSecondsToNextLife(now);
         if (wait > 0)
-            std::snprintf(second, sizeof(second), "Next free life in %u:%02u. The daily challenge needs no life.",
-                          wait / 60, wait % 60);
+            std::snprintf(second, sizeof(second),
+                          "Next free life in %u:%02u. The daily challenge needs no life.", wait / 60,
+                          wait % 60);
         else
-            std::snprintf(second, sizeof(second), "A free life comes every %u minutes. The daily challenge needs no life.",
+            std::snprintf(second, sizeof(second),
+                          "A free life comes every %u minutes. The daily challenge needs no life.",
                           kSecondsPerLife / 60);
     }
     else
     {
-        std::snprintf(second, sizeof(second), "Earn a coin for each new star on a level, %d for the daily challenge.",
+        std::snprintf(second, sizeof(second),
+                      "Earn a coin for each new star on a level, %d for the daily challenge.",
                       kDailyChallengeCoins);
     }
     return std::string(first) + "\n" + second;

@@ -49,12 +49,12 @@ int GetCategoryScore(int category);
 // The game's prices and limits, the one home of each: every screen that shows or charges
 // one reads it here (lives are capped at kMaxLives, Globals.h; boosters cost
 // g_nBoosterCoinCost).
-constexpr int kCategoryUnlockPrice = 90;    // coins to open a phrase category
-constexpr int kBuyMovesPrice = 10;          // coins for more moves when a puzzle runs out
-constexpr int kBuyMovesCount = 5;           // moves those coins buy
-constexpr int kLifePrice = 10;              // coins per missing life in a refill
-constexpr int kDailyChallengeCoins = 15;    // coins a solved daily challenge awards
-constexpr uint32_t kSecondsPerLife = 900;   // a life comes back every 15 minutes
+constexpr int kCategoryUnlockPrice = 90;          // coins to open a phrase category
+constexpr int kBuyMovesPrice = 10;                // coins for more moves when a puzzle runs out
+constexpr int kBuyMovesCount = 5;                 // moves those coins buy
+constexpr int kLifePrice = 10;                    // coins per missing life in a refill
+constexpr int kDailyChallengeCoins = 15;          // coins a solved daily challenge awards
+constexpr uint32_t kSecondsPerLife = 900;         // a life comes back every 15 minutes
 constexpr uint32_t kDailyChallengePeriod = 86400; // a daily challenge once every 24 hours
 
 // Lives: regenerates one every kSecondsPerLife while below kMaxLives; true when lives changed.

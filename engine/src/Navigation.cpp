@@ -38,7 +38,8 @@ Vec2 centre(const MenuItem* item)
 // A band of thickness t along the inside of the rectangle x0..x1 by y0..y1 with corners
 // rounded to radius r, filled row by row: each corner row spans what lies between the outer
 // and the inner arc, so the ring is closed all round.
-void fillRoundRing(Renderer& renderer, float x0, float y0, float x1, float y1, float r, float t, const Color4B& c)
+void fillRoundRing(Renderer& renderer, float x0, float y0, float x1, float y1, float r, float t,
+                   const Color4B& c)
 {
     r = std::max(0.f, std::min(r, std::min(x1 - x0, y1 - y0) * 0.5f));
     t = std::min(t, r);

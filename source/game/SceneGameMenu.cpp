@@ -32,9 +32,12 @@ const float kMusicVolume = 0.6f;
 const float kEffectsVolume = 1.0f;
 const int kPackSizes[kNumBoosterPacks] = {1, 3, 6, 12};
 // A pack's boosters in words, one and many, for the not-enough-coins notice.
-const char* const kBoosterWords[kNumBoosterTypes][2] = {
-    {"striped bomb", "striped bombs"}, {"cannon", "cannons"}, {"stick of dynamite", "sticks of dynamite"},
-    {"hammer", "hammers"},             {"mallet", "mallets"}, {"quad cannon", "quad cannons"}};
+const char* const kBoosterWords[kNumBoosterTypes][2] = {{"striped bomb", "striped bombs"},
+                                                        {"cannon", "cannons"},
+                                                        {"stick of dynamite", "sticks of dynamite"},
+                                                        {"hammer", "hammers"},
+                                                        {"mallet", "mallets"},
+                                                        {"quad cannon", "quad cannons"}};
 
 int s_nStoreBooster = 0;
 
@@ -483,7 +486,8 @@ void CSceneGame::buttonBoosterStoreCallback(eng::Ref* sender)
         // Not enough coins: nothing is bought and the rollout takes over again; the notice
         // says why.
         char what[64];
-        std::snprintf(what, sizeof(what), "%d %s", kPackSizes[p], kBoosterWords[b][kPackSizes[p] == 1 ? 0 : 1]);
+        std::snprintf(what, sizeof(what), "%d %s", kPackSizes[p],
+                      kBoosterWords[b][kPackSizes[p] == 1 ? 0 : 1]);
         PostNotEnoughCoins(eCoinsFor::Boosters, what, price);
         DestroyBoosterStore();
         EnablePopupUI();

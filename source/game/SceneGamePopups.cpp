@@ -254,8 +254,8 @@ bool CSceneGame::CreateBuyMovesPopup()
         return false;
     char price[16];
     std::snprintf(price, sizeof(price), "%d", kBuyMovesPrice);
-    return BoxLabel(box, price, "futura_condensed_bold_white_72_shadow_black_4.fnt", 536, 274, 140, nullptr) !=
-           nullptr;
+    return BoxLabel(box, price, "futura_condensed_bold_white_72_shadow_black_4.fnt", 536, 274, 140,
+                    nullptr) != nullptr;
 }
 
 void CSceneGame::DestroyBuyMovesPopup()
@@ -613,7 +613,8 @@ bool CSceneGame::CreateQuitPopup()
     const char* question = g_nCurrentCategory == 0
                                ? "Are you sure you want to\nreturn to the category list?"
                                : "Are you sure you want to\nreturn to the level map?\nYou will lose a life.";
-    eng::BitmapLabel* words = BoxLabel(box, question, "futura_condensed_bold_white_48.fnt", cx, 512, 200, &kNavy);
+    eng::BitmapLabel* words =
+        BoxLabel(box, question, "futura_condensed_bold_white_48.fnt", cx, 512, 200, &kNavy);
     if (!words)
         return false;
     // Clear of the window's rim: its longest line is scaled down to the inside.

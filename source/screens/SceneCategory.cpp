@@ -481,7 +481,8 @@ void CSceneCategorySelect::UpdateChallenge()
             if (m_pCountdownLabel->getString() != text)
             {
                 m_pCountdownLabel->setString(text);
-                KvFitNodeWidth(m_pCountdownLabel, VeRev::g_fCommonScaleX, kCountdownWidth * VeRev::g_fPosScaleX);
+                KvFitNodeWidth(m_pCountdownLabel, VeRev::g_fCommonScaleX,
+                               kCountdownWidth * VeRev::g_fPosScaleX);
             }
             m_pCountdownLabel->setVisible(true);
         }

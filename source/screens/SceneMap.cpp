@@ -1286,8 +1286,8 @@ bool CSceneLevelSelect::CreateBuyLivesPopup()
                          &kGold);
     CKvButton* buy = built ? AddPopupButton("btn_buy_coins", kTagMapBuyLives, 486.f, 340.f) : nullptr;
     if (!buy ||
-        !m_popup.AddLabel(price, "futura_condensed_bold_white_72_shadow_black_4.fnt", 172.f, 58.f, 140, nullptr,
-                          buy) ||
+        !m_popup.AddLabel(price, "futura_condensed_bold_white_72_shadow_black_4.fnt", 172.f, 58.f, 140,
+                          nullptr, buy) ||
         !AddPopupButton("btn_x", kTagMapBuyLivesClose, 632.f, 798.f, 1.f))
         return false;
     // When the next life comes, counting down while the popup is up (lives come back on their

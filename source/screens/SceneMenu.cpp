@@ -487,9 +487,10 @@ bool CSceneMenu::CreateQuitPopup()
         return false;
     static const eng::Color3B kNavy = {0, 46, 109};
     return m_quitPopup.AddPicture("window_quit_puzzle.png", 384.f, 512.f, 10) &&
-           m_quitPopup.AddLabel("Quit Tilequill?", "futura_condensed_bold_white_48.fnt", 384.f, 560.f, 40, &kNavy) &&
-           m_quitPopup.AddLabel("Your progress is saved.", "futura_condensed_bold_white_36.fnt", 384.f, 488.f, 40,
+           m_quitPopup.AddLabel("Quit Tilequill?", "futura_condensed_bold_white_48.fnt", 384.f, 560.f, 40,
                                 &kNavy) &&
+           m_quitPopup.AddLabel("Your progress is saved.", "futura_condensed_bold_white_36.fnt", 384.f, 488.f,
+                                40, &kNavy) &&
            m_quitPopup.AddButton("btn_okay", kTagMenuQuitYes, 384.f, 344.f, this,
                                  menu_selector(CSceneMenu::multiButtonCallback)) &&
            m_quitPopup.AddButton("btn_x", kTagMenuQuitNo, 632.f, 764.f, this,

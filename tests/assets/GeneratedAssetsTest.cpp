@@ -481,7 +481,8 @@ TEST(GeneratedAssets, TheGreatJobWindowLeavesThePlayButtonsPlaceFree)
         ASSERT_TRUE(t) << name;
         const int w = t->getPixelsWide();
         const std::vector<uint8_t>& px = t->getPixels();
-        auto at = [&px, w](int x, int y) { return &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + x) * 4]; };
+        auto at = [&px, w](int x, int y)
+        { return &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + x) * 4]; };
         int differing = 0;
         for (int y = 372; y < 456; ++y)
             for (int x = 207; x < 353; ++x)

@@ -66,7 +66,8 @@ TEST(CategoryList, ALockedCategoryOpensItsPopupAndNinetyCoinsUnlockIt)
         if (c.unlocks)
             EXPECT_EQ(notice, "");
         else
-            EXPECT_EQ(notice, "Not enough coins: 90 needed for " + name + ", you have " + std::to_string(c.coins) +
+            EXPECT_EQ(notice, "Not enough coins: 90 needed for " + name + ", you have " +
+                                  std::to_string(c.coins) +
                                   ".\nEarn a coin for each new star on a level, 15 for the daily challenge.");
         EXPECT_NE(card->getChildByTag(kTagCategoryLockFirst + i)->isVisible(), c.unlocks);
         EXPECT_EQ(dynamic_cast<CKvButton*>(card)->isBouncing(), c.unlocks);

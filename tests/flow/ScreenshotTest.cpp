@@ -278,8 +278,10 @@ TEST_P(Fits, TheListShowsTheLargestBalanceAndTheLongestCountdownInsideTheirPlace
     const eng::Rect plate = WorldRect(list->GetCoinsPlate());
     // The well right of the coin: 50 to 290 of the plate's 300 units.
     const float unit = plate.size.width / 300.f;
-    ExpectWithinX(list->GetCoinsLabel(), plate.getMinX() + 50.f * unit, plate.getMinX() + 290.f * unit, "balance");
-    EXPECT_LE(plate.getMaxY(), eng::Director::getInstance()->getWinSize().height + 0.5f) << "inside the window";
+    ExpectWithinX(list->GetCoinsLabel(), plate.getMinX() + 50.f * unit, plate.getMinX() + 290.f * unit,
+                  "balance");
+    EXPECT_LE(plate.getMaxY(), eng::Director::getInstance()->getWinSize().height + 0.5f)
+        << "inside the window";
 
     eng::BitmapLabel* countdown = list->GetCountdownLabel();
     ASSERT_TRUE(countdown);
@@ -297,12 +299,10 @@ TEST_P(Fits, TheListShowsTheLargestBalanceAndTheLongestCountdownInsideTheirPlace
     EXPECT_TRUE(fx.Screenshot(Name("category_list")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, Fits,
-                         testing::Values(std::make_pair(648, 864), std::make_pair(1280, 720),
-                                         std::make_pair(480, 960)),
-                         [](const testing::TestParamInfo<std::pair<int, int>>& info) {
-                             return std::to_string(info.param.first) + "x" +
-                                    std::to_string(info.param.second);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, Fits,
+    testing::Values(std::make_pair(648, 864), std::make_pair(1280, 720), std::make_pair(480, 960)),
+    [](const testing::TestParamInfo<std::pair<int, int>>& info)
+    { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
 
 } // namespace

@@ -222,8 +222,8 @@ TEST(Layout, TheLargestScoreFitsBetweenTheStarsOfEveryRow)
         for (int level : {0, 10, 20})
         {
             SCOPED_TRACE(testing::Message() << shape.first << "x" << shape.second << ", level " << level);
-            SceneFixture fx(1, level, HavePictures() ? eng::Backend::Offscreen : eng::Backend::Null, 99, shape.first,
-                            shape.second);
+            SceneFixture fx(1, level, HavePictures() ? eng::Backend::Offscreen : eng::Backend::Null, 99,
+                            shape.first, shape.second);
             ASSERT_TRUE(fx.Start());
             fx.probe().Score() = 999999;
             fx.game->UpdateScore();
@@ -233,7 +233,8 @@ TEST(Layout, TheLargestScoreFitsBetweenTheStarsOfEveryRow)
                 for (int i = 0; i < 3; ++i)
                 {
                     const eng::Rect star = WindowRect(fx.probe().StarDark()[i]);
-                    EXPECT_TRUE(score.getMaxX() <= star.getMinX() + 0.5f || score.getMinX() >= star.getMaxX() - 0.5f)
+                    EXPECT_TRUE(score.getMaxX() <= star.getMinX() + 0.5f ||
+                                score.getMinX() >= star.getMaxX() - 0.5f)
                         << "star " << i << (popFrame ? " at rest" : " in the pop");
                 }
                 EXPECT_GE(score.getMinX(), CSceneGame::DesignToScreen(308, 0).x - 0.5f);
@@ -245,8 +246,8 @@ TEST(Layout, TheLargestScoreFitsBetweenTheStarsOfEveryRow)
             EXPECT_GE(fx.probe().ScoreLabel()->getScaleX(), 0.5f * VeRev::g_fCommonScaleX);
             if (HavePictures() && level == 10)
             {
-                const std::string name =
-                    "scene_score_" + std::to_string(shape.first) + "x" + std::to_string(shape.second) + ".png";
+                const std::string name = "scene_score_" + std::to_string(shape.first) + "x" +
+                                         std::to_string(shape.second) + ".png";
                 EXPECT_TRUE(fx.Screenshot(name.c_str()));
             }
         }
@@ -276,7 +277,8 @@ TEST(Layout, TheEarnedBoosterGrowsInTheBoostWindowsMiddle)
             for (int dx = -15; dx <= 15; ++dx)
             {
                 const int x = static_cast<int>(well.x) + dx, y = height - 1 - (static_cast<int>(well.y) + dy);
-                const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+                const uint8_t* p =
+                    &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
                 light += (p[0] + p[1] + p[2]) / 3 > 150;
             }
         EXPECT_GT(light, 40) << "the empty boost window reads as a slot, not a missing picture";

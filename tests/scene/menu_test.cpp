@@ -205,7 +205,8 @@ TEST(Menu, AnEmptyShortcutOpensItsStoreWhichSellsAtTheListedPrices)
                                                    "hammer",       "mallet", "quad cannon"};
         EXPECT_EQ(CKvNotice::GetShownText(),
                   "Not enough coins: " + std::to_string(g_nBoosterCoinCost[type][0]) + " needed for 1 " +
-                      one[type] + ", you have 0.\nEarn a coin for each new star on a level, 15 for the daily "
+                      one[type] +
+                      ", you have 0.\nEarn a coin for each new star on a level, 15 for the daily "
                       "challenge.");
         EXPECT_EQ(g_nBoosterCounts[type], 3);
         EXPECT_EQ(g_nNumCoins, 0);

@@ -100,13 +100,15 @@ TEST_F(MenuTest, BackKeyAsksQuitTilequillAndOnlyYesSavesAndQuits)
         g_nNumCoins = 777;
         g_bMuteMusic = true;
         m_harness.pressBack();
-        ASSERT_TRUE(RunUntil([this] { return Menu()->GetQuitPopupMenu() && Menu()->IsQuitPopupSettled(); }, 120));
+        ASSERT_TRUE(
+            RunUntil([this] { return Menu()->GetQuitPopupMenu() && Menu()->IsQuitPopupSettled(); }, 120));
         EXPECT_FALSE(eng::Director::getInstance()->isEndRequested()) << "the back key only asks";
-        EXPECT_TRUE(m_harness.find([](eng::Node* n)
-                                   {
-                                       auto* label = dynamic_cast<eng::BitmapLabel*>(n);
-                                       return label && label->getString() == "Quit Tilequill?";
-                                   }));
+        EXPECT_TRUE(m_harness.find(
+            [](eng::Node* n)
+            {
+                auto* label = dynamic_cast<eng::BitmapLabel*>(n);
+                return label && label->getString() == "Quit Tilequill?";
+            }));
         EXPECT_FALSE(MenuButton(kTagMenuPlay)->isEnabled()) << "the menu waits under the question";
         if (answer == Yes)
             Screenshot("menu_quit_question.png");
@@ -279,7 +281,8 @@ TEST_F(MenuTest, TheFocusRingRoundTheGearShowsWhole)
     EnterMenu();
     ASSERT_TRUE(RunUntilState(eStatusState::Idle));
     eng::FocusNavigator* focus = eng::FocusNavigator::getInstance();
-    for (int i = 0; i < 3 && !(focus->getFocusedItem() && focus->getFocusedItem()->getTag() == kTagMenuSettings); ++i)
+    for (int i = 0;
+         i < 3 && !(focus->getFocusedItem() && focus->getFocusedItem()->getTag() == kTagMenuSettings); ++i)
         m_harness.pressKey("Tab");
     ASSERT_TRUE(focus->getFocusedItem());
     ASSERT_EQ(focus->getFocusedItem()->getTag(), kTagMenuSettings);
