@@ -787,8 +787,8 @@ bool CSceneCategorySelect::CreateLockedPopup()
                        m_popup.AddPicture("window_your_coins.png", 255.f, 340.f, 20) &&
                        m_popup.AddLabel(message, "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f,
                                         464.f, 40, nullptr) &&
-                       m_popup.AddLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 275.f,
-                                        322.f, 40, &kGold);
+                       FitCoinWell(m_popup.AddLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt",
+                                                    275.f, 322.f, 40, &kGold));
     CKvButton* unlock = built ? m_popup.AddButton("btn_buy_coins", kTagCategoryUnlock, 486.f, 340.f, this,
                                                   menu_selector(CSceneCategorySelect::multiButtonCallback))
                               : nullptr;

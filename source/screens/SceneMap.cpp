@@ -1282,8 +1282,8 @@ bool CSceneLevelSelect::CreateBuyLivesPopup()
         m_popup.AddLabel("Increase lives to maximum\nand play longer!",
                          "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f, 464.f, 40, nullptr) &&
         m_popup.AddPicture("window_your_coins.png", 255.f, 340.f, 20) &&
-        m_popup.AddLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 275.f, 322.f, 40,
-                         &kGold);
+        FitCoinWell(m_popup.AddLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 275.f, 322.f,
+                                     40, &kGold));
     CKvButton* buy = built ? AddPopupButton("btn_buy_coins", kTagMapBuyLives, 486.f, 340.f) : nullptr;
     if (!buy ||
         !m_popup.AddLabel(price, "futura_condensed_bold_white_72_shadow_black_4.fnt", 172.f, 58.f, 140,

@@ -4,6 +4,8 @@
 // to have dimmed what lies under them.
 #include "FlowFixture.h"
 
+#include "engine/Sprite.h"
+
 using flowfx::FlowGame;
 using flowfx::kNow;
 using flowfx::TextOf;
@@ -297,6 +299,23 @@ TEST_P(Fits, TheListShowsTheLargestBalanceAndTheLongestCountdownInsideTheirPlace
     const float mid = (t.getMinY() + t.getMaxY()) / 2.f;
     EXPECT_NEAR(mid, b.getMaxY() - 126.f * uy, 6.f * uy) << "in the well, under the words";
     EXPECT_TRUE(fx.Screenshot(Name("category_list")));
+
+    // The unlock popup's balance stays in its box's well (70 to 244 of the box's 260 units).
+    ASSERT_TRUE(fx.Tap(list->GetCategoryButton(1)));
+    ASSERT_TRUE(fx.LockedPopupButton(kTagCategoryUnlock));
+    eng::Node* balance = fx.harness().find([](eng::Node* n) { return TextOf(n) == "999999999"; });
+    eng::Node* box = fx.harness().find(
+        [](eng::Node* n)
+        {
+            auto* sprite = dynamic_cast<eng::Sprite*>(n);
+            return sprite && std::fabs(sprite->getContentSize().width - 260.f) < 0.5f &&
+                   std::fabs(sprite->getContentSize().height - 110.f) < 0.5f;
+        });
+    ASSERT_TRUE(balance && box);
+    const eng::Rect coins = WorldRect(box);
+    const float cu = coins.size.width / 260.f;
+    ExpectWithinX(balance, coins.getMinX() + 70.f * cu, coins.getMinX() + 244.f * cu, "popup balance");
+    EXPECT_TRUE(fx.Screenshot(Name("unlock_popup")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
