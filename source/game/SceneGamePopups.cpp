@@ -392,8 +392,9 @@ bool CSceneGame::CreateLevelCompletePopup()
     {
         char coins[16];
         std::snprintf(coins, sizeof(coins), "%d", g_nNumCoins);
-        m_pAwardCoinLabel = FitCoinWell(BoxLabel(box, coins, "futura_condensed_bold_white_48_shadow_black_4.fnt",
-                                                 coinX + 21, coinY - 18, 40, &kGold));
+        m_pAwardCoinLabel =
+            FitCoinWell(BoxLabel(box, coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", coinX + 21,
+                                 coinY - 18, 40, &kGold));
         ok = m_pAwardCoinLabel != nullptr;
     }
     if (ok)

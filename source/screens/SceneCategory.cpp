@@ -782,13 +782,14 @@ bool CSceneCategorySelect::CreateLockedPopup()
     char price[16];
     std::snprintf(price, sizeof(price), "%d", kCategoryUnlockPrice);
     static const eng::Color3B kGold = {255, 199, 3};
-    const bool built = m_popup.AddPicture("window_purple.png", 384.f, 512.f, 10) &&
-                       m_popup.AddPicture("window_text_category_locked.png", 384.f, 636.f, 20) &&
-                       m_popup.AddPicture("window_your_coins.png", 255.f, 340.f, 20) &&
-                       m_popup.AddLabel(message, "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f,
-                                        464.f, 40, nullptr) &&
-                       FitCoinWell(m_popup.AddLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt",
-                                                    275.f, 322.f, 40, &kGold));
+    const bool built =
+        m_popup.AddPicture("window_purple.png", 384.f, 512.f, 10) &&
+        m_popup.AddPicture("window_text_category_locked.png", 384.f, 636.f, 20) &&
+        m_popup.AddPicture("window_your_coins.png", 255.f, 340.f, 20) &&
+        m_popup.AddLabel(message, "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f, 464.f, 40,
+                         nullptr) &&
+        FitCoinWell(m_popup.AddLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 275.f, 322.f,
+                                     40, &kGold));
     CKvButton* unlock = built ? m_popup.AddButton("btn_buy_coins", kTagCategoryUnlock, 486.f, 340.f, this,
                                                   menu_selector(CSceneCategorySelect::multiButtonCallback))
                               : nullptr;

@@ -143,6 +143,13 @@ TEST_P(Shots, LevelMap)
         fx.Tap(fx.Map()->GetLevelButton(12));
         ASSERT_TRUE(fx.MapPopupButton(kTagMapBuyLives));
         Take(fx, "map_lives_popup");
+        // Too few coins: the notice over the popup says so and when the next life comes.
+        g_nNumCoins = 3;
+        ASSERT_TRUE(fx.Tap(fx.MapPopupButton(kTagMapBuyLives)));
+        fx.Seconds(0.5f);
+        EXPECT_EQ(CKvNotice::GetShownText().rfind("Not enough coins", 0), 0u);
+        Take(fx, "map_lives_short_of_coins");
+        g_nNumCoins = 1234;
     }
     for (int l = 0; l < g_nMaxLevelPerCategory[8]; ++l)
         FlowGame::Solve(8, l, l % 4 == 0 ? 2 : 3);
