@@ -10,6 +10,7 @@
 #include "Rules.h"
 #include "KvUtils.h"
 #include "SceneGame.h"
+#include "SceneGameAssets.h"
 #include "VeRev.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
@@ -291,9 +292,15 @@ void CSceneGame::UpdateCoins()
     char text[16];
     std::snprintf(text, sizeof(text), "%d", g_nNumCoins);
     if (m_pSettingsCoinLabel)
+    {
         m_pSettingsCoinLabel->setString(text);
+        FitRolloutCoins(m_pSettingsCoinLabel);
+    }
     if (m_pStoreCoinLabel)
+    {
         m_pStoreCoinLabel->setString(text);
+        FitStoreCoins(m_pStoreCoinLabel);
+    }
 }
 
 // ------------------------------------------------------------------------ top bar

@@ -26,3 +26,19 @@ template <class L> L* FitCoinWell(L* label)
         KvFitNodeWidth(label, 1.f, kCoinWellWidth);
     return label;
 }
+
+// The menu rollout's balance (a layer child at the common scale) within its coin window's
+// well, 210 design units; the booster store's (in box units) between its coin and the store's
+// rim, 116 units round its place at 506.
+template <class L> L* FitRolloutCoins(L* label)
+{
+    if (label)
+        KvFitNodeWidth(label, VeRev::g_fCommonScaleX, 210.f * VeRev::g_fPosScaleX);
+    return label;
+}
+template <class L> L* FitStoreCoins(L* label)
+{
+    if (label)
+        KvFitNodeWidth(label, 1.f, 116.f);
+    return label;
+}

@@ -198,7 +198,7 @@ bool CSceneGame::CreateSettingScene()
     coins->setPosition(
         eng::Vec2(static_cast<float>(KvRound(-150.f * sx)),
                   static_cast<float>(KvRound(static_cast<float>(VeRev::g_nOriginalHeight - 820) * sx))));
-    coins->setScale(VeRev::g_fCommonScaleX);
+    FitRolloutCoins(coins);
     addChild(coins, 40);
     m_pSettingsCoinLabel = coins;
 
@@ -410,8 +410,8 @@ bool CSceneGame::CreateBoosterStore()
         return false;
     char text[32];
     std::snprintf(text, sizeof(text), "%d", g_nNumCoins);
-    m_pStoreCoinLabel =
-        label(text, "futura_condensed_bold_white_72_shadow_black_4.fnt", &kGold, 506, 620, 300);
+    m_pStoreCoinLabel = FitStoreCoins(
+        label(text, "futura_condensed_bold_white_72_shadow_black_4.fnt", &kGold, 506, 620, 300));
     if (!m_pStoreCoinLabel)
         return false;
     m_pStoreCoinLabel->setTag(kTagStoreCoins);

@@ -328,6 +328,50 @@ TEST(Menu, TheQuitQuestionFromHomeOrTheBackKeyLeavesWithoutTheLifeOrReturns)
     }
 }
 
+// The largest balance a saved game holds stays in the rollout's coin well and in the store
+// between its coin and its rim, at two window shapes.
+TEST(Menu, TheLargestBalanceFitsTheRolloutAndTheStore)
+{
+    for (const auto& shape : {std::make_pair(648, 864), std::make_pair(1280, 720)})
+    {
+        SCOPED_TRACE(testing::Message() << shape.first << "x" << shape.second);
+        SceneFixture fx(1, 0, scenefx::HavePictures() ? eng::Backend::Offscreen : eng::Backend::Null, 99,
+                        shape.first, shape.second);
+        g_nNumCoins = 999999999;
+        ASSERT_TRUE(fx.Start());
+        g_nBoosterCounts[0] = 0;
+        fx.game->UpdateBoosterButton(0);
+        ASSERT_TRUE(OpenRollout(fx));
+        const auto width = [](eng::Node* n)
+        {
+            const eng::Vec2 a = n->convertToWorldSpace(eng::Vec2(0.f, 0.f));
+            const eng::Vec2 b = n->convertToWorldSpace(eng::Vec2(n->getContentSize().width, 0.f));
+            return std::fabs(b.x - a.x);
+        };
+        eng::BitmapLabel* rollout = fx.probe().SettingsCoinLabel();
+        ASSERT_TRUE(rollout);
+        EXPECT_EQ(rollout->getString(), "999999999");
+        EXPECT_LE(width(rollout), 210.f * VeRev::g_fPosScaleX + 0.5f) << "the rollout's coin well";
+        if (scenefx::HavePictures())
+        {
+            EXPECT_TRUE(fx.Screenshot(("menu_rollout_coins_" + std::to_string(shape.first) + "x" +
+                                       std::to_string(shape.second) + ".png")
+                                          .c_str()));
+        }
+        ASSERT_TRUE(fx.Tap(RolloutItem(fx.game, kTagMenuBooster + 0)));
+        ASSERT_TRUE(fx.RunUntil(eGameState::ShowBoosterStore, 3));
+        eng::BitmapLabel* store = fx.probe().StoreCoinLabel();
+        ASSERT_TRUE(store);
+        EXPECT_LE(width(store), 116.f * VeRev::g_fContentScaleX + 0.5f) << "between the store's coin and rim";
+        if (scenefx::HavePictures())
+        {
+            EXPECT_TRUE(fx.Screenshot(("menu_store_coins_" + std::to_string(shape.first) + "x" +
+                                       std::to_string(shape.second) + ".png")
+                                          .c_str()));
+        }
+    }
+}
+
 TEST(Menu, PicturesOfTheRolloutTheStoreAndTheQuitQuestion)
 {
     if (!scenefx::HavePictures())
