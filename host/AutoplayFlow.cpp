@@ -31,7 +31,6 @@ namespace
 constexpr int kLevelsPerVisit = 3;
 // Every so many level choices one puzzle of a solved level is replayed instead.
 constexpr int kReplayEvery = 8;
-constexpr uint32_t kSecondsPerLife = 900;
 
 // The first menu item with the tag under root, depth first.
 eng::MenuItem* FindItem(eng::Node* root, int tag)
@@ -184,7 +183,7 @@ void AutoplayBot::StepCategories(CSceneCategorySelect& list)
     // once a day of game time even when it was lost.
     eng::MenuItem* challenge = FindItem(&list, kTagDailyChallenge);
     if (Usable(challenge) && m_flowCounts.levelsStarted > 0 &&
-        (m_flowCounts.dailyChallenges == 0 || m_clock - m_lastDailyTry >= 86400))
+        (m_flowCounts.dailyChallenges == 0 || m_clock - m_lastDailyTry >= kDailyChallengePeriod))
     {
         ++m_flowCounts.dailyChallenges;
         m_lastDailyTry = m_clock;

@@ -15,8 +15,6 @@
 #include <string>
 
 static const int kLayoutLineMax = 255;
-static const uint32_t kSecondsPerLife = 900;
-static const uint32_t kSecondsPerChallenge = 86400;
 
 static bool IsCategoryIndex(int category)
 {
@@ -325,23 +323,35 @@ void FormatNextLifeTime(char* buffer, int size, uint32_t now)
         std::snprintf(buffer, static_cast<size_t>(size), "Error");
         return;
     }
-    uint32_t elapsed = now - g_dwNextLifeTime;
-    uint32_t left = elapsed < kSecondsPerLife ? kSecondsPerLife - elapsed : 0;
+    uint32_t left = GetSecondsToNextLife(now);
     std::snprintf(buffer, static_cast<size_t>(size), "%d:%02d", static_cast<int>(left / 60),
                   static_cast<int>(left % 60));
 }
 
 int GetLivesRefillCost()
 {
-    return g_nNumLives >= kMaxLives ? 0 : 50 - 10 * g_nNumLives;
+    return g_nNumLives >= kMaxLives ? 0 : kLifePrice * (kMaxLives - g_nNumLives);
+}
+
+bool CanRefillLives()
+{
+    const int cost = GetLivesRefillCost();
+    return cost > 0 && g_nNumCoins >= cost;
+}
+
+uint32_t GetSecondsToNextLife(uint32_t now)
+{
+    if (g_nNumLives >= kMaxLives || now < g_dwNextLifeTime)
+        return 0;
+    const uint32_t elapsed = now - g_dwNextLifeTime;
+    return elapsed < kSecondsPerLife ? kSecondsPerLife - elapsed : 0;
 }
 
 bool RefillLives()
 {
-    int cost = GetLivesRefillCost();
-    if (cost <= 0 || g_nNumCoins < cost)
+    if (!CanRefillLives())
         return false;
-    g_nNumCoins -= cost;
+    g_nNumCoins -= GetLivesRefillCost();
     g_nNumLives = kMaxLives;
     return true;
 }
@@ -356,7 +366,7 @@ uint32_t GetDailyChallengeWait(uint32_t now)
     if (g_dwLastChallengeTime == 0 || now < g_dwLastChallengeTime)
         return 0;
     uint32_t elapsed = now - g_dwLastChallengeTime;
-    return elapsed >= kSecondsPerChallenge ? 0 : kSecondsPerChallenge - elapsed;
+    return elapsed >= kDailyChallengePeriod ? 0 : kDailyChallengePeriod - elapsed;
 }
 
 void CompleteDailyChallenge(int level, uint32_t now)

@@ -46,12 +46,27 @@ int GetHighestLevelCompleted(int category);
 // Best scores summed over the levels up to and including the first not fully solved.
 int GetCategoryScore(int category);
 
-// Lives: regenerates one every 900 s while below 5; returns true when lives changed.
+// The game's prices and limits, the one home of each: every screen that shows or charges
+// one reads it here (lives are capped at kMaxLives, Globals.h; boosters cost
+// g_nBoosterCoinCost).
+constexpr int kCategoryUnlockPrice = 90;          // coins to open a phrase category
+constexpr int kBuyMovesPrice = 10;                // coins for more moves when a puzzle runs out
+constexpr int kBuyMovesCount = 5;                 // moves those coins buy
+constexpr int kLifePrice = 10;                    // coins per missing life in a refill
+constexpr int kDailyChallengeCoins = 15;          // coins a solved daily challenge awards
+constexpr uint32_t kSecondsPerLife = 900;         // a life comes back every 15 minutes
+constexpr uint32_t kDailyChallengePeriod = 86400; // a daily challenge once every 24 hours
+
+// Lives: regenerates one every kSecondsPerLife while below kMaxLives; true when lives changed.
 bool UpdateLives(uint32_t now);
 // "%d:%02d" to the next life, "  Full" at 5 lives, "Error" when the clock went back.
 void FormatNextLifeTime(char* buffer, int size, uint32_t now);
-// Coins to refill to 5 lives (10 per missing life); 0 when full.
+// Coins to refill to kMaxLives (kLifePrice per missing life); 0 when full.
 int GetLivesRefillCost();
+// Lives are missing and the coins pay for the refill.
+bool CanRefillLives();
+// Seconds until the next life comes back (0 at full lives or when the clock went back).
+uint32_t GetSecondsToNextLife(uint32_t now);
 // Refills when affordable; true when coins were spent.
 bool RefillLives();
 

@@ -285,6 +285,16 @@ void KvSetNodePosAnchorScaleContentYY(eng::Node* node, int x, int y, float ancho
     node->setScaleY(scale * g_fContentScaleY);
 }
 
+float KvFitNodeWidth(eng::Node* node, float scale, float maxWidth)
+{
+    if (!node)
+        return 0.f;
+    const float width = node->getContentSize().width * scale;
+    const float fitted = width > maxWidth && width > 0.f ? scale * maxWidth / width : scale;
+    node->setScale(fitted);
+    return fitted;
+}
+
 void KvSetMenuEnabled(eng::Menu* menu, bool enabled)
 {
     if (!menu)

@@ -47,6 +47,11 @@ void KvSetNodePosAnchorScaleContentXX(eng::Node* node, int x, int y, float ancho
 void KvSetNodePosAnchorScaleContentYY(eng::Node* node, int x, int y, float anchorX, float anchorY,
                                       float scale);
 
+// Scales a node uniformly to scale, or less where its content would be wider than maxWidth
+// in its parent's units (a number that must fit its box); returns the scale set. Null does
+// nothing and returns 0.
+float KvFitNodeWidth(eng::Node* node, float scale, float maxWidth);
+
 // Enables or disables every item of the menu, then the menu itself. Null does nothing.
 void KvSetMenuEnabled(eng::Menu* menu, bool enabled);
 

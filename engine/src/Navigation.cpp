@@ -35,6 +35,33 @@ Vec2 centre(const MenuItem* item)
     return Vec2(r.getMidX(), r.getMidY());
 }
 
+// A band of thickness t along the inside of the rectangle x0..x1 by y0..y1 with corners
+// rounded to radius r, filled row by row: each corner row spans what lies between the outer
+// and the inner arc, so the ring is closed all round.
+void fillRoundRing(Renderer& renderer, float x0, float y0, float x1, float y1, float r, float t,
+                   const Color4B& c)
+{
+    r = std::max(0.f, std::min(r, std::min(x1 - x0, y1 - y0) * 0.5f));
+    t = std::min(t, r);
+    renderer.fillRect(Rect(x0 + r, y0, x1 - x0 - 2.f * r, t), c);
+    renderer.fillRect(Rect(x0 + r, y1 - t, x1 - x0 - 2.f * r, t), c);
+    renderer.fillRect(Rect(x0, y0 + r, t, y1 - y0 - 2.f * r), c);
+    renderer.fillRect(Rect(x1 - t, y0 + r, t, y1 - y0 - 2.f * r), c);
+    const float ri = r - t;
+    for (float i = 0.f; i < r; i += 1.f)
+    {
+        const float h = std::min(1.f, r - i);
+        const float d = r - (i + 0.5f * h); // the row's middle from the corners' centres
+        const float outer = std::sqrt(std::max(0.f, r * r - d * d));
+        const float inner = d < ri ? std::sqrt(ri * ri - d * d) : 0.f;
+        for (float y : {y0 + i, y1 - i - h})
+        {
+            renderer.fillRect(Rect(x0 + r - outer, y, outer - inner, h), c);
+            renderer.fillRect(Rect(x1 - r + inner, y, outer - inner, h), c);
+        }
+    }
+}
+
 void hold(MenuItem*& slot, MenuItem* item)
 {
     if (item == slot)
@@ -386,23 +413,17 @@ void FocusNavigator::draw(Renderer& renderer, const AffineTransform& view)
     Rect r = worldRect(item);
     Vec2 a = view.apply(Vec2(r.getMinX(), r.getMinY()));
     Vec2 b = view.apply(Vec2(r.getMaxX(), r.getMaxY()));
-    // A bright band with a dark rim, a little outside the button, corners cut.
-    auto band = [&renderer](float x0, float y0, float x1, float y1, float t, float cut, const Color4B& c)
-    {
-        renderer.fillRect(Rect(x0 + cut, y0, x1 - x0 - 2 * cut, t), c);
-        renderer.fillRect(Rect(x0 + cut, y1 - t, x1 - x0 - 2 * cut, t), c);
-        renderer.fillRect(Rect(x0, y0 + cut, t, y1 - y0 - 2 * cut), c);
-        renderer.fillRect(Rect(x1 - t, y0 + cut, t, y1 - y0 - 2 * cut), c);
-    };
-    const float pad = 6.f, rim = 2.f, width = 4.f;
+    // A bright band with a dark rim and round corners, a little outside the button.
+    const float pad = 6.f, rim = 2.f, width = 5.f, radius = 12.f;
     // Kept inside the scenes' box, so a button in a corner shows its whole ring.
     const Rect box = Director::getInstance()->getViewRect();
     float x0 = std::max(std::min(a.x, b.x) - pad, box.getMinX() + rim);
     float x1 = std::min(std::max(a.x, b.x) + pad, box.getMaxX() - rim);
     float y0 = std::max(std::min(a.y, b.y) - pad, box.getMinY() + rim);
     float y1 = std::min(std::max(a.y, b.y) + pad, box.getMaxY() - rim);
-    band(x0 - rim, y0 - rim, x1 + rim, y1 + rim, width + 2 * rim, 6.f, Color4B(20, 24, 60, 200));
-    band(x0, y0, x1, y1, width, 5.f, Color4B(255, 222, 70, 255));
+    fillRoundRing(renderer, x0 - rim, y0 - rim, x1 + rim, y1 + rim, radius + rim, width + 2 * rim,
+                  Color4B(20, 24, 60, 200));
+    fillRoundRing(renderer, x0, y0, x1, y1, radius, width, Color4B(255, 222, 70, 255));
 }
 
 void FocusNavigator::reset()

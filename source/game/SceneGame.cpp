@@ -1,6 +1,8 @@
 // The game screen's life cycle and frame: construction, the level setup, entering the
 // screen, the per-frame dispatch of the board states, and the counters the board refreshes.
 // The top bar, popups and touch handling build on the members declared in SceneGame.h.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Globals.h"
@@ -8,6 +10,7 @@
 #include "Rules.h"
 #include "KvUtils.h"
 #include "SceneGame.h"
+#include "SceneGameAssets.h"
 #include "VeRev.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
@@ -189,6 +192,18 @@ void CSceneGame::UpdatePuzzles()
     m_pPuzzlesLabel->setString(text);
 }
 
+// Design units the top bar's score may span at its place in star-threshold row: up to the
+// nearest star picture (44 wide) or the end of the point bar's trough, less a margin.
+static float ScoreRoom(int row)
+{
+    const float kStarHalf = 22.f, kMargin = 4.f, kTroughLeft = 308.f, kTroughRight = 666.f;
+    const float x = static_cast<float>(g_nScorePosX[row]);
+    float half = std::min(x - kTroughLeft, kTroughRight - x);
+    for (int i = 0; i < 3; ++i)
+        half = std::min(half, std::fabs(static_cast<float>(g_nPercentPosX[row][i]) - x) - kStarHalf);
+    return 2.f * (half - kMargin);
+}
+
 void CSceneGame::UpdateScore()
 {
     if (m_pScoreLabel)
@@ -198,6 +213,13 @@ void CSceneGame::UpdateScore()
         if (s_nLastScoreShown != m_nScore || m_pScoreLabel->getString() != text)
             m_pScoreLabel->setString(text);
         s_nLastScoreShown = m_nScore;
+        // A long score is scaled down to stay between the star pictures, and pops no wider.
+        const float room = ScoreRoom(GetPercentTableForLevel(g_nCurrentLevel)) * VeRev::g_fPosScaleX;
+        const float width = m_pScoreLabel->getContentSize().width * VeRev::g_fCommonScaleX;
+        const float fit = width > room && width > 0.f ? room / width : 1.f;
+        m_fScoreLabelScale = VeRev::g_fCommonScaleX * fit;
+        m_fScoreLabelScaleY = VeRev::g_fCommonScaleY * fit;
+        const float pop = width * fit * 1.2f > room ? std::max(1.f, room / (width * fit)) : 1.2f;
         // The score pops on every change: up to 1.2 times at once, back over 0.2 s.
         if (m_pScorePop)
         {
@@ -205,8 +227,8 @@ void CSceneGame::UpdateScore()
             m_pScorePop->release();
             m_pScorePop = nullptr;
         }
-        m_pScoreLabel->setScaleX(1.2f * m_fScoreLabelScale);
-        m_pScoreLabel->setScaleY(1.2f * m_fScoreLabelScaleY);
+        m_pScoreLabel->setScaleX(pop * m_fScoreLabelScale);
+        m_pScoreLabel->setScaleY(pop * m_fScoreLabelScaleY);
         m_pScorePop = eng::ScaleTo::create(0.2f, m_fScoreLabelScale, m_fScoreLabelScaleY);
         if (m_pScorePop)
         {
@@ -270,9 +292,15 @@ void CSceneGame::UpdateCoins()
     char text[16];
     std::snprintf(text, sizeof(text), "%d", g_nNumCoins);
     if (m_pSettingsCoinLabel)
+    {
         m_pSettingsCoinLabel->setString(text);
+        FitRolloutCoins(m_pSettingsCoinLabel);
+    }
     if (m_pStoreCoinLabel)
+    {
         m_pStoreCoinLabel->setString(text);
+        FitStoreCoins(m_pStoreCoinLabel);
+    }
 }
 
 // ------------------------------------------------------------------------ top bar

@@ -109,7 +109,9 @@ bool CSceneGame::CreateLayout()
     m_pMeterPreview = CKvSprite::create(ImagePath(name).c_str());
     if (!m_pMeterPreview)
         return false;
-    KvSetNodePosAnchorScaleContentXX(m_pMeterPreview, 768, 0, 1.f, 1.f, 0.4f);
+    // Grows from the middle of the booster window's well (88 units at (680, 0), its well at
+    // (44, 42)) to the size of the free-booster button, which then takes its place.
+    KvSetNodePosAnchorScaleContentXX(m_pMeterPreview, 724, 44, 0.5f, 0.5f, 0.4f);
     m_pMeterPreview->setVisible(false);
     addChild(m_pMeterPreview, 27);
 

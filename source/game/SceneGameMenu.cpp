@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CoinsNotice.h"
 #include "Globals.h"
 #include "KvButton.h"
 #include "KvLog.h"
@@ -30,6 +31,13 @@ const int kSoundCashRegister = 15;
 const float kMusicVolume = 0.6f;
 const float kEffectsVolume = 1.0f;
 const int kPackSizes[kNumBoosterPacks] = {1, 3, 6, 12};
+// A pack's boosters in words, one and many, for the not-enough-coins notice.
+const char* const kBoosterWords[kNumBoosterTypes][2] = {{"striped bomb", "striped bombs"},
+                                                        {"cannon", "cannons"},
+                                                        {"stick of dynamite", "sticks of dynamite"},
+                                                        {"hammer", "hammers"},
+                                                        {"mallet", "mallets"},
+                                                        {"quad cannon", "quad cannons"}};
 
 int s_nStoreBooster = 0;
 
@@ -190,7 +198,7 @@ bool CSceneGame::CreateSettingScene()
     coins->setPosition(
         eng::Vec2(static_cast<float>(KvRound(-150.f * sx)),
                   static_cast<float>(KvRound(static_cast<float>(VeRev::g_nOriginalHeight - 820) * sx))));
-    coins->setScale(VeRev::g_fCommonScaleX);
+    FitRolloutCoins(coins);
     addChild(coins, 40);
     m_pSettingsCoinLabel = coins;
 
@@ -402,8 +410,8 @@ bool CSceneGame::CreateBoosterStore()
         return false;
     char text[32];
     std::snprintf(text, sizeof(text), "%d", g_nNumCoins);
-    m_pStoreCoinLabel =
-        label(text, "futura_condensed_bold_white_72_shadow_black_4.fnt", &kGold, 506, 620, 300);
+    m_pStoreCoinLabel = FitStoreCoins(
+        label(text, "futura_condensed_bold_white_72_shadow_black_4.fnt", &kGold, 506, 620, 300));
     if (!m_pStoreCoinLabel)
         return false;
     m_pStoreCoinLabel->setTag(kTagStoreCoins);
@@ -475,7 +483,12 @@ void CSceneGame::buttonBoosterStoreCallback(eng::Ref* sender)
             PlaySound(kSoundCashRegister);
             return; // open for more purchases
         }
-        // Not enough coins: nothing is bought and the rollout takes over again.
+        // Not enough coins: nothing is bought and the rollout takes over again; the notice
+        // says why.
+        char what[64];
+        std::snprintf(what, sizeof(what), "%d %s", kPackSizes[p],
+                      kBoosterWords[b][kPackSizes[p] == 1 ? 0 : 1]);
+        PostNotEnoughCoins(eCoinsFor::Boosters, what, price);
         DestroyBoosterStore();
         EnablePopupUI();
         m_eState = eGameState::ShowMenu;

@@ -15,6 +15,7 @@
 #include "KvSprite.h"
 #include "KvSpriteAnimation.h"
 #include "KvUtils.h"
+#include "CoinsNotice.h"
 #include "Rules.h"
 #include "SceneGame.h"
 #include "SceneGameAssets.h"
@@ -29,9 +30,9 @@ namespace
 const eng::Color3B kGold = {255, 199, 3};
 const eng::Color3B kBlack = {0, 0, 0};
 const eng::Color3B kNavy = {0, 46, 109};
-const int kBuyMovesPrice = 10;
-const int kBuyMovesCount = 5;
-const int kDailyChallengeCoins = 15;
+// Box units the quit question's words may span: inside the window's inner panel (which starts
+// 42 units in from either side of the 560-unit window), with a margin.
+const float kQuitTextWidth = 420.f;
 
 // Picture in box units; null when it cannot be loaded.
 eng::Node* BoxPicture(eng::Node* box, const char* name, float x, float y, float anchorX, float anchorY, int z)
@@ -235,8 +236,8 @@ bool CSceneGame::CreateBuyMovesPopup()
         return false;
     char coins[16];
     std::snprintf(coins, sizeof(coins), "%d", g_nNumCoins);
-    eng::BitmapLabel* balance =
-        BoxLabel(box, coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 405, 386, 40, &kGold);
+    eng::BitmapLabel* balance = FitCoinWell(
+        BoxLabel(box, coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 405, 386, 40, &kGold));
     if (!balance)
         return false;
     balance->setTag(kTagBuyMovesCoins);
@@ -251,8 +252,10 @@ bool CSceneGame::CreateBuyMovesPopup()
     if (!AddPopupButton("btn_x", false, kTagBuyMovesClose, 593, 862, 0.f, 1.f,
                         &CSceneGame::buttonPopupCallback))
         return false;
-    return BoxLabel(box, "10", "futura_condensed_bold_white_72_shadow_black_4.fnt", 536, 274, 140, nullptr) !=
-           nullptr;
+    char price[16];
+    std::snprintf(price, sizeof(price), "%d", kBuyMovesPrice);
+    return BoxLabel(box, price, "futura_condensed_bold_white_72_shadow_black_4.fnt", 536, 274, 140,
+                    nullptr) != nullptr;
 }
 
 void CSceneGame::DestroyBuyMovesPopup()
@@ -286,8 +289,16 @@ void CSceneGame::buttonPopupCallback(eng::Ref* sender)
     switch (node->getTag())
     {
     case kTagBuyMoves:
-        if (m_eState != eGameState::BuyMoves || g_nNumCoins < kBuyMovesPrice)
+        if (m_eState != eGameState::BuyMoves)
             return;
+        if (g_nNumCoins < kBuyMovesPrice)
+        {
+            // Nothing is bought and the popup stays; the notice says why.
+            char what[32];
+            std::snprintf(what, sizeof(what), "%d more moves", kBuyMovesCount);
+            PostNotEnoughCoins(eCoinsFor::Moves, what, kBuyMovesPrice);
+            return;
+        }
         g_nNumCoins -= kBuyMovesPrice;
         m_nMoves += kBuyMovesCount;
         DestroyBuyMovesPopup();
@@ -381,8 +392,9 @@ bool CSceneGame::CreateLevelCompletePopup()
     {
         char coins[16];
         std::snprintf(coins, sizeof(coins), "%d", g_nNumCoins);
-        m_pAwardCoinLabel = BoxLabel(box, coins, "futura_condensed_bold_white_48_shadow_black_4.fnt",
-                                     coinX + 21, coinY - 18, 40, &kGold);
+        m_pAwardCoinLabel =
+            FitCoinWell(BoxLabel(box, coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", coinX + 21,
+                                 coinY - 18, 40, &kGold));
         ok = m_pAwardCoinLabel != nullptr;
     }
     if (ok)
@@ -602,8 +614,12 @@ bool CSceneGame::CreateQuitPopup()
     const char* question = g_nCurrentCategory == 0
                                ? "Are you sure you want to\nreturn to the category list?"
                                : "Are you sure you want to\nreturn to the level map?\nYou will lose a life.";
-    if (!BoxLabel(box, question, "futura_condensed_bold_white_48.fnt", cx, 512, 200, &kNavy))
+    eng::BitmapLabel* words =
+        BoxLabel(box, question, "futura_condensed_bold_white_48.fnt", cx, 512, 200, &kNavy);
+    if (!words)
         return false;
+    // Clear of the window's rim: its longest line is scaled down to the inside.
+    KvFitNodeWidth(words, words->getScale(), kQuitTextWidth);
     eng::Menu* menu = eng::Menu::create();
     if (!menu)
         return false;

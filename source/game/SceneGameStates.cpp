@@ -15,6 +15,7 @@
 #include "KvUtils.h"
 #include "Rules.h"
 #include "SceneGame.h"
+#include "SceneGameAssets.h"
 #include "TutorialBubbles.h"
 #include "VeRev.h"
 #include "engine/Action.h"
@@ -536,6 +537,7 @@ void CSceneGame::OnStateLevelCompleteCoins(float dt)
             char text[16];
             std::snprintf(text, sizeof(text), "%d", g_nNumCoins);
             m_pAwardCoinLabel->setString(text);
+            FitCoinWell(m_pAwardCoinLabel);
         }
         if (sparkle)
         {

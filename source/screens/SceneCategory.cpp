@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Categories.h"
+#include "CoinsNotice.h"
 #include "Globals.h"
 #include "KvAnalytics.h"
 #include "KvButton.h"
@@ -36,8 +37,9 @@ const int kSoundClick1 = 2;
 const int kSoundClick2 = 3;
 const int kSoundClick3 = 4;
 const int kSoundSwooshIn = 9;
-const uint32_t kChallengePeriod = 86400;
 const float kWheelPageSeconds = 0.3f;
+// Design units the countdown may span inside the daily challenge button's well.
+const float kCountdownWidth = 150.f;
 
 // Picture base names of categories 1 to 13.
 const char* const kCategoryButtons[kNumPhraseCategories] = {
@@ -205,7 +207,7 @@ bool CSceneCategorySelect::init()
     m_pChallengeAnim->setVisible(false);
     addChild(m_pChallengeAnim, 201);
 
-    if (!CreateCategoryButtons())
+    if (!CreateCategoryButtons() || !CreateCoinBalance())
         return false;
 
     m_pCountdownLabel = CentredLabel("", "futura_condensed_bold_white_36_shadow_black_4.fnt");
@@ -216,7 +218,8 @@ bool CSceneCategorySelect::init()
     }
     m_pCountdownLabel->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     m_pCountdownLabel->setScale(VeRev::g_fCommonScaleX);
-    m_pCountdownLabel->setPosition(BottomLeftPoint(692.f, 32.f));
+    // In the waiting button's well, under its words (the button is 208 by 168 at (640, 100)).
+    m_pCountdownLabel->setPosition(BottomLeftPoint(640.f, 58.f));
     m_pCountdownLabel->setVisible(false);
     addChild(m_pCountdownLabel, 201);
 
@@ -290,6 +293,37 @@ bool CSceneCategorySelect::CreateCategoryButtons()
         button->setBouncing(g_bCategoryUnlocked[k]);
     }
     return true;
+}
+
+bool CSceneCategorySelect::CreateCoinBalance()
+{
+    CKvSprite* plate = CKvSprite::create(ImagePath("category_coins.png").c_str());
+    m_pCoinsLabel = CentredLabel("", "futura_condensed_bold_white_32_shadow_black_2.fnt");
+    if (!plate || !m_pCoinsLabel)
+    {
+        KvReport("the category list cannot be shown: category_coins.png or its font is missing");
+        return false;
+    }
+    // Hangs from the top edge in the margin above the cards, between their two columns.
+    KvSetNodePosAnchorScaleContentXX(plate, 384, 2, 0.5f, 1.f, 1.f);
+    addChild(plate, 150);
+    static const eng::Color3B kGold = {255, 199, 3};
+    m_pCoinsLabel->setColor(kGold);
+    CardChild(plate, m_pCoinsLabel, 170.f, 27.f, 1);
+    m_pCoinsPlate = plate;
+    UpdateCoins();
+    return true;
+}
+
+void CSceneCategorySelect::UpdateCoins()
+{
+    if (!m_pCoinsLabel)
+        return;
+    char text[32];
+    VeRev::StrFormatValueWithCommas(text, g_nNumCoins);
+    if (m_pCoinsLabel->getString() != text)
+        m_pCoinsLabel->setString(text);
+    KvFitNodeWidth(m_pCoinsLabel, 1.f, 228.f); // the plate's well, in its own units
 }
 
 eng::MenuItem* CSceneCategorySelect::GetCategoryButton(int category) const
@@ -434,18 +468,22 @@ void CSceneCategorySelect::UpdateChallenge()
     const uint32_t last = g_dwLastChallengeTime;
     if (now < last || !m_pChallengeButton)
         return; // a clock set back leaves the button and the countdown as they are
-    if (now - last < kChallengePeriod)
+    if (now - last < kDailyChallengePeriod)
     {
         if (m_pChallengeAnim)
             m_pChallengeAnim->setVisible(false);
         m_pChallengeButton->setEnabled(false);
-        const uint32_t r = last + kChallengePeriod - now;
+        const uint32_t r = last + kDailyChallengePeriod - now;
         char text[40];
         std::snprintf(text, sizeof(text), "%02u:%02u:%02u", r / 3600, (r % 3600) / 60, r % 60);
         if (m_pCountdownLabel)
         {
             if (m_pCountdownLabel->getString() != text)
+            {
                 m_pCountdownLabel->setString(text);
+                KvFitNodeWidth(m_pCountdownLabel, VeRev::g_fCommonScaleX,
+                               kCountdownWidth * VeRev::g_fPosScaleX);
+            }
             m_pCountdownLabel->setVisible(true);
         }
         return;
@@ -470,7 +508,7 @@ void CSceneCategorySelect::EnableAllButtons()
     // frame when the screen comes in.
     const uint32_t now = KvGetTimeInSeconds();
     if (now >= g_dwLastChallengeTime)
-        m_bChallengeAvailable = now - g_dwLastChallengeTime >= kChallengePeriod;
+        m_bChallengeAvailable = now - g_dwLastChallengeTime >= kDailyChallengePeriod;
     KvSetMenuEnabled(m_pMenu, true);
     if (m_pChallengeButton)
         m_pChallengeButton->setEnabled(m_bChallengeAvailable);
@@ -536,7 +574,14 @@ void CSceneCategorySelect::multiButtonCallback(eng::Ref* sender)
             if (g_pAnalytics)
                 g_pAnalytics->logEventWithParam("Category", "Unlocked", g_pMapImageFiles[g_nCurrentCategory]);
             UpdateButtonLocks();
+            UpdateCoins();
             SaveGame(); // a save that fails is named and shown by the saved game itself
+        }
+        else if (IsState(eCategoryState::LockedPopup))
+        {
+            // The popup closes as it would; the notice says why nothing was unlocked.
+            const char* name = CCategories::GetInstance()->GetCategoryName(g_nCurrentCategory);
+            PostNotEnoughCoins(eCoinsFor::Unlock, name ? name : "this category", kCategoryUnlockPrice);
         }
         SetReturnState(eCategoryState::TutorialEnter);
         SetState(eCategoryState::LockedPopupExit);
@@ -685,7 +730,7 @@ void CSceneCategorySelect::OnStateIdle(float)
     const uint32_t now = KvGetTimeInSeconds();
     if (now < g_dwLastChallengeTime)
         return;
-    m_bChallengeAvailable = now - g_dwLastChallengeTime >= kChallengePeriod;
+    m_bChallengeAvailable = now - g_dwLastChallengeTime >= kDailyChallengePeriod;
     if (m_pChallengeButton && m_pChallengeButton->isEnabled() != m_bChallengeAvailable)
     {
         if (m_pChallengeAnim)
@@ -737,13 +782,14 @@ bool CSceneCategorySelect::CreateLockedPopup()
     char price[16];
     std::snprintf(price, sizeof(price), "%d", kCategoryUnlockPrice);
     static const eng::Color3B kGold = {255, 199, 3};
-    const bool built = m_popup.AddPicture("window_purple.png", 384.f, 512.f, 10) &&
-                       m_popup.AddPicture("window_text_category_locked.png", 384.f, 636.f, 20) &&
-                       m_popup.AddPicture("window_your_coins.png", 255.f, 340.f, 20) &&
-                       m_popup.AddLabel(message, "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f,
-                                        464.f, 40, nullptr) &&
-                       m_popup.AddLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 275.f,
-                                        322.f, 40, &kGold);
+    const bool built =
+        m_popup.AddPicture("window_purple.png", 384.f, 512.f, 10) &&
+        m_popup.AddPicture("window_text_category_locked.png", 384.f, 636.f, 20) &&
+        m_popup.AddPicture("window_your_coins.png", 255.f, 340.f, 20) &&
+        m_popup.AddLabel(message, "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f, 464.f, 40,
+                         nullptr) &&
+        FitCoinWell(m_popup.AddLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 275.f, 322.f,
+                                     40, &kGold));
     CKvButton* unlock = built ? m_popup.AddButton("btn_buy_coins", kTagCategoryUnlock, 486.f, 340.f, this,
                                                   menu_selector(CSceneCategorySelect::multiButtonCallback))
                               : nullptr;

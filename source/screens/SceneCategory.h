@@ -49,7 +49,6 @@ constexpr int kTagPageNext = 161;
 constexpr int kTagCategoryUnlock = 163;
 constexpr int kTagCategoryUnlockClose = 164;
 
-constexpr int kCategoryUnlockPrice = 90;
 constexpr int kCategoriesPerPage = 4;
 constexpr int kLastCategoryPage = 3;
 constexpr int kNumPhraseCategories = 13;
@@ -92,6 +91,9 @@ public:
     eng::MenuItem* GetCategoryButton(int category) const;
     // The first-time bubble while it is on show, else null.
     eng::Node* GetTutorialBubble() const { return m_pTutorialNode; }
+    // The coin balance at the top of the list, and the plate it sits on.
+    eng::BitmapLabel* GetCoinsLabel() const { return m_pCoinsLabel; }
+    eng::Node* GetCoinsPlate() const { return m_pCoinsPlate; }
 
 protected:
     CSceneCategorySelect();
@@ -110,6 +112,9 @@ private:
     void OnStateLockedPopupExit(float dt);
 
     bool CreateCategoryButtons();
+    // The coin balance: where the coins are spent, the player sees how many there are.
+    bool CreateCoinBalance();
+    void UpdateCoins();
     // Locks, starbursts and progress by the saved game; only the shown page's cards and the
     // arrows that lead somewhere are enabled.
     void UpdateButtonLocks();
@@ -136,6 +141,8 @@ private:
     CKvSpriteAnimation* m_pChallengeAnim = nullptr;
     eng::MenuItem* m_pChallengeButton = nullptr;
     eng::BitmapLabel* m_pCountdownLabel = nullptr;
+    eng::Node* m_pCoinsPlate = nullptr;
+    eng::BitmapLabel* m_pCoinsLabel = nullptr;
     eng::Node* m_pTutorialNode = nullptr;
     eng::Node* m_pTutorialParent = nullptr;
     CScreenPopup m_popup; // the unlock popup

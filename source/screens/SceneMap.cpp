@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Categories.h"
+#include "CoinsNotice.h"
 #include "Globals.h"
 #include "KvButton.h"
 #include "KvFireworks.h"
@@ -39,7 +40,6 @@ const int kSoundClick1 = 2;
 const int kSoundClick2 = 3;
 const int kSoundClick3 = 4;
 const int kSoundSwooshIn = 9;
-const int kLivesFull = 5;
 // The fling loses 5 % of its speed every 60th of a second and stops under a point a second.
 const float kFlingKeep = 0.95f;
 const float kFlingStop = 1.f;
@@ -56,6 +56,21 @@ const int kFireworksZ = 5;
 const float kGlowScale = 1.75f;
 // Height of the top bar (design units, horizontal scale): touches there are the bar's.
 const float kBarHeight = 96.f;
+// The bar's numbers, centred in their wells between the icons (design units): every value they
+// can show (coins to 999,999,999, any score, the timer's "15:00", "  Full" and "Error") is
+// scaled down where it would be wider than its well.
+const float kBarCoinsX = 138.f;
+const float kBarCoinsWidth = 128.f;
+const float kBarTimerX = 364.f;
+const float kBarTimerWidth = 84.f;
+const float kBarScoreX = 650.f;
+const float kBarScoreWidth = 190.f;
+
+// A bar label at the common scale, or smaller to fit width design units.
+void FitBarLabel(eng::Node* label, float width)
+{
+    KvFitNodeWidth(label, VeRev::g_fCommonScaleX, width * VeRev::g_fPosScaleX);
+}
 
 const int kLevelPositions30[30][2] = {
     {68, 1869},  {188, 1842}, {304, 1810}, {420, 1769}, {524, 1716}, {604, 1646}, {609, 1547}, {536, 1469},
@@ -313,10 +328,10 @@ bool CSceneLevelSelect::CreateTopBar()
         eng::BitmapLabel** ppLabel;
         const char* szText;
         float x, d;
-    } labels[] = {{&m_pCoinsLabel, "", 118, 48},
+    } labels[] = {{&m_pCoinsLabel, "", kBarCoinsX, 48},
                   {&m_pLivesLabel, "", 286, 34},
-                  {&m_pScoreLabel, score, 640, 48},
-                  {&m_pTimerLabel, "", 376, 48}};
+                  {&m_pScoreLabel, score, kBarScoreX, 48},
+                  {&m_pTimerLabel, "", kBarTimerX, 48}};
     for (SBarLabel& l : labels)
     {
         eng::BitmapLabel* label =
@@ -333,6 +348,7 @@ bool CSceneLevelSelect::CreateTopBar()
         addChild(label, 500);
         *l.ppLabel = label;
     }
+    FitBarLabel(m_pScoreLabel, kBarScoreWidth);
 
     m_pMenuButton = CKvButton::createWithFile(ButtonPath("btn_menu", "_up.png").c_str(),
                                               ButtonPath("btn_menu", "_down.png").c_str(), this,
@@ -356,7 +372,7 @@ bool CSceneLevelSelect::CreateTopBar()
     m_pAddLivesButton->setBounceNormalScale(VeRev::g_fContentScaleX);
     m_pAddLivesButton->setBouncing(true);
     m_pAddLivesButton->setTag(kTagMapAddLives);
-    m_pAddLivesButton->setVisible(g_nNumLives < kLivesFull); // nothing to add to full lives
+    m_pAddLivesButton->setVisible(g_nNumLives < kMaxLives); // nothing to add to full lives
     m_pBarMenu->addChild(m_pAddLivesButton, 100);
     return true;
 }
@@ -612,7 +628,10 @@ void CSceneLevelSelect::UpdateCoins()
     char text[32];
     VeRev::StrFormatValueWithCommas(text, g_nNumCoins);
     if (m_pCoinsLabel && m_pCoinsLabel->getString() != text)
+    {
         m_pCoinsLabel->setString(text);
+        FitBarLabel(m_pCoinsLabel, kBarCoinsWidth);
+    }
 }
 
 void CSceneLevelSelect::UpdateLives()
@@ -633,7 +652,10 @@ void CSceneLevelSelect::UpdateNextLifeTime()
     char text[32];
     FormatNextLifeTime(text, sizeof(text), now);
     if (m_pTimerLabel && m_pTimerLabel->getString() != text)
+    {
         m_pTimerLabel->setString(text);
+        FitBarLabel(m_pTimerLabel, kBarTimerWidth);
+    }
 }
 
 // ----------------------------------------------------------------- scrolling
@@ -849,7 +871,7 @@ void CSceneLevelSelect::EnableAllButtons()
     }
     if (m_pAddLivesButton)
     {
-        const bool missing = g_nNumLives < kLivesFull;
+        const bool missing = g_nNumLives < kMaxLives;
         m_pAddLivesButton->setEnabled(missing);
         m_pAddLivesButton->setVisible(missing);
     }
@@ -904,8 +926,10 @@ void CSceneLevelSelect::multiButtonCallback(eng::Ref* sender)
             SetState(eStatusState::SettingsEnter);
         break;
     case kTagMapAddLives:
-        if (IsState(eStatusState::Idle) && g_nNumLives < kLivesFull && g_nNumCoins > 49 - 10 * g_nNumLives)
+        if (IsState(eStatusState::Idle) && CanRefillLives())
             SetState(eMapState::BuyLivesPopupEnter);
+        else if (IsState(eStatusState::Idle) && g_nNumLives < kMaxLives)
+            PostLivesShortOfCoins(); // the popup does not open; the notice says why
         break;
     case kTagMapPlay:
     case kTagMapReplayFirst:
@@ -948,6 +972,10 @@ void CSceneLevelSelect::multiButtonCallback(eng::Ref* sender)
             DestroyBuyLivesPopup();
             SetState(eStatusState::IdleEnter);
         }
+        else if (IsState(eMapState::BuyLivesPopup) && g_nNumLives < kMaxLives)
+        {
+            PostLivesShortOfCoins(); // the popup stays, as nothing was bought
+        }
         break;
     case kTagMapBuyLivesClose:
         if (IsState(eMapState::BuyLivesPopup))
@@ -960,6 +988,14 @@ void CSceneLevelSelect::multiButtonCallback(eng::Ref* sender)
         break;
     }
     PlaySound(sound);
+}
+
+void CSceneLevelSelect::PostLivesShortOfCoins() const
+{
+    const int missing = kMaxLives - g_nNumLives;
+    char what[32];
+    std::snprintf(what, sizeof(what), missing == 1 ? "%d more life" : "%d more lives", missing);
+    PostNotEnoughCoins(eCoinsFor::Lives, what, GetLivesRefillCost());
 }
 
 void CSceneLevelSelect::keyBackClicked()
@@ -984,7 +1020,7 @@ void CSceneLevelSelect::GoBackToCategories()
         SetState(eStatusState::IdleEnter);
         return;
     }
-    m_popup.Destroy();
+    ClosePopup();
     SetState(eStatusState::Leaving);
     eng::Director::getInstance()->replaceScene(next);
 }
@@ -1090,7 +1126,7 @@ void CSceneLevelSelect::OpenPopup(bool (CSceneLevelSelect::*create)(), eMapState
     if (!(this->*create)())
     {
         // A popup without its buttons could never be left: the map comes back instead.
-        m_popup.Destroy();
+        ClosePopup();
         KvReport("the %s cannot be shown: a picture or font is missing", what);
         SetState(eStatusState::IdleEnter);
         return;
@@ -1104,6 +1140,12 @@ CKvButton* CSceneLevelSelect::AddPopupButton(const char* name, int tag, float x,
 {
     return m_popup.AddButton(name, tag, x, y, this, menu_selector(CSceneLevelSelect::multiButtonCallback),
                              anchorY);
+}
+
+void CSceneLevelSelect::ClosePopup()
+{
+    m_pNextLifeLabel = nullptr;
+    m_popup.Destroy();
 }
 
 void CSceneLevelSelect::WaitForPopup()
@@ -1193,7 +1235,7 @@ bool CSceneLevelSelect::CreateLevelPlayPopup()
 void CSceneLevelSelect::DestroyLevelPlayPopup()
 {
     m_bPopupTipDue = false;
-    m_popup.Destroy();
+    ClosePopup();
 }
 
 // The lives popup.
@@ -1206,6 +1248,23 @@ void CSceneLevelSelect::OnStateBuyLivesPopupEnter(float)
 void CSceneLevelSelect::OnStateBuyLivesPopup(float)
 {
     WaitForPopup();
+    UpdateNextLifeLine();
+}
+
+void CSceneLevelSelect::UpdateNextLifeLine()
+{
+    if (!m_pNextLifeLabel)
+        return;
+    char text[64];
+    const uint32_t wait = GetSecondsToNextLife(KvGetTimeInSeconds());
+    if (g_nNumLives >= kMaxLives)
+        std::snprintf(text, sizeof(text), "Your lives are full");
+    else if (wait > 0)
+        std::snprintf(text, sizeof(text), "Next free life in %u:%02u", wait / 60, wait % 60);
+    else
+        std::snprintf(text, sizeof(text), "A free life comes every %u minutes", kSecondsPerLife / 60);
+    if (m_pNextLifeLabel->getString() != text)
+        m_pNextLifeLabel->setString(text);
 }
 
 bool CSceneLevelSelect::CreateBuyLivesPopup()
@@ -1223,18 +1282,26 @@ bool CSceneLevelSelect::CreateBuyLivesPopup()
         m_popup.AddLabel("Increase lives to maximum\nand play longer!",
                          "futura_condensed_bold_white_36_shadow_black_4.fnt", 384.f, 464.f, 40, nullptr) &&
         m_popup.AddPicture("window_your_coins.png", 255.f, 340.f, 20) &&
-        m_popup.AddLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 275.f, 322.f, 40,
-                         &kGold);
+        FitCoinWell(m_popup.AddLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 275.f, 322.f,
+                                     40, &kGold));
     CKvButton* buy = built ? AddPopupButton("btn_buy_coins", kTagMapBuyLives, 486.f, 340.f) : nullptr;
-    return buy &&
-           m_popup.AddLabel(price, "futura_condensed_bold_white_72_shadow_black_4.fnt", 172.f, 58.f, 140,
-                            nullptr, buy) &&
-           AddPopupButton("btn_x", kTagMapBuyLivesClose, 632.f, 798.f, 1.f);
+    if (!buy ||
+        !m_popup.AddLabel(price, "futura_condensed_bold_white_72_shadow_black_4.fnt", 172.f, 58.f, 140,
+                          nullptr, buy) ||
+        !AddPopupButton("btn_x", kTagMapBuyLivesClose, 632.f, 798.f, 1.f))
+        return false;
+    // When the next life comes, counting down while the popup is up (lives come back on their
+    // own, so a player without coins is not stuck).
+    static const eng::Color3B kPale = {255, 230, 154};
+    m_pNextLifeLabel =
+        m_popup.AddLabel("", "futura_condensed_bold_white_32_shadow_black_2.fnt", 384.f, 556.f, 40, &kPale);
+    UpdateNextLifeLine();
+    return m_pNextLifeLabel != nullptr;
 }
 
 void CSceneLevelSelect::DestroyBuyLivesPopup()
 {
-    m_popup.Destroy();
+    ClosePopup();
 }
 
 // The category-complete popup.
@@ -1281,5 +1348,5 @@ bool CSceneLevelSelect::CreateCategoryCompletePopup()
 
 void CSceneLevelSelect::DestroyCategoryCompletePopup()
 {
-    m_popup.Destroy();
+    ClosePopup();
 }

@@ -113,6 +113,8 @@ public:
     eng::Menu* GetMapPopupMenu() const { return m_popup.Menu(); }
     eng::Node* GetMapPopupBox() const { return m_popup.Box(); }
     bool IsMapPopupSettled() const { return m_popup.IsSettled(); }
+    // The lives popup's line on the next free life, null when that popup is not up.
+    eng::BitmapLabel* GetNextLifeLabel() const { return m_pNextLifeLabel; }
     // The first-time tip on show (the map's or the level popup's), else null.
     eng::Node* GetTutorialTip() const { return m_pTutorialNode; }
     // The level the keyboard cursor is on.
@@ -179,6 +181,11 @@ private:
     bool CreateLevelPlayPopup();
     void DestroyLevelPlayPopup();
     bool CreateBuyLivesPopup();
+    // The lives popup's next-life line by the clock; the notice when coins are short.
+    void UpdateNextLifeLine();
+    void PostLivesShortOfCoins() const;
+    // Removes the popup that is up and forgets its nodes.
+    void ClosePopup();
     void DestroyBuyLivesPopup();
     bool CreateCategoryCompletePopup();
     void DestroyCategoryCompletePopup();
@@ -235,6 +242,7 @@ private:
 
     // The popup that is up (one at a time).
     CScreenPopup m_popup;
+    eng::BitmapLabel* m_pNextLifeLabel = nullptr; // in the lives popup
 
     eng::Node* m_pTutorialNode = nullptr;
     eng::Node* m_pTutorialParent = nullptr;

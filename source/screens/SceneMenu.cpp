@@ -26,8 +26,10 @@
 namespace
 {
 
+const int kSoundButton1 = 2;
 const int kSoundButton2 = 3;
 const int kSoundButton3 = 4;
+const int kSoundSwooshIn = 9;
 
 // A design point (y from the top) in window points.
 eng::Vec2 DesignPoint(float x, float y)
@@ -88,6 +90,8 @@ const SCloudPass kCloudPasses[3] = {
 };
 
 const float kLogoBobSeconds = 0.66666f;
+const float kVersionScale = 0.8f;
+const uint8_t kVersionOpacity = 150;
 
 } // namespace
 
@@ -156,15 +160,23 @@ bool CSceneMenu::init()
     addChild(logo, 1000);
     m_aHeld[kAnimLogo].pNode = logo;
 
-    eng::BitmapLabel* label = eng::BitmapLabel::create(
-        GetVersionText(), FontPath("futura_condensed_bold_white_32_shadow_black_2.fnt"));
+    // The version for a bug report, small and faint on one line at the bottom edge: the
+    // title scene is the game's, not the build's (help shows it too).
+    std::string version = GetVersionText();
+    for (char& c : version)
+        if (c == '\n')
+            c = ' ';
+    eng::BitmapLabel* label =
+        eng::BitmapLabel::create(version, FontPath("futura_condensed_bold_white_24_shadow_black_2.fnt"));
     if (!label)
     {
         KvReport("the main menu cannot be shown: its font is missing");
         return false;
     }
     label->setAlignment(eng::TextAlignment::Center);
-    KvSetNodePosAnchorScaleCommon(label, 384, 1024, 0.5f, 0.f, 1.f, 1.f);
+    KvSetNodePosAnchorScaleCommon(label, 384, 1022, 0.5f, 0.f, kVersionScale, kVersionScale);
+    label->setOpacity(kVersionOpacity);
+    label->setTag(kTagMenuVersion);
     addChild(label, 400);
 
     m_pMenu = eng::Menu::create();
@@ -230,6 +242,15 @@ void CSceneMenu::UpdateDerivedState(int32_t state, float dt)
         break;
     case eMenuState::ExitScene:
         OnStateExitScene(dt);
+        break;
+    case eMenuState::QuitPopupEnter:
+        OnStateQuitPopupEnter(dt);
+        break;
+    case eMenuState::QuitPopup:
+        OnStateQuitPopup(dt);
+        break;
+    case eMenuState::QuitPopupExit:
+        OnStateQuitPopupExit(dt);
         break;
     }
 }
@@ -379,6 +400,17 @@ void CSceneMenu::multiButtonCallback(eng::Ref* sender)
             g_pSoundList[kSoundButton2]->Play(false);
         SetState(eStatusState::SettingsEnter);
         break;
+    case kTagMenuQuitYes:
+    case kTagMenuQuitNo:
+        if (!IsState(eMenuState::QuitPopup))
+            return;
+        if (g_pSoundList[kSoundButton1])
+            g_pSoundList[kSoundButton1]->Play(false);
+        if (tag == kTagMenuQuitYes)
+            SaveAndQuit();
+        else
+            SetState(eMenuState::QuitPopupExit);
+        break;
     default:
         CSceneStatus::multiButtonCallback(sender);
         break;
@@ -387,11 +419,82 @@ void CSceneMenu::multiButtonCallback(eng::Ref* sender)
 
 void CSceneMenu::keyBackClicked()
 {
-    if (IsState(eStatusState::Settings))
-        return; // the overlay has the back key
+    // The overlay has the back key; a screen on its way out is not asked about.
+    if (IsState(eStatusState::Settings) || IsState(eStatusState::Leaving) ||
+        IsState(eMenuState::ExitSceneEnter) || IsState(eMenuState::ExitScene) ||
+        IsState(eMenuState::QuitPopupExit))
+        return;
+    // A second back key answers no.
+    if (IsState(eMenuState::QuitPopupEnter) || IsState(eMenuState::QuitPopup))
+    {
+        SetState(eMenuState::QuitPopupExit);
+        return;
+    }
+    // On a desktop the back key is also what closes popups: ending the game at once would
+    // let two presses of it quit by accident, so it asks first.
+    m_nQuitReturnState = GetState();
+    SetState(eMenuState::QuitPopupEnter);
+}
+
+void CSceneMenu::SaveAndQuit()
+{
     if (!SaveGame())
         KvReport("the game could not be saved on leaving");
     eng::Director::getInstance()->end();
+}
+
+// ------------------------------------------------------------------ quit question
+
+void CSceneMenu::OnStateQuitPopupEnter(float)
+{
+    // The buttons under the question wait: the screen's and a status popup's.
+    m_bQuitMenuWasEnabled = m_pMenu && m_pMenu->isEnabled();
+    DisableAllButtons();
+    if (eng::Menu* statusPopup = GetPopupMenu())
+        statusPopup->setEnabled(false);
+    if (!CreateQuitPopup())
+    {
+        // Without its buttons the question could not be answered: quit as before.
+        m_quitPopup.Destroy();
+        KvReport("the quit question cannot be shown: a picture or font is missing");
+        SaveAndQuit();
+        return;
+    }
+    if (g_pSoundList[kSoundSwooshIn])
+        g_pSoundList[kSoundSwooshIn]->Play(false);
+    m_quitPopup.SlideIn();
+    SetState(eMenuState::QuitPopup);
+}
+
+void CSceneMenu::OnStateQuitPopup(float)
+{
+    m_quitPopup.Update();
+}
+
+void CSceneMenu::OnStateQuitPopupExit(float)
+{
+    m_quitPopup.Destroy();
+    if (eng::Menu* statusPopup = GetPopupMenu())
+        statusPopup->setEnabled(true);
+    if (m_bQuitMenuWasEnabled)
+        EnableAllButtons();
+    SetState(m_nQuitReturnState);
+}
+
+bool CSceneMenu::CreateQuitPopup()
+{
+    if (!m_quitPopup.Create(this, 160, 1999))
+        return false;
+    static const eng::Color3B kNavy = {0, 46, 109};
+    return m_quitPopup.AddPicture("window_quit_puzzle.png", 384.f, 512.f, 10) &&
+           m_quitPopup.AddLabel("Quit Tilequill?", "futura_condensed_bold_white_48.fnt", 384.f, 560.f, 40,
+                                &kNavy) &&
+           m_quitPopup.AddLabel("Your progress is saved.", "futura_condensed_bold_white_36.fnt", 384.f, 488.f,
+                                40, &kNavy) &&
+           m_quitPopup.AddButton("btn_okay", kTagMenuQuitYes, 384.f, 344.f, this,
+                                 menu_selector(CSceneMenu::multiButtonCallback)) &&
+           m_quitPopup.AddButton("btn_x", kTagMenuQuitNo, 632.f, 764.f, this,
+                                 menu_selector(CSceneMenu::multiButtonCallback));
 }
 
 // ------------------------------------------------------------------- leaving

@@ -28,11 +28,13 @@ struct SSlot
     SDesignPoint withoutBack;
     bool usedWithoutBack;
 };
+// The buttons stand evenly on an arc of 278 units round the bottom-left corner, the first and
+// the last 62 units in from the window's edges so that their 112-unit pictures show whole.
 const SSlot kSlots[] = {
-    {{48, 746}, {48, 746}, true},   // 0 music
-    {{160, 796}, {200, 841}, true}, // 1 sound
-    {{240, 886}, {272, 980}, true}, // 2 help
-    {{272, 980}, {0, 0}, false},    // 3 back
+    {{62, 753}, {62, 753}, true},   // 0 music
+    {{157, 794}, {197, 827}, true}, // 1 sound
+    {{230, 867}, {271, 962}, true}, // 2 help
+    {{271, 962}, {0, 0}, false},    // 3 back
 };
 
 int TagOf(eng::Ref* sender)

@@ -110,20 +110,20 @@ bool CScreenPopup::AddPicture(const char* file, float x, float y, int z, eng::No
     return true;
 }
 
-bool CScreenPopup::AddLabel(const char* text, const char* font, float x, float y, int z,
-                            const eng::Color3B* colour, eng::Node* parent)
+eng::BitmapLabel* CScreenPopup::AddLabel(const char* text, const char* font, float x, float y, int z,
+                                         const eng::Color3B* colour, eng::Node* parent)
 {
     eng::Node* into = parent ? parent : m_pBox;
     eng::BitmapLabel* label = eng::BitmapLabel::create(text ? text : "", FontPath(font));
     if (!label || !into)
-        return false;
+        return nullptr;
     label->setAlignment(eng::TextAlignment::Center);
     label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     if (colour)
         label->setColor(*colour);
     label->setPosition(eng::Vec2(x, y));
     into->addChild(label, z);
-    return true;
+    return label;
 }
 
 CKvButton* CScreenPopup::AddButton(const char* name, int tag, float x, float y, eng::Ref* target,

@@ -10,6 +10,7 @@
 namespace eng
 {
 class Action;
+class BitmapLabel;
 class Node;
 class Sprite;
 } // namespace eng
@@ -42,10 +43,10 @@ public:
     // A picture from the image folder, a centred label in a font of the font folder (coloured
     // when colour is given), or a button from "buttons/<name>_up.png" and "_down.png" in the
     // box's menu; into parent instead of the box where one is given. False or null when the
-    // file cannot be loaded.
+    // file cannot be loaded; the label and the button are returned for the caller to keep.
     bool AddPicture(const char* file, float x, float y, int z, eng::Node* parent = nullptr);
-    bool AddLabel(const char* text, const char* font, float x, float y, int z, const eng::Color3B* colour,
-                  eng::Node* parent = nullptr);
+    eng::BitmapLabel* AddLabel(const char* text, const char* font, float x, float y, int z,
+                               const eng::Color3B* colour, eng::Node* parent = nullptr);
     CKvButton* AddButton(const char* name, int tag, float x, float y, eng::Ref* target,
                          eng::SEL_MenuHandler selector, float anchorY = 0.5f);
 

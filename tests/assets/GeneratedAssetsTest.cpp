@@ -469,6 +469,35 @@ TEST(GeneratedAssets, ButtonsHaveVisiblePressedAndDisabledStates)
     EXPECT_GT(checked, 0);
 }
 
+// The solve-another window's own drawing (its owl) keeps clear of the PLAY button laid over
+// it (146 by 84 at (384, 338) of the popup box: 207..353 across, 372..456 down the picture):
+// under the button the picture is the window's plain panel, as at the same height beside it.
+TEST(GeneratedAssets, TheGreatJobWindowLeavesThePlayButtonsPlaceFree)
+{
+    for (int n = 1; n <= 4; ++n)
+    {
+        const std::string name = "images/hi/window_great_job_" + std::to_string(n) + ".png";
+        eng::Texture2D* t = eng::Texture2D::createWithFile(kAssets + name);
+        ASSERT_TRUE(t) << name;
+        const int w = t->getPixelsWide();
+        const std::vector<uint8_t>& px = t->getPixels();
+        auto at = [&px, w](int x, int y)
+        { return &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + x) * 4]; };
+        int differing = 0;
+        for (int y = 372; y < 456; ++y)
+            for (int x = 207; x < 353; ++x)
+            {
+                const uint8_t* p = at(x, y);
+                const uint8_t* plain = at(470, y);
+                int d = 0;
+                for (int c = 0; c < 4; ++c)
+                    d = std::max(d, std::abs(static_cast<int>(p[c]) - static_cast<int>(plain[c])));
+                differing += d > 40;
+            }
+        EXPECT_EQ(differing, 0) << name << ": something is drawn where PLAY covers it";
+    }
+}
+
 TEST(GeneratedAssets, FontsParseWithEveryGlyphTheGamePrints)
 {
     const std::string printed =

@@ -46,6 +46,8 @@ public:
     decltype(auto) StarDark() const { return (m_game->m_pStarDark); }
     decltype(auto) StarLight() const { return (m_game->m_pStarLight); }
     decltype(auto) MeterPreview() const { return (m_game->m_pMeterPreview); }
+    decltype(auto) BoosterWindow() const { return (m_game->m_pBoosterWindow); }
+    void UpdateBoosterMeter() const { m_game->UpdateBoosterMeter(); }
     decltype(auto) GoalNode() const { return (m_game->m_pGoalNode); }
     decltype(auto) SlotScale() const { return (m_game->m_fSlotScale); }
     decltype(auto) ShuffleDimmer() const { return (m_game->m_pShuffleDimmer); }

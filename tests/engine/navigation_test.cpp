@@ -185,6 +185,34 @@ TEST(Navigation, TheMouseHidesTheFocusAndTheNextKeyOnlyShowsIt)
     EXPECT_EQ(log, std::vector<std::string>{"b"});
 }
 
+// A button in the window's corner gets its whole ring, inside the window, closed all round
+// with round corners (a square band with cut corners read as broken).
+TEST(Navigation, TheRingIsClosedWithRoundCornersAndStaysInsideTheWindow)
+{
+    Screen sc(Backend::Offscreen);
+    sc.scene->addChild(LayerColor::create(Color4B(40, 40, 40, 255)));
+    sc.add({{"corner", Vec2(40, 20)}}); // spans 0..80 by 0..40
+    sc.run();
+    TestHarness& h = sc.h;
+    h.pressKey("Tab");
+    ASSERT_EQ(focused(), "corner");
+    const Color4B yellow(255, 222, 70, 255);
+    // The ring keeps 2 points inside the window: its yellow band runs from (2, 2) to (86, 46).
+    EXPECT_EQ(h.pixelAt(4, 24), yellow) << "the left side, at the window's edge";
+    EXPECT_EQ(h.pixelAt(44, 4), yellow) << "the bottom side, at the window's edge";
+    EXPECT_EQ(h.pixelAt(84, 24), yellow);
+    EXPECT_EQ(h.pixelAt(44, 44), yellow);
+    // Each corner is closed along its arc (the band's middle, 45 degrees round).
+    EXPECT_EQ(h.pixelAt(7, 7), yellow);
+    EXPECT_EQ(h.pixelAt(80, 7), yellow);
+    EXPECT_EQ(h.pixelAt(7, 40), yellow);
+    EXPECT_EQ(h.pixelAt(80, 40), yellow);
+    // ... and round: the rectangle's very corners stay as drawn under the ring's rim.
+    EXPECT_NE(h.pixelAt(3, 3), yellow);
+    EXPECT_NE(h.pixelAt(85, 45), yellow);
+    EXPECT_EQ(h.pixelAt(40, 20), Color4B(40, 40, 40, 255)) << "inside the button stays as drawn";
+}
+
 TEST(Navigation, ThePopupOnTopHasTheFocusAndGivesItBackWhenItGoes)
 {
     Screen sc;

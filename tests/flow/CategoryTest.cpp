@@ -51,11 +51,24 @@ TEST(CategoryList, ALockedCategoryOpensItsPopupAndNinetyCoinsUnlockIt)
                                       { return TextOf(n) == name + " is locked\nUnlock for 90 coins"; }));
         EXPECT_TRUE(fx.harness().find([&c](eng::Node* n) { return TextOf(n) == std::to_string(c.coins); }))
             << "the balance shows in the popup";
+        char balance[32];
+        VeRev::StrFormatValueWithCommas(balance, c.coins);
+        EXPECT_EQ(TextOf(fx.List()->GetCoinsLabel()), balance) << "and on the list";
         ASSERT_TRUE(fx.Tap(unlock));
         ASSERT_TRUE(fx.RunUntil([&fx] { return fx.List()->IsState(eStatusState::Idle); }));
         EXPECT_EQ(fx.List()->GetLockedPopupMenu(), nullptr) << "the popup closes either way";
         EXPECT_EQ(g_bCategoryUnlocked[c.category], c.unlocks);
         EXPECT_EQ(g_nNumCoins, c.unlocks ? c.coins - 90 : c.coins);
+        VeRev::StrFormatValueWithCommas(balance, g_nNumCoins);
+        EXPECT_EQ(TextOf(fx.List()->GetCoinsLabel()), balance) << "the list's balance follows";
+        // Too few coins are said so, with the price, the balance and how coins are earned.
+        const std::string notice = CKvNotice::GetShownText();
+        if (c.unlocks)
+            EXPECT_EQ(notice, "");
+        else
+            EXPECT_EQ(notice, "Not enough coins: 90 needed for " + name + ", you have " +
+                                  std::to_string(c.coins) +
+                                  ".\nEarn a coin for each new star on a level, 15 for the daily challenge.");
         EXPECT_NE(card->getChildByTag(kTagCategoryLockFirst + i)->isVisible(), c.unlocks);
         EXPECT_EQ(dynamic_cast<CKvButton*>(card)->isBouncing(), c.unlocks);
         if (burst)

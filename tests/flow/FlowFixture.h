@@ -18,6 +18,7 @@
 #include "KvFile.h"
 #include "KvHostBridge.h"
 #include "KvButton.h"
+#include "KvNotice.h"
 #include "KvScreen.h"
 #include "KvSpriteAnimation.h"
 #include "KvUtils.h"
@@ -259,6 +260,7 @@ private:
     void Stop()
     {
         CSceneGame::SetReturnSceneFactory(nullptr);
+        CKvNotice::Clear(); // the notices a test caused, with their nodes
         eng::Director::getInstance()->replaceScene(eng::Scene::create());
         Frames(2);
         UnloadGlobals();

@@ -253,14 +253,22 @@ TEST(LevelMap, NoLivesOpenTheLivesPopupAndLivesCostTenCoinsEach)
         EXPECT_TRUE(add->isVisible()) << "shown while a life is missing";
         ASSERT_TRUE(fx.Tap(c.byAddButton ? add : map->GetLevelButton(0)));
         fx.Frames();
+        const int missing = kMaxLives - c.lives;
+        const std::string shortOfCoins =
+            "Not enough coins: " + std::to_string(10 * missing) + " needed for " + std::to_string(missing) +
+            (missing == 1 ? " more life" : " more lives") + ", you have " + std::to_string(c.coins) +
+            ".\nNext free life in 15:00. The daily challenge needs no life.";
         if (!c.opens)
         {
-            EXPECT_TRUE(fx.MapIdle()) << "the button only clicks";
+            EXPECT_TRUE(fx.MapIdle()) << "the button opens nothing";
+            EXPECT_EQ(CKvNotice::GetShownText(), shortOfCoins) << "but says why";
             continue;
         }
         eng::Node* buy = fx.MapPopupButton(kTagMapBuyLives);
         ASSERT_TRUE(buy);
         EXPECT_EQ(TextOf(buy->getChildren().back()), std::to_string(50 - 10 * c.lives)) << "the price";
+        // The popup says when the next life comes, so a player without coins knows to wait.
+        EXPECT_EQ(TextOf(map->GetNextLifeLabel()), "Next free life in 15:00");
         ASSERT_TRUE(fx.Tap(buy));
         fx.Frames();
         EXPECT_EQ(g_nNumLives, c.buys ? kMaxLives : c.lives);
@@ -272,8 +280,9 @@ TEST(LevelMap, NoLivesOpenTheLivesPopupAndLivesCostTenCoinsEach)
             EXPECT_FALSE(add->isVisible()) << "nothing more to buy";
             continue;
         }
-        // Too few coins: the popup stays until closed.
+        // Too few coins: the popup stays until closed, and the notice says why.
         EXPECT_TRUE(map->IsState(eMapState::BuyLivesPopup));
+        EXPECT_EQ(CKvNotice::GetShownText(), shortOfCoins);
         ASSERT_TRUE(fx.Tap(fx.MapPopupButton(kTagMapBuyLivesClose)));
         fx.Frames();
         EXPECT_TRUE(fx.MapIdle());

@@ -4,8 +4,11 @@
 // to have dimmed what lies under them.
 #include "FlowFixture.h"
 
+#include "engine/Sprite.h"
+
 using flowfx::FlowGame;
 using flowfx::kNow;
+using flowfx::TextOf;
 
 namespace
 {
@@ -140,6 +143,13 @@ TEST_P(Shots, LevelMap)
         fx.Tap(fx.Map()->GetLevelButton(12));
         ASSERT_TRUE(fx.MapPopupButton(kTagMapBuyLives));
         Take(fx, "map_lives_popup");
+        // Too few coins: the notice over the popup says so and when the next life comes.
+        g_nNumCoins = 3;
+        ASSERT_TRUE(fx.Tap(fx.MapPopupButton(kTagMapBuyLives)));
+        fx.Seconds(0.5f);
+        EXPECT_EQ(CKvNotice::GetShownText().rfind("Not enough coins", 0), 0u);
+        Take(fx, "map_lives_short_of_coins");
+        g_nNumCoins = 1234;
     }
     for (int l = 0; l < g_nMaxLevelPerCategory[8]; ++l)
         FlowGame::Solve(8, l, l % 4 == 0 ? 2 : 3);
@@ -192,5 +202,133 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Shots, testing::Values(std::make_pair(768, 1024)
                              return std::to_string(info.param.first) + "x" +
                                     std::to_string(info.param.second);
                          });
+
+} // namespace
+
+namespace
+{
+
+// The largest numbers each place can show, in windows of three shapes: each lies in its well,
+// clear of the icons and buttons beside it.
+class Fits : public testing::TestWithParam<std::pair<int, int>>
+{
+protected:
+    std::string Name(const char* what) const
+    {
+        return std::string("fit_") + what + "_" + std::to_string(GetParam().first) + "x" +
+               std::to_string(GetParam().second) + ".png";
+    }
+};
+
+// A design x in window points.
+float DesignX(float x)
+{
+    return x * VeRev::g_fPosScaleX;
+}
+
+void ExpectWithinX(eng::Node* label, float minX, float maxX, const std::string& what)
+{
+    ASSERT_TRUE(label) << what;
+    const eng::Rect r = WorldRect(label);
+    EXPECT_GE(r.getMinX(), minX - 0.5f) << what << ": " << TextOf(label);
+    EXPECT_LE(r.getMaxX(), maxX + 0.5f) << what << ": " << TextOf(label);
+}
+
+TEST_P(Fits, TheMapBarHoldsTheLargestCoinsScoreAndEveryTimerText)
+{
+    FlowGame fx(eng::Backend::Offscreen, GetParam().first, GetParam().second);
+    g_bSeenTutorial[kSeenMapTutorial] = true;
+    g_nNumCoins = 999999999; // the most a saved game holds
+    for (int l = 0; l < 59; ++l)
+        FlowGame::Solve(1, l);
+    for (int l = 0; l < 59; ++l)
+        for (int p = 0; p < kMaxPuzzlesPerLevel; ++p)
+            g_sLevelInfo[1 * kLevelSlotsPerCategory + l].nScores[p] = 999999;
+    const struct
+    {
+        int lives;
+        uint32_t sinceLife;
+        const char* timer;
+    } cases[] = {{1, 0, "15:00"}, {0, 11, "14:49"}, {5, 0, "  Full"}};
+    for (const auto& c : cases)
+    {
+        g_nNumLives = c.lives;
+        g_dwNextLifeTime = kNow - c.sinceLife;
+        CSceneLevelSelect* map = fx.OpenMap(1);
+        ASSERT_TRUE(map);
+        fx.Frames(2);
+        EXPECT_EQ(TextOf(map->GetTimerLabel()), c.timer);
+        EXPECT_EQ(TextOf(map->GetCoinsLabel()), "999,999,999");
+        EXPECT_GE(TextOf(map->GetScoreLabel()).size(), 11u) << "a score of hundreds of millions";
+        ExpectWithinX(map->GetCoinsLabel(), DesignX(68), DesignX(212), "coins");
+        ExpectWithinX(map->GetScoreLabel(), DesignX(548), DesignX(760), "score");
+        eng::Node* add = map->GetBarMenu()->getChildByTag(kTagMapAddLives);
+        const float right = add->isVisible() ? WorldRect(add).getMinX() : DesignX(412);
+        ExpectWithinX(map->GetTimerLabel(), DesignX(318), right, "timer");
+        // Readable: the numbers keep at least half their size.
+        EXPECT_GE(map->GetCoinsLabel()->getScale(), 0.5f * VeRev::g_fCommonScaleX);
+        if (c.lives == 1)
+        {
+            EXPECT_TRUE(fx.Screenshot(Name("map_bar")));
+        }
+    }
+}
+
+TEST_P(Fits, TheListShowsTheLargestBalanceAndTheLongestCountdownInsideTheirPlaces)
+{
+    FlowGame fx(eng::Backend::Offscreen, GetParam().first, GetParam().second);
+    g_bSeenTutorial[kSeenCategoryTutorial] = true;
+    g_nNumCoins = 999999999;
+    g_dwLastChallengeTime = kNow - 1; // 23:59:59 to go
+    ASSERT_TRUE(fx.OpenList());
+    fx.Frames(2);
+    CSceneCategorySelect* list = fx.List();
+    EXPECT_EQ(TextOf(list->GetCoinsLabel()), "999,999,999");
+    const eng::Rect plate = WorldRect(list->GetCoinsPlate());
+    // The well right of the coin: 50 to 290 of the plate's 300 units.
+    const float unit = plate.size.width / 300.f;
+    ExpectWithinX(list->GetCoinsLabel(), plate.getMinX() + 50.f * unit, plate.getMinX() + 290.f * unit,
+                  "balance");
+    EXPECT_LE(plate.getMaxY(), eng::Director::getInstance()->getWinSize().height + 0.5f)
+        << "inside the window";
+
+    eng::BitmapLabel* countdown = list->GetCountdownLabel();
+    ASSERT_TRUE(countdown);
+    EXPECT_EQ(countdown->getString(), "23:59:59");
+    eng::Node* button = fx.harness().findByTag(kTagDailyChallenge);
+    ASSERT_TRUE(button);
+    // The countdown's well in the waiting picture: 22 to 186 across, 103 to 149 down of 208 by 168.
+    const eng::Rect b = WorldRect(button);
+    const float ux = b.size.width / 208.f, uy = b.size.height / 168.f;
+    const eng::Rect t = WorldRect(countdown);
+    EXPECT_GE(t.getMinX(), b.getMinX() + 22.f * ux - 0.5f);
+    EXPECT_LE(t.getMaxX(), b.getMinX() + 186.f * ux + 0.5f);
+    const float mid = (t.getMinY() + t.getMaxY()) / 2.f;
+    EXPECT_NEAR(mid, b.getMaxY() - 126.f * uy, 6.f * uy) << "in the well, under the words";
+    EXPECT_TRUE(fx.Screenshot(Name("category_list")));
+
+    // The unlock popup's balance stays in its box's well (70 to 244 of the box's 260 units).
+    ASSERT_TRUE(fx.Tap(list->GetCategoryButton(1)));
+    ASSERT_TRUE(fx.LockedPopupButton(kTagCategoryUnlock));
+    eng::Node* balance = fx.harness().find([](eng::Node* n) { return TextOf(n) == "999999999"; });
+    eng::Node* box = fx.harness().find(
+        [](eng::Node* n)
+        {
+            auto* sprite = dynamic_cast<eng::Sprite*>(n);
+            return sprite && std::fabs(sprite->getContentSize().width - 260.f) < 0.5f &&
+                   std::fabs(sprite->getContentSize().height - 110.f) < 0.5f;
+        });
+    ASSERT_TRUE(balance && box);
+    const eng::Rect coins = WorldRect(box);
+    const float cu = coins.size.width / 260.f;
+    ExpectWithinX(balance, coins.getMinX() + 70.f * cu, coins.getMinX() + 244.f * cu, "popup balance");
+    EXPECT_TRUE(fx.Screenshot(Name("unlock_popup")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, Fits,
+    testing::Values(std::make_pair(648, 864), std::make_pair(1280, 720), std::make_pair(480, 960)),
+    [](const testing::TestParamInfo<std::pair<int, int>>& info)
+    { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
 
 } // namespace

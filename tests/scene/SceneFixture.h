@@ -13,6 +13,7 @@
 #include "BoardFixture.h"
 #include "Globals.h"
 #include "KvFile.h"
+#include "KvNotice.h"
 #include "KvScreen.h"
 #include "KvUtils.h"
 #include "Rules.h"
@@ -77,6 +78,7 @@ public:
     ~SceneFixture()
     {
         CSceneGame::SetReturnSceneFactory(nullptr);
+        CKvNotice::Clear(); // the notices a test caused, with their nodes
         UnloadGlobals();
         VeRevShutdown();
         KvClearRandomSeedOverride();

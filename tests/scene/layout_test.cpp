@@ -1,6 +1,8 @@
 // The game screen's layout: the board frame's pieces, the top bar for each star row, the
 // buttons of each situation, and pictures of the screen in each phase (written to
 // test-output/ for a look).
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 
+using scenefx::HavePictures;
 using scenefx::SceneFixture;
 
 namespace
@@ -198,6 +201,106 @@ TEST(Layout, StarMarksAndTheScoreSitWhereTheLevelsRowPutsThem)
         }
         EXPECT_EQ(fx.probe().ScoreLabel()->getPositionX(), CSceneGame::DesignToScreen(c.score, 0).x)
             << c.level;
+    }
+}
+
+// The window rectangle a node's picture covers.
+eng::Rect WindowRect(eng::Node* node)
+{
+    const eng::Size size = node->getContentSize();
+    const eng::Vec2 a = node->convertToWorldSpace(eng::Vec2(0.f, 0.f));
+    const eng::Vec2 b = node->convertToWorldSpace(eng::Vec2(size.width, size.height));
+    return eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+// The largest score a puzzle shows stays between the star pictures of every row, in windows of
+// three shapes, also at the height of its pop.
+TEST(Layout, TheLargestScoreFitsBetweenTheStarsOfEveryRow)
+{
+    const std::pair<int, int> shapes[] = {{648, 864}, {1280, 720}, {480, 960}};
+    for (const auto& shape : shapes)
+        for (int level : {0, 10, 20})
+        {
+            SCOPED_TRACE(testing::Message() << shape.first << "x" << shape.second << ", level " << level);
+            SceneFixture fx(1, level, HavePictures() ? eng::Backend::Offscreen : eng::Backend::Null, 99,
+                            shape.first, shape.second);
+            ASSERT_TRUE(fx.Start());
+            fx.probe().Score() = 999999;
+            fx.game->UpdateScore();
+            for (int popFrame = 0; popFrame < 2; ++popFrame)
+            {
+                const eng::Rect score = WindowRect(fx.probe().ScoreLabel());
+                for (int i = 0; i < 3; ++i)
+                {
+                    const eng::Rect star = WindowRect(fx.probe().StarDark()[i]);
+                    EXPECT_TRUE(score.getMaxX() <= star.getMinX() + 0.5f ||
+                                score.getMinX() >= star.getMaxX() - 0.5f)
+                        << "star " << i << (popFrame ? " at rest" : " in the pop");
+                }
+                EXPECT_GE(score.getMinX(), CSceneGame::DesignToScreen(308, 0).x - 0.5f);
+                EXPECT_LE(score.getMaxX(), CSceneGame::DesignToScreen(666, 0).x + 0.5f);
+                fx.Frames(30);
+            }
+            EXPECT_EQ(fx.probe().ScoreLabel()->getString(), "999999");
+            // Readable: at least half its size.
+            EXPECT_GE(fx.probe().ScoreLabel()->getScaleX(), 0.5f * VeRev::g_fCommonScaleX);
+            if (HavePictures() && level == 10)
+            {
+                const std::string name = "scene_score_" + std::to_string(shape.first) + "x" +
+                                         std::to_string(shape.second) + ".png";
+                EXPECT_TRUE(fx.Screenshot(name.c_str()));
+            }
+        }
+}
+
+// The booster the meter earns grows from the middle of the boost window, never from the
+// window's corner, and the empty window shows a mark of what comes there.
+TEST(Layout, TheEarnedBoosterGrowsInTheBoostWindowsMiddle)
+{
+    SceneFixture fx(1, 0, HavePictures() ? eng::Backend::Offscreen : eng::Backend::Null, 99, 648, 864);
+    ASSERT_TRUE(fx.Start());
+    eng::Node* window = fx.probe().BoosterWindow();
+    eng::Node* preview = fx.probe().MeterPreview();
+    ASSERT_TRUE(window && preview);
+    const eng::Rect w = WindowRect(window);
+    // The window's well: a circle of 30 units round (44, 42) of its 88 units from the top-left.
+    const float unit = w.size.width / 88.f;
+    const eng::Vec2 well(w.getMinX() + 44.f * unit, w.getMaxY() - 42.f * unit);
+    if (HavePictures())
+    {
+        // Empty: the well has a light mark inside, not only its dark fill.
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        ASSERT_TRUE(fx.harness().capture(rgba, width, height));
+        int light = 0;
+        for (int dy = -15; dy <= 15; ++dy)
+            for (int dx = -15; dx <= 15; ++dx)
+            {
+                const int x = static_cast<int>(well.x) + dx, y = height - 1 - (static_cast<int>(well.y) + dy);
+                const uint8_t* p =
+                    &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+                light += (p[0] + p[1] + p[2]) / 3 > 150;
+            }
+        EXPECT_GT(light, 40) << "the empty boost window reads as a slot, not a missing picture";
+        EXPECT_TRUE(fx.Screenshot("scene_boost_empty.png"));
+    }
+    for (int percent : {1, 50, 99})
+    {
+        fx.probe().MeterPercent() = 0;
+        fx.probe().Score() = fx.probe().MeterStart() + fx.probe().MeterSpan() * percent / 100;
+        fx.probe().UpdateBoosterMeter(); // the fill, then its picture
+        fx.probe().UpdateBoosterMeter();
+        ASSERT_TRUE(preview->isVisible()) << percent;
+        const eng::Rect r = WindowRect(preview);
+        EXPECT_NEAR(r.getMidX(), well.x, 1.5f) << percent << "%: grows from the middle";
+        EXPECT_NEAR(r.getMidY(), well.y, 1.5f * unit + 1.f) << percent << "%";
+        EXPECT_GE(r.getMinX(), w.getMinX() - 0.5f) << percent << "%: inside the window";
+        EXPECT_LE(r.getMaxX(), w.getMaxX() + 0.5f) << percent;
+        EXPECT_LE(r.getMaxY(), w.getMaxY() + 0.5f) << percent;
+    }
+    if (HavePictures())
+    {
+        EXPECT_TRUE(fx.Screenshot("scene_boost_growing.png"));
     }
 }
 

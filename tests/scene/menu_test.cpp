@@ -198,8 +198,16 @@ TEST(Menu, AnEmptyShortcutOpensItsStoreWhichSellsAtTheListedPrices)
             static_cast<eng::BitmapLabel*>(shortcut->getChildByTag(kTagMenuBoosterCount + type))->getString(),
             "3");
 
-        // A pack the player cannot afford buys nothing and closes the store.
+        // A pack the player cannot afford buys nothing and closes the store, and says why.
+        EXPECT_EQ(CKvNotice::GetShownText(), "");
         ASSERT_TRUE(fx.Tap(StoreButton(fx.game, kTagStorePack + 0)));
+        const char* const one[kNumBoosterTypes] = {"striped bomb", "cannon", "stick of dynamite",
+                                                   "hammer",       "mallet", "quad cannon"};
+        EXPECT_EQ(CKvNotice::GetShownText(),
+                  "Not enough coins: " + std::to_string(g_nBoosterCoinCost[type][0]) + " needed for 1 " +
+                      one[type] +
+                      ", you have 0.\nEarn a coin for each new star on a level, 15 for the daily "
+                      "challenge.");
         EXPECT_EQ(g_nBoosterCounts[type], 3);
         EXPECT_EQ(g_nNumCoins, 0);
         EXPECT_EQ(fx.game->GetState(), eGameState::ShowMenu);
@@ -280,9 +288,23 @@ TEST(Menu, TheQuitQuestionFromHomeOrTheBackKeyLeavesWithoutTheLifeOrReturns)
             eng::Vec2(window->getContentSize().width / 2, window->getContentSize().height / 2));
         EXPECT_NEAR(centre.x, 384.f * VeRev::g_fPosScaleX, 1.f);
         bool found = false;
+        // The words keep inside the window's inner panel (42 of its 560 units in) with a margin.
+        const eng::Vec2 w0 = window->convertToWorldSpace(eng::Vec2(0.f, 0.f));
+        const eng::Vec2 w1 = window->convertToWorldSpace(
+            eng::Vec2(window->getContentSize().width, window->getContentSize().height));
+        const float unit = (w1.x - w0.x) / 560.f;
         for (eng::Node* child : fx.probe().PopupNode()->getChildren())
             if (eng::BitmapLabel* label = dynamic_cast<eng::BitmapLabel*>(child))
+            {
                 found = found || label->getString() == c.text;
+                const eng::Vec2 t0 = label->convertToWorldSpace(eng::Vec2(0.f, 0.f));
+                const eng::Vec2 t1 = label->convertToWorldSpace(
+                    eng::Vec2(label->getContentSize().width, label->getContentSize().height));
+                EXPECT_GE(t0.x, w0.x + 64.f * unit) << "clear of the left rim";
+                EXPECT_LE(t1.x, w1.x - 64.f * unit) << "clear of the right rim";
+                EXPECT_GE(t0.y, w0.y + 64.f * unit);
+                EXPECT_LE(t1.y, w1.y - 64.f * unit);
+            }
         EXPECT_TRUE(found);
 
         // Close returns to where the question came from.
@@ -303,6 +325,50 @@ TEST(Menu, TheQuitQuestionFromHomeOrTheBackKeyLeavesWithoutTheLifeOrReturns)
         fx.Frames(2);
         EXPECT_TRUE(left);
         EXPECT_EQ(g_nNumLives, lives);
+    }
+}
+
+// The largest balance a saved game holds stays in the rollout's coin well and in the store
+// between its coin and its rim, at two window shapes.
+TEST(Menu, TheLargestBalanceFitsTheRolloutAndTheStore)
+{
+    for (const auto& shape : {std::make_pair(648, 864), std::make_pair(1280, 720)})
+    {
+        SCOPED_TRACE(testing::Message() << shape.first << "x" << shape.second);
+        SceneFixture fx(1, 0, scenefx::HavePictures() ? eng::Backend::Offscreen : eng::Backend::Null, 99,
+                        shape.first, shape.second);
+        g_nNumCoins = 999999999;
+        ASSERT_TRUE(fx.Start());
+        g_nBoosterCounts[0] = 0;
+        fx.game->UpdateBoosterButton(0);
+        ASSERT_TRUE(OpenRollout(fx));
+        const auto width = [](eng::Node* n)
+        {
+            const eng::Vec2 a = n->convertToWorldSpace(eng::Vec2(0.f, 0.f));
+            const eng::Vec2 b = n->convertToWorldSpace(eng::Vec2(n->getContentSize().width, 0.f));
+            return std::fabs(b.x - a.x);
+        };
+        eng::BitmapLabel* rollout = fx.probe().SettingsCoinLabel();
+        ASSERT_TRUE(rollout);
+        EXPECT_EQ(rollout->getString(), "999999999");
+        EXPECT_LE(width(rollout), 210.f * VeRev::g_fPosScaleX + 0.5f) << "the rollout's coin well";
+        if (scenefx::HavePictures())
+        {
+            EXPECT_TRUE(fx.Screenshot(("menu_rollout_coins_" + std::to_string(shape.first) + "x" +
+                                       std::to_string(shape.second) + ".png")
+                                          .c_str()));
+        }
+        ASSERT_TRUE(fx.Tap(RolloutItem(fx.game, kTagMenuBooster + 0)));
+        ASSERT_TRUE(fx.RunUntil(eGameState::ShowBoosterStore, 3));
+        eng::BitmapLabel* store = fx.probe().StoreCoinLabel();
+        ASSERT_TRUE(store);
+        EXPECT_LE(width(store), 116.f * VeRev::g_fContentScaleX + 0.5f) << "between the store's coin and rim";
+        if (scenefx::HavePictures())
+        {
+            EXPECT_TRUE(fx.Screenshot(("menu_store_coins_" + std::to_string(shape.first) + "x" +
+                                       std::to_string(shape.second) + ".png")
+                                          .c_str()));
+        }
     }
 }
 

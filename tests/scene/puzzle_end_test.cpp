@@ -66,6 +66,10 @@ TEST(OutOfMoves, FiveMovesCostTenCoinsAndNineCoinsBuyNothing)
             EXPECT_EQ(fx.probe().Moves(), 0);
             EXPECT_EQ(fx.game->GetState(), eGameState::BuyMoves);
             EXPECT_NE(fx.probe().PopupNode(), nullptr);
+            EXPECT_EQ(CKvNotice::GetShownText(),
+                      "Not enough coins: 10 needed for 5 more moves, you have 9.\n"
+                      "Earn a coin for each new star on a level, 15 for the daily challenge.")
+                << "the player is told why and how to earn coins";
         }
     }
 }

@@ -83,20 +83,81 @@ TEST_F(MenuTest, NoStorePageMeansNoRatePrompt)
     EXPECT_EQ(g_dwRatePopupTime, 0u);
 }
 
-TEST_F(MenuTest, BackKeySavesAndQuits)
+// The back key asks before the game ends: a second back key or no stays, yes saves and quits.
+TEST_F(MenuTest, BackKeyAsksQuitTilequillAndOnlyYesSavesAndQuits)
 {
+    enum eAnswer
+    {
+        BackAgain,
+        No,
+        Yes
+    };
+    for (eAnswer answer : {BackAgain, No, Yes})
+    {
+        SCOPED_TRACE(answer);
+        EnterMenu();
+        ASSERT_TRUE(RunUntilState(eStatusState::Idle));
+        g_nNumCoins = 777;
+        g_bMuteMusic = true;
+        m_harness.pressBack();
+        ASSERT_TRUE(
+            RunUntil([this] { return Menu()->GetQuitPopupMenu() && Menu()->IsQuitPopupSettled(); }, 120));
+        EXPECT_FALSE(eng::Director::getInstance()->isEndRequested()) << "the back key only asks";
+        EXPECT_TRUE(m_harness.find(
+            [](eng::Node* n)
+            {
+                auto* label = dynamic_cast<eng::BitmapLabel*>(n);
+                return label && label->getString() == "Quit Tilequill?";
+            }));
+        EXPECT_FALSE(MenuButton(kTagMenuPlay)->isEnabled()) << "the menu waits under the question";
+        if (answer == Yes)
+            Screenshot("menu_quit_question.png");
+        switch (answer)
+        {
+        case BackAgain:
+            m_harness.pressBack();
+            break;
+        case No:
+            ASSERT_TRUE(Tap(Menu()->GetQuitPopupMenu()->getChildByTag(kTagMenuQuitNo)));
+            break;
+        case Yes:
+            ASSERT_TRUE(Tap(Menu()->GetQuitPopupMenu()->getChildByTag(kTagMenuQuitYes)));
+            break;
+        }
+        Frames(2);
+        if (answer != Yes)
+        {
+            EXPECT_FALSE(eng::Director::getInstance()->isEndRequested());
+            EXPECT_EQ(Menu()->GetQuitPopupMenu(), nullptr);
+            EXPECT_TRUE(Menu()->IsState(eStatusState::Idle));
+            EXPECT_TRUE(MenuButton(kTagMenuPlay)->isEnabled());
+            continue;
+        }
+        EXPECT_TRUE(eng::Director::getInstance()->isEndRequested());
+        // What yes saved is what the next start loads.
+        g_nNumCoins = 1;
+        g_bMuteMusic = false;
+        Restart();
+        EXPECT_EQ(g_nNumCoins, 777);
+        EXPECT_TRUE(g_bMuteMusic);
+    }
+}
+
+// Over a status popup the question comes and goes, and the popup's buttons work again after no.
+TEST_F(MenuTest, BackKeyOverTheRatePromptAsksAndNoReturnsToIt)
+{
+    g_dwRatePopupTime = 0;
     EnterMenu();
-    ASSERT_TRUE(RunUntilState(eStatusState::Idle));
-    g_nNumCoins = 777;
-    g_bMuteMusic = true;
+    ASSERT_TRUE(RunUntilState(eStatusState::ShowRatePopup, 400));
     m_harness.pressBack();
-    EXPECT_TRUE(eng::Director::getInstance()->isEndRequested());
-    // What the back key saved is what the next start loads.
-    g_nNumCoins = 1;
-    g_bMuteMusic = false;
-    Restart();
-    EXPECT_EQ(g_nNumCoins, 777);
-    EXPECT_TRUE(g_bMuteMusic);
+    ASSERT_TRUE(RunUntil([this] { return Menu()->GetQuitPopupMenu() && Menu()->IsQuitPopupSettled(); }, 120));
+    EXPECT_FALSE(Menu()->GetPopupMenu()->isEnabled()) << "the prompt waits under the question";
+    m_harness.pressBack();
+    Frames(2);
+    EXPECT_FALSE(eng::Director::getInstance()->isEndRequested());
+    ASSERT_TRUE(Menu()->IsState(eStatusState::ShowRatePopup));
+    ASSERT_TRUE(Tap(PopupButton(kTagRateClose)));
+    ASSERT_TRUE(RunUntilState(eStatusState::Idle, 30));
 }
 
 TEST_F(MenuTest, CloudsCrossFromTheirPlacesThenFromTheLeft)
@@ -194,6 +255,43 @@ TEST_F(MenuTest, KeysReachTheMenuAndThePopupOverIt)
     Frames(10);
     EXPECT_FALSE(Menu()->IsState(eStatusState::ShowRatePopup));
     EXPECT_EQ(Menu()->GetPopupMenu(), nullptr);
+}
+
+// The version and commit stay on the title scene for bug reports, but small and faint on one
+// line at its bottom edge, clear of the play button.
+TEST_F(MenuTest, TheVersionLineIsSmallAndFaint)
+{
+    EnterMenu();
+    ASSERT_TRUE(RunUntilState(eStatusState::Idle));
+    auto* version = dynamic_cast<eng::BitmapLabel*>(Menu()->getChildByTag(kTagMenuVersion));
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->getString().find('\n'), std::string::npos) << "one line";
+    EXPECT_NE(version->getString().find(g_szVersion), std::string::npos);
+    // About one small line tall (the old two lines were some 80 units), and faint.
+    const float height = version->getContentSize().height * version->getScaleY() / VeRev::g_fPosScaleY;
+    EXPECT_LE(height, 28.f);
+    EXPECT_LE(version->getOpacity(), 160);
+    EXPECT_TRUE(Screenshot("menu_version_line.png"));
+}
+
+// The keyboard's ring round the gear in the corner shows whole: its yellow band runs along the
+// window's left and bottom edges instead of being cut off by them.
+TEST_F(MenuTest, TheFocusRingRoundTheGearShowsWhole)
+{
+    EnterMenu();
+    ASSERT_TRUE(RunUntilState(eStatusState::Idle));
+    eng::FocusNavigator* focus = eng::FocusNavigator::getInstance();
+    for (int i = 0;
+         i < 3 && !(focus->getFocusedItem() && focus->getFocusedItem()->getTag() == kTagMenuSettings); ++i)
+        m_harness.pressKey("Tab");
+    ASSERT_TRUE(focus->getFocusedItem());
+    ASSERT_EQ(focus->getFocusedItem()->getTag(), kTagMenuSettings);
+    Frames();
+    const eng::Rect gear = focus->getFocusedItem()->worldBoundingBox();
+    const eng::Color4B yellow(255, 222, 70, 255);
+    EXPECT_EQ(m_harness.pixelAt(4, static_cast<int>(gear.getMidY())), yellow) << "along the left edge";
+    EXPECT_EQ(m_harness.pixelAt(static_cast<int>(gear.getMidX()), 4), yellow) << "along the bottom edge";
+    EXPECT_TRUE(Screenshot("menu_focus_gear.png"));
 }
 
 TEST_F(MenuTest, PlayOpensTheCategoryList)

@@ -91,9 +91,11 @@ TEST_F(SettingsOverMenuTest, EveryWayOutLeadsBackToTheIdleMenu)
         EXPECT_TRUE(MenuButton(kTagMenuPlay)->isEnabled());
         EXPECT_EQ(CSceneSettings::s_bBackButtonPressed, way == BackButton);
     }
-    // Idle again, the back key is the menu's: it saves and ends the game.
+    // Idle again, the back key is the menu's: it asks whether to quit.
     m_harness.pressBack();
-    EXPECT_TRUE(eng::Director::getInstance()->isEndRequested());
+    Frames(2);
+    EXPECT_FALSE(eng::Director::getInstance()->isEndRequested());
+    EXPECT_NE(Menu()->GetQuitPopupMenu(), nullptr);
 }
 
 TEST_F(SettingsOverMenuTest, MusicOffStopsTheMenuMusicAndStaysOffAfterARestart)
@@ -108,8 +110,12 @@ TEST_F(SettingsOverMenuTest, MusicOffStopsTheMenuMusicAndStaysOffAfterARestart)
     EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.f) << "silent at once";
     ASSERT_TRUE(Tap(Item(wheel, kTagSettingsMenu)));
     Frames(2);
-    // The back key on the idle menu is a save point; the next start reads the switch back.
+    // Quitting from the idle menu (the back key, then yes) is a save point; the next start
+    // reads the switch back.
     m_harness.pressBack();
+    ASSERT_TRUE(RunUntil([this] { return Menu()->GetQuitPopupMenu() && Menu()->IsQuitPopupSettled(); }, 120));
+    ASSERT_TRUE(Tap(Menu()->GetQuitPopupMenu()->getChildByTag(kTagMenuQuitYes)));
+    ASSERT_TRUE(eng::Director::getInstance()->isEndRequested());
     Restart();
     EXPECT_TRUE(g_bMuteMusic);
     wheel = OpenWheel();

@@ -6,6 +6,8 @@
 #include "AppDelegate.h"
 #include "Settings.h"
 
+#include <algorithm>
+
 using scenefx::SceneFixture;
 
 namespace
@@ -85,10 +87,10 @@ TEST(SettingsWheel, ButtonsSitOnTheirSlotsWithAndWithoutTheBackButton)
         {
             int tag;
             int x, y; // design, y from the top
-        } slots[] = {{kTagSettingsMusicOn, 48, 746},
-                     {kTagSettingsSoundOn, c.withBack ? 160 : 200, c.withBack ? 796 : 841},
-                     {kTagSettingsHelp, c.withBack ? 240 : 272, c.withBack ? 886 : 980},
-                     {kTagSettingsBack, 272, 980}};
+        } slots[] = {{kTagSettingsMusicOn, 62, 753},
+                     {kTagSettingsSoundOn, c.withBack ? 157 : 197, c.withBack ? 794 : 827},
+                     {kTagSettingsHelp, c.withBack ? 230 : 271, c.withBack ? 867 : 962},
+                     {kTagSettingsBack, 271, 962}};
         for (const auto& s : slots)
         {
             eng::Node* item = Item(wheel, s.tag);
@@ -102,6 +104,12 @@ TEST(SettingsWheel, ButtonsSitOnTheirSlotsWithAndWithoutTheBackButton)
             EXPECT_EQ(item->getPositionX(), static_cast<float>(KvRound(s.x * sx))) << s.tag;
             EXPECT_EQ(item->getPositionY(), static_cast<float>(KvRound((1024 - s.y) * sx))) << s.tag;
             EXPECT_TRUE(item->isVisible());
+            // Whole in the window: no button is cut by its left or bottom edge.
+            const eng::Size size = item->getContentSize();
+            const eng::Vec2 low = item->convertToWorldSpace(eng::Vec2(0.f, 0.f));
+            const eng::Vec2 high = item->convertToWorldSpace(eng::Vec2(size.width, size.height));
+            EXPECT_GE(std::min(low.x, high.x), 0.f) << s.tag;
+            EXPECT_GE(std::min(low.y, high.y), 0.f) << s.tag;
         }
         EXPECT_FALSE(Item(wheel, kTagSettingsMusicOff)->isVisible());
         EXPECT_FALSE(Item(wheel, kTagSettingsSoundOff)->isVisible());

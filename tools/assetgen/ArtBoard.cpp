@@ -359,6 +359,20 @@ void AddBoardArt(Catalog& cat)
                   PathFn well = [](cairo_t* p) { PathCircle(p, 44, 42, 30); };
                   FillVGrad(cr, well, 12, 72, Hex(0x1c2f78), Hex(0x2a43a0));
                   Stroke(cr, well, 2, WithAlpha(pal::kWhite, 0.3));
+                  // The empty slot says what comes here: a pale bolt that the booster earned by
+                  // the meter covers once it is ready.
+                  PathFn bolt = [](cairo_t* p)
+                  {
+                      cairo_move_to(p, 50, 18);
+                      cairo_line_to(p, 32, 45);
+                      cairo_line_to(p, 43, 45);
+                      cairo_line_to(p, 37, 66);
+                      cairo_line_to(p, 57, 37);
+                      cairo_line_to(p, 46, 37);
+                      cairo_close_path(p);
+                  };
+                  FillVGrad(cr, bolt, 18, 66, Hex(0xfff3b0, 0.75), Hex(0xffc703, 0.6));
+                  Stroke(cr, bolt, 2, WithAlpha(Hex(0x16265e), 0.6));
                   TextStyle st;
                   st.face = Face::Condensed;
                   st.size = 13;

@@ -368,7 +368,8 @@ void AddPopupArt(Catalog& cat)
                       // The stars keep clear of the heading above and the words below.
                       for (int i = 0; i < 3; ++i)
                           DrawStar(c, 170 + i * 110, 162 + (i == 1 ? -5 : 0), 17, true);
-                      DrawOwl(c, 280, 326, 110, false);
+                      // Left of the PLAY button (146 by 84 at 280, 414 here), which would cover it.
+                      DrawOwl(c, 108, 372, 92, false);
                   });
     }
     TextPicture(cat, "window_text_out_of_moves.png", "OUT OF MOVES");
@@ -769,7 +770,7 @@ void AddPopupArt(Catalog& cat)
               [](Canvas& c)
               {
                   TipBubblePainter(c, {28, 30, 206, 200, false, 86, 14, 314, 28},
-                                   "Better stars\nearn coins.\nTap PLAY for\nthe next level!");
+                                   "Better stars\nearn coins.\nPLAY opens\nthe level map.");
               });
     cat.Image(kTut + "tile_corner.png", 84, 84, "tutorial mask corner (top-left, rotated for the others)",
               [](Canvas& c)

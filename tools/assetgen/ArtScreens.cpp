@@ -372,12 +372,14 @@ void MakerLogo(Canvas& c)
     st.strokeColor = Hex(0x2a1f6b);
     st.shadowDy = 4;
     st.maxWidth = c.w() - 20;
-    DrawText(c, "pebblebright", cx, 196, st);
+    // The maker's name as the credits and the store page give it.
+    DrawText(c, "korvane", cx, 196, st);
     TextStyle sub = st;
     sub.size = 30;
     sub.stroke = 0;
     sub.fill = Hex(0xffe69a);
-    DrawText(c, "G A M E S", cx, 258, sub);
+    sub.maxWidth = c.w() - 20;
+    DrawText(c, "S O F T W A R E", cx, 258, sub);
 }
 
 // Points of the winding path, design units from the map's top (y downward).
@@ -613,7 +615,8 @@ void CategoryButton(Canvas& c, int k)
     Stroke(cr, win, 3, WithAlpha(pal::kWhite, 0.6));
     CategoryIcon(c, k, w / 2, 118, 150);
     // Socket for the progress counter or check mark (at 202, 130 from the bottom-left).
-    PathFn sock = [=](cairo_t* p) { PathRoundRect(p, 150, h - 130 - 24, 104, 48, 24); };
+    // Inside the panel (8 to 248 across), so the socket under a lock never shows past the card.
+    PathFn sock = [=](cairo_t* p) { PathRoundRect(p, 146, h - 130 - 24, 92, 48, 24); };
     FillVGrad(cr, sock, h - 154, h - 106, Hex(0x10183a, 0.55), Hex(0x10183a, 0.35));
     TextStyle st;
     st.size = 34;
@@ -927,7 +930,13 @@ void AddScreenArt(Catalog& cat)
             DrawText(c, "DAILY\nCHALLENGE", 104, 62, st);
             if (!enabled)
             {
-                DrawLock(c, 104, 128, 40);
+                // The countdown (centred at 104, 126) sits in its own well; the small lock in
+                // the corner keeps clear of it.
+                cairo_t* cr = c.cr();
+                PathFn well = [](cairo_t* p) { PathRoundRect(p, 22, 103, 164, 46, 18); };
+                FillVGrad(cr, well, 103, 149, Hex(0x2a2e45), Hex(0x454a66));
+                Stroke(cr, well, 2, WithAlpha(pal::kWhite, 0.3));
+                DrawLock(c, 180, 30, 34);
             }
         };
     };
@@ -935,6 +944,18 @@ void AddScreenArt(Catalog& cat)
               "daily challenge button (under its animation)", daily(true));
     cat.Image(kBtn + "btn_daily_challenge_disabled.png", 208, 168, "daily challenge button while waiting",
               daily(false));
+    // The coin balance at the top of the category list, in the margin above the two card
+    // columns: a coin and a well wide enough for the largest balance (the value centred at 170).
+    cat.Image(kImg + "category_coins.png", 300, 52, "coin balance of the category list, value at 170",
+              [](Canvas& c)
+              {
+                  cairo_t* cr = c.cr();
+                  GlossyPanel(c, 2, 2, 296, 48, 24, Hex(0x3b5bc2), 3);
+                  PathFn well = [](cairo_t* p) { PathRoundRect(p, 50, 8, 240, 36, 18); };
+                  FillVGrad(cr, well, 8, 44, Hex(0x1c2f78), Hex(0x2a43a0));
+                  Stroke(cr, well, 2, WithAlpha(pal::kWhite, 0.25));
+                  DrawCoin(c, 28, 26, 21);
+              });
     cat.Image(kImg + "checkmark_icon.png", 56, 56, "category completed",
               [](Canvas& c)
               {
@@ -1080,9 +1101,9 @@ void AddScreenArt(Catalog& cat)
                       FillVGrad(cr, w, 26, 72, Hex(0x1c2f78), Hex(0x2a43a0));
                       Stroke(cr, w, 2, WithAlpha(pal::kWhite, 0.25));
                   };
-                  well(40, 196);  // coins, label at 118
-                  well(232, 416); // lives and timer, labels at 286 and 376
-                  well(520, 760); // category score at 640
+                  well(40, 212);  // coins, label at 138 (up to 999,999,999 fits, scaled)
+                  well(232, 412); // lives in the heart at 286, the timer at 364 (clear of the +)
+                  well(520, 760); // category score at 650
                   DrawCoin(c, 42, 48, 24);
                   cairo_new_path(cr);
                   PathHeart(cr, 286, 44, 62);
@@ -1092,13 +1113,18 @@ void AddScreenArt(Catalog& cat)
                   cairo_set_line_width(cr, 3);
                   cairo_stroke(cr);
                   DrawStar(c, 524, 48, 22, true);
+                  // Captions as large and outlined as the game's top bar, to read in a window
+                  // of 612 by 816 (0.8 scale).
                   TextStyle cap;
                   cap.face = Face::Condensed;
-                  cap.size = 14;
-                  cap.fill = Hex(0xdfe8ff);
-                  DrawText(c, "COINS", 118, 14, cap);
-                  DrawText(c, "LIVES", 324, 14, cap);
-                  DrawText(c, "SCORE", 640, 14, cap);
+                  cap.size = 21;
+                  cap.fill = Hex(0xffffff);
+                  cap.stroke = 2;
+                  cap.strokeColor = Hex(0x16265e);
+                  cap.shadowDy = 1;
+                  DrawText(c, "COINS", 138, 13, cap);
+                  DrawText(c, "LIVES", 350, 13, cap);
+                  DrawText(c, "SCORE", 650, 13, cap);
               });
     cat.Button(kBtn + "btn_add", 64, 64, "add lives, in the map bar",
                [](Canvas& c)
