@@ -387,6 +387,7 @@ private:
     void OnStateShowBoosterStoreEnter();
     void OnStateCheckForExitEnter();
     void OnStateCheckForExit();
+    bool LeaveForCredits();
     void OnStateContinue();
 
     // Level setup shared by the full screen and the board-only layer.
@@ -462,6 +463,7 @@ private:
     int m_nStartStars[kMaxPuzzlesPerLevel] = {};
     bool m_bBoardOnly = false; // made by createBoardOnly: no puzzle flow on entry
     bool m_bQuitFromGame = false;
+    bool m_bCreditsAfterQuit = false; // the quit question came from the help's CREDITS
     int m_nCoinsToAward = 0;
     float m_fCoinTimer = 0.f;
     bool m_bAwardDone = false;
