@@ -138,6 +138,8 @@ public:
     bool MoveColumn(int column);
     // Centre of phrase slot j of line i (0 or 1) of a line of n characters, screen points.
     eng::Vec2 GetGoalSlotPosition(int line, int j, int n) const;
+    // Places the phrase rows (m_fGoalRowY), shrinking m_fSlotScale where two rows need it.
+    void LayOutGoalRows();
 
     // ====================================================== boosters and lightning
     void SetBoosterAnimPosition(int column, int row);
@@ -428,6 +430,7 @@ private:
     // ========================================================== score and phrase
     int m_nScore = 0;
     float m_fSlotScale = 1.f;
+    float m_fGoalRowY[2] = {}; // screen y of each phrase row's slot centres
     eng::Action* m_pSlotActions[2 * kGoalLineSize] = {};
     eng::Node* m_pGoalNode = nullptr; // phrase display, owned by the layer
     float m_fIdleTimer = 0.f;
