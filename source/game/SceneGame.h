@@ -311,6 +311,12 @@ private:
     void EndTutorial();
     // Window point of the hand's fingertip where the hand is now.
     eng::Vec2 GetTutorialFingertip() const;
+    // The lessons' words, and the tail from their bubble to the cell they explain.
+    void ShowTutorialBubble(const char* text, const eng::Vec2& p);
+    eng::Vec2 TutorialTarget(int columnA, int rowA, int columnB, int rowB) const;
+    void PointTutorialTail(const eng::Vec2& target);
+    // Window point of the tail's tip; (-1, -1) while no tail shows.
+    eng::Vec2 GetTutorialTailTip() const;
 
     // ===================================================================== popups
     bool CreateSolveAnotherPopup();
@@ -418,6 +424,7 @@ private:
     eng::Node* m_pTutorialLayer = nullptr;             // bubble, pointer and buttons
     eng::Menu* m_pTutorialMenu = nullptr;
     eng::Node* m_pTutorialBubble = nullptr;
+    eng::Node* m_pTutorialTail = nullptr; // the bubble's tail, turned toward what it explains
     eng::Node* m_pTutorialPointer = nullptr;
     eng::Action* m_pTutorialPointerAction = nullptr;
     bool m_bTutorialPaused = false;  // the quit question is over the lesson

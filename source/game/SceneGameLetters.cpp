@@ -66,8 +66,8 @@ void CSceneGame::LayOutGoalRows()
     if (m_szGoalLine2[0] == 0)
         base -= KvRound(42.f * sx);
     for (int line = 0; line < 2; ++line)
-        m_fGoalRowY[line] =
-            static_cast<float>(base - KvRound(static_cast<float>(line * g_nGoalDisplayScale * 82 / 100) * sx));
+        m_fGoalRowY[line] = static_cast<float>(
+            base - KvRound(static_cast<float>(line * g_nGoalDisplayScale * 82 / 100) * sx));
     // The rows stay inside the box's inner window, under the title: two rows of full-size slots
     // at the display scale reach below the box, so they shrink (the pitch with them) and are
     // centred in the window.

@@ -589,11 +589,13 @@ bool CSceneGame::CreateQuitPopup()
     m_pPopupNode = box;
     if (!BoxPicture(box, "window_quit_puzzle.png", cx, 512, 0.5f, 0.5f, 0))
         return false;
-    const char* question = g_nCurrentCategory == 0
-                               ? (m_bCreditsAfterQuit ? "Are you sure you want to\nleave the challenge?"
-                                                      : "Are you sure you want to\nreturn to the category list?")
-                               : (m_bCreditsAfterQuit ? "Are you sure you want to\nleave the level?\nYou will lose a life."
-                                                      : "Are you sure you want to\nreturn to the level map?\nYou will lose a life.");
+    const char* question =
+        g_nCurrentCategory == 0
+            ? (m_bCreditsAfterQuit ? "Are you sure you want to\nleave the challenge?"
+                                   : "Are you sure you want to\nreturn to the category list?")
+            : (m_bCreditsAfterQuit
+                   ? "Are you sure you want to\nleave the level?\nYou will lose a life."
+                   : "Are you sure you want to\nreturn to the level map?\nYou will lose a life.");
     if (!BoxLabel(box, question, "futura_condensed_bold_white_48.fnt", cx, 512, 200, &kNavy))
         return false;
     eng::Menu* menu = eng::Menu::create();

@@ -525,13 +525,15 @@ void CSceneStatus::CreateUpdatePopup(bool required)
     // A required update with no store page to open would block every screen for good: it is
     // announced, and okay goes on like the optional prompt's close.
     const bool blocking = required && !StorePageURL().empty();
-    const char* body = !required ? "AN UPDATE IS AVAILABLE\nTHAT IMPROVES THE GAME.\n\nYOUR PROGRESS WILL BE SAVED."
-                       : blocking ? "THIS UPDATE IS REQUIRED\nFOR ALL PLAYERS.\n\nYOUR PROGRESS WILL BE SAVED."
-                                  : "A NEWER VERSION IS REQUIRED\nFOR ALL PLAYERS.\n\nPLEASE UPDATE THE GAME\nWHERE YOU GOT IT.";
-    built = built && PopupLabel(m_pPopupNode, body, "futura_condensed_bold_white_32_shadow_black_2.fnt", 384.f,
-                                544.f, nullptr);
-    built = built && AddPopupButton("btn_okay", required && !blocking ? kTagUpdateClose : kTagUpdateOkay, 384.f,
-                                    592.f - size.height / 2.f);
+    const char* body =
+        !required ? "AN UPDATE IS AVAILABLE\nTHAT IMPROVES THE GAME.\n\nYOUR PROGRESS WILL BE SAVED."
+        : blocking
+            ? "THIS UPDATE IS REQUIRED\nFOR ALL PLAYERS.\n\nYOUR PROGRESS WILL BE SAVED."
+            : "A NEWER VERSION IS REQUIRED\nFOR ALL PLAYERS.\n\nPLEASE UPDATE THE GAME\nWHERE YOU GOT IT.";
+    built = built && PopupLabel(m_pPopupNode, body, "futura_condensed_bold_white_32_shadow_black_2.fnt",
+                                384.f, 544.f, nullptr);
+    built = built && AddPopupButton("btn_okay", required && !blocking ? kTagUpdateClose : kTagUpdateOkay,
+                                    384.f, 592.f - size.height / 2.f);
     if (!required)
         built = built &&
                 AddPopupButton("btn_x", kTagUpdateClose, 384.f + size.width / 2.f, 512.f + size.height / 2.f);

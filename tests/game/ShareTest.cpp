@@ -43,11 +43,13 @@ TEST(Share, QueryAndStorePageFromTheSettings)
         {"nothing set", "", "", "", "", std::string("display=touch") + kText},
         {"store host with its scheme", "", "", "https://store.example/",
          "https://store.example/store/apps/details?id=com.korvanesoftware.tilequill",
-         std::string("display=touch&link=https://store.example/store/apps/details?id=com.korvanesoftware.tilequill") +
+         std::string(
+             "display=touch&link=https://store.example/store/apps/details?id=com.korvanesoftware.tilequill") +
              kText},
         {"store host without a scheme or slash", "", "", "store.example",
          "https://store.example/store/apps/details?id=com.korvanesoftware.tilequill",
-         std::string("display=touch&link=https://store.example/store/apps/details?id=com.korvanesoftware.tilequill") +
+         std::string(
+             "display=touch&link=https://store.example/store/apps/details?id=com.korvanesoftware.tilequill") +
              kText},
         {"all set", "123456789012345", "http://127.0.0.1:8080/tq", "https://store.example/",
          "https://store.example/store/apps/details?id=com.korvanesoftware.tilequill",

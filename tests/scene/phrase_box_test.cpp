@@ -23,7 +23,8 @@ constexpr float kInnerRight = 702.f / 720.f, kInnerBottom = 152.f / 168.f;
 bool HasPicture(eng::Node* n, const char* picture)
 {
     auto* sprite = dynamic_cast<eng::Sprite*>(n);
-    return sprite && sprite->getTexture() && sprite->getTexture()->getPath().find(picture) != std::string::npos;
+    return sprite && sprite->getTexture() &&
+           sprite->getTexture()->getPath().find(picture) != std::string::npos;
 }
 
 // The inner window of the phrase box, in window points (y up).
@@ -34,8 +35,8 @@ eng::Rect InnerWindow(SceneFixture& fx)
         return eng::Rect();
     const eng::Rect r = box->worldBoundingBox();
     const float w = r.size.width, h = r.size.height;
-    return eng::Rect(r.getMinX() + kInnerLeft * w, r.getMaxY() - kInnerBottom * h, (kInnerRight - kInnerLeft) * w,
-                     (kInnerBottom - kInnerTop) * h);
+    return eng::Rect(r.getMinX() + kInnerLeft * w, r.getMaxY() - kInnerBottom * h,
+                     (kInnerRight - kInnerLeft) * w, (kInnerBottom - kInnerTop) * h);
 }
 
 // "line 1|line 2" of each slot lying (even in part) outside the window, or "" when all lie inside.
@@ -43,8 +44,8 @@ std::string SlotsOutside(SceneFixture& fx, const eng::Rect& window, int* slots)
 {
     std::string outside;
     *slots = 0;
-    for (eng::Node* n : fx.harness().findAll([](eng::Node* n) { return HasPicture(n, "blocks/block_window.png"); },
-                                              fx.probe().GoalNode()))
+    for (eng::Node* n : fx.harness().findAll(
+             [](eng::Node* n) { return HasPicture(n, "blocks/block_window.png"); }, fx.probe().GoalNode()))
     {
         ++*slots;
         const eng::Rect r = n->worldBoundingBox();

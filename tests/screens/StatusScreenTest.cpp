@@ -153,7 +153,8 @@ TEST_F(StatusScreenTest, RequiredUpdateWithNoStorePageIsToldAndLetsThePlayerGoOn
     EnterMenu();
     ASSERT_TRUE(RunUntilState(eStatusState::Idle));
     ASSERT_TRUE(Label("Required Update"));
-    EXPECT_TRUE(Label("A NEWER VERSION IS REQUIRED\nFOR ALL PLAYERS.\n\nPLEASE UPDATE THE GAME\nWHERE YOU GOT IT."));
+    EXPECT_TRUE(
+        Label("A NEWER VERSION IS REQUIRED\nFOR ALL PLAYERS.\n\nPLEASE UPDATE THE GAME\nWHERE YOU GOT IT."));
     EXPECT_TRUE(Screenshot("status_required_update_no_store.png"));
     EXPECT_FALSE(MenuButton(kTagMenuPlay)->isEnabled());
     // Okay goes on: nothing to open, the prompt gone, the menu's buttons back.

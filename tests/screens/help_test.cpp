@@ -137,7 +137,8 @@ TEST(Help, CreditsOverALevelAskFirstAsHomeDoes)
     EXPECT_EQ(overlayfx::Find<CSceneHelp>(fx.harness()), nullptr);
     EXPECT_FALSE(CSceneHelp::s_bShowAllHelp);
     const std::vector<std::string> texts = overlayfx::LabelTexts(fx.harness(), fx.probe().PopupNode());
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Are you sure you want to\nleave the level?\nYou will lose a life."),
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "Are you sure you want to\nleave the level?\nYou will lose a life."),
               texts.end());
     EXPECT_TRUE(fx.Screenshot("help_credits_question.png"));
     // No: back in the level's menu, the puzzle as it was.
