@@ -339,7 +339,7 @@ TEST(Hint, TheHintStillChangesThePictureAMinuteAfterTheLastInput)
     d->noteUserActivity();
     fx.Seconds(60.f);
     // A row of pixels across the hinted tile in the picture last drawn (what the window shows).
-    auto shown = [&fx, d, &w]()
+    auto shown = [d, &w]()
     {
         std::vector<uint8_t> rgba;
         int width = 0, height = 0;

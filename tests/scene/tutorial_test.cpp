@@ -645,3 +645,27 @@ TEST(LevelCompleteMessage, SaysOneCoinInTheSingular)
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Congratulations\nYou earned 1 coin!"), texts.end());
     EXPECT_EQ(std::find(texts.begin(), texts.end(), "Congratulations\nYou earned 1 coins!"), texts.end());
 }
+
+TEST(Tutorial, TheFirstLessonPointsAtItsSwapInOtherWindows)
+{
+    if (!scenefx::HavePictures())
+        GTEST_SKIP() << "generated pictures missing";
+    const struct
+    {
+        int w, h;
+        const char* name;
+    } windows[] = {{1366, 768, "tutorial_lesson_1_1366x768.png"},
+                   {600, 1200, "tutorial_lesson_1_600x1200.png"}};
+    for (const auto& win : windows)
+    {
+        SCOPED_TRACE(win.name);
+        SceneFixture fx(1, 0, eng::Backend::Offscreen, 99, win.w, win.h);
+        g_bSeenTutorial[4] = false;
+        ASSERT_TRUE(fx.Start());
+        ASSERT_TRUE(RunUntilLesson(fx));
+        const eng::Vec2 tip = fx.probe().TutorialTailTip();
+        EXPECT_LE(std::min(FromBorder(tip, 1, 2), FromBorder(tip, 1, 3)), 2.f) << tip.x << "," << tip.y;
+        fx.Seconds(0.3f);
+        EXPECT_TRUE(fx.Screenshot(win.name));
+    }
+}
