@@ -6,8 +6,8 @@
 #include "DesktopServices.h"
 #include "KvBuildSettings.h"
 #include "KvHostBridge.h"
+#include "KvLog.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -85,7 +85,8 @@ void RegisterDesktopHostMethods()
          [](const Args&)
          {
              // No ad network on the desktop: the answer is at once that no video is available.
-             std::fprintf(stderr, "tilequill: no ad network on the desktop; no video to prepare\n");
+             // That is the normal case, so it is a line of the info log, not a message.
+             DebugLogInfo("no ad network on the desktop; no video to prepare\n");
              CKvHostBridge::CallNative(KV_HOST_ADS_CLASS, "CallVideoErrorCallback", KV_SIG_V_V);
              return none();
          }},

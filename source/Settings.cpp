@@ -617,6 +617,9 @@ bool LoadGameAtStartUp(std::string& error)
     }
     s_startDefaults.Transfer(true);
     ResetGlobalData(true);
+    // A fresh game starts as a first start does, with Technology, the newest category, marked new (the
+    // reset clears every mark for a game that already had its start).
+    g_bNewCategory[13] = true;
     if (!notice.empty())
         CKvNotice::Post((notice + " A new game was started.").c_str());
     CSettings fresh;

@@ -801,7 +801,7 @@ void ActionManager::update(float dt)
             {
                 // What an idle animation changes draws at the idle rate; the setters it
                 // calls mark the picture (an invisible action such as a delay marks nothing).
-                IdleChanges idle(a->isIdleAnimation());
+                IdleChanges idle(a->isIdleAnimation(), a->isLastingIdleAnimation());
                 a->step(dt);
             }
             if (a->isDone())

@@ -27,7 +27,9 @@ namespace eng
 
 bool Director::s_dirty = true;
 bool Director::s_idleDirty = false;
+bool Director::s_lastingDirty = false;
 int Director::s_idleDepth = 0;
+int Director::s_lastingDepth = 0;
 
 namespace
 {
@@ -99,13 +101,13 @@ bool Director::init(const DirectorConfig& config)
     m_totalFrames = 0;
     m_drawnFrames = 0;
     s_dirty = true;
-    s_idleDirty = false;
+    s_idleDirty = s_lastingDirty = false;
     m_idlePolicy = IdlePolicy();
     m_idlePolicy.enabled = config.backend == Backend::Window;
     m_sinceInput = 0.0;
     m_sinceIdleDraw = 0.0;
     m_quietFrames = 0;
-    m_idleMoving = false;
+    m_idleMoving = m_lastingMoving = false;
     m_waitingForEvent = m_wokenByInput = false;
     m_lastFrameStart = steadySeconds();
     return true;
@@ -423,7 +425,7 @@ bool Director::idleDrawAllowed() const
 {
     if (!m_idlePolicy.enabled || m_sinceInput < m_idlePolicy.fullRateSeconds)
         return true;
-    if (m_idlePolicy.stopSeconds > 0.f && m_sinceInput >= m_idlePolicy.stopSeconds)
+    if (m_idlePolicy.stopSeconds > 0.f && m_sinceInput >= m_idlePolicy.stopSeconds && !m_lastingMoving)
         return false;
     return m_idlePolicy.slowRate > 0.f && m_sinceIdleDraw >= 1.0 / m_idlePolicy.slowRate - 1e-4;
 }
@@ -473,11 +475,12 @@ void Director::stepFrame(float dt)
         m_quietFrames = working ? 0 : m_quietFrames + 1;
     }
     m_idleMoving = s_idleDirty;
+    m_lastingMoving = s_lastingDirty;
     if (m_renderer && m_renderer->backend() != Backend::Null &&
         (s_dirty || (s_idleDirty && idleDrawAllowed())))
         drawNow();
     if (m_renderer && m_renderer->backend() == Backend::Null)
-        s_dirty = s_idleDirty = false;
+        s_dirty = s_idleDirty = s_lastingDirty = false;
     m_waitingForEvent = m_idlePolicy.enabled && nextFrameWait().untilEvent;
     AutoreleasePool::getInstance()->clear();
 }
@@ -499,7 +502,7 @@ void Director::drawNow()
     r.endFrame();
     ++m_drawnFrames;
     s_dirty = false;
-    s_idleDirty = false;
+    s_idleDirty = s_lastingDirty = false;
     m_sinceIdleDraw = 0.0;
 }
 
@@ -917,7 +920,7 @@ FrameWait Director::nextFrameWait() const
     w.untilEvent = true;
     w.seconds = kIdleTickSeconds;
     const bool stopped = m_idlePolicy.stopSeconds > 0.f && m_sinceInput >= m_idlePolicy.stopSeconds;
-    if (m_idleMoving && !stopped && m_idlePolicy.slowRate > 0.f)
+    if (m_idleMoving && (!stopped || m_lastingMoving) && m_idlePolicy.slowRate > 0.f)
         w.seconds = std::min(w.seconds, 1.0 / m_idlePolicy.slowRate);
     return w;
 }

@@ -369,7 +369,7 @@ Action* Node::runAction(Action* action)
     action->startWithTarget(this);
     ActionManager::getInstance()->markStarted(action);
     ActionManager::getInstance()->addNode(this);
-    IdleChanges idle(action->isIdleAnimation());
+    IdleChanges idle(action->isIdleAnimation(), action->isLastingIdleAnimation());
     markDirty();
     return action;
 }

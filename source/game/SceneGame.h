@@ -138,6 +138,8 @@ public:
     bool MoveColumn(int column);
     // Centre of phrase slot j of line i (0 or 1) of a line of n characters, screen points.
     eng::Vec2 GetGoalSlotPosition(int line, int j, int n) const;
+    // Places the phrase rows (m_fGoalRowY), shrinking m_fSlotScale where two rows need it.
+    void LayOutGoalRows();
 
     // ====================================================== boosters and lightning
     void SetBoosterAnimPosition(int column, int row);
@@ -316,6 +318,12 @@ private:
     void EndTutorial();
     // Window point of the hand's fingertip where the hand is now.
     eng::Vec2 GetTutorialFingertip() const;
+    // The lessons' words, and the tail from their bubble to the cell they explain.
+    void ShowTutorialBubble(const char* text, const eng::Vec2& p);
+    eng::Vec2 TutorialTarget(int columnA, int rowA, int columnB, int rowB) const;
+    void PointTutorialTail(const eng::Vec2& target);
+    // Window point of the tail's tip; (-1, -1) while no tail shows.
+    eng::Vec2 GetTutorialTailTip() const;
 
     // ===================================================================== popups
     bool CreateSolveAnotherPopup();
@@ -394,6 +402,7 @@ private:
     void OnStateShowBoosterStoreEnter();
     void OnStateCheckForExitEnter();
     void OnStateCheckForExit();
+    bool LeaveForCredits();
     void OnStateContinue();
 
     // Level setup shared by the full screen and the board-only layer.
@@ -422,6 +431,7 @@ private:
     eng::Node* m_pTutorialLayer = nullptr;             // bubble, pointer and buttons
     eng::Menu* m_pTutorialMenu = nullptr;
     eng::Node* m_pTutorialBubble = nullptr;
+    eng::Node* m_pTutorialTail = nullptr; // the bubble's tail, turned toward what it explains
     eng::Node* m_pTutorialPointer = nullptr;
     eng::Action* m_pTutorialPointerAction = nullptr;
     bool m_bTutorialPaused = false;  // the quit question is over the lesson
@@ -434,6 +444,7 @@ private:
     // ========================================================== score and phrase
     int m_nScore = 0;
     float m_fSlotScale = 1.f;
+    float m_fGoalRowY[2] = {}; // screen y of each phrase row's slot centres
     eng::Action* m_pSlotActions[2 * kGoalLineSize] = {};
     eng::Node* m_pGoalNode = nullptr; // phrase display, owned by the layer
     float m_fIdleTimer = 0.f;
@@ -469,6 +480,7 @@ private:
     int m_nStartStars[kMaxPuzzlesPerLevel] = {};
     bool m_bBoardOnly = false; // made by createBoardOnly: no puzzle flow on entry
     bool m_bQuitFromGame = false;
+    bool m_bCreditsAfterQuit = false; // the quit question came from the help's CREDITS
     int m_nCoinsToAward = 0;
     float m_fCoinTimer = 0.f;
     bool m_bAwardDone = false;

@@ -23,6 +23,9 @@ const int kSlotZOrder = 600;
 const int kRevealZOrder = 626;
 const int kTitleZOrder = 620;
 const int kSoundFalling = 11;
+// The phrase box's inner window, in design units below the box's top (the title above it).
+const float kGoalWindowTop = 40.f;
+const float kGoalWindowBottom = 148.f;
 
 } // namespace
 
@@ -51,15 +54,36 @@ void CSceneGame::GetGoalWords()
 eng::Vec2 CSceneGame::GetGoalSlotPosition(int line, int j, int n) const
 {
     const float sx = VeRev::g_fPosScaleX;
-    int base = g_nGoalDisplayY - KvRound(static_cast<float>(g_nGoalDisplayScale * 40 / 100 + 42) * sx);
-    if (m_szGoalLine2[0] == 0)
-        base -= KvRound(42.f * sx);
     const float x = KvRound((m_fSlotScale * 80.f * static_cast<float>(j) + 384.f -
                              m_fSlotScale * 40.f * static_cast<float>(n - 1)) *
                             sx);
-    const float y =
-        static_cast<float>(base - KvRound(static_cast<float>(line * g_nGoalDisplayScale * 82 / 100) * sx));
-    return eng::Vec2(x, y);
+    return eng::Vec2(x, m_fGoalRowY[line == 0 ? 0 : 1]);
+}
+
+void CSceneGame::LayOutGoalRows()
+{
+    const float sx = VeRev::g_fPosScaleX;
+    int base = g_nGoalDisplayY - KvRound(static_cast<float>(g_nGoalDisplayScale * 40 / 100 + 42) * sx);
+    if (m_szGoalLine2[0] == 0)
+        base -= KvRound(42.f * sx);
+    for (int line = 0; line < 2; ++line)
+        m_fGoalRowY[line] = static_cast<float>(
+            base - KvRound(static_cast<float>(line * g_nGoalDisplayScale * 82 / 100) * sx));
+    // The rows stay inside the box's inner window, under the title: two rows of full-size slots
+    // at the display scale reach below the box, so they shrink (the pitch with them) and are
+    // centred in the window.
+    const float top = static_cast<float>(g_nGoalDisplayY - KvRound(kGoalWindowTop * sx));
+    const float bottom = static_cast<float>(g_nGoalDisplayY - KvRound(kGoalWindowBottom * sx));
+    const float half = 40.f * m_fSlotScale * sx;
+    if (m_szGoalLine2[0] == 0 || (m_fGoalRowY[0] + half <= top && m_fGoalRowY[1] - half >= bottom))
+        return;
+    const float fit = (top - bottom) / ((80.f + 82.f) * sx);
+    if (fit < m_fSlotScale)
+        m_fSlotScale = static_cast<float>(static_cast<int>(fit * 100.f)) / 100.f;
+    const float middle = (top + bottom) / 2.f;
+    const float pitch = 82.f * m_fSlotScale * sx;
+    m_fGoalRowY[0] = static_cast<float>(KvRound(middle + pitch / 2.f));
+    m_fGoalRowY[1] = static_cast<float>(KvRound(middle - pitch / 2.f));
 }
 
 void CSceneGame::DisplayGoalWords()
@@ -83,6 +107,7 @@ void CSceneGame::DisplayGoalWords()
     float scale = (len > 9) ? 9.f / static_cast<float>(len) : 1.f;
     m_fSlotScale =
         static_cast<float>(static_cast<int>(static_cast<float>(g_nGoalDisplayScale) * scale)) / 100.f;
+    LayOutGoalRows();
 
     if (m_pGoalNode)
     {

@@ -319,14 +319,16 @@ void CSceneGame::buttonHelpCallback(eng::Ref*)
     if (m_pHelpScene)
         return;
     g_bEnableRestoreFromCloud = false;
-    // Over the game the help shows every page, the boosters' too.
+    // Over the game the help shows every page, the boosters' too. The flag chooses the pages
+    // when the help is made, so it is put back at once: however the help is left (its close
+    // button, the back key, CREDITS), the next help elsewhere shows the basic pages.
     CSceneHelp::s_bShowAllHelp = true;
+    CSceneHelp::s_bAskBeforeCredits = true;
     m_pHelpScene = CSceneHelp::scene();
+    CSceneHelp::s_bShowAllHelp = false;
+    CSceneHelp::s_bAskBeforeCredits = false;
     if (!m_pHelpScene)
-    {
-        CSceneHelp::s_bShowAllHelp = false;
         return;
-    }
     DisableUI();
     DisablePopupUI();
     CSceneHelp::s_bTimeToRemoveScene = false;
@@ -341,12 +343,21 @@ void CSceneGame::OnStateShowHelp()
 {
     if (m_pHelpScene && !CSceneHelp::s_bTimeToRemoveScene)
         return;
-    CSceneHelp::s_bShowAllHelp = false;
+    const bool credits = m_pHelpScene && CSceneHelp::s_bCreditsRequested;
+    CSceneHelp::s_bCreditsRequested = false;
     if (m_pHelpScene)
         m_pHelpScene->removeFromParentAndCleanup(true);
     m_pHelpScene = nullptr;
     EnableUI();
     EnablePopupUI();
+    if (credits)
+    {
+        // The credits leave the level: the player is asked first, as HOME asks.
+        m_bCreditsAfterQuit = true;
+        m_ePendingState = eGameState::None;
+        m_eState = eGameState::CheckForExitEnter;
+        return;
+    }
     m_eState = (m_ePendingState != eGameState::None) ? m_ePendingState : eGameState::ShowMenu;
     m_ePendingState = eGameState::None;
 }

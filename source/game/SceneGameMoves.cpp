@@ -171,7 +171,12 @@ bool CSceneGame::StartHint()
             eng::ScaleTo::create(0.28f, cs), eng::DelayTime::create(0.2f),
             eng::ScaleTo::create(0.28f, 0.8f * cs), eng::ScaleTo::create(0.28f, cs), nullptr);
         if (pulse)
-            pulse->setIdleAnimation(true); // shown only while the player waits
+        {
+            // Shown only while the player waits, so an idle animation; a lasting one, since a
+            // player stuck and thinking long after the last input is the one who needs it.
+            pulse->setIdleAnimation(true);
+            pulse->setLastingIdleAnimation(true);
+        }
         RunTileAction(tile, pulse);
     }
     return true;

@@ -17,6 +17,7 @@
 #include "KvUtils.h"
 #include "CoinsNotice.h"
 #include "Rules.h"
+#include "StoreLinks.h"
 #include "SceneGame.h"
 #include "SceneGameAssets.h"
 #include "VeRev.h"
@@ -482,20 +483,9 @@ void CSceneGame::levelCompleteCallback(eng::Ref* sender)
     {
         if (g_pAnalytics)
             g_pAnalytics->logEvent("Share_Facebook");
-        const std::string server = KvSettingServerURL();
-        const std::string redirect = server + "redirect_store.php?GC=TQ&MC=google";
-        const std::string link = std::string("https://") +
-                                 (KvSettingStoreHost()[0] ? KvSettingStoreHost() : "play.google.com/") +
-                                 "store/apps/details?id=com.korvanesoftware.tilequill";
-        const std::string picture = server + "graphics/tq_facebook.png";
-        char query[1024];
-        std::snprintf(
-            query, sizeof(query),
-            "display=touch&app_id=%s&redirect_uri=%s&link=%s&picture=%s&name=%s&description=%s",
-            KvSettingShareAppId(), redirect.c_str(), link.c_str(), picture.c_str(), "Tilequill",
-            "I found Tilequill, a mix of match 3 and word puzzles. It's FREE to try, so download it today.");
+        const std::string query = BuildShareQuery();
         CKvSocial social;
-        social.SendFacebook(query);
+        social.SendFacebook(query.c_str());
         break;
     }
     case kTagLevelClose:
@@ -611,9 +601,13 @@ bool CSceneGame::CreateQuitPopup()
     m_pPopupNode = box;
     if (!BoxPicture(box, "window_quit_puzzle.png", cx, 512, 0.5f, 0.5f, 0))
         return false;
-    const char* question = g_nCurrentCategory == 0
-                               ? "Are you sure you want to\nreturn to the category list?"
-                               : "Are you sure you want to\nreturn to the level map?\nYou will lose a life.";
+    const char* question =
+        g_nCurrentCategory == 0
+            ? (m_bCreditsAfterQuit ? "Are you sure you want to\nleave the challenge?"
+                                   : "Are you sure you want to\nreturn to the category list?")
+            : (m_bCreditsAfterQuit
+                   ? "Are you sure you want to\nleave the level?\nYou will lose a life."
+                   : "Are you sure you want to\nreturn to the level map?\nYou will lose a life.");
     eng::BitmapLabel* words =
         BoxLabel(box, question, "futura_condensed_bold_white_48.fnt", cx, 512, 200, &kNavy);
     if (!words)

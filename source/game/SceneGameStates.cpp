@@ -24,6 +24,7 @@
 #include "engine/Layer.h"
 #include "engine/Menu.h"
 #include "screens/SceneCategory.h"
+#include "screens/SceneCredits.h"
 #include "screens/SceneMap.h"
 #include "screens/SceneMenu.h"
 
@@ -684,13 +685,17 @@ void CSceneGame::OnStateCheckForExit()
     const int result = m_nPopupResult;
     m_nPopupResult = 0;
     DestroyQuitPopup();
+    const bool credits = m_bCreditsAfterQuit;
+    m_bCreditsAfterQuit = false;
     if (result == kTagQuitOkay)
     {
-        // Straight to the map, without the slide back.
+        // Straight to the map (or the credits asked for), without the slide back.
         ReleaseMenuAction();
         EnableUI();
         setPositionX(0.f);
         m_bQuitFromGame = false;
+        if (credits && LeaveForCredits())
+            return;
         m_eState = eGameState::ReturnToMapEnter;
         return;
     }
@@ -705,6 +710,23 @@ void CSceneGame::OnStateCheckForExit()
         ShowSettingsPopup(); // the rollout's frozen top bar, as when it opened
         m_eState = eGameState::ShowMenu;
     }
+}
+
+// Leaves the level as the map's way out does (saved, no booster held), for the credits.
+// False when the credits cannot be made: the caller leaves for the map instead.
+bool CSceneGame::LeaveForCredits()
+{
+    eng::Scene* next = CSceneCredits::scene();
+    if (!next)
+    {
+        KvReport("the credits cannot be shown; leaving the level for the map");
+        return false;
+    }
+    SaveGame();
+    g_nCurrentBooster = -1;
+    m_eState = eGameState::GameExit;
+    eng::Director::getInstance()->replaceScene(next);
+    return true;
 }
 
 // --------------------------------------------------------------------- helpers

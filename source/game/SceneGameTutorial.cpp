@@ -2,6 +2,8 @@
 // the board with a few cells open, a speech bubble, a hand sliding between the two cells of
 // the only swap accepted, skip and okay buttons) and the tip on the first level-complete
 // popup; the bubbles themselves come from TutorialBubbles.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Globals.h"
@@ -24,6 +26,14 @@ const int kLastLessonStep = 25;
 // Fingertip of the hand picture, as a fraction of its size from the bottom-left.
 const float kFingertipX = 0.47f;
 const float kFingertipY = 0.96f;
+// The tail picture's tip, as a fraction of its width (its base is the left edge), and how far
+// inside the bubble's picture its base starts, in bubble units.
+const float kTailTipX = 152.f / 160.f;
+const float kTailBaseInset = 40.f;
+// A lesson on a bomb shows its swap as a push of the other tile toward the bomb: the fingertip
+// goes this far toward the bomb's cell and stays in its own, so the hand never hides the bomb.
+const float kPushSlide = 0.35f;
+const char* const kLastWords = "Puzzle solved!\nYou are ready to\nplay the game.\nGood Luck!";
 
 struct SCell
 {
@@ -46,6 +56,7 @@ struct SLesson
     int nPointerDx, nPointerDy; // in o
     float fRotation;
     SCell sAllowed[2];
+    float fSlide; // how far from A toward B the hand slides (1: all the way)
 };
 
 const SLesson kLessons[] = {
@@ -63,7 +74,8 @@ const SLesson kLessons[] = {
      0,
      1,
      0.f,
-     {{1, 2}, {1, 3}}},
+     {{1, 2}, {1, 3}},
+     1.f},
     {4,
      "If a letter isn't in\nthe puzzle it turns\ninto a black tile.\nBlack bombs remove\nall black tiles.",
      1,
@@ -78,14 +90,16 @@ const SLesson kLessons[] = {
      0,
      1,
      180.f,
-     {{5, 1}, {5, 2}}},
+     {{5, 1}, {5, 2}},
+     1.f},
     {7,
      "Match four tiles to\ncreate a bomb.\nMove another letter\nto the solution\nboard below.",
      4,
-     {4, 5},
-     0,
+     {4, 6}, // a cell lower and o right: clear of the open column, with room for its tail
      1,
-     false,
+     0,
+     true, // and so the skip button above, clear of the phrase box
+
      5,
      {{2, 1}, {2, 2}, {1, 3}, {2, 3}, {2, 4}},
      {1, 4},
@@ -93,7 +107,8 @@ const SLesson kLessons[] = {
      1,
      0,
      90.f,
-     {{1, 3}, {2, 3}}},
+     {{1, 3}, {2, 3}},
+     1.f},
     {10,
      "This tile will\nblow up a line\nif you match it!",
      4,
@@ -103,12 +118,13 @@ const SLesson kLessons[] = {
      false,
      4,
      {{2, 4}, {2, 5}, {3, 5}, {4, 5}},
-     {1, 5},
-     {1, 6},
+     {3, 5}, // the tile below pushed up toward the bomb, the hand kept off the bomb it explains
+     {3, 4},
      0,
      1,
-     180.f,
-     {{2, 4}, {2, 5}}},
+     0.f,
+     {{2, 4}, {2, 5}},
+     kPushSlide},
     {13,
      "Make an L-shaped\ncombination of\ntiles to create a\nblack bomb.",
      1,
@@ -123,7 +139,8 @@ const SLesson kLessons[] = {
      0,
      1,
      0.f,
-     {{8, 6}, {8, 7}}},
+     {{8, 6}, {8, 7}},
+     1.f},
     {16,
      "Black bombs blow\nup all black tiles\nif you match it!",
      1,
@@ -138,7 +155,8 @@ const SLesson kLessons[] = {
      1,
      0,
      135.f,
-     {{8, 5}, {8, 6}}},
+     {{8, 5}, {8, 6}},
+     kPushSlide}, // the hand kept off the bomb it explains
     {19,
      "Match five tiles\nto create a\nstriped bomb.",
      4,
@@ -153,7 +171,8 @@ const SLesson kLessons[] = {
      0,
      1,
      0.f,
-     {{3, 3}, {3, 4}}},
+     {{3, 3}, {3, 4}},
+     1.f},
     {22,
      "Striped bombs blow\nup whatever color\ntiles you match it\nwith.",
      1,
@@ -163,12 +182,13 @@ const SLesson kLessons[] = {
      true,
      2,
      {{3, 3}, {3, 4}},
-     {2, 3},
-     {2, 4},
+     {4, 4}, // the tile below pushed up toward the bomb, the hand kept off the bomb it explains
+     {4, 3},
      0,
-     -1,
-     180.f,
-     {{3, 3}, {3, 4}}},
+     1,
+     0.f,
+     {{3, 3}, {3, 4}},
+     kPushSlide},
 };
 
 // The second prepared board, played from the lesson on line bombs' aftermath on.
@@ -300,6 +320,94 @@ bool CSceneGame::BuildTutorialNodes()
     return true;
 }
 
+// The lesson's words in a plain bubble at p (the tail is laid separately).
+void CSceneGame::ShowTutorialBubble(const char* text, const eng::Vec2& p)
+{
+    if (m_pTutorialBubble)
+        m_pTutorialBubble->removeFromParentAndCleanup(true);
+    m_pTutorialBubble = nullptr;
+    if (!m_pTutorialLayer)
+        return;
+    if (eng::Node* bubble = CreateTextTutorial(text, 0, false))
+    {
+        bubble->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        bubble->setScale(VeRev::g_fCommonScaleX);
+        bubble->setPosition(p);
+        m_pTutorialLayer->addChild(bubble, 200);
+        m_pTutorialBubble = bubble;
+    }
+}
+
+// Where the tail of a lesson's bubble points: the border, facing the bubble, of the swap's cell
+// the words are about: the bomb among the two when one is a bomb, else the one nearer the bubble.
+eng::Vec2 CSceneGame::TutorialTarget(int columnA, int rowA, int columnB, int rowB) const
+{
+    const eng::Vec2 from = m_pTutorialBubble ? m_pTutorialBubble->getPosition() : eng::Vec2();
+    const eng::Vec2 a = GetPositionFromTilePos(columnA, rowA);
+    const eng::Vec2 b = GetPositionFromTilePos(columnB, rowB);
+    const bool bombA = m_sTiles[Cell(columnA, rowA)].nKind >= kTileFirstBomb;
+    const bool bombB = m_sTiles[Cell(columnB, rowB)].nKind >= kTileFirstBomb;
+    bool useA = a.distance(from) <= b.distance(from);
+    if (bombA != bombB)
+        useA = bombA;
+    const eng::Vec2 centre = useA ? a : b;
+    const float dx = from.x - centre.x, dy = from.y - centre.y;
+    const float most = std::max(std::fabs(dx), std::fabs(dy));
+    if (most <= 0.f)
+        return centre;
+    const float half = static_cast<float>(g_nScaledTileWidth) / 2.f;
+    return eng::Vec2(centre.x + dx * half / most, centre.y + dy * half / most);
+}
+
+// Lays the bubble's tail from under the bubble's edge to the target; hides it for a target
+// off the window (-1, -1) or under the bubble.
+void CSceneGame::PointTutorialTail(const eng::Vec2& target)
+{
+    if (!m_pTutorialTail && m_pTutorialLayer)
+    {
+        if (CKvSprite* tail = CKvSprite::create(TutorialImagePath("tutorial_bubble_tail.png").c_str()))
+        {
+            tail->setAnchorPoint(eng::Vec2(0.f, 0.5f));
+            m_pTutorialLayer->addChild(tail, 199);
+            m_pTutorialTail = tail;
+        }
+    }
+    if (!m_pTutorialTail)
+        return;
+    m_pTutorialTail->setVisible(false);
+    if (!m_pTutorialBubble || target.x < 0.f)
+        return;
+    // The bubble's body, in window points, less a margin the tail's base hides under.
+    const eng::Rect box = m_pTutorialBubble->worldBoundingBox();
+    const float inset = kTailBaseInset * VeRev::g_fCommonScaleX;
+    const eng::Vec2 centre(box.getMidX(), box.getMidY());
+    const float halfW = box.size.width / 2.f - inset, halfH = box.size.height / 2.f - inset;
+    const float dx = target.x - centre.x, dy = target.y - centre.y;
+    if (halfW <= 0.f || halfH <= 0.f || box.containsPoint(target))
+        return;
+    const float t =
+        std::min(dx != 0.f ? halfW / std::fabs(dx) : 1e9f, dy != 0.f ? halfH / std::fabs(dy) : 1e9f);
+    const eng::Vec2 base(centre.x + dx * t, centre.y + dy * t);
+    const float length = base.distance(target);
+    const eng::Size size = m_pTutorialTail->getContentSize();
+    if (size.width <= 0.f || length <= 0.f)
+        return;
+    m_pTutorialTail->setPosition(base);
+    m_pTutorialTail->setScaleX(length / (kTailTipX * size.width));
+    m_pTutorialTail->setScaleY(VeRev::g_fCommonScaleX);
+    // The engine turns clockwise; the angle from the base to the target is counter-clockwise.
+    m_pTutorialTail->setRotation(-std::atan2(target.y - base.y, target.x - base.x) * 180.f / 3.14159265f);
+    m_pTutorialTail->setVisible(true);
+}
+
+eng::Vec2 CSceneGame::GetTutorialTailTip() const
+{
+    if (!m_pTutorialTail || !m_pTutorialTail->isVisible())
+        return eng::Vec2(-1.f, -1.f);
+    const eng::Size size = m_pTutorialTail->getContentSize();
+    return m_pTutorialTail->convertToWorldSpace(eng::Vec2(kTailTipX * size.width, size.height / 2.f));
+}
+
 eng::Vec2 CSceneGame::GetTutorialFingertip() const
 {
     if (!m_pTutorialPointer)
@@ -359,24 +467,16 @@ void CSceneGame::RunTutorialLesson(int step)
                 square->setVisible(false);
     }
 
-    if (m_pTutorialBubble)
-        m_pTutorialBubble->removeFromParentAndCleanup(true);
-    m_pTutorialBubble = nullptr;
-    if (m_pTutorialLayer)
-        if (eng::Node* bubble = CreateTextTutorial(lesson->szText, lesson->nShape, true))
-        {
-            bubble->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-            bubble->setScale(VeRev::g_fCommonScaleX);
-            bubble->setPosition(p);
-            m_pTutorialLayer->addChild(bubble, 200);
-            m_pTutorialBubble = bubble;
-        }
+    ShowTutorialBubble(lesson->szText, p);
+    PointTutorialTail(TutorialTarget(lesson->sAllowed[0].c, lesson->sAllowed[0].r, lesson->sAllowed[1].c,
+                                     lesson->sAllowed[1].r));
 
     StopTutorialPointer();
     if (m_pTutorialPointer)
     {
         const eng::Vec2 a = CellPoint(lesson->sPointerA, lesson->nPointerDx, lesson->nPointerDy);
-        const eng::Vec2 b = CellPoint(lesson->sPointerB, lesson->nPointerDx, lesson->nPointerDy);
+        const eng::Vec2 end = CellPoint(lesson->sPointerB, lesson->nPointerDx, lesson->nPointerDy);
+        const eng::Vec2 b(a.x + (end.x - a.x) * lesson->fSlide, a.y + (end.y - a.y) * lesson->fSlide);
         m_pTutorialPointer->setVisible(true);
         m_pTutorialPointer->setRotation(lesson->fRotation);
         m_pTutorialPointer->setPosition(a);
@@ -485,10 +585,11 @@ void CSceneGame::UpdateNewPlayerTutorials()
         ++m_nTutorialStep;
         break;
     case 24:
+        // The last lesson solved the practice puzzle: the last words come over the solved
+        // board (a fresh board here would read as the lesson undone, with a score of 0).
         hideAll();
         if (!idle)
             return;
-        m_eState = eGameState::InitBoardEnter; // the first prepared board again for the last words
         ++m_nTutorialStep;
         break;
     case kLastLessonStep:
@@ -512,19 +613,9 @@ void CSceneGame::UpdateNewPlayerTutorials()
             okay->setPosition(eng::Vec2(p.x, p.y - static_cast<float>(KvRound(320.f * VeRev::g_fPosScaleX))));
             ShowItem(m_pTutorialMenu, kTagTutorialOkay, true);
         }
-        if (m_pTutorialBubble)
-            m_pTutorialBubble->removeFromParentAndCleanup(true);
-        m_pTutorialBubble = nullptr;
-        if (m_pTutorialLayer)
-            if (eng::Node* bubble =
-                    CreateTextTutorial("You are ready to\nplay the game.\n\nGood Luck!", 4, true))
-            {
-                bubble->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-                bubble->setScale(VeRev::g_fCommonScaleX);
-                bubble->setPosition(p);
-                m_pTutorialLayer->addChild(bubble, 200);
-                m_pTutorialBubble = bubble;
-            }
+        // The practice puzzle stays solved on the board and in the phrase box, its score kept.
+        ShowTutorialBubble(kLastWords, p);
+        PointTutorialTail(eng::Vec2(-1.f, -1.f));
         StopTutorialPointer();
         if (m_pTutorialPointer)
             m_pTutorialPointer->setVisible(false);
@@ -549,6 +640,7 @@ void CSceneGame::EndTutorial()
     RemoveNode(m_pTutorialMask);
     m_pTutorialMenu = nullptr;
     m_pTutorialBubble = nullptr;
+    m_pTutorialTail = nullptr;
     m_pTutorialPointer = nullptr;
     m_nTutorialCells[0][0] = m_nTutorialCells[0][1] = -1;
     m_nTutorialCells[1][0] = m_nTutorialCells[1][1] = -1;

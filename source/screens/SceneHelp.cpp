@@ -165,6 +165,8 @@ private:
 
 bool CSceneHelp::s_bTimeToRemoveScene = false;
 bool CSceneHelp::s_bShowAllHelp = false;
+bool CSceneHelp::s_bAskBeforeCredits = false;
+bool CSceneHelp::s_bCreditsRequested = false;
 
 eng::Scene* CSceneHelp::scene()
 {
@@ -233,6 +235,7 @@ bool CSceneHelp::init()
     if (!eng::Layer::init())
         return false;
     SetFileList(s_bShowAllHelp ? kMaxHelpPages : kBasicHelpPages, kHelpPages);
+    m_bAskBeforeCredits = s_bAskBeforeCredits;
 
     if (CKvSprite* dimmer = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, 192, true))
         addChild(dimmer, 0);
@@ -547,7 +550,16 @@ void CSceneHelp::onButtonCallback(eng::Ref* sender)
         }
         break;
     case kTagHelpScreenCredits:
-        if (m_eState == eHelpState::Idle)
+        if (m_eState == eHelpState::Idle && m_bAskBeforeCredits)
+        {
+            if (!m_bClosing)
+            {
+                m_bClosing = true;
+                s_bCreditsRequested = true;
+                s_bTimeToRemoveScene = true;
+            }
+        }
+        else if (m_eState == eHelpState::Idle)
             m_eState = eHelpState::ShowCreditsEnter;
         break;
     case kTagHelpScreenPrivacy:

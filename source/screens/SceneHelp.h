@@ -58,6 +58,11 @@ public:
 
     static bool s_bTimeToRemoveScene; // the overlay asks its opener to remove it
     static bool s_bShowAllHelp;       // all seven pages instead of the first five
+    // Read when a help is made: CREDITS does not open the credits itself but asks its opener
+    // to (s_bCreditsRequested with s_bTimeToRemoveScene), which first asks whether to leave
+    // what the player is in (a level).
+    static bool s_bAskBeforeCredits;
+    static bool s_bCreditsRequested;
 
     // A new scene node holding a new help layer, for the opener to add as a child; null when
     // the layer cannot be built.
@@ -126,5 +131,6 @@ private:
     eng::Node* m_pMessageNode = nullptr;
     eng::Sprite* m_pMessageDimmer = nullptr;
     bool m_bClosing = false;
+    bool m_bAskBeforeCredits = false; // CREDITS asks the opener (see s_bAskBeforeCredits)
     float m_fTimer = 0.f;
 };

@@ -17,6 +17,7 @@
 #include "KvSprite.h"
 #include "KvUtils.h"
 #include "Rules.h"
+#include "StoreLinks.h"
 #include "VeRev.h"
 #include "game/SceneGameAssets.h"
 #include "engine/Director.h"
@@ -33,7 +34,6 @@ namespace
 {
 
 const eng::Color3B kYellow = {255, 255, 0};
-const char* const kStorePagePath = "store/apps/details?id=com.korvanesoftware.tilequill";
 const int kSoundSwooshIn = 9;
 const int kSoundSwooshOut = 10;
 // The rate prompt waits a day after it was last shown; a news picture moves it to two hours.
@@ -275,8 +275,9 @@ void CSceneStatus::OnStateCheckStatus(float dt)
             CreateUpdatePopup(true);
         else if (toOptional >= 0 && build < optionalBuild)
             CreateUpdatePopup(false);
-        // A required update records no check time, so it comes back on every entry.
-        if (build >= forcedBuild)
+        // A required update records no check time, so it comes back on every entry; with no
+        // store page to update from it is told at each check, like an optional one.
+        if (build >= forcedBuild || StorePageURL().empty())
         {
             g_dwCheckForUpdateTime = KvGetTimeInSeconds();
             if (g_pDataServer->m_nDataBuild != g_nDataBuildNum)
@@ -521,13 +522,18 @@ void CSceneStatus::CreateUpdatePopup(bool required)
     bool built = window != nullptr;
     built = built && PopupLabel(m_pPopupNode, required ? "Required Update" : "Optional Update",
                                 "cooper_white_48_shadow_black_2.fnt", 384.f, 720.f, &kYellow);
-    built = built &&
-            PopupLabel(
-                m_pPopupNode,
-                required ? "THIS UPDATE IS REQUIRED\nFOR ALL PLAYERS.\n\nYOUR PROGRESS WILL BE SAVED."
-                         : "AN UPDATE IS AVAILABLE\nTHAT IMPROVES THE GAME.\n\nYOUR PROGRESS WILL BE SAVED.",
-                "futura_condensed_bold_white_32_shadow_black_2.fnt", 384.f, 544.f, nullptr);
-    built = built && AddPopupButton("btn_okay", kTagUpdateOkay, 384.f, 592.f - size.height / 2.f);
+    // A required update with no store page to open would block every screen for good: it is
+    // announced, and okay goes on like the optional prompt's close.
+    const bool blocking = required && !StorePageURL().empty();
+    const char* body =
+        !required ? "AN UPDATE IS AVAILABLE\nTHAT IMPROVES THE GAME.\n\nYOUR PROGRESS WILL BE SAVED."
+        : blocking
+            ? "THIS UPDATE IS REQUIRED\nFOR ALL PLAYERS.\n\nYOUR PROGRESS WILL BE SAVED."
+            : "A NEWER VERSION IS REQUIRED\nFOR ALL PLAYERS.\n\nPLEASE UPDATE THE GAME\nWHERE YOU GOT IT.";
+    built = built && PopupLabel(m_pPopupNode, body, "futura_condensed_bold_white_32_shadow_black_2.fnt",
+                                384.f, 544.f, nullptr);
+    built = built && AddPopupButton("btn_okay", required && !blocking ? kTagUpdateClose : kTagUpdateOkay,
+                                    384.f, 592.f - size.height / 2.f);
     if (!required)
         built = built &&
                 AddPopupButton("btn_x", kTagUpdateClose, 384.f + size.width / 2.f, 512.f + size.height / 2.f);
@@ -620,8 +626,7 @@ void CSceneStatus::DestroyGenericPopup()
 
 std::string CSceneStatus::StorePageURL()
 {
-    const std::string host = KvSettingStoreHost();
-    return host.empty() ? std::string() : host + kStorePagePath;
+    return ::StorePageURL();
 }
 
 void CSceneStatus::OpenStorePage()

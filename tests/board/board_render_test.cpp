@@ -145,9 +145,11 @@ TEST(BoardRender, PhraseSlotsSitUnderTheBoardAndRevealLetters)
     const eng::Vec2 shown = r.game->GetGoalSlotPosition(0, 1, 6);
     const eng::Vec2 hidden = r.game->GetGoalSlotPosition(0, 0, 6);
     EXPECT_LT(shown.y, GetPositionFromTilePos(0, 8).y - 42) << "below the board";
-    const eng::Color4B a = r.harness.pixelAt(static_cast<int>(shown.x) - 25, static_cast<int>(shown.y) + 25);
+    // A point well inside the slot, whatever size the rows were given to fit the box.
+    const int in = static_cast<int>(80.f * Probe(r.game).SlotScale() * 0.3f);
+    const eng::Color4B a = r.harness.pixelAt(static_cast<int>(shown.x) - in, static_cast<int>(shown.y) + in);
     const eng::Color4B b =
-        r.harness.pixelAt(static_cast<int>(hidden.x) - 25, static_cast<int>(hidden.y) + 25);
+        r.harness.pixelAt(static_cast<int>(hidden.x) - in, static_cast<int>(hidden.y) + in);
     EXPECT_GT(a.r + a.g + a.b, b.r + b.g + b.b);
     EXPECT_GT(r.game->GetGoalSlotPosition(1, 0, 5).y - 30.f * Probe(r.game).SlotScale(), 0.f)
         << "the second line is on screen";

@@ -82,6 +82,8 @@ public:
     decltype(auto) TutorialBubble() const { return (m_game->m_pTutorialBubble); }
     decltype(auto) TutorialPointer() const { return (m_game->m_pTutorialPointer); }
     eng::Vec2 TutorialFingertip() const { return m_game->GetTutorialFingertip(); }
+    eng::Vec2 TutorialTailTip() const { return m_game->GetTutorialTailTip(); }
+    decltype(auto) TutorialTail() const { return (m_game->m_pTutorialTail); }
     decltype(auto) TipNode() const { return (m_game->m_pTipNode); }
     decltype(auto) TipParent() const { return (m_game->m_pTipParent); }
 

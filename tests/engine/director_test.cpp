@@ -281,6 +281,27 @@ TEST(FramePacing, IdleAnimationsSlowDownThenStopUntilThePlayerReturns)
     EXPECT_EQ(drawsOver(h, 60), 60u);
 }
 
+TEST(FramePacing, ALastingIdleAnimationGoesOnAtTheSlowRateAfterTheStop)
+{
+    TestHarness h(64, 64, Backend::Offscreen);
+    Director* d = Director::getInstance();
+    d->setIdlePolicy(IdlePolicy());
+    Sprite* hint = Sprite::create();
+    h.run(sceneWith(hint));
+    // A pulse of a second every four, as a hint repeats while the board waits.
+    Sequence* pulse = Sequence::create(ScaleTo::create(0.5f, 0.5f), ScaleTo::create(0.5f, 1.f),
+                                       DelayTime::create(3.f), nullptr);
+    RepeatForever* forever = RepeatForever::create(pulse);
+    forever->setLastingIdleAnimation(true);
+    hint->runAction(forever);
+    d->noteUserActivity();
+    h.step(60 * 60); // a minute without input
+    const unsigned drawn = drawsOver(h, 240);
+    EXPECT_GE(drawn, 12u) << "still drawn, 15 frames a second while it moves";
+    EXPECT_LE(drawn, 17u);
+    EXPECT_TRUE(d->nextFrameWait().untilEvent) << "the loop sleeps between its frames";
+}
+
 TEST(FramePacing, WhatCountsAsAnIdleAnimation)
 {
     TestHarness h(64, 64, Backend::Offscreen);

@@ -79,10 +79,16 @@ TEST_F(Startup, FirstLaunchStartsFromDefaultsAndWritesFileAndBackup)
     EXPECT_STREQ(g_szAppDataDir, "assets/data");
     for (int cell : g_nGameBoard)
         EXPECT_EQ(cell, 1);
+    // Technology, the newest category, is marked new on a fresh game, also once saved and read.
+    for (int k = 0; k < kNumCategorySlots; ++k)
+        EXPECT_EQ(g_bNewCategory[k], k == 13) << k;
 
     ASSERT_TRUE(tqtest::FileExists(DocPath("tquill1.dat")));
     EXPECT_EQ(Read("backup_tquill1.dat"), Read("tquill1.dat"));
     EXPECT_FALSE(tqtest::FileExists(DocPath("error.dat"))); // there was nothing to keep
+    Launch();
+    for (int k = 0; k < kNumCategorySlots; ++k)
+        EXPECT_EQ(g_bNewCategory[k], k == 13) << "after a restart, " << k;
     ASSERT_NE(g_pAnalytics, nullptr);
     ASSERT_NE(g_pGameNetwork, nullptr);
     // The server data exists from start-up on, not yet started: that is the logo screen's.
@@ -148,7 +154,7 @@ TEST_F(Startup, BothFilesDamagedStartsFromDefaults)
     Launch();
     EXPECT_EQ(g_nNumCoins, 91);
     EXPECT_EQ(g_nNumLives, 5);
-    EXPECT_FALSE(g_bNewCategory[13]); // the reset clears what start-up set
+    EXPECT_TRUE(g_bNewCategory[13]); // a fresh game, as a first start, marks Technology new
     EXPECT_EQ(g_nDailyChallengeSolved, 0);
     EXPECT_EQ(Read("error.dat"), "not a saved game");
     // A fresh, loadable file and backup replace both.

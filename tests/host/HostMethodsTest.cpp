@@ -9,10 +9,12 @@
 #include "KvBuildSettings.h"
 #include "KvDevice.h"
 #include "KvHostBridge.h"
+#include "KvLog.h"
 #include "KvSocial.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -195,3 +197,34 @@ TEST_F(HostMethodsTest, LinksMailAndSharingOpenThroughTheDesktop)
 }
 
 } // namespace
+
+TEST_F(HostMethodsTest, NoAdNetworkIsAnInfoLineNotAMessage)
+{
+    static bool failed = false;
+    ASSERT_TRUE(CKvHostBridge::RegisterNative(KV_HOST_ADS_CLASS, "CallVideoErrorCallback", KV_SIG_V_V,
+                                              [] { failed = true; }));
+    const int level = VeRev::g_nLogLevel;
+    FILE* const logFile = VeRev::g_hDefaultLogFile;
+    FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    VeRev::g_hDefaultLogFile = log;
+    for (const int wanted : {VeRev::kLogError | VeRev::kLogWarning, VeRev::kLogInfo})
+    {
+        SCOPED_TRACE(wanted);
+        VeRev::g_nLogLevel = wanted;
+        failed = false;
+        testing::internal::CaptureStderr();
+        CKvHostBridge::CallStaticVoidMethod(KV_HOST_ADS_CLASS, "IncentivizedVideoCache", KV_SIG_V_V);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(failed) << "the library hears at once that no video is ready";
+    }
+    VeRev::g_nLogLevel = level;
+    VeRev::g_hDefaultLogFile = logFile;
+    std::rewind(log);
+    std::string written;
+    for (int c; (c = std::fgetc(log)) != EOF;)
+        written += static_cast<char>(c);
+    std::fclose(log);
+    // Once, at the info level only.
+    EXPECT_EQ(written, "[INFO] no ad network on the desktop; no video to prepare\n");
+}

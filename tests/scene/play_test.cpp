@@ -323,3 +323,58 @@ TEST(Hint, TheHintedTilesVisiblyShrinkOnScreen)
     fx.Seconds(1.f);
     EXPECT_TRUE(fx.Screenshot("hint_9s.png"));
 }
+
+TEST(Hint, TheHintStillChangesThePictureAMinuteAfterTheLastInput)
+{
+    if (!scenefx::HavePictures())
+        GTEST_SKIP() << "generated pictures missing";
+    SceneFixture fx(1, 0, eng::Backend::Offscreen);
+    ASSERT_TRUE(fx.Start());
+    const SHintWatch w = WatchHint(fx);
+    const float full = VeRev::g_fContentScaleX;
+    eng::Director* d = eng::Director::getInstance();
+    // The window's pacing: idle animations slow after a few seconds without input and stop
+    // after twenty; a player stuck and thinking still needs the hint.
+    d->setIdlePolicy(eng::IdlePolicy());
+    d->noteUserActivity();
+    fx.Seconds(60.f);
+    // A row of pixels across the hinted tile in the picture last drawn (what the window shows).
+    auto shown = [d, &w]()
+    {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        std::vector<int> row;
+        if (!d->getRenderer()->readPixels(rgba, width, height))
+            return row;
+        const eng::Vec2 c = GetPositionFromTilePos(ColumnOf(w.cellA), RowOf(w.cellA));
+        const int y = height - 1 - static_cast<int>(c.y);
+        for (int dx = -40; dx <= 40; dx += 4)
+        {
+            const size_t at = (static_cast<size_t>(y) * width + static_cast<size_t>(c.x + dx)) * 4;
+            row.push_back(rgba[at] + rgba[at + 1] + rgba[at + 2]);
+        }
+        return row;
+    };
+    // At rest between two hints, then at the deepest point of the next one's first dip.
+    ASSERT_TRUE(fx.RunUntil(eGameState::Hint, 700));
+    ASSERT_TRUE(fx.RunUntil(eGameState::Idle, 200));
+    fx.Frames(30);
+    const std::vector<int> resting = shown();
+    ASSERT_FALSE(resting.empty());
+    ASSERT_TRUE(fx.RunUntil(eGameState::Hint, 700));
+    EXPECT_GT(d->getSecondsSinceInput(), 60.0);
+    const unsigned drawnBefore = d->getDrawnFrames();
+    for (int i = 0; i < 60 && ScaleOf(fx, w.cellA) > 0.82f * full; ++i)
+        fx.Frames();
+    fx.Frames();
+    EXPECT_GT(d->getDrawnFrames(), drawnBefore) << "the hint is drawn";
+    const std::vector<int> dipped = shown();
+    int differing = 0;
+    for (size_t i = 0; i < resting.size() && i < dipped.size(); ++i)
+        differing += std::abs(resting[i] - dipped[i]) > 60;
+    EXPECT_GE(differing, 2) << "the window shows the hinted tile smaller";
+    EXPECT_TRUE(fx.Screenshot("hint_after_a_minute.png"));
+    eng::IdlePolicy off;
+    off.enabled = false;
+    d->setIdlePolicy(off);
+}

@@ -1,8 +1,14 @@
 // How a puzzle ends: out of moves (buy moves, retry, close), a solved phrase (bombs, move
 // bonus, stars, the solve-another popup), a completed level (life back, unlock, coins
 // counted up, save) and the daily challenge.
+#include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "KvBuildSettings.h"
+#include "KvHostBridge.h"
+#include "net/KvNet.h"
 #include "SceneFixture.h"
 
 using scenefx::RunOutOfMoves;
@@ -343,4 +349,57 @@ TEST(ReplayOnePuzzle, EndsOnTheLevelCompletePopupOnlyWhenTheLevelIsThenSolved)
         EXPECT_TRUE(reached) << "others solved: " << c.othersSolved;
         EXPECT_GE(info.nStars[1], 1);
     }
+}
+
+TEST(LevelComplete, ShareSendsTheQueryBuiltFromTheSettings)
+{
+    // The settings of a configured build, put back however the test ends.
+    struct SSettings
+    {
+        SSettings()
+        {
+            ::setenv("TILEQUILL_SHARE_APP_ID", "123456789012345", 1);
+            ::setenv("TILEQUILL_STORE_HOST", "https://store.example/", 1);
+            KvSettingOverrideServerURL("http://127.0.0.1:8080/");
+        }
+        ~SSettings()
+        {
+            CKvHostBridge::UnregisterStaticMethod(KV_HOST_HELPER_CLASS, "SendFacebook", KV_SIG_V_S);
+            KvSettingOverrideServerURL(nullptr);
+            ::unsetenv("TILEQUILL_SHARE_APP_ID");
+            ::unsetenv("TILEQUILL_STORE_HOST");
+        }
+    } settings;
+    std::vector<std::string> sent;
+    CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "SendFacebook", KV_SIG_V_S,
+                                        [&sent](const std::vector<std::string>& args)
+                                        {
+                                            sent.push_back(args[0]);
+                                            return SKvHostValue();
+                                        });
+    {
+        SceneFixture fx;
+        ASSERT_TRUE(fx.Start());
+        CSceneGame::SetReturnSceneFactory([] { return eng::Scene::create(); });
+        fx.probe().PuzzleIndex() = fx.probe().PuzzlesInLevel() - 1;
+        SolveWithMovesLeft(fx, 0, false);
+        ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins));
+        for (int i = 0; i < 600 && !fx.probe().AwardDone(); ++i)
+            fx.Frames();
+        ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagShare)));
+        EXPECT_EQ(fx.game->GetState(), eGameState::LevelCompleteCoins) << "the popup stays";
+    }
+    const char* query =
+        "display=touch&app_id=123456789012345"
+        "&redirect_uri=http://127.0.0.1:8080/redirect_store.php?GC=TQ&MC=google"
+        "&link=https://store.example/store/apps/details?id=com.korvanesoftware.tilequill"
+        "&picture=http://127.0.0.1:8080/graphics/tq_facebook.png&name=Tilequill"
+        "&description=I found Tilequill, a mix of match 3 and word puzzles. It's FREE to try, so "
+        "download it today.";
+    char* encoded = KvUrlEncode(query);
+    ASSERT_NE(encoded, nullptr);
+    const std::string expected = encoded;
+    std::free(encoded);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], expected);
 }

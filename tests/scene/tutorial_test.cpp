@@ -74,8 +74,11 @@ std::string BubbleText(eng::Node* bubble)
 struct SHandMove
 {
     int c1, r1, c2, r2;
-    bool onCells;    // both ends inside their cells, not off the board or on a border
-    bool alongSwipe; // the hand points along its slide, not across it at another pair
+    bool onCells;                // both ends inside their cells, not off the board or on a border
+    bool alongSwipe;             // the hand points along its slide, not across it at another pair
+    eng::Vec2 slide;             // from the start of the slide to its end
+    eng::Vec2 pointing;          // from the middle of the hand to its fingertip
+    std::vector<eng::Vec2> path; // the fingertip frame by frame
 };
 
 SHandMove WatchHand(SceneFixture& fx)
@@ -113,6 +116,9 @@ SHandMove WatchHand(SceneFixture& fx)
         std::swap(a, b); // the hand starts where the lesson begins
     SHandMove move{};
     move.onCells = true;
+    move.path = points;
+    move.pointing = pointing;
+    move.slide = eng::Vec2(points[b].x - points[a].x, points[b].y - points[a].y);
     int* ends[2][2] = {{&move.c1, &move.r1}, {&move.c2, &move.r2}};
     const size_t at[2] = {a, b};
     const float half = static_cast<float>(g_nScaledTileWidth) / 2.f - 4.f;
@@ -130,6 +136,22 @@ SHandMove WatchHand(SceneFixture& fx)
         std::sqrt((sx * sx + sy * sy) * (pointing.x * pointing.x + pointing.y * pointing.y));
     move.alongSwipe = lengths > 0.f && std::abs(dot) >= 0.5f * lengths;
     return move;
+}
+
+// The cell rectangle in window points, shrunk by inset on each side.
+eng::Rect CellRect(int column, int row, float inset = 0.f)
+{
+    const eng::Vec2 c = GetPositionFromTilePos(column, row);
+    const float half = static_cast<float>(g_nScaledTileWidth) / 2.f - inset;
+    return eng::Rect(c.x - half, c.y - half, 2.f * half, 2.f * half);
+}
+
+// How far a point lies from the border of a cell (0 on it).
+float FromBorder(const eng::Vec2& p, int column, int row)
+{
+    const eng::Vec2 c = GetPositionFromTilePos(column, row);
+    const float half = static_cast<float>(g_nScaledTileWidth) / 2.f;
+    return std::fabs(std::max(std::fabs(p.x - c.x), std::fabs(p.y - c.y)) - half);
 }
 
 // After the tutorial: the level's own puzzle, controls live.
@@ -180,6 +202,8 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
     const char* firstWords[] = {"Match three", "If a letter", "Match four", "This tile",
                                 "Make an L",   "Black bombs", "Match five", "Striped bombs"};
     int lesson = 0;
+    std::string solvedBoard;
+    int solvedScore = 0;
     while (fx.probe().TutorialStep() != 26)
     {
         ASSERT_LT(lesson, 8) << "step " << fx.probe().TutorialStep();
@@ -194,7 +218,22 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
             // The lesson on striped bombs plays on the second prepared board.
             EXPECT_EQ(fx.RowOf(3).substr(0, 11), "2 0 0 3 0 0") << fx.Kinds();
         }
-        // The hand shows the lesson's swap, and exactly that swipe plays the lesson.
+        // The bubble's tail points at the swap: at the border of one of its cells, the bomb
+        // when the lesson is about one.
+        int bomb = -1;
+        for (int i = 0; i < 2; ++i)
+            if (fx.board().m_sTiles[Cell(cells[i][0], cells[i][1])].nKind >= kTileFirstBomb)
+                bomb = i;
+        const eng::Vec2 tip = fx.probe().TutorialTailTip();
+        ASSERT_GE(tip.x, 0.f) << "step " << step << ": a tail shows";
+        const float toA = FromBorder(tip, cells[0][0], cells[0][1]);
+        const float toB = FromBorder(tip, cells[1][0], cells[1][1]);
+        const float toTarget = bomb < 0 ? std::min(toA, toB) : (bomb == 0 ? toA : toB);
+        EXPECT_LE(toTarget, 2.f) << "step " << step << ": the tail ends at (" << tip.x << "," << tip.y << ")";
+        EXPECT_FALSE(fx.probe().TutorialBubble()->worldBoundingBox().containsPoint(tip)) << "step " << step;
+
+        // The hand shows the lesson's swap, and exactly that swipe plays the lesson. On a bomb
+        // it pushes the other tile toward the bomb and stays off the bomb it explains.
         const SHandMove hand = WatchHand(fx);
         EXPECT_TRUE(hand.onCells) << "step " << step;
         EXPECT_TRUE(hand.alongSwipe) << "step " << step << ": the hand points across its slide";
@@ -202,18 +241,42 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
                           hand.r2 == cells[1][1];
         const bool reversed = hand.c1 == cells[1][0] && hand.r1 == cells[1][1] && hand.c2 == cells[0][0] &&
                               hand.r2 == cells[0][1];
-        EXPECT_TRUE(same || reversed)
-            << "step " << step << ": the hand shows (" << hand.c1 << "," << hand.r1 << ")-(" << hand.c2 << ","
-            << hand.r2 << "), the lesson takes (" << cells[0][0] << "," << cells[0][1] << ")-(" << cells[1][0]
-            << "," << cells[1][1] << ")";
+        int c2 = hand.c2, r2 = hand.r2;
+        if (bomb >= 0)
+        {
+            const int other = 1 - bomb;
+            EXPECT_TRUE(hand.c1 == cells[other][0] && hand.r1 == cells[other][1] && hand.c2 == hand.c1 &&
+                        hand.r2 == hand.r1)
+                << "step " << step << ": the hand pushes the tile beside the bomb";
+            const eng::Vec2 toBomb(static_cast<float>(cells[bomb][0] - cells[other][0]),
+                                   static_cast<float>(cells[other][1] - cells[bomb][1])); // y up
+            EXPECT_GT(hand.slide.x * toBomb.x + hand.slide.y * toBomb.y, 0.f)
+                << "step " << step << ": toward it";
+            // The fingertip never enters the bomb's cell, and the hand points at the bomb, so
+            // the rest of it lies behind the fingertip, away from the bomb.
+            const eng::Rect bombCell = CellRect(cells[bomb][0], cells[bomb][1], 4.f);
+            for (const eng::Vec2& p : hand.path)
+                EXPECT_FALSE(bombCell.containsPoint(p)) << "step " << step << ": the finger is on the bomb";
+            EXPECT_GT(hand.pointing.x * toBomb.x + hand.pointing.y * toBomb.y, 0.f)
+                << "step " << step << ": the hand lies over the bomb";
+            c2 = cells[bomb][0];
+            r2 = cells[bomb][1];
+        }
+        else
+        {
+            EXPECT_TRUE(same || reversed)
+                << "step " << step << ": the hand shows (" << hand.c1 << "," << hand.r1 << ")-(" << hand.c2
+                << "," << hand.r2 << "), the lesson takes (" << cells[0][0] << "," << cells[0][1] << ")-("
+                << cells[1][0] << "," << cells[1][1] << ")";
+        }
         const int moves = fx.probe().Moves();
-        fx.Swipe(hand.c1, hand.r1, hand.c2, hand.r2);
+        fx.Swipe(hand.c1, hand.r1, c2, r2);
         EXPECT_EQ(fx.probe().TutorialStep(), step + 1);
         EXPECT_EQ(fx.game->GetState(), eGameState::SwapTiles) << "the swap starts";
         if (step == 23)
         {
             // The last lesson completes the practice phrase, and the board comes to rest
-            // with no finale or puzzle end before the lessons reset it.
+            // with no finale or puzzle end.
             bool rested = false;
             for (int i = 0; i < 3000 && !rested; ++i)
             {
@@ -224,18 +287,24 @@ TEST(Tutorial, TheFirstGameIsWalkedThroughByTheSwapsItAsksForUpToTheRealPuzzle)
             ASSERT_TRUE(rested);
             EXPECT_EQ(fx.board().m_nSlotsLeft, 0);
             EXPECT_EQ(fx.probe().PopupNode(), nullptr);
+            solvedBoard = fx.Kinds();
+            solvedScore = fx.probe().Score();
         }
         ASSERT_TRUE(RunUntilLesson(fx)) << "after the swap of step " << step;
-        if (step != 23)
-        { // after the last swap the first board is built afresh
-            EXPECT_EQ(fx.probe().Moves(), moves - 1) << "the lesson's swap matched, step " << step;
-        }
+        EXPECT_EQ(fx.probe().Moves(), moves - 1) << "the lesson's swap matched, step " << step;
         ++lesson;
     }
     EXPECT_EQ(lesson, 8);
 
-    // The last words: no swap accepted, okay the only way on.
-    EXPECT_EQ(BubbleText(fx.probe().TutorialBubble()), "You are ready to\nplay the game.\n\nGood Luck!");
+    // The last words come over the solved puzzle: its board, its score and the whole phrase
+    // stay as the last lesson left them.
+    EXPECT_EQ(fx.Kinds(), solvedBoard);
+    EXPECT_GT(solvedScore, 0);
+    EXPECT_EQ(fx.probe().Score(), solvedScore);
+    EXPECT_EQ(fx.board().m_nSlotsLeft, 0);
+    // No swap accepted, okay the only way on.
+    EXPECT_EQ(BubbleText(fx.probe().TutorialBubble()),
+              "Puzzle solved!\nYou are ready to\nplay the game.\nGood Luck!");
     EXPECT_FALSE(TutorialButton(fx.game, kTagTutorialSkip)->isVisible());
     EXPECT_TRUE(TutorialButton(fx.game, kTagTutorialOkay)->isVisible());
     EXPECT_FALSE(fx.probe().TutorialPointer()->isVisible());
@@ -384,15 +453,16 @@ TEST(Tutorial, BubbleFactoriesPickTheirPictureAndPlaceTheText)
     EXPECT_EQ(CreateTextTutorial("No such bubble", 9, true), nullptr);
 }
 
-TEST(Tutorial, PicturesOfTheFirstThreeLessons)
+TEST(Tutorial, PicturesOfTheLessonsAndTheSolvedPuzzle)
 {
     if (!scenefx::HavePictures())
         GTEST_SKIP() << "generated pictures missing";
     NewPlayer fx(eng::Backend::Offscreen);
     ASSERT_TRUE(fx.Start());
-    // Early lessons only: each later one costs another cascade of rendered frames.
+    // Lessons whose bubbles point different ways, the bomb lessons and the solved end.
     const std::pair<int, const char*> shots[] = {
-        {2, "tutorial_lesson_1.png"}, {5, "tutorial_lesson_4.png"}, {8, "tutorial_lesson_7.png"}};
+        {2, "tutorial_lesson_1.png"},   {5, "tutorial_lesson_4.png"},   {8, "tutorial_lesson_7.png"},
+        {11, "tutorial_lesson_10.png"}, {23, "tutorial_lesson_22.png"}, {26, "tutorial_solved.png"}};
     for (const auto& shot : shots)
     {
         while (fx.probe().TutorialStep() < shot.first)
@@ -574,4 +644,28 @@ TEST(LevelCompleteMessage, SaysOneCoinInTheSingular)
             texts.push_back(label->getString());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Congratulations\nYou earned 1 coin!"), texts.end());
     EXPECT_EQ(std::find(texts.begin(), texts.end(), "Congratulations\nYou earned 1 coins!"), texts.end());
+}
+
+TEST(Tutorial, TheFirstLessonPointsAtItsSwapInOtherWindows)
+{
+    if (!scenefx::HavePictures())
+        GTEST_SKIP() << "generated pictures missing";
+    const struct
+    {
+        int w, h;
+        const char* name;
+    } windows[] = {{1366, 768, "tutorial_lesson_1_1366x768.png"},
+                   {600, 1200, "tutorial_lesson_1_600x1200.png"}};
+    for (const auto& win : windows)
+    {
+        SCOPED_TRACE(win.name);
+        SceneFixture fx(1, 0, eng::Backend::Offscreen, 99, win.w, win.h);
+        g_bSeenTutorial[4] = false;
+        ASSERT_TRUE(fx.Start());
+        ASSERT_TRUE(RunUntilLesson(fx));
+        const eng::Vec2 tip = fx.probe().TutorialTailTip();
+        EXPECT_LE(std::min(FromBorder(tip, 1, 2), FromBorder(tip, 1, 3)), 2.f) << tip.x << "," << tip.y;
+        fx.Seconds(0.3f);
+        EXPECT_TRUE(fx.Screenshot(win.name));
+    }
 }

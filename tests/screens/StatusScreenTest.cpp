@@ -145,6 +145,34 @@ TEST_F(StatusScreenTest, RequiredUpdateComesBackOnEveryEntryAndOkayOpensTheStore
     EXPECT_EQ(PopupButton(kTagRateOkay), nullptr);
 }
 
+TEST_F(StatusScreenTest, RequiredUpdateWithNoStorePageIsToldAndLetsThePlayerGoOn)
+{
+    ::setenv("TILEQUILL_STORE_HOST", "", 1); // the fixture puts its own back afterwards
+    SetStatus("os_forced,5,0,0,200\n");
+    g_dwCheckForUpdateTime = 0;
+    EnterMenu();
+    ASSERT_TRUE(RunUntilState(eStatusState::Idle));
+    ASSERT_TRUE(Label("Required Update"));
+    EXPECT_TRUE(
+        Label("A NEWER VERSION IS REQUIRED\nFOR ALL PLAYERS.\n\nPLEASE UPDATE THE GAME\nWHERE YOU GOT IT."));
+    EXPECT_TRUE(Screenshot("status_required_update_no_store.png"));
+    EXPECT_FALSE(MenuButton(kTagMenuPlay)->isEnabled());
+    // Okay goes on: nothing to open, the prompt gone, the menu's buttons back.
+    ASSERT_TRUE(Tap(PopupButton(kTagUpdateClose)));
+    Frames(2);
+    EXPECT_TRUE(m_opened.empty());
+    EXPECT_FALSE(Menu()->IsPopupShown());
+    EXPECT_TRUE(Menu()->IsState(eStatusState::Idle));
+    EXPECT_TRUE(MenuButton(kTagMenuPlay)->isEnabled());
+    // Told once per check: the screens after it are not held up again.
+    EXPECT_EQ(g_dwCheckForUpdateTime, kNow);
+    Tap(MenuButton(kTagMenuPlay));
+    ASSERT_TRUE(RunUntil([this] { return RunningLayer<CSceneCategorySelect>() != nullptr; }, 120));
+    Frames(300);
+    EXPECT_FALSE(RunningLayer<CSceneCategorySelect>()->IsPopupShown());
+    EXPECT_EQ(m_statusRequests.load(), 1);
+}
+
 TEST_F(StatusScreenTest, OptionalUpdateClosesIntoTheIdleMenu)
 {
     SetStatus("os_optional,5,0,0,200\n");

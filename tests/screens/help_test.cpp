@@ -3,6 +3,7 @@
 // started), and the coins a support grant brings.
 #include "OverlayFixture.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "Settings.h"
@@ -124,14 +125,51 @@ TEST(Help, OverTheGameItCoversTheRolloutAndLeadsBackToIt)
     }
 }
 
+TEST(Help, CreditsOverALevelAskFirstAsHomeDoes)
+{
+    SceneFixture fx(1, 0, eng::Backend::Offscreen);
+    ASSERT_TRUE(OpenHelpOverTheGame(fx));
+    fx.Frames(2);
+    const int lives = g_nNumLives; // the level's life is spent
+    ASSERT_TRUE(fx.Tap(Button(overlayfx::Find<CSceneHelp>(fx.harness()), kTagHelpScreenCredits)));
+    // The help goes, the level's quit question comes, and the help's page choice is put back.
+    ASSERT_TRUE(fx.RunUntil(eGameState::CheckForExit, 10));
+    EXPECT_EQ(overlayfx::Find<CSceneHelp>(fx.harness()), nullptr);
+    EXPECT_FALSE(CSceneHelp::s_bShowAllHelp);
+    const std::vector<std::string> texts = overlayfx::LabelTexts(fx.harness(), fx.probe().PopupNode());
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "Are you sure you want to\nleave the level?\nYou will lose a life."),
+              texts.end());
+    EXPECT_TRUE(fx.Screenshot("help_credits_question.png"));
+    // No: back in the level's menu, the puzzle as it was.
+    const std::string board = fx.Kinds();
+    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitClose)));
+    ASSERT_TRUE(fx.RunUntil(eGameState::ShowMenu, 10));
+    EXPECT_TRUE(overlayfx::RunningSceneIsGame(fx.harness()));
+    EXPECT_EQ(fx.Kinds(), board);
+    // Again, and yes: the level is left (saved) for the credits.
+    ASSERT_TRUE(fx.Tap(fx.probe().SettingsMenu()->getChildren().at(1)));
+    fx.Frames(2);
+    ASSERT_TRUE(fx.Tap(Button(overlayfx::Find<CSceneHelp>(fx.harness()), kTagHelpScreenCredits)));
+    ASSERT_TRUE(fx.RunUntil(eGameState::CheckForExit, 10));
+    ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagQuitOkay)));
+    fx.Frames(2);
+    EXPECT_NE(overlayfx::Find<CSceneCredits>(fx.harness()), nullptr);
+    EXPECT_FALSE(overlayfx::RunningSceneIsGame(fx.harness()));
+    EXPECT_EQ(g_nNumLives, lives);
+    // A help opened elsewhere afterwards shows the basic pages.
+    CSceneHelp* later = OpenHelp(fx, false);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->GetPageCount(), 5);
+}
+
 TEST(Help, CreditsReplaceTheScreenAndLeadToTheMainMenu)
 {
     for (bool backKey : {false, true})
     {
         SceneFixture fx;
-        ASSERT_TRUE(OpenHelpOverTheGame(fx));
-        fx.Frames(2);
-        CSceneHelp* help = overlayfx::Find<CSceneHelp>(fx.harness());
+        CSceneHelp* help = OpenHelp(fx, false);
+        ASSERT_NE(help, nullptr);
         ASSERT_TRUE(fx.Tap(Button(help, kTagHelpScreenCredits)));
         fx.Frames(2);
         CSceneCredits* credits = overlayfx::Find<CSceneCredits>(fx.harness());

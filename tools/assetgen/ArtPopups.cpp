@@ -735,6 +735,25 @@ void AddPopupArt(Catalog& cat)
     const std::string kTut = kImg + "tutorials/";
     cat.Image(kTut + "tutorial_bubble_blank.png", 300, 290, "plain text bubble, text at (150, 154)",
               [](Canvas& c) { BubblePainter(c, 6, 260, 0, ""); });
+    // A bubble's tail on its own, pointing right from its base (the left edge, 48 high) to its
+    // tip at (152, 32): the lessons lay it under a plain bubble, turned toward what the words
+    // explain and stretched to reach it.
+    cat.Image(kTut + "tutorial_bubble_tail.png", 160, 64, "bubble tail, base left, tip at (152, 32)",
+              [](Canvas& c)
+              {
+                  cairo_t* cr = c.cr();
+                  PathFn tail = [](cairo_t* p)
+                  {
+                      cairo_new_sub_path(p);
+                      cairo_move_to(p, 0, 8);
+                      cairo_curve_to(p, 60, 10, 116, 22, 152, 32);
+                      cairo_curve_to(p, 116, 42, 60, 54, 0, 56);
+                      cairo_close_path(p);
+                  };
+                  SoftShadow(c, tail, 0, 4, 6, Hex(0x10143a, 0.35));
+                  Stroke(cr, tail, 10, Hex(0x2f7df6));
+                  FillVGrad(cr, tail, 8, 56, Hex(0xffffff), Hex(0xe4f0ff));
+              });
     // Shapes 1 and 2 carry their text high (y 372 from the bottom) with the tail below;
     // shapes 3 and 4 carry it low (y 148) with the tail above.
     cat.Image(kTut + "tutorial_blank_1.png", 300, 520, "bubble, tail down-left",

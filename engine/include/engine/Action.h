@@ -49,12 +49,17 @@ public:
     // (Director::setIdlePolicy). Endless actions (RepeatForever) are idle animations.
     void setIdleAnimation(bool idle) { m_idle = idle; }
     virtual bool isIdleAnimation() const { return m_idle; }
+    // An idle animation the player may be waiting for (a hint): after the policy's stop it is
+    // still drawn, at the slow rate, instead of waiting unseen.
+    void setLastingIdleAnimation(bool lasting) { m_lasting = lasting; }
+    bool isLastingIdleAnimation() const { return m_lasting && isIdleAnimation(); }
 
 protected:
     Action() = default;
     Node* m_target = nullptr; // not retained: the node owns its actions
     int m_tag = -1;
     bool m_idle = false;
+    bool m_lasting = false;
 
 private:
     friend class ActionManager;

@@ -40,7 +40,8 @@ class TouchDispatcher;
 // marked with setIdleAnimation, RepeatForever, endless particle emitters, changes made
 // under an IdleChanges) draw at the full rate for fullRateSeconds after the last input,
 // then at slowRate frames a second; after stopSeconds without input they are not drawn
-// until the player returns (their time keeps running). Other changes always draw.
+// until the player returns (their time keeps running), except lasting ones (a hint), which
+// go on at slowRate. Other changes always draw.
 struct IdlePolicy
 {
     bool enabled = true;
@@ -206,7 +207,11 @@ public:
     static void markDirty()
     {
         if (s_idleDepth > 0)
+        {
             s_idleDirty = true;
+            if (s_lastingDepth > 0)
+                s_lastingDirty = true;
+        }
         else
             s_dirty = true;
     }
@@ -292,12 +297,15 @@ private:
     double m_sinceIdleDraw = 0.0; // frame time since idle animations last drew
     unsigned m_quietFrames = 0;
     bool m_idleMoving = false;      // idle animations changed the picture in the last frame
+    bool m_lastingMoving = false;   // lasting ones among them did
     double m_lastFrameStart = 0.0;  // steady seconds when the last frame began
     bool m_waitingForEvent = false; // the loop sleeps until an event after the last frame
     bool m_wokenByInput = false;    // input ended that sleep
     static bool s_dirty;
     static bool s_idleDirty;
+    static bool s_lastingDirty; // changes made by lasting idle animations
     static int s_idleDepth;
+    static int s_lastingDepth;
 };
 
 // While one lives, the visible changes made count as idle animation (see IdlePolicy): the
@@ -306,21 +314,26 @@ private:
 class IdleChanges
 {
 public:
-    explicit IdleChanges(bool on = true) : m_on(on)
+    explicit IdleChanges(bool on = true, bool lasting = false) : m_on(on), m_lasting(on && lasting)
     {
         if (m_on)
             ++Director::s_idleDepth;
+        if (m_lasting)
+            ++Director::s_lastingDepth;
     }
     ~IdleChanges()
     {
         if (m_on)
             --Director::s_idleDepth;
+        if (m_lasting)
+            --Director::s_lastingDepth;
     }
     IdleChanges(const IdleChanges&) = delete;
     IdleChanges& operator=(const IdleChanges&) = delete;
 
 private:
     bool m_on;
+    bool m_lasting;
 };
 
 } // namespace eng
