@@ -46,9 +46,10 @@ int GetHighestLevelCompleted(int category);
 // Best scores summed over the levels up to and including the first not fully solved.
 int GetCategoryScore(int category);
 
-// Lives: regenerates one every 900 s while below 5; returns true when lives changed.
+// Lives: regenerates one every 900 s while below 5; returns true when lives changed. A stamp
+// ahead of now is brought back to now, so no life waits longer than 900 s.
 bool UpdateLives(uint32_t now);
-// "%d:%02d" to the next life, "  Full" at 5 lives, "Error" when the clock went back.
+// "%d:%02d" to the next life (at most 15:00), "  Full" at 5 lives.
 void FormatNextLifeTime(char* buffer, int size, uint32_t now);
 // Coins to refill to 5 lives (10 per missing life); 0 when full.
 int GetLivesRefillCost();

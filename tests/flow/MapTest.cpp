@@ -288,9 +288,16 @@ TEST(LevelMap, LivesComeBackOneEveryFifteenMinutesUpToFive)
         int elapsed; // seconds since the stamp
         int livesAfter;
         const char* timer;
-    } cases[] = {{2, 0, 2, "15:00"},       {2, 899, 2, "0:01"},   {2, 900, 3, "15:00"},
-                 {2, 1799, 3, "15:00"},    {0, 2700, 3, "15:00"}, {4, 4000, 5, "  Full"},
-                 {1, 100000, 5, "  Full"}, {3, -5, 3, "Error"}};
+    } cases[] = {{2, 0, 2, "15:00"},
+                 {2, 899, 2, "0:01"},
+                 {2, 900, 3, "15:00"},
+                 {2, 1799, 3, "15:00"},
+                 {0, 2700, 3, "15:00"},
+                 {4, 4000, 5, "  Full"},
+                 {1, 100000, 5, "  Full"},
+                 {3, -5, 3, "15:00"},
+                 // a stamp a year ahead (the clock set back): the countdown starts again now
+                 {0, -365 * 86400, 0, "15:00"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.lives << " lives, " << c.elapsed << " s");
@@ -302,6 +309,7 @@ TEST(LevelMap, LivesComeBackOneEveryFifteenMinutesUpToFive)
         EXPECT_EQ(g_nNumLives, c.livesAfter);
         EXPECT_EQ(map->GetLivesLabel()->getString(), std::to_string(c.livesAfter));
         EXPECT_EQ(map->GetTimerLabel()->getString(), c.timer);
+        EXPECT_LE(g_dwNextLifeTime, kNow);
     }
 
     // With the map up the clock brings them one by one, and the timer counts down to each.
