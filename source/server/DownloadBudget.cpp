@@ -50,8 +50,8 @@ void Walk(const std::string& folder, int depth, std::vector<SHeldFile>& files, s
         }
         else if (S_ISREG(st.st_mode))
         {
-            files.push_back({std::move(path), static_cast<uint64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
-                             st.st_mtim.tv_nsec});
+            files.push_back({std::move(path), static_cast<uint64_t>(st.st_size),
+                             static_cast<int64_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec});
         }
     }
     ::closedir(dir);
@@ -59,7 +59,8 @@ void Walk(const std::string& folder, int depth, std::vector<SHeldFile>& files, s
 
 } // namespace
 
-SDownloadTrim TrimDownloadFolder(const std::string& folder, uint64_t budget, const std::vector<std::string>& keep)
+SDownloadTrim TrimDownloadFolder(const std::string& folder, uint64_t budget,
+                                 const std::vector<std::string>& keep)
 {
     SDownloadTrim trim;
     std::vector<SHeldFile> files;

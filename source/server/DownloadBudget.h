@@ -22,7 +22,8 @@ struct SDownloadTrim
 // then by path) until they take at most budget bytes; a path in keep is never removed. Links
 // and special files are neither followed, counted nor removed. The walk is bounded in depth
 // and entries.
-SDownloadTrim TrimDownloadFolder(const std::string& folder, uint64_t budget, const std::vector<std::string>& keep);
+SDownloadTrim TrimDownloadFolder(const std::string& folder, uint64_t budget,
+                                 const std::vector<std::string>& keep);
 
 // Marks a held download as used now (its modification time), so the trim keeps it longest.
 bool MarkDownloadUsed(const std::string& path);
