@@ -15,9 +15,9 @@ using namespace screenfx;
 namespace
 {
 
-std::atomic<int> g_frames{0};          // frames the test has stepped
-std::atomic<int> g_slowLookups{0};     // lookups of a slow name
-std::atomic<int> g_stalledLookups{0};  // of those, the ones during which no frame was stepped
+std::atomic<int> g_frames{0};         // frames the test has stepped
+std::atomic<int> g_slowLookups{0};    // lookups of a slow name
+std::atomic<int> g_stalledLookups{0}; // of those, the ones during which no frame was stepped
 
 using GetAddrInfo = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
 
@@ -31,7 +31,8 @@ bool IsSlowName(const char* name)
 {
     const std::string text = name ? name : "";
     const std::string suffix = ".slow.test";
-    return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() > suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 } // namespace
