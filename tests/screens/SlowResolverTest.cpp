@@ -37,6 +37,8 @@ bool IsSlowName(const char* name)
 
 } // namespace
 
+// The C library's declaration names its parameters with reserved names.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints,
                            struct addrinfo** res)
 {
