@@ -108,7 +108,8 @@ TEST_F(ServerToolTest, LinesTheGameWouldReadDifferentlyAreRefused)
     EXPECT_FALSE(std::filesystem::exists(file));
     WriteWholeFile(file, text);
     EXPECT_EQ(Tool({"check", file}), 1);
-    EXPECT_NE(Output().find("1 news lines beyond the last 4 are never fetched"), std::string::npos) << Output();
+    EXPECT_NE(Output().find("1 news lines beyond the last 4 are never fetched"), std::string::npos)
+        << Output();
 
     // A file written by hand with a line the game ignores fails the check.
     WriteWholeFile(file, "news,1,news/a.png,news\r\nnews,2,../x.png,news\r\nhello\r\n");

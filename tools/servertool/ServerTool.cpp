@@ -338,7 +338,8 @@ int CommandStatus(int argc, char** argv)
     }
     if (pictures.size() > kMaxNewsPicturesPerCheck)
     {
-        std::fprintf(stderr, "tq_servertool: refused: %zu news lines; the game fetches only the last %zu a check\n",
+        std::fprintf(stderr,
+                     "tq_servertool: refused: %zu news lines; the game fetches only the last %zu a check\n",
                      pictures.size(), kMaxNewsPicturesPerCheck);
         return kExitRefused;
     }
