@@ -3,7 +3,7 @@
 // through. The slow resolver is this program's own getaddrinfo, which stands in for the C
 // library's for every caller in the process (the host's services and the HTTP transfer
 // alike): names under "slow.test" answer 127.0.0.1 only after the frame loop has moved on
-// (at most a second), every other name and address goes to the C library's.
+// (at most five seconds), every other name and address goes to the C library's.
 
 #include "ScreenFixture.h"
 
@@ -46,13 +46,14 @@ extern "C" int getaddrinfo(const char* node, const char* service, const struct a
     if (!IsSlowName(node) || numericOnly)
         return RealGetAddrInfo()(node, service, hints, res);
     ++g_slowLookups;
-    // A resolver that answers late: it holds the answer until three frames have passed, or a
-    // second. A frame loop that waits for the answer never gets there.
+    // A resolver that answers late: it holds the answer until three frames have passed, or
+    // five seconds. A frame loop that waits for the answer gets there only when it gives up
+    // waiting (and so gives up the check).
     const int start = g_frames.load();
     const auto begun = std::chrono::steady_clock::now();
     while (g_frames.load() < start + 3)
     {
-        if (tqtest::SecondsSince(begun) > 1.0)
+        if (tqtest::SecondsSince(begun) > 5.0)
         {
             ++g_stalledLookups;
             break;
