@@ -334,20 +334,29 @@ void CDataServer::ParseStatusFile(const std::vector<char>& body)
         KvNetReport("server data: the status file names %zu news pictures more than the %zu a check fetches; "
                     "only the last %zu are fetched",
                     outcome.picturesLeftOut, kMaxNewsPicturesPerCheck, kMaxNewsPicturesPerCheck);
+    std::vector<std::string> held;
     for (const SNewsPicture& picture : outcome.pictures)
     {
         const std::string target = NewsTarget(picture.picture, picture.folder);
         // A picture already held whole is not fetched again; it counts as just used.
         if (IsWholeNewsPicture(target))
+        {
             MarkDownloadUsed(target);
+            held.push_back(target);
+        }
         else
+        {
             Download(picture.picture.c_str(), eFileType_News, picture.folder.c_str());
+        }
     }
     if (!outcome.pictures.empty())
     {
         const SNewsPicture& last = outcome.pictures.back();
         CopyText(m_szNewsPath, sizeof(m_szNewsPath), NewsTarget(last.picture, last.folder));
     }
+    // A folder over its budget (from an earlier version, or a budget lowered since) is trimmed
+    // at every check, even when nothing new is fetched.
+    KeepDownloadsWithinBudget(held);
     ++m_nProcessed;
 }
 
@@ -397,7 +406,7 @@ void CDataServer::CopyDataFile(const char* localPath, const char* folder)
         }
         else
         {
-            KeepDownloadsWithinBudget(target);
+            KeepDownloadsWithinBudget({target});
         }
         // Only a file download wrote the local path; never delete the picture just stored.
         if (inFile && target != source)
@@ -410,10 +419,11 @@ void CDataServer::CopyDataFile(const char* localPath, const char* folder)
     ++m_nProcessed;
 }
 
-void CDataServer::KeepDownloadsWithinBudget(const std::string& stored)
+void CDataServer::KeepDownloadsWithinBudget(std::vector<std::string> keep)
 {
-    const SDownloadTrim trim = TrimDownloadFolder(CKvFile::GetDownloadContentPath(), kDownloadFolderBudget,
-                                                  {stored, std::string(m_szNewsPath)});
+    keep.emplace_back(m_szNewsPath);
+    const SDownloadTrim trim =
+        TrimDownloadFolder(CKvFile::GetDownloadContentPath(), kDownloadFolderBudget, keep);
     if (!trim.removed.empty())
         KvNetReport(
             "server data: the download folder held %llu bytes, over its %llu; removed the %zu files used "

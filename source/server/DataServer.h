@@ -102,8 +102,9 @@ private:
     void Fail();
     void OnDownloadComplete(bool succeeded, CKvHttpResponse* response);
     void FreeFolderText(char* text);
-    // After a picture is stored: the oldest downloads go until the folder fits its budget.
-    void KeepDownloadsWithinBudget(const std::string& stored);
+    // The oldest downloads go until the folder fits its budget; keep (the pictures of this
+    // check) and the news picture are never removed.
+    void KeepDownloadsWithinBudget(std::vector<std::string> keep);
 
     std::vector<char*> m_folderTexts; // the folder copy of every download not yet read
 };

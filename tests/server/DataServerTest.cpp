@@ -318,6 +318,22 @@ TEST_F(DataServerTest, TheDownloadFolderKeepsItsBudgetOldestFirst)
     EXPECT_FALSE(std::filesystem::exists(old[1])); // the oldest left
     EXPECT_TRUE(std::filesystem::exists(old[2]));
     EXPECT_LE(FolderBytes(m_downloads), kDownloadFolderBudget);
+
+    // A folder left over its budget by an earlier version is trimmed at the next check even
+    // when every picture it names is held and nothing is fetched.
+    const std::string leftover = m_downloads + "old/leftover.png";
+    WriteWholeFile(leftover, "");
+    std::filesystem::resize_file(leftover, kDownloadFolderBudget);
+    std::filesystem::last_write_time(leftover, now - std::chrono::hours(20));
+    const size_t asked = AskedFor("/whole/").size();
+    CheckStatus();
+    RunBatch();
+    EXPECT_TRUE(m_server->m_bOk);
+    EXPECT_EQ(AskedFor("/whole/").size(), asked);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(m_downloads + "n/n1.png"));
+    EXPECT_TRUE(std::filesystem::exists(m_downloads + "n/n3.png"));
+    EXPECT_LE(FolderBytes(m_downloads), kDownloadFolderBudget);
 }
 
 TEST_F(DataServerTest, AMissingPictureEndsTheBatchAsFailed)
