@@ -7,6 +7,7 @@
 #include "KvAnalytics.h"
 #include "KvBuildSettings.h"
 #include "KvFile.h"
+#include "KvLog.h"
 #include "KvUtils.h"
 #include "Settings.h"
 #include "net/KvNet.h"
@@ -424,10 +425,11 @@ void CDataServer::KeepDownloadsWithinBudget(std::vector<std::string> keep)
     keep.emplace_back(m_szNewsPath);
     const SDownloadTrim trim =
         TrimDownloadFolder(CKvFile::GetDownloadContentPath(), kDownloadFolderBudget, keep);
+    // Routine upkeep, not a fault: an info line.
     if (!trim.removed.empty())
-        KvNetReport(
+        DebugLogInfo(
             "server data: the download folder held %llu bytes, over its %llu; removed the %zu files used "
-            "longest ago (%s first)",
+            "longest ago (%s first)\n",
             static_cast<unsigned long long>(trim.bytesBefore),
             static_cast<unsigned long long>(kDownloadFolderBudget), trim.removed.size(),
             trim.removed.front().c_str());
