@@ -379,9 +379,9 @@ void AutoplayBot::PrintSummary() const
             m_out,
             "  flow: %d levels started from the map (%d replaying one puzzle), %d categories unlocked, "
             "%d daily challenges, %d refills of lives bought, %d waits for a life (%ld minutes of game "
-            "time)\n",
+            "time), %d settings overlays closed that a tap opened by mistake\n",
             c.levelsStarted, c.puzzleReplays, c.categoriesUnlocked, c.dailyChallenges, c.livesBought, c.waits,
-            c.waitedSeconds / 60);
+            c.waitedSeconds / 60, c.overlaysClosed);
     }
     for (const SBand& band : kBands)
     {

@@ -71,6 +71,7 @@ public:
         int livesBought = 0;
         int waits = 0;
         long waitedSeconds = 0;
+        int overlaysClosed = 0; // settings overlays a tap opened that was meant for something else
     };
     const FlowCounts& flowCounts() const { return m_flowCounts; }
 
@@ -90,6 +91,9 @@ private:
     void NoteScreen(const char* name, int state);
     // The close (or else okay) button of a status popup (news, update, rate); true when one is up.
     bool ClosePopup(eng::Node* menu);
+    // The bot never opens the settings: when a tap meant for something else opened them, the
+    // back key closes them again. True while they are up.
+    bool CloseSettingsOverlay(bool open);
     // A press at from that moves to to over a few frames and lets go.
     void Drag(const eng::Vec2& from, const eng::Vec2& to);
     void Swipe(CSceneGame& game, int index);
@@ -132,6 +136,7 @@ private:
     int m_replayPuzzle = -1; // the puzzle the open level popup replays, -1 for all
     bool m_waitForLife = false;
     uint32_t m_lastDailyTry = 0;
+    bool m_overlayCloseSent = false; // the back key went to a settings overlay the bot did not open
     FlowCounts m_flowCounts;
 };
 

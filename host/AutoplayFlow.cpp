@@ -104,6 +104,23 @@ bool AutoplayBot::ClosePopup(eng::Node* menu)
     return true;
 }
 
+bool AutoplayBot::CloseSettingsOverlay(bool open)
+{
+    if (!open)
+    {
+        m_overlayCloseSent = false;
+        return false;
+    }
+    // Once per opening: the overlay takes a frame to go after its back key.
+    if (!m_overlayCloseSent)
+    {
+        m_overlayCloseSent = true;
+        ++m_flowCounts.overlaysClosed;
+        eng::KeypadDispatcher::getInstance()->dispatchBackClicked();
+    }
+    return true;
+}
+
 bool AutoplayBot::StepScreens()
 {
     // A gesture under way goes on, one step a frame.
@@ -151,7 +168,7 @@ bool AutoplayBot::StepScreens()
 
 void AutoplayBot::StepMenu(CSceneMenu& menu)
 {
-    if (ClosePopup(menu.GetPopupMenu()))
+    if (ClosePopup(menu.GetPopupMenu()) || CloseSettingsOverlay(menu.IsState(eStatusState::Settings)))
         return;
     if (!menu.IsState(eStatusState::Idle))
         return;
@@ -162,7 +179,7 @@ void AutoplayBot::StepMenu(CSceneMenu& menu)
 
 void AutoplayBot::StepCategories(CSceneCategorySelect& list)
 {
-    if (ClosePopup(list.GetPopupMenu()))
+    if (ClosePopup(list.GetPopupMenu()) || CloseSettingsOverlay(list.IsState(eStatusState::Settings)))
         return;
     if (list.IsState(eCategoryState::LockedPopup))
     {
@@ -230,7 +247,7 @@ void AutoplayBot::StepCategories(CSceneCategorySelect& list)
 
 void AutoplayBot::StepMap(CSceneLevelSelect& map)
 {
-    if (ClosePopup(map.GetPopupMenu()))
+    if (ClosePopup(map.GetPopupMenu()) || CloseSettingsOverlay(map.IsState(eStatusState::Settings)))
         return;
     eng::Menu* popup = map.GetMapPopupMenu();
     if (popup && !map.IsMapPopupSettled())
@@ -303,11 +320,11 @@ void AutoplayBot::StepMap(CSceneLevelSelect& map)
     eng::MenuItem* button = map.GetLevelButton(level);
     if (!button || !button->isEnabled())
         return;
-    // A level out of sight (or under the bar) is dragged into view first.
+    // A level out of sight, or under the bar or the gear, is dragged into the clear first.
     const eng::Vec2 at = CentreOf(button);
     const float height = static_cast<float>(VeRev::g_nHeight);
-    const float top = height - 160.f * VeRev::g_fPosScaleY;
-    const float bottom = 80.f * VeRev::g_fPosScaleY;
+    float bottom = 0.f, top = 0.f;
+    map.GetClearBand(level, bottom, top);
     if (at.y > top || at.y < bottom)
     {
         const float middle = height * 0.5f;

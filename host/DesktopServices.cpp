@@ -15,11 +15,7 @@
 #include <algorithm>
 #include <fstream>
 #include <random>
-#include <thread>
 #include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -97,73 +93,22 @@ bool SplitServerAddress(const std::string& url, std::string* host, std::string* 
     return true;
 }
 
-namespace
+bool ServerReachable(const std::string& baseUrl)
 {
-
-// One name lookup on a thread of its own, so a slow resolver cannot hold up the frame loop
-// for longer than the wait; a lookup given up on frees its own result when it ends.
-struct Lookup
-{
-    std::mutex lock;
-    std::condition_variable finished;
-    bool done = false;
-    bool abandoned = false;
-    struct addrinfo* result = nullptr;
-};
-
-struct addrinfo* Resolve(const std::string& host, const std::string& port, int waitMs)
-{
+    std::string host, port;
+    if (baseUrl.empty() || !SplitServerAddress(baseUrl, &host, &port))
+        return false;
     struct addrinfo hints;
     std::memset(&hints, 0, sizeof(hints));
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
     hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
     struct addrinfo* list = nullptr;
-    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &list) == 0)
-        return list; // an address: nothing to look up
-
-    auto lookup = std::make_shared<Lookup>();
-    std::thread(
-        [lookup, host, port]
-        {
-            struct addrinfo named;
-            std::memset(&named, 0, sizeof(named));
-            named.ai_family = AF_UNSPEC;
-            named.ai_socktype = SOCK_DGRAM;
-            named.ai_flags = AI_NUMERICSERV;
-            struct addrinfo* found = nullptr;
-            if (::getaddrinfo(host.c_str(), port.c_str(), &named, &found) != 0)
-                found = nullptr;
-            std::lock_guard<std::mutex> guard(lookup->lock);
-            if (lookup->abandoned)
-            {
-                if (found)
-                    ::freeaddrinfo(found);
-                return;
-            }
-            lookup->result = found;
-            lookup->done = true;
-            lookup->finished.notify_all();
-        })
-        .detach();
-    std::unique_lock<std::mutex> guard(lookup->lock);
-    if (!lookup->finished.wait_for(guard, std::chrono::milliseconds(waitMs),
-                                   [&lookup] { return lookup->done; }))
-    {
-        lookup->abandoned = true;
-        return nullptr;
-    }
-    return lookup->result;
-}
-
-} // namespace
-
-bool ServerReachable(const std::string& baseUrl)
-{
-    std::string host, port;
-    if (baseUrl.empty() || !SplitServerAddress(baseUrl, &host, &port))
-        return false;
-    struct addrinfo* list = Resolve(host, port, 2000);
+    // A host name is not looked up here: a resolver can take seconds to answer, and this
+    // runs on the frame loop. The transfer looks it up on the HTTP worker, and a name that
+    // does not resolve fails the download as an unreachable server does.
+    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0)
+        return true;
     bool routed = false;
     for (struct addrinfo* it = list; it && !routed; it = it->ai_next)
     {
@@ -174,8 +119,7 @@ bool ServerReachable(const std::string& baseUrl)
         routed = ::connect(fd, it->ai_addr, it->ai_addrlen) == 0;
         ::close(fd);
     }
-    if (list)
-        ::freeaddrinfo(list);
+    ::freeaddrinfo(list);
     return routed;
 }
 

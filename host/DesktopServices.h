@@ -14,9 +14,10 @@ namespace host
 // Host name (brackets removed from an IPv6 address) and port of an http or https URL; the
 // port defaults to the scheme's. False for any other scheme or a URL without a host.
 bool SplitServerAddress(const std::string& url, std::string* host, std::string* port);
-// True when the server of baseUrl can be reached from here: its host name resolves within
-// two seconds and the system has a route to one of its addresses (checked without sending
-// anything). False for an empty URL (the game plays offline).
+// True when the server of baseUrl may be reached from here: for an address, the system has a
+// route to it (checked without sending anything); a host name is not looked up (that would
+// hold up the frame loop) and counts as reachable, its download then tells. False for an
+// empty URL (the game plays offline).
 bool ServerReachable(const std::string& baseUrl);
 
 // Two-letter country of a locale text such as "de_AT.UTF-8@euro" ("AT"); "" when it has none.

@@ -436,6 +436,17 @@ void ResetGlobalData(bool /*bAll*/)
     g_nLastNewsNum = 0;
 }
 
+int SetCoins(int64_t value)
+{
+    g_nNumCoins = static_cast<int>(value < 0 ? 0 : value > kMaxCoins ? kMaxCoins : value);
+    return g_nNumCoins;
+}
+
+int AddCoins(int64_t delta)
+{
+    return SetCoins(static_cast<int64_t>(g_nNumCoins) + delta);
+}
+
 void UnloadGlobals()
 {
     UnloadSounds();

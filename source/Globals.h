@@ -39,6 +39,7 @@ constexpr int RowOf(int cell)
 }
 constexpr int kMaxLives = 5;
 constexpr int kStartCoins = 91;
+constexpr int kMaxCoins = 999999999; // the most coins a player can hold (and the save stores)
 constexpr int kMaxPreloadAssets = 64;
 constexpr const char* kSaveFileName = "tquill1.dat";
 constexpr const char* kErrorFileName = "error.dat";
@@ -161,6 +162,11 @@ void SetStartupError(const std::string& text);
 // Puts every saved global back to its first-start value (keeps the daily-challenge
 // counter and the support id). The argument is not used.
 void ResetGlobalData(bool bAll);
+// Sets g_nNumCoins to value held within 0 and kMaxCoins; returns the balance. Every change
+// that can raise the balance goes through it, so no grant or award passes the cap.
+int SetCoins(int64_t value);
+// Adds delta (negative spends) to g_nNumCoins with the same hold; returns the balance.
+int AddCoins(int64_t delta);
 // Releases the sounds and the service objects.
 void UnloadGlobals();
 // Fills the asset directories from the base "assets" and the resolution word.

@@ -297,7 +297,12 @@ int GetCategoryScore(int category)
 
 bool UpdateLives(uint32_t now)
 {
-    if (g_nNumLives >= kMaxLives || now < g_dwNextLifeTime)
+    // A stamp ahead of the clock (the clock set back, a save from another machine) would hold
+    // the next life back for as long: it comes back to now, so a life never takes more than
+    // its 900 s from now.
+    if (now < g_dwNextLifeTime)
+        g_dwNextLifeTime = now;
+    if (g_nNumLives >= kMaxLives)
         return false;
     uint32_t elapsed = now - g_dwNextLifeTime;
     if (elapsed < kSecondsPerLife)
@@ -318,11 +323,6 @@ void FormatNextLifeTime(char* buffer, int size, uint32_t now)
         std::snprintf(buffer, static_cast<size_t>(size), "  Full");
         return;
     }
-    if (now < g_dwNextLifeTime)
-    {
-        std::snprintf(buffer, static_cast<size_t>(size), "Error");
-        return;
-    }
     uint32_t left = GetSecondsToNextLife(now);
     std::snprintf(buffer, static_cast<size_t>(size), "%d:%02d", static_cast<int>(left / 60),
                   static_cast<int>(left % 60));
@@ -341,9 +341,10 @@ bool CanRefillLives()
 
 uint32_t GetSecondsToNextLife(uint32_t now)
 {
-    if (g_nNumLives >= kMaxLives || now < g_dwNextLifeTime)
+    if (g_nNumLives >= kMaxLives)
         return 0;
-    const uint32_t elapsed = now - g_dwNextLifeTime;
+    // A stamp ahead of the clock counts as set now (UpdateLives brings it back).
+    const uint32_t elapsed = now > g_dwNextLifeTime ? now - g_dwNextLifeTime : 0;
     return elapsed < kSecondsPerLife ? kSecondsPerLife - elapsed : 0;
 }
 

@@ -58,14 +58,15 @@ constexpr uint32_t kSecondsPerLife = 900;         // a life comes back every 15 
 constexpr uint32_t kDailyChallengePeriod = 86400; // a daily challenge once every 24 hours
 
 // Lives: regenerates one every kSecondsPerLife while below kMaxLives; true when lives changed.
+// A stamp ahead of now is brought back to now, so no life waits longer than kSecondsPerLife.
 bool UpdateLives(uint32_t now);
-// "%d:%02d" to the next life, "  Full" at 5 lives, "Error" when the clock went back.
+// "%d:%02d" to the next life (at most 15:00), "  Full" at 5 lives.
 void FormatNextLifeTime(char* buffer, int size, uint32_t now);
 // Coins to refill to kMaxLives (kLifePrice per missing life); 0 when full.
 int GetLivesRefillCost();
 // Lives are missing and the coins pay for the refill.
 bool CanRefillLives();
-// Seconds until the next life comes back (0 at full lives or when the clock went back).
+// Seconds until the next life comes back (0 at full lives; at most kSecondsPerLife).
 uint32_t GetSecondsToNextLife(uint32_t now);
 // Refills when affordable; true when coins were spent.
 bool RefillLives();

@@ -27,7 +27,6 @@ static const int kMaxStoredLevels = kLevelSlotsPerCategory;
 static const unsigned kLevelEntrySize = kMaxPuzzlesPerLevel * 1 + kMaxPuzzlesPerLevel * 4;
 // Ranges of the values read from a file: the play adds to coins, boosters and scores, so a
 // damaged or hand-edited file must leave room above them.
-static const int kMaxSavedCoins = 999999999;
 static const int kMaxSavedBoosters = 99999;
 static const int kMaxSavedScore = 999999999;
 static const int kMaxVolume = 100;
@@ -837,7 +836,7 @@ static bool ParsePayload(void* data, unsigned long size, SParseOutcome* outcome)
             }
             break;
         case eDataTag_NumCoins:
-            g_nNumCoins = KvClamp(static_cast<int32_t>(value), 0, kMaxSavedCoins);
+            SetCoins(static_cast<int32_t>(value));
             break;
         case eDataTag_LastChallengeTime:
             g_dwLastChallengeTime = value;

@@ -531,7 +531,7 @@ void CSceneGame::OnStateLevelCompleteCoins(float dt)
     m_fCoinTimer -= dt;
     if (m_nCoinsToAward != 0 && m_fCoinTimer <= 0.f)
     {
-        ++g_nNumCoins;
+        AddCoins(1);
         PlaySound(kSoundCoin2);
         if (m_pAwardCoinLabel)
         {

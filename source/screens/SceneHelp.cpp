@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 #include "Globals.h"
 #include "KvBuildSettings.h"
@@ -426,21 +425,16 @@ std::string CSceneHelp::ApplySupportGrant(int coins, int addedCoins)
     std::string message;
     if (coins != 0)
     {
-        g_nNumCoins = coins < 0 ? 0 : coins;
+        SetCoins(coins);
         message += Format("Coins set to $%d\n\n", g_nNumCoins);
     }
     if (addedCoins != 0)
     {
-        // Held to what a coin count can be: never below nothing, never past the counter.
-        const int64_t before = g_nNumCoins;
-        int64_t after = before + addedCoins;
-        if (after < 0)
-            after = 0;
-        if (after > std::numeric_limits<int32_t>::max())
-            after = std::numeric_limits<int32_t>::max();
-        g_nNumCoins = static_cast<int>(after);
-        message += Format("You had %d coins\nWe added %d coins\nYou now have %d coins\n\n",
-                          static_cast<int>(before), addedCoins, g_nNumCoins);
+        // Held to what a coin count can be: never below nothing, never past the cap.
+        const int before = g_nNumCoins;
+        AddCoins(addedCoins);
+        message += Format("You had %d coins\nWe added %d coins\nYou now have %d coins\n\n", before,
+                          addedCoins, g_nNumCoins);
     }
     for (int i = 0; i < 2 && !message.empty() && message.back() == '\n'; ++i)
         message.pop_back();

@@ -57,7 +57,7 @@ const float kGlowScale = 1.75f;
 // Height of the top bar (design units, horizontal scale): touches there are the bar's.
 const float kBarHeight = 96.f;
 // The bar's numbers, centred in their wells between the icons (design units): every value they
-// can show (coins to 999,999,999, any score, the timer's "15:00", "  Full" and "Error") is
+// can show (coins to 999,999,999, any score, the timer's "15:00" and "  Full") is
 // scaled down where it would be wider than its well.
 const float kBarCoinsX = 138.f;
 const float kBarCoinsWidth = 128.f;
@@ -71,6 +71,12 @@ void FitBarLabel(eng::Node* label, float width)
 {
     KvFitNodeWidth(label, VeRev::g_fCommonScaleX, width * VeRev::g_fPosScaleX);
 }
+
+// The next level's button pulses up to this size; the gear's (the engine button's default)
+// up to its own. A level kept clear of the bar and the gear has this much room besides.
+const float kLevelBounceGrow = 1.15f;
+const float kGearPulseGrow = 1.05f;
+const float kLevelClearance = 4.f;
 
 const int kLevelPositions30[30][2] = {
     {68, 1869},  {188, 1842}, {304, 1810}, {420, 1769}, {524, 1716}, {604, 1646}, {609, 1547}, {536, 1469},
@@ -235,8 +241,6 @@ bool CSceneLevelSelect::init()
     m_fMapY = height - static_cast<float>(KvRound(static_cast<float>(m_pScroll[next]) * sy));
     m_pMapNode->setPosition(eng::Vec2(static_cast<float>(KvRound(0.f * sx)), m_fMapY));
     addChild(m_pMapNode, 0);
-    // The table leaves the last levels under the bar: bring the next one out from under it.
-    ScrollToLevel(next);
 
     for (int k = 0; k < m_nMapScreens; ++k)
     {
@@ -255,6 +259,10 @@ bool CSceneLevelSelect::init()
 
     if (!CreateTopBar() || !CreateLevelButtons())
         return false;
+    // The table leaves the last levels under the bar and some under the gear: bring the next
+    // one out, so it can always be tapped.
+    FitLimitsToLevels();
+    ScrollToLevel(next);
 
     m_pNextLevelGlow = CKvSpriteAnimation::create("fx_particles.plist", true, false);
     if (!m_pNextLevelGlow)
@@ -410,7 +418,7 @@ bool CSceneLevelSelect::CreateLevelButtons()
         button->setPosition(LevelPoint(i));
         button->setTag(i + 1);
         button->setBounceNormalScale(1.f);
-        button->setBounceScale(0.85f, 1.15f);
+        button->setBounceScale(0.85f, kLevelBounceGrow);
         button->setEnabled(unlocked);
         m_pLevelMenu->addChild(button, 100);
         button->setBouncing(i == m_nHighestCompleted + 1);
@@ -662,13 +670,51 @@ void CSceneLevelSelect::UpdateNextLifeTime()
 
 float CSceneLevelSelect::GetMinMapY() const
 {
-    return static_cast<float>(-KvRound(80.f * VeRev::g_fPosScaleX) -
-                              KvRound(static_cast<float>(m_nMapTop) * VeRev::g_fPosScaleY));
+    return m_fMinMapY;
 }
 
 float CSceneLevelSelect::GetMaxMapY() const
 {
-    return static_cast<float>(KvRound(1024.f * VeRev::g_fPosScaleY));
+    return m_fMaxMapY;
+}
+
+void CSceneLevelSelect::FitLimitsToLevels()
+{
+    // The layout's limits: the first screen's bottom, and 80 units past the map's top.
+    m_fMinMapY = static_cast<float>(-KvRound(80.f * VeRev::g_fPosScaleX) -
+                                    KvRound(static_cast<float>(m_nMapTop) * VeRev::g_fPosScaleY));
+    m_fMaxMapY = static_cast<float>(KvRound(1024.f * VeRev::g_fPosScaleY));
+    const float sy = VeRev::g_fContentScaleY;
+    for (int i = 0; i < m_nLevels; ++i)
+    {
+        float bottom = 0.f, top = 0.f;
+        GetClearBand(i, bottom, top);
+        const float y = LevelPoint(i).y * sy; // above the map node's origin
+        m_fMinMapY = std::min(m_fMinMapY, std::floor(top - y));
+        m_fMaxMapY = std::max(m_fMaxMapY, std::ceil(bottom - y));
+    }
+}
+
+void CSceneLevelSelect::GetClearBand(int level, float& bottom, float& top) const
+{
+    const float sx = VeRev::g_fContentScaleX, sy = VeRev::g_fContentScaleY;
+    eng::MenuItem* button = GetLevelButton(level);
+    const eng::Size size = button ? button->getContentSize() : eng::Size(72.f, 72.f);
+    // Half the button at its largest bounce, and a little room.
+    const float halfWidth = (size.width * 0.5f * kLevelBounceGrow + kLevelClearance) * sx;
+    const float halfHeight = (size.height * 0.5f * kLevelBounceGrow + kLevelClearance) * sy;
+    top = static_cast<float>(VeRev::g_nHeight) - kBarHeight * VeRev::g_fPosScaleX - halfHeight;
+    bottom = halfHeight;
+    if (m_pMenuButton)
+    {
+        // The gear sits in the bottom-left corner (anchored there) and pulses a little.
+        const eng::Size gear = m_pMenuButton->getContentSize();
+        const float scale = m_pMenuButton->getBounceNormalScaleX() * kGearPulseGrow;
+        const float right = m_pMenuButton->getPositionX() + gear.width * scale;
+        const float gearTop = m_pMenuButton->getPositionY() + gear.height * scale;
+        if (LevelPoint(level).x * sx - halfWidth < right)
+            bottom = gearTop + halfHeight;
+    }
 }
 
 bool CSceneLevelSelect::SetMapY(float y)
@@ -828,15 +874,14 @@ void CSceneLevelSelect::ScrollToLevel(int level)
 {
     if (!m_pMapNode || level < 0 || level >= m_nLevels)
         return;
-    const float sy = VeRev::g_fContentScaleY;
-    const float y = m_fMapY + LevelPoint(level).y * sy;
-    const float half = 64.f * sy;
-    const float top = static_cast<float>(VeRev::g_nHeight) - kBarHeight * VeRev::g_fPosScaleX;
+    const float y = m_fMapY + LevelPoint(level).y * VeRev::g_fContentScaleY;
+    float bottom = 0.f, top = 0.f;
+    GetClearBand(level, bottom, top);
     m_fVelocity = 0.f;
-    if (y + half > top)
-        SetMapY(m_fMapY - (y + half - top));
-    else if (y - half < 0.f)
-        SetMapY(m_fMapY + (half - y));
+    if (y > top)
+        SetMapY(m_fMapY - (y - top));
+    else if (y < bottom)
+        SetMapY(m_fMapY + (bottom - y));
 }
 
 void CSceneLevelSelect::UpdateCursor()

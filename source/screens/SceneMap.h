@@ -119,6 +119,10 @@ public:
     eng::Node* GetTutorialTip() const { return m_pTutorialNode; }
     // The level the keyboard cursor is on.
     int GetCursorLevel() const { return m_nCursorLevel; }
+    // The window heights (bottom, top) level i's centre keeps to so that its button, at its
+    // largest bounce, lies clear of the bar, of the gear (where it shares the gear's columns)
+    // and of the window's bottom edge.
+    void GetClearBand(int level, float& bottom, float& top) const;
     // Floater i: its picture kind (0 feather, 1 and 2 leaves, 3 bubble) and sprite.
     int GetFloaterKind(int i) const;
     eng::Sprite* GetFloaterSprite(int i) const;
@@ -171,8 +175,11 @@ private:
     bool SetMapY(float y);
     void UpdateFling(float dt);
     void UpdateCursor();
-    // Scrolls just enough to show level i whole below the bar.
+    // Scrolls just enough to show level i whole and clear of the bar and the gear.
     void ScrollToLevel(int level);
+    // Widens the scroll limits where the layout's own would leave a level under the bar or
+    // the gear at every position (the last level of a short map, level 1 in some shapes).
+    void FitLimitsToLevels();
     // The map point of level i from the layout tables.
     eng::Vec2 LevelPoint(int level, int dy = 0) const;
 
@@ -222,7 +229,9 @@ private:
     eng::Vec2 m_touchStart;     // where the finger went down (window points, y up)
     float m_fDragStartMapY = 0.f;
     float m_fVelocity = 0.f; // points per second, y up
-    float m_fClock = 0.f;    // seconds of frames, for the drag samples
+    float m_fMinMapY = 0.f;  // the scroll limits, set by FitLimitsToLevels
+    float m_fMaxMapY = 0.f;
+    float m_fClock = 0.f; // seconds of frames, for the drag samples
     SDragSample m_aSamples[kDragSamples];
     int m_nSamples = 0;
 

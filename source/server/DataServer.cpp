@@ -7,10 +7,13 @@
 #include "KvAnalytics.h"
 #include "KvBuildSettings.h"
 #include "KvFile.h"
+#include "KvLog.h"
 #include "KvUtils.h"
 #include "Settings.h"
 #include "net/KvNet.h"
 #include "net/KvNetDownload.h"
+#include "server/DownloadBudget.h"
+#include "server/NewsPicture.h"
 #include "server/ServerFiles.h"
 
 #include "engine/Scheduler.h"
@@ -40,6 +43,13 @@ static std::string LastPart(const std::string& path)
 {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash);
+}
+
+// Where a news picture lands: the download folder, its folder, its server file name.
+static std::string NewsTarget(const std::string& picture, const std::string& folder)
+{
+    return std::string(CKvFile::GetDownloadContentPath()) + TrimServerFolder(folder) +
+           LastPart(ServerLocalPart(picture));
 }
 
 CDataServer::CDataServer()
@@ -263,10 +273,10 @@ void CDataServer::OnStateReadFile(float)
     }
     else if (kind == eFileType_News)
     {
+        // The news path was set when the status file was read: it names the last line's
+        // picture whichever picture of the check arrives last.
         std::string folderText = folder ? folder : "";
         CopyDataFile(localPath.c_str(), folderText.c_str());
-        CopyText(m_szNewsPath, sizeof(m_szNewsPath),
-                 std::string(CKvFile::GetDownloadContentPath()) + folderText + LastPart(localPath));
     }
     else
     {
@@ -321,8 +331,33 @@ void CDataServer::ParseStatusFile(const std::vector<char>& body)
 
     for (const std::string& refusal : outcome.refused)
         KvNetReport("server data: status file %s", refusal.c_str());
+    if (outcome.picturesLeftOut > 0)
+        KvNetReport("server data: the status file names %zu news pictures more than the %zu a check fetches; "
+                    "only the last %zu are fetched",
+                    outcome.picturesLeftOut, kMaxNewsPicturesPerCheck, kMaxNewsPicturesPerCheck);
+    std::vector<std::string> held;
     for (const SNewsPicture& picture : outcome.pictures)
-        Download(picture.picture.c_str(), eFileType_News, picture.folder.c_str());
+    {
+        const std::string target = NewsTarget(picture.picture, picture.folder);
+        // A picture already held whole is not fetched again; it counts as just used.
+        if (IsWholeNewsPicture(target))
+        {
+            MarkDownloadUsed(target);
+            held.push_back(target);
+        }
+        else
+        {
+            Download(picture.picture.c_str(), eFileType_News, picture.folder.c_str());
+        }
+    }
+    if (!outcome.pictures.empty())
+    {
+        const SNewsPicture& last = outcome.pictures.back();
+        CopyText(m_szNewsPath, sizeof(m_szNewsPath), NewsTarget(last.picture, last.folder));
+    }
+    // A folder over its budget (from an earlier version, or a budget lowered since) is trimmed
+    // at every check, even when nothing new is fetched.
+    KeepDownloadsWithinBudget(held);
     ++m_nProcessed;
 }
 
@@ -370,6 +405,10 @@ void CDataServer::CopyDataFile(const char* localPath, const char* folder)
                         ErrnoReason().c_str());
             m_bOk = false;
         }
+        else
+        {
+            KeepDownloadsWithinBudget({target});
+        }
         // Only a file download wrote the local path; never delete the picture just stored.
         if (inFile && target != source)
             std::remove(source.c_str());
@@ -379,6 +418,24 @@ void CDataServer::CopyDataFile(const char* localPath, const char* folder)
         m_bOk = false;
     }
     ++m_nProcessed;
+}
+
+void CDataServer::KeepDownloadsWithinBudget(std::vector<std::string> keep)
+{
+    keep.emplace_back(m_szNewsPath);
+    const SDownloadTrim trim =
+        TrimDownloadFolder(CKvFile::GetDownloadContentPath(), kDownloadFolderBudget, keep);
+    // Routine upkeep, not a fault: an info line.
+    if (!trim.removed.empty())
+        DebugLogInfo(
+            "server data: the download folder held %llu bytes, over its %llu; removed the %zu files used "
+            "longest ago (%s first)\n",
+            static_cast<unsigned long long>(trim.bytesBefore),
+            static_cast<unsigned long long>(kDownloadFolderBudget), trim.removed.size(),
+            trim.removed.front().c_str());
+    for (const std::string& problem : trim.problems)
+        KvNetReport("server data: cannot remove an old download to keep the folder within its budget: %s",
+                    problem.c_str());
 }
 
 void CDataServer::GetMinForcedOSVersion(int& major, int& minor, int& revision, int& build) const

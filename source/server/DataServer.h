@@ -10,6 +10,10 @@
 // documents directory) under the folder their status line names; HasNews and HasNewsLink
 // give their local paths.
 //
+// A check fetches at most a few news pictures (the last the status file names), none already
+// held whole, and the download folder stays within its byte budget: the files used longest
+// ago are removed first.
+//
 // Files the server names never leave the download folder, so no download can reach the
 // saved game, the log or the analytics journal beside it; a status line whose
 // picture path or folder is absolute, holds "..", or names the saved game is refused and
@@ -98,6 +102,9 @@ private:
     void Fail();
     void OnDownloadComplete(bool succeeded, CKvHttpResponse* response);
     void FreeFolderText(char* text);
+    // The oldest downloads go until the folder fits its budget; keep (the pictures of this
+    // check) and the news picture are never removed.
+    void KeepDownloadsWithinBudget(std::vector<std::string> keep);
 
     std::vector<char*> m_folderTexts; // the folder copy of every download not yet read
 };

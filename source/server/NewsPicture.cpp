@@ -11,6 +11,8 @@
 
 #include "engine/Texture.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -104,6 +106,29 @@ bool ReadPictureHeader(const unsigned char* data, size_t size, SPictureHeader& o
         return ReadJpegHeader(data, size, out, why);
     SetWhy(why, "it is not a PNG or JPEG picture");
     return false;
+}
+
+bool IsWholeNewsPicture(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 8 ||
+        static_cast<unsigned long long>(st.st_size) > kMaxNewsPictureBytes)
+        return false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::vector<unsigned char> data(static_cast<size_t>(st.st_size));
+    const bool read = std::fread(data.data(), 1, data.size(), f) == data.size() && !std::ferror(f);
+    std::fclose(f);
+    SPictureHeader header;
+    if (!read || !ReadPictureHeader(data.data(), data.size(), header, nullptr))
+        return false;
+    static const unsigned char kPngEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    const size_t n = data.size();
+    if (header.type == eNewsPictureType::Png)
+        return n >= 24 + sizeof(kPngEnd) &&
+               std::memcmp(data.data() + n - sizeof(kPngEnd), kPngEnd, sizeof(kPngEnd)) == 0;
+    return data[n - 2] == 0xFF && data[n - 1] == 0xD9;
 }
 
 eng::Texture2D* LoadNewsPicture(const char* path, std::string* why)

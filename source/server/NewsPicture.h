@@ -33,6 +33,11 @@ struct SPictureHeader
 // markers up to its frame header). False with the reason when the bytes are neither.
 bool ReadPictureHeader(const unsigned char* data, size_t size, SPictureHeader& out, std::string* why);
 
+// True when path is a regular file (not a link) holding a whole PNG or JPEG of at most 4 MB:
+// its header reads, and it ends as a finished picture does (a PNG with its IEND chunk, a
+// JPEG with its end-of-image marker). A picture held whole is not fetched again.
+bool IsWholeNewsPicture(const std::string& path);
+
 // Checks the file at path and decodes it into a new texture (autoreleased); null with the
 // reason when the file is missing, too large, not a PNG or JPEG, larger than
 // kMaxNewsPictureSide, or cannot be decoded.

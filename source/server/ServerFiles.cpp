@@ -297,6 +297,34 @@ void ApplyStatusText(const char* data, size_t size, const SStatusDevice& device,
     }
     if (haveCandidate)
         state.dataBuild = candidate;
+
+    // Where each picture lands: its folder and the file name of its server path.
+    auto place = [](const SNewsPicture& picture)
+    {
+        const std::string local = ServerLocalPart(picture.picture);
+        const size_t slash = local.rfind('/');
+        return picture.folder + "/" + (slash == std::string::npos ? local : local.substr(slash + 1));
+    };
+    // From the last line back: the first time a place is seen is its last line.
+    std::vector<SNewsPicture> kept;
+    std::vector<std::string> places;
+    for (auto it = outcome.pictures.rbegin(); it != outcome.pictures.rend(); ++it)
+    {
+        const std::string where = place(*it);
+        bool seen = false;
+        for (const std::string& p : places)
+            seen = seen || p == where;
+        if (seen)
+            continue;
+        if (kept.size() == kMaxNewsPicturesPerCheck)
+        {
+            ++outcome.picturesLeftOut;
+            continue;
+        }
+        places.push_back(where);
+        kept.insert(kept.begin(), *it);
+    }
+    outcome.pictures = std::move(kept);
 }
 
 SSupportLine ReadSupportLine(const std::string& text)

@@ -13,6 +13,9 @@ constexpr size_t kServerTextSize = 256;
 // Bodies larger than these fail their download.
 constexpr size_t kMaxServerTextFileBytes = 64 * 1024; // status and support files
 constexpr size_t kMaxNewsPictureBytes = 4 * 1024 * 1024;
+// A status file asks for at most this many news pictures a check: the last ones it names
+// (the last decides what is shown), so a file of thousands of lines cannot fill the disk.
+constexpr size_t kMaxNewsPicturesPerCheck = 4;
 // Support grants are held to this many coins (set or added) so the coin count stays a
 // count the saved game can hold after the grant.
 constexpr int kMaxSupportCoins = 999999999;
@@ -76,11 +79,14 @@ struct SNewsPicture
     std::string picture;
     std::string folder;
 };
-// Side results: the pictures to download, in line order, and the lines refused.
+// Side results: the pictures to download, in line order, and the lines refused. A picture
+// named again (the same folder and file name) counts once, at its last line; of the rest
+// only the last kMaxNewsPicturesPerCheck are kept.
 struct SStatusOutcome
 {
     std::vector<SNewsPicture> pictures;
     std::vector<std::string> refused; // "line N: reason"
+    size_t picturesLeftOut = 0;       // news lines whose picture is not fetched (over the cap)
 };
 void ApplyStatusText(const char* data, size_t size, const SStatusDevice& device, SStatusState& state,
                      SStatusOutcome& outcome);

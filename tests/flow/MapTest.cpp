@@ -297,9 +297,16 @@ TEST(LevelMap, LivesComeBackOneEveryFifteenMinutesUpToFive)
         int elapsed; // seconds since the stamp
         int livesAfter;
         const char* timer;
-    } cases[] = {{2, 0, 2, "15:00"},       {2, 899, 2, "0:01"},   {2, 900, 3, "15:00"},
-                 {2, 1799, 3, "15:00"},    {0, 2700, 3, "15:00"}, {4, 4000, 5, "  Full"},
-                 {1, 100000, 5, "  Full"}, {3, -5, 3, "Error"}};
+    } cases[] = {{2, 0, 2, "15:00"},
+                 {2, 899, 2, "0:01"},
+                 {2, 900, 3, "15:00"},
+                 {2, 1799, 3, "15:00"},
+                 {0, 2700, 3, "15:00"},
+                 {4, 4000, 5, "  Full"},
+                 {1, 100000, 5, "  Full"},
+                 {3, -5, 3, "15:00"},
+                 // a stamp a year ahead (the clock set back): the countdown starts again now
+                 {0, -365 * 86400, 0, "15:00"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.lives << " lives, " << c.elapsed << " s");
@@ -311,6 +318,7 @@ TEST(LevelMap, LivesComeBackOneEveryFifteenMinutesUpToFive)
         EXPECT_EQ(g_nNumLives, c.livesAfter);
         EXPECT_EQ(map->GetLivesLabel()->getString(), std::to_string(c.livesAfter));
         EXPECT_EQ(map->GetTimerLabel()->getString(), c.timer);
+        EXPECT_LE(g_dwNextLifeTime, kNow);
     }
 
     // With the map up the clock brings them one by one, and the timer counts down to each.
@@ -445,6 +453,98 @@ TEST(LevelMap, CompletingTheLastLevelShowsTheCategoryCompletePopupOnce)
     map = fx.OpenMap(7);
     EXPECT_TRUE(map->IsState(eStatusState::Idle));
     EXPECT_EQ(map->GetMapPopupMenu(), nullptr);
+}
+
+// The window rectangle a node covers.
+eng::Rect WindowRect(eng::Node* node)
+{
+    const eng::Size size = node->getContentSize();
+    const eng::Vec2 a = node->convertToWorldSpace(eng::Vec2(0.f, 0.f));
+    const eng::Vec2 b = node->convertToWorldSpace(eng::Vec2(size.width, size.height));
+    return eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+// Why a level's button cannot be tapped where it lies ("" when it can): under the top bar,
+// under the gear, or outside the window. Its bounce (up to 1.15 times) counts.
+std::string WhereItHides(CSceneLevelSelect* map, int level)
+{
+    eng::MenuItem* button = map->GetLevelButton(level);
+    const eng::Vec2 centre = flowfx::CentreOf(button);
+    const float w = button->getContentSize().width * 1.15f * VeRev::g_fContentScaleX;
+    const float h = button->getContentSize().height * 1.15f * VeRev::g_fContentScaleY;
+    const eng::Rect r(centre.x - w * 0.5f, centre.y - h * 0.5f, w, h);
+    const eng::Size window = eng::Director::getInstance()->getWinSize();
+    const eng::Rect gear = WindowRect(map->GetBarMenu()->getChildByTag(kTagMapMenu));
+    const float barBottom = window.height - 96.f * VeRev::g_fPosScaleX;
+    if (r.getMaxY() > barBottom)
+        return "under the bar";
+    if (r.intersectsRect(gear))
+        return "under the gear";
+    if (r.getMinY() < 0.f || r.getMinX() < 0.f || r.getMaxX() > window.width)
+        return "outside the window";
+    return "";
+}
+
+TEST(LevelMap, TheNextLevelAndTheKeyboardsLevelAreNeverUnderTheGearOrTheBar)
+{
+    // Window shapes: the design's 3:4, a smaller 3:4, a landscape and a tall narrow one.
+    const std::pair<int, int> shapes[] = {{768, 1024}, {600, 800}, {1024, 768}, {540, 1200}};
+    for (const auto& shape : shapes)
+    {
+        for (int category : {1, 6}) // a 60-level and a 30-level map
+        {
+            const int levels = g_nMaxLevelPerCategory[category];
+            SCOPED_TRACE(testing::Message()
+                         << shape.first << "x" << shape.second << ", category " << category);
+            for (int next = 0; next < levels; ++next)
+            {
+                FlowGame fx(eng::Backend::Null, shape.first, shape.second);
+                for (int l = 0; l < next; ++l)
+                    FlowGame::Solve(category, l);
+                CSceneLevelSelect* map = fx.OpenMap(category);
+                ASSERT_TRUE(map);
+                EXPECT_EQ(WhereItHides(map, next), "") << "next level " << next + 1;
+                if (next != levels - 1)
+                    continue;
+                // Everything open: the arrow keys walk down to level 1 and back up, and the
+                // level they are on is always clear.
+                fx.harness().pressKey("Down");
+                for (int l = next - 1; l >= 0; --l)
+                {
+                    fx.harness().pressKey("Down");
+                    ASSERT_EQ(map->GetCursorLevel(), l);
+                    EXPECT_EQ(WhereItHides(map, l), "") << "keys down to level " << l + 1;
+                }
+                for (int l = 1; l < levels; ++l)
+                {
+                    fx.harness().pressKey("Up");
+                    ASSERT_EQ(map->GetCursorLevel(), l);
+                    EXPECT_EQ(WhereItHides(map, l), "") << "keys up to level " << l + 1;
+                }
+            }
+        }
+    }
+}
+
+TEST(LevelMap, TheFlowBotClosesASettingsOverlayItOpenedByMistakeAndGoesOn)
+{
+    // A tap meant for a level that landed on the gear: the overlay is up over the map. The
+    // bot closes it with the back key and then opens the next level.
+    FlowGame fx;
+    CSceneLevelSelect* map = fx.OpenMap(1);
+    ASSERT_TRUE(fx.Tap(map->GetBarMenu()->getChildByTag(kTagMapMenu)));
+    ASSERT_TRUE(fx.RunUntil([map] { return map->IsState(eStatusState::Settings); }, 120));
+    host::AutoplayBot bot(1, stdout, true);
+    bool opened = false;
+    for (int i = 0; i < 600 && !opened; ++i)
+    {
+        ASSERT_TRUE(bot.Step()) << "the bot is not stuck";
+        fx.Frames();
+        opened = map->IsState(eMapState::LevelPlayWait);
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(map->GetChosenLevel(), 0);
+    EXPECT_EQ(bot.flowCounts().overlaysClosed, 1);
 }
 
 TEST(LevelMap, TheArrowKeysWalkTheOpenLevelsAndEnterOpensOne)

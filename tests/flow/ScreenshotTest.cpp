@@ -162,6 +162,16 @@ TEST_P(Shots, LevelMap)
         fx.Tap(fx.MapPopupButton(kTagMapCompleteClose));
         fx.Seconds(2.f);
         Take(fx, "map_end");
+        // The arrow keys down the path to level 1 (it stays clear of the gear), and back up to
+        // the last (clear of the bar).
+        for (int l = 0; l < g_nMaxLevelPerCategory[8]; ++l)
+            fx.harness().pressKey("Down");
+        fx.Seconds(0.5f);
+        Take(fx, "map_keys_level_1");
+        for (int l = 0; l < g_nMaxLevelPerCategory[8]; ++l)
+            fx.harness().pressKey("Up");
+        fx.Seconds(0.5f);
+        Take(fx, "map_keys_last_level");
     }
 }
 

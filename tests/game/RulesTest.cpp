@@ -196,15 +196,37 @@ TEST_F(RulesState, LivesRegenerateOnePer900Seconds)
         EXPECT_EQ(g_nNumLives, c.after) << c.lives << " +" << c.elapsed;
         EXPECT_EQ(g_dwNextLifeTime, c.stampMoves ? t0 + c.elapsed : t0);
     }
+}
 
-    // A clock earlier than the stamp changes nothing and says so.
-    g_nNumLives = 3;
-    g_dwNextLifeTime = t0;
-    char text[16];
-    FormatNextLifeTime(text, sizeof(text), t0 - 10);
-    EXPECT_STREQ(text, "Error");
-    EXPECT_FALSE(UpdateLives(t0 - 10));
-    EXPECT_EQ(g_nNumLives, 3);
+TEST_F(RulesState, NextLifeStampAheadOfTheClockComesBackToNow)
+{
+    // A clock set back, or a save from another machine: the stamp lies ahead of now by a
+    // little or by a year. No life then waits more than its 900 s from now, the timer shows
+    // a countdown (never "Error"), and the life comes 900 s later.
+    const uint32_t now = 1700000000u;
+    for (uint32_t ahead : {10u, 900u, 901u, 365u * 86400u})
+    {
+        for (int lives : {0, 3})
+        {
+            g_nNumLives = lives;
+            g_dwNextLifeTime = now + ahead;
+            char text[16];
+            FormatNextLifeTime(text, sizeof(text), now);
+            EXPECT_STREQ(text, "15:00") << ahead;
+            EXPECT_FALSE(UpdateLives(now));
+            EXPECT_EQ(g_dwNextLifeTime, now) << ahead;
+            FormatNextLifeTime(text, sizeof(text), now + 899);
+            EXPECT_STREQ(text, "0:01") << ahead;
+            EXPECT_TRUE(UpdateLives(now + 900)) << ahead;
+            EXPECT_EQ(g_nNumLives, lives + 1) << ahead;
+        }
+    }
+
+    // At full lives the stamp is brought back too, so the first life spent returns in time.
+    g_nNumLives = kMaxLives;
+    g_dwNextLifeTime = now + 86400u;
+    EXPECT_FALSE(UpdateLives(now));
+    EXPECT_EQ(g_dwNextLifeTime, now);
 }
 
 TEST_F(RulesState, RefillCostsTenCoinsPerMissingLife)

@@ -93,10 +93,19 @@ TEST(DesktopServices, ServerAddressesSplitIntoHostAndPort)
 
 TEST(DesktopServices, ReachabilityAsksForARouteToTheServer)
 {
-    EXPECT_TRUE(host::ServerReachable("http://127.0.0.1:9/"));  // loopback always has a route
-    EXPECT_TRUE(host::ServerReachable("https://localhost:9/")); // a name that resolves here
-    EXPECT_FALSE(host::ServerReachable(""));                    // offline
-    EXPECT_FALSE(host::ServerReachable("ftp://127.0.0.1/"));    // not a web server
+    const struct
+    {
+        const char* url;
+        bool reachable;
+    } cases[] = {
+        {"http://127.0.0.1:9/", true},       // loopback always has a route
+        {"https://localhost:9/", true},      // names are left to the transfer...
+        {"http://status.invalid:80/", true}, // ...even one that cannot resolve
+        {"", false},                         // offline
+        {"ftp://127.0.0.1/", false},         // not a web server
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host::ServerReachable(c.url), c.reachable) << c.url;
 }
 
 TEST(DesktopServices, KernelReleaseBecomesVersionTriple)

@@ -318,10 +318,16 @@ TEST(Help, SupportGrantsSetThenAddAndTellThePlayer)
         {20, 100, 50, 150,
          "Coins set to $100\n\nYou had 100 coins\nWe added 50 coins\nYou now have 150 coins"},
         {20, 0, 25, 45, "You had 20 coins\nWe added 25 coins\nYou now have 45 coins"},
-        // A count never goes below nothing or past what it can hold.
+        // A count never goes below nothing or past the cap, on each change: a set to the cap
+        // then an add stays at the cap, as does an add to a small balance.
         {20, 0, -50, 0, "You had 20 coins\nWe added -50 coins\nYou now have 0 coins"},
-        {2147483000, 0, 999999999, 2147483647,
-         "You had 2147483000 coins\nWe added 999999999 coins\nYou now have 2147483647 coins"},
+        {20, 999999999, 999999999, 999999999,
+         "Coins set to $999999999\n\nYou had 999999999 coins\nWe added 999999999 coins\n"
+         "You now have 999999999 coins"},
+        {100, 0, 999999999, 999999999,
+         "You had 100 coins\nWe added 999999999 coins\nYou now have 999999999 coins"},
+        {20, 2000000000, 0, 999999999, "Coins set to $999999999"},
+        {20, -5, 0, 0, "Coins set to $0"},
     };
     for (const auto& c : cases)
     {

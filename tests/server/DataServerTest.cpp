@@ -5,6 +5,10 @@
 
 #include "ServerFixture.h"
 
+#include "server/DownloadBudget.h"
+
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -16,6 +20,17 @@ namespace
 
 const std::string kPicture("\x89PNG\r\n\x1a\n picture bytes \x00\xff", 25);
 const char* kGameKey = "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9";
+
+// A whole PNG as far as the game can tell without decoding it: signature, IHDR, filler
+// bytes, IEND.
+std::string WholePng(size_t bytes)
+{
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x40\x08\x06\0\0\0\0\0\0\0", 33);
+    const std::string end("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    png.resize(bytes - end.size(), 'p');
+    return png + end;
+}
+const std::string kWholePicture = WholePng(256 * 1024);
 
 class DataServerTest : public ServerDataTest
 {
@@ -63,6 +78,12 @@ protected:
                   else
                       res.set_content(kPicture, "image/png");
               });
+        s.Get(R"(/whole/(.*))",
+              [this](const httplib::Request& req, httplib::Response& res)
+              {
+                  Note(req.target);
+                  res.set_content(kWholePicture, "image/png");
+              });
         s.Get(R"(/files/(.*))",
               [this](const httplib::Request& req, httplib::Response& res)
               {
@@ -93,6 +114,15 @@ protected:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_asked;
+    }
+    // Requests whose target starts with prefix.
+    std::vector<std::string> AskedFor(const std::string& prefix)
+    {
+        std::vector<std::string> found;
+        for (const std::string& target : Asked())
+            if (target.rfind(prefix, 0) == 0)
+                found.push_back(target);
+        return found;
     }
     void CheckStatus()
     {
@@ -173,6 +203,137 @@ TEST_F(DataServerTest, LinkedNewsPicturesGoToTheirFolder)
     EXPECT_EQ(std::string(path), m_downloads + "promo/b.png");
     EXPECT_EQ(ReadWholeFile(m_downloads + "news/a.png"), kPicture); // both pictures were fetched
     EXPECT_EQ(ReadWholeFile(m_downloads + "promo/b.png"), kPicture);
+}
+
+// Bytes of the regular files under a folder.
+uint64_t FolderBytes(const std::string& folder)
+{
+    uint64_t bytes = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            bytes += e.file_size();
+    return bytes;
+}
+
+TEST_F(DataServerTest, AGreedyStatusFileGetsAFewPicturesAndNoneAlreadyHeld)
+{
+    // 2,200 news lines (all the 64 KB status file holds): a check fetches only the last few,
+    // the last line decides what is shown, and the next check fetches none of them again.
+    std::string status;
+    for (int i = 1; i <= 2200; ++i)
+        status += "news," + std::to_string(i) + ",whole/g" + std::to_string(i) + ".png,g\n";
+    ASSERT_LE(status.size(), kMaxServerTextFileBytes);
+    SetStatus(status);
+    CheckStatus();
+    RunBatch();
+    EXPECT_TRUE(m_server->m_bOk);
+    std::vector<std::string> fetched = AskedFor("/whole/");
+    ASSERT_EQ(fetched.size(), kMaxNewsPicturesPerCheck);
+    EXPECT_EQ(fetched.back(), "/whole/g2200.png");
+    EXPECT_EQ(fetched.front(), "/whole/g" + std::to_string(2201 - kMaxNewsPicturesPerCheck) + ".png");
+    char path[256] = "";
+    int number = 0;
+    ASSERT_TRUE(m_server->HasNews(path, number));
+    EXPECT_EQ(number, 2200);
+    EXPECT_EQ(std::string(path), m_downloads + "g/g2200.png");
+    EXPECT_EQ(ReadWholeFile(path), kWholePicture);
+    EXPECT_LE(FolderBytes(m_downloads), kMaxNewsPicturesPerCheck * kWholePicture.size());
+
+    // Held whole: nothing is fetched again, and the news is the same.
+    CheckStatus();
+    RunBatch();
+    EXPECT_TRUE(m_server->m_bOk);
+    EXPECT_EQ(AskedFor("/whole/").size(), kMaxNewsPicturesPerCheck);
+    ASSERT_TRUE(m_server->HasNews(path, number));
+    EXPECT_EQ(std::string(path), m_downloads + "g/g2200.png");
+
+    // A picture cut short (a crash while it was written) or a stand-in that is no picture is
+    // not held whole: it is fetched again. A picture named on two lines is fetched once.
+    const std::string cut = m_downloads + "g/g2199.png";
+    std::filesystem::resize_file(cut, 1000);
+    WriteWholeFile(m_downloads + "g/g2198.png", "not a picture");
+    SetStatus(status + "link_news,2201,whole/g2199.png,g,https://example.org/\n");
+    CheckStatus();
+    RunBatch();
+    EXPECT_TRUE(m_server->m_bOk);
+    fetched = AskedFor("/whole/");
+    ASSERT_EQ(fetched.size(), kMaxNewsPicturesPerCheck + 2);
+    EXPECT_EQ(fetched[fetched.size() - 2], "/whole/g2198.png"); // in line order
+    EXPECT_EQ(fetched.back(), "/whole/g2199.png");
+    EXPECT_EQ(ReadWholeFile(cut), kWholePicture);
+    EXPECT_EQ(ReadWholeFile(m_downloads + "g/g2198.png"), kWholePicture);
+    char link[256] = "";
+    ASSERT_TRUE(m_server->HasNewsLink(path, link, number));
+    EXPECT_EQ(std::string(path), cut);
+}
+
+TEST_F(DataServerTest, TheDownloadFolderKeepsItsBudgetOldestFirst)
+{
+    // Old downloads of earlier checks fill the folder to its budget (sparse files, dated an
+    // hour to four hours ago); a link and a special file there are neither counted nor
+    // touched.
+    const size_t part = kDownloadFolderBudget / 4;
+    const std::string old[] = {m_downloads + "old/a.png", m_downloads + "old/deep/b.png",
+                               m_downloads + "c.png", m_downloads + "old/d.png"};
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (int i = 0; i < 4; ++i)
+    {
+        WriteWholeFile(old[i], "");
+        std::filesystem::resize_file(old[i], part);
+        std::filesystem::last_write_time(old[i], now - std::chrono::hours(4 - i));
+    }
+    const std::string outside = m_dir + "/outside.bin";
+    WriteWholeFile(outside, std::string(1000, 'o'));
+    std::filesystem::create_symlink(outside, m_downloads + "old/link.png");
+    ASSERT_EQ(::mkfifo((m_downloads + "old/fifo").c_str(), 0600), 0);
+
+    SetStatus("news,1,whole/n1.png,n\nnews,2,whole/n2.png,n\n");
+    CheckStatus();
+    RunBatch();
+    EXPECT_TRUE(m_server->m_bOk);
+    // Two new pictures pass the budget: the oldest old file goes, and only it.
+    EXPECT_FALSE(std::filesystem::exists(old[0]));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_TRUE(std::filesystem::exists(old[i])) << old[i];
+    EXPECT_EQ(ReadWholeFile(m_downloads + "n/n1.png"), kWholePicture);
+    EXPECT_EQ(ReadWholeFile(m_downloads + "n/n2.png"), kWholePicture);
+    EXPECT_LE(FolderBytes(m_downloads), kDownloadFolderBudget);
+    EXPECT_TRUE(std::filesystem::is_symlink(m_downloads + "old/link.png"));
+    EXPECT_EQ(ReadWholeFile(outside), std::string(1000, 'o'));
+    EXPECT_TRUE(std::filesystem::is_fifo(m_downloads + "old/fifo"));
+
+    // A picture held and named again counts as just used: it outlives older files when the
+    // next new one needs room, and the one on show is never removed.
+    std::filesystem::last_write_time(m_downloads + "n/n1.png", now - std::chrono::hours(10));
+    const std::string filler = m_downloads + "old/e.png";
+    WriteWholeFile(filler, "");
+    std::filesystem::resize_file(filler, part);
+    std::filesystem::last_write_time(filler, now - std::chrono::minutes(30));
+    SetStatus("news,1,whole/n1.png,n\nnews,3,whole/n3.png,n\n");
+    CheckStatus();
+    RunBatch();
+    EXPECT_TRUE(m_server->m_bOk);
+    EXPECT_TRUE(std::filesystem::exists(m_downloads + "n/n1.png"));
+    EXPECT_TRUE(std::filesystem::exists(m_downloads + "n/n3.png"));
+    EXPECT_FALSE(std::filesystem::exists(old[1])); // the oldest left
+    EXPECT_TRUE(std::filesystem::exists(old[2]));
+    EXPECT_LE(FolderBytes(m_downloads), kDownloadFolderBudget);
+
+    // A folder left over its budget by an earlier version is trimmed at the next check even
+    // when every picture it names is held and nothing is fetched.
+    const std::string leftover = m_downloads + "old/leftover.png";
+    WriteWholeFile(leftover, "");
+    std::filesystem::resize_file(leftover, kDownloadFolderBudget);
+    std::filesystem::last_write_time(leftover, now - std::chrono::hours(20));
+    const size_t asked = AskedFor("/whole/").size();
+    CheckStatus();
+    RunBatch();
+    EXPECT_TRUE(m_server->m_bOk);
+    EXPECT_EQ(AskedFor("/whole/").size(), asked);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(m_downloads + "n/n1.png"));
+    EXPECT_TRUE(std::filesystem::exists(m_downloads + "n/n3.png"));
+    EXPECT_LE(FolderBytes(m_downloads), kDownloadFolderBudget);
 }
 
 TEST_F(DataServerTest, AMissingPictureEndsTheBatchAsFailed)

@@ -96,6 +96,21 @@ TEST_F(ServerToolTest, LinesTheGameWouldReadDifferentlyAreRefused)
     }
     // A picture the served folder does not hold.
     EXPECT_EQ(Tool({"status", "--out", file, "--root", m_dir + "/www", "--news", "1,news/b.png,news"}), 1);
+    // More news than a check fetches: refused when written, named when checked.
+    std::vector<std::string> many = {"status", "--out", file};
+    std::string text;
+    for (size_t i = 1; i <= kMaxNewsPicturesPerCheck + 1; ++i)
+    {
+        many.insert(many.end(), {"--news", std::to_string(i) + ",news/n" + std::to_string(i) + ".png,news"});
+        text += "news," + std::to_string(i) + ",news/n" + std::to_string(i) + ".png,news\n";
+    }
+    EXPECT_EQ(Tool(many), 1) << Output();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    WriteWholeFile(file, text);
+    EXPECT_EQ(Tool({"check", file}), 1);
+    EXPECT_NE(Output().find("1 news lines beyond the last 4 are never fetched"), std::string::npos)
+        << Output();
+
     // A file written by hand with a line the game ignores fails the check.
     WriteWholeFile(file, "news,1,news/a.png,news\r\nnews,2,../x.png,news\r\nhello\r\n");
     EXPECT_EQ(Tool({"check", file}), 1);

@@ -336,6 +336,13 @@ int CommandStatus(int argc, char** argv)
                    stderr);
         return kExitUsage;
     }
+    if (pictures.size() > kMaxNewsPicturesPerCheck)
+    {
+        std::fprintf(stderr,
+                     "tq_servertool: refused: %zu news lines; the game fetches only the last %zu a check\n",
+                     pictures.size(), kMaxNewsPicturesPerCheck);
+        return kExitRefused;
+    }
     for (const std::string& picture : pictures)
     {
         std::string why;
@@ -470,6 +477,12 @@ int CommandCheck(int argc, char** argv)
         state.forcedMinor, state.forcedRevision, state.forcedBuild, state.optionalMajor, state.optionalMinor,
         state.optionalRevision, state.optionalBuild, state.dataBuild, state.newsNumber,
         state.hasNewsLink ? "with a link" : (state.hasNews ? "picture" : "none"));
+    if (outcome.picturesLeftOut > 0)
+    {
+        std::printf("%zu news lines beyond the last %zu are never fetched: a check takes only those\n",
+                    outcome.picturesLeftOut, kMaxNewsPicturesPerCheck);
+        clean = false;
+    }
     return clean ? kExitOk : kExitRefused;
 }
 
