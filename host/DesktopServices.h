@@ -51,7 +51,8 @@ public:
     // The journal file; "" uses analytics_events.jsonl in the documents directory.
     void setPath(const std::string& path) { m_path = path; }
     std::string path() const;
-    // Appends {"time":...,"event":...} (and "param":{key:value}); false when off or unwritable.
+    // Appends {"time":...,"event":...} (and "param":{key:value}); false when off or unwritable
+    // (a link, a FIFO or anything but a regular file in its place is not written to).
     bool logEvent(const std::string& event);
     bool logEventWithParam(const std::string& event, const std::string& key, const std::string& value);
 
@@ -59,6 +60,7 @@ private:
     bool append(const std::string& line);
     bool m_on = false;
     std::string m_path;
+    std::string m_refusedPath; // named in the log once already
 };
 
 // JSON string literal (with quotes) of a UTF-8 text.
