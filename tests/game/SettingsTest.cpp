@@ -1,6 +1,7 @@
 // The saved-game file: the exact bytes, round trips, every rejection, the parser's rules
 // for category records, versions and indices, and the backup.
 
+#include "FileSizeLimit.h"
 #include "GameTestSupport.h"
 
 #include "Categories.h"
@@ -13,11 +14,9 @@
 
 #include "engine/FileUtils.h"
 
-#include <csignal>
 #include <filesystem>
 #include <cstring>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -565,35 +564,7 @@ bool SetImmutable(const std::string& path, bool on)
     return std::system(cmd.c_str()) == 0;
 }
 
-// A full disk for this process: files cannot grow past a few hundred bytes (a saved game
-// has 548 or more) and the write fails as it would on a full disk, instead of the signal.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_before);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = m_before;
-        limit.rlim_cur = bytes;
-        m_on = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() { Lift(); }
-    void Lift()
-    {
-        if (!m_on)
-            return;
-        ::setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_previousHandler);
-        m_on = false;
-    }
-    bool On() const { return m_on; }
-
-private:
-    struct rlimit m_before{};
-    void (*m_previousHandler)(int) = SIG_DFL;
-    bool m_on = false;
-};
+using tqtest::FileSizeLimit;
 
 // The side files of the saved game and its backup left in folder dir.
 std::vector<std::string> SideFilesIn(const std::string& dir)
