@@ -71,8 +71,8 @@ DataFolderLock::Result DataFolderLock::take(const std::string& dir, std::string&
     }
     // The holder's process id, for the message a second start shows.
     const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
-    const bool noted =
-        ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+    const bool noted = ::ftruncate(fd, 0) == 0 &&
+                       ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
     (void)noted; // without it only the message loses its number; the lock holds
     m_fd = fd;
     return Result::Taken;

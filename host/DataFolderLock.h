@@ -18,10 +18,10 @@ class DataFolderLock
 public:
     enum class Result
     {
-        Taken,   // this process holds the folder until release (or its end)
-        Busy,    // another running game holds it; error says which
+        Taken,    // this process holds the folder until release (or its end)
+        Busy,     // another running game holds it; error says which
         Unlocked, // the folder cannot hold a lock file (read-only): run without one
-        Refused  // the lock file's place holds a link or something else; error says what
+        Refused   // the lock file's place holds a link or something else; error says what
     };
     DataFolderLock() = default;
     ~DataFolderLock() { release(); }

@@ -58,7 +58,7 @@ namespace
 const char* const kAppId = TQ_APP_ID;
 
 constexpr int kMaxWidth = 768;
-constexpr int kExitSaveFailed = 74; // the sysexits code for an input/output error
+constexpr int kExitSaveFailed = 74;  // the sysexits code for an input/output error
 constexpr int kExitFolderInUse = 75; // the sysexits code for "try again later"
 constexpr int kMaxHeight = 1024;
 constexpr int kMinHeight = 320;
@@ -329,7 +329,8 @@ int LockDataFolder(const HostOptions& options, HostSession& session)
     case DataFolderLock::Result::Taken:
         return 0;
     case DataFolderLock::Result::Unlocked:
-        std::fprintf(stderr, "tilequill: %s; another game on this folder would not be noticed\n", error.c_str());
+        std::fprintf(stderr, "tilequill: %s; another game on this folder would not be noticed\n",
+                     error.c_str());
         return 0;
     case DataFolderLock::Result::Busy:
         // Only stderr: the day's log is a file of the running game.
@@ -750,7 +751,8 @@ void RunFrameLoop(const HostOptions& options, HostSession& session, AppDelegate&
                 std::string why;
                 if (!saveScreenshot(name, why) && !session.screenshotFailed)
                 {
-                    std::fprintf(stderr, "tilequill: could not save the screenshot %s: %s (and stops saying so)\n",
+                    std::fprintf(stderr,
+                                 "tilequill: could not save the screenshot %s: %s (and stops saying so)\n",
                                  name, why.c_str());
                     session.screenshotFailed = true;
                 }
@@ -819,8 +821,8 @@ int FinishRun(const HostOptions& options, const HostSession& session, AppDelegat
         }
         else
         {
-            std::fprintf(stderr, "tilequill: could not save the screenshot %s: %s\n", options.screenshot.c_str(),
-                         why.c_str());
+            std::fprintf(stderr, "tilequill: could not save the screenshot %s: %s\n",
+                         options.screenshot.c_str(), why.c_str());
             exitCode = 1;
         }
     }

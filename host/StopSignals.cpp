@@ -44,7 +44,12 @@ void InstallStopSignals()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < sizeof(kStopSignals) / sizeof(kStopSignals[0]); ++i)
+    {
         sigaction(kStopSignals[i], &action, &s_previous[i]);
+        // Started under nohup, the player asked for the game to outlive the terminal.
+        if (kStopSignals[i] == SIGHUP && s_previous[i].sa_handler == SIG_IGN)
+            sigaction(SIGHUP, &s_previous[i], nullptr);
+    }
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);

@@ -3,7 +3,8 @@
 // loop acts on it. While the game is still starting (nothing loaded yet that could be saved,
 // and start-up may be blocked on a file) or when a stop is already pending, a signal ends the
 // program at once with 128 + its number, as a shell reports it. SIGPIPE is ignored: a closed
-// pipe on stdout or a socket is a failed write, not the end of the game.
+// pipe on stdout or a socket is a failed write, not the end of the game. A SIGHUP ignored by
+// whoever started the game (nohup) stays ignored.
 #pragma once
 
 namespace host

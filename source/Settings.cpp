@@ -562,7 +562,8 @@ void RemoveLeftSideFiles()
         if (!eng::FileUtils::isSideFileName(name, main) && !eng::FileUtils::isSideFileName(name, backup))
             continue;
         if (::unlink((dir + name).c_str()) == 0)
-            DebugLogInfo("removed the side file %s%s of a save that did not finish\n", dir.c_str(), name.c_str());
+            DebugLogInfo("removed the side file %s%s of a save that did not finish\n", dir.c_str(),
+                         name.c_str());
         else
             KvReport("cannot remove the side file %s%s: %s", dir.c_str(), name.c_str(), std::strerror(errno));
     }
@@ -630,7 +631,8 @@ bool LoadGameAtStartUp(std::string& error)
         // The copy made in the main file's place is only a copy of the backup: drop it.
         // (A backup that is no regular file is not even read: no result, no reason.)
         const CSettings::ELoadResult result = backup.GetLoadResult();
-        const std::string reason = backup.GetLoadError().empty() ? WhatIsThere(backupPath) : backup.GetLoadError();
+        const std::string reason =
+            backup.GetLoadError().empty() ? WhatIsThere(backupPath) : backup.GetLoadError();
         std::remove(mainPath.c_str());
         if (result == CSettings::kLoadNewer)
         {

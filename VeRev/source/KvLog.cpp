@@ -32,8 +32,8 @@ int CKvIndent::g_IndentLevel = 0;
 static const size_t kLineBufferSize = 2048;
 static char s_lastChar = '\n';
 static bool s_bLineStart = true;
-static long s_maxDayBytes = 0; // cap of the day's file, 0 for none
-static long s_dayBytes = -1;   // size of the day's file, -1 until it is measured
+static long s_maxDayBytes = 0;   // cap of the day's file, 0 for none
+static long s_dayBytes = -1;     // size of the day's file, -1 until it is measured
 static std::string s_refusedLog; // a day's log found to be no file to write, not tried again
 
 // Opens a log for appending without following a link or waiting on a FIFO, and only when it

@@ -443,8 +443,8 @@ bool FileUtils::isSideFileName(const std::string& name, const std::string& targe
     if (name == target + ".new")
         return true;
     const size_t head = target.size() + 1, tail = 4;
-    if (name.size() <= head + tail || name.compare(0, target.size(), target) != 0 || name[target.size()] != '.' ||
-        name.compare(name.size() - tail, tail, ".new") != 0)
+    if (name.size() <= head + tail || name.compare(0, target.size(), target) != 0 ||
+        name[target.size()] != '.' || name.compare(name.size() - tail, tail, ".new") != 0)
         return false;
     const std::string middle = name.substr(head, name.size() - head - tail);
     const size_t dash = middle.find('-');

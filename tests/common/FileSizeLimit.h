@@ -35,7 +35,9 @@ public:
     bool On() const { return m_on; }
 
 private:
-    struct rlimit m_before{};
+    struct rlimit m_before
+    {
+    };
     void (*m_previousHandler)(int) = SIG_DFL;
     bool m_on = false;
 };

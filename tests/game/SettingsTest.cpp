@@ -680,7 +680,8 @@ TEST_F(Settings, BackupRefreshThatCannotCompleteKeepsThePreviousBackup)
         s.SaveBackup(kSaveFileName);
         full.Lift();
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find("backup_tquill1.dat could not be refreshed: File too large"), std::string::npos) << log;
+        EXPECT_NE(log.find("backup_tquill1.dat could not be refreshed: File too large"), std::string::npos)
+            << log;
     }
     EXPECT_EQ(tqtest::ReadFile(DocPath("backup_tquill1.dat")), previous);
     EXPECT_EQ(SideFilesIn(m_docs), std::vector<std::string>());
@@ -704,10 +705,13 @@ TEST_F(Settings, PlantedSideFilesAreNeverWrittenThrough)
         const char* name;
         std::function<bool(const std::string&)> plant;
     } plants[] = {
-        {"a symbolic link to another file", [&](const std::string& at) { return ::symlink(victim.c_str(), at.c_str()) == 0; }},
-        {"a hard link to another file", [&](const std::string& at) { return ::link(victim.c_str(), at.c_str()) == 0; }},
+        {"a symbolic link to another file",
+         [&](const std::string& at) { return ::symlink(victim.c_str(), at.c_str()) == 0; }},
+        {"a hard link to another file",
+         [&](const std::string& at) { return ::link(victim.c_str(), at.c_str()) == 0; }},
         {"a named pipe", [](const std::string& at) { return ::mkfifo(at.c_str(), 0644) == 0; }},
-        {"a link to /dev/full", [](const std::string& at) { return ::symlink("/dev/full", at.c_str()) == 0; }},
+        {"a link to /dev/full",
+         [](const std::string& at) { return ::symlink("/dev/full", at.c_str()) == 0; }},
     };
     for (const auto& p : plants)
     {
@@ -752,7 +756,8 @@ TEST_F(Settings, ALinkInPlaceOfTheSavedGameIsRefusedAndSetAside)
         std::string error;
         ASSERT_TRUE(LoadGameAtStartUp(error)) << error;
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find(DocPath(kSaveFileName) + " cannot be used (it is a symbolic link)"), std::string::npos)
+        EXPECT_NE(log.find(DocPath(kSaveFileName) + " cannot be used (it is a symbolic link)"),
+                  std::string::npos)
             << log;
         if (backupToo)
         {
@@ -782,10 +787,10 @@ TEST_F(Settings, StartUpClearsSideFilesOfSavesCutShort)
 {
     g_nNumCoins = 55;
     ASSERT_TRUE(SaveGame());
-    const std::vector<std::string> left = {"tquill1.dat.new", "tquill1.dat.4711-3.new", "backup_tquill1.dat.12-1.new",
-                                           "backup_tquill1.dat.new"};
+    const std::vector<std::string> left = {"tquill1.dat.new", "tquill1.dat.4711-3.new",
+                                           "backup_tquill1.dat.12-1.new", "backup_tquill1.dat.new"};
     for (const std::string& name : left)
-        tqtest::WriteFile(DocPath(name.c_str()), "cut");
+        tqtest::WriteFile(DocPath(name), "cut");
     for (const char* kept : {"tquill1.dat.notes", "tquill1.dat.x-1.new", "mytquill1.dat.1-1.new"})
         tqtest::WriteFile(DocPath(kept), "mine");
     std::string error;

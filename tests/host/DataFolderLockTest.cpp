@@ -50,8 +50,8 @@ Snapshot TakeSnapshot(const std::string& dir)
             continue;
         std::ifstream in(path, std::ios::binary);
         std::string bytes(std::istreambuf_iterator<char>(in), {});
-        snap[entry.path().filename().string()] =
-            std::make_tuple(st.st_ino, st.st_size, st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec, bytes);
+        snap[entry.path().filename().string()] = std::make_tuple(
+            st.st_ino, st.st_size, st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec, bytes);
     }
     return snap;
 }
@@ -80,6 +80,7 @@ pid_t StartGame(const std::string& dataDir, const std::vector<std::string>& extr
     std::vector<std::string> args = {program, "--headless", "--data-dir=" + dataDir};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -227,8 +228,8 @@ TEST_F(DataFolderLockTest, ALinkOrPipeInTheLockFilesPlaceIsRefused)
         testing::internal::CaptureStderr();
         EXPECT_EQ(host::RunHost(Run(docs)), 1) << plant;
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("the lock file " + lock + (std::string(plant) == "link" ? " is a symbolic link"
-                                                                                   : " is not a regular file")),
+        EXPECT_NE(err.find("the lock file " + lock +
+                           (std::string(plant) == "link" ? " is a symbolic link" : " is not a regular file")),
                   std::string::npos)
             << err;
         EXPECT_EQ(ReadFile(victim), "the player's own file");

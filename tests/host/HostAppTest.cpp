@@ -247,7 +247,8 @@ TEST_F(HostRunTest, ScreenshotThatCannotBeWrittenFailsTheRunAndSaysWhy)
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(code, 1) << c.name << "\n" << err;
         EXPECT_NE(err.find("could not save the screenshot " + c.path + ": " + c.why), std::string::npos)
-            << c.name << "\n" << err;
+            << c.name << "\n"
+            << err;
         EXPECT_EQ(out.find("screenshot saved"), std::string::npos) << c.name << "\n" << out;
         struct stat st;
         if (std::string(c.name) == "a full disk")

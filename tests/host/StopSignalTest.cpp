@@ -68,21 +68,23 @@ TEST_F(StopSignalTest, SignalInPlaySavesThenQuits)
                    {SIGINT, "stopped by Ctrl+C (SIGINT)"},
                    {SIGHUP, "stopped by SIGHUP (the terminal closed)"},
                    {SIGQUIT, "stopped by SIGQUIT"}};
-    SLevelInfo& level = g_sLevelInfo[1 * kLevelSlotsPerCategory + 0];
+    // Level 1 of the first category: its first puzzle is solved just before the signal.
+    constexpr int kLevel = 1 * kLevelSlotsPerCategory + 0;
+    SLevelInfo& level = g_sLevelInfo[kLevel];
     for (const auto& sig : signals)
     {
         const int signalNumber = sig.signalNumber;
         const HostOptions options = headlessRun("play" + std::to_string(signalNumber));
         int lastFrame = 0;
         host::SetFrameObserver(
-            [&lastFrame, &level, signalNumber](int frame)
+            [&lastFrame, signalNumber](int frame)
             {
                 lastFrame = frame;
                 if (frame == 20)
                 {
                     g_nNumCoins = 4321; // as if the player had just earned them
-                    level.nStars[0] = 3;
-                    level.nScores[0] = 1234;
+                    g_sLevelInfo[kLevel].nStars[0] = 3;
+                    g_sLevelInfo[kLevel].nScores[0] = 1234;
                     std::raise(signalNumber);
                 }
             });
@@ -294,7 +296,8 @@ TEST_F(StopSignalTest, AFifoAsTheDaysLogHoldsNothing)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << err;
     EXPECT_NE(err.find("stopped by SIGTERM; the game is saved"), std::string::npos) << err;
-    EXPECT_NE(err.find("the log " + log + " is not written: not a regular file (a named pipe)"), std::string::npos)
+    EXPECT_NE(err.find("the log " + log + " is not written: not a regular file (a named pipe)"),
+              std::string::npos)
         << err;
     struct stat st;
     EXPECT_TRUE(::lstat(log.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the pipe is left as it is";

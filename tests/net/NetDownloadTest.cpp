@@ -177,8 +177,8 @@ TEST_F(NetDownloadTest, ADownloadNeverWritesThroughALinkOrIntoAPipe)
     {
         const char* name;
         const char* why; // "" when the download succeeds
-    } plants[] = {{"link", "it is a symbolic link"}, {"pipe", "not a regular file (a named pipe)"},
-                  {"hard link", ""}};
+    } plants[] = {
+        {"link", "it is a symbolic link"}, {"pipe", "not a regular file (a named pipe)"}, {"hard link", ""}};
     for (const auto& p : plants)
     {
         std::ofstream(victim) << "the player's own file";
@@ -202,7 +202,8 @@ TEST_F(NetDownloadTest, ADownloadNeverWritesThroughALinkOrIntoAPipe)
         EXPECT_EQ(m_reports[0].succeeded, *p.why == '\0') << p.name;
         if (*p.why)
         {
-            EXPECT_NE(err.find(std::string("cannot open ") + target + " for writing: " + p.why), std::string::npos)
+            EXPECT_NE(err.find(std::string("cannot open ") + target + " for writing: " + p.why),
+                      std::string::npos)
                 << p.name << ": " << err;
         }
         else

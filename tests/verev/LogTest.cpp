@@ -197,8 +197,10 @@ TEST_F(LogTest, APlantedDaysLogIsNotWrittenAndIsNamed)
         std::function<bool()> plant;
         const char* why;
     } plants[] = {
-        {"a symbolic link", [&] { return ::symlink(victim.c_str(), log.c_str()) == 0; }, "it is a symbolic link"},
-        {"a hard link", [&] { return ::link(victim.c_str(), log.c_str()) == 0; }, "it has other names (a hard link)"},
+        {"a symbolic link", [&] { return ::symlink(victim.c_str(), log.c_str()) == 0; },
+         "it is a symbolic link"},
+        {"a hard link", [&] { return ::link(victim.c_str(), log.c_str()) == 0; },
+         "it has other names (a hard link)"},
         {"a named pipe without a reader", [&] { return ::mkfifo(log.c_str(), 0644) == 0; },
          "not a regular file (a named pipe)"},
         {"a named pipe with a reader",
