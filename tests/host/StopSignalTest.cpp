@@ -111,23 +111,38 @@ TEST_F(StopSignalTest, SignalInPlaySavesThenQuits)
     EXPECT_EQ(host::RunHost(options), 0);
 }
 
-// A closed pipe (stdout to a program that quit) is a failed write, not the end of the game.
-TEST_F(StopSignalTest, BrokenPipeIsIgnored)
+// A closed pipe (stdout to a program that quit) is a failed write, not the end of the game;
+// and a game started under nohup (SIGHUP ignored) outlives its terminal, as asked.
+TEST_F(StopSignalTest, BrokenPipeAndHangUpUnderNohupAreIgnored)
 {
-    HostOptions options = headlessRun("pipe");
-    options.frames = 40;
-    int lastFrame = 0;
-    host::SetFrameObserver(
-        [&lastFrame](int frame)
+    for (int signalNumber : {SIGPIPE, SIGHUP})
+    {
+        struct sigaction ignore = {}, before = {};
+        ignore.sa_handler = SIG_IGN;
+        if (signalNumber == SIGHUP)
+            sigaction(SIGHUP, &ignore, &before);
+        HostOptions options = headlessRun("ignored" + std::to_string(signalNumber));
+        options.frames = 40;
+        int lastFrame = 0;
+        host::SetFrameObserver(
+            [&lastFrame, signalNumber](int frame)
+            {
+                lastFrame = frame;
+                if (frame == 20)
+                    std::raise(signalNumber);
+            });
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(host::RunHost(options), 0) << signalNumber;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(lastFrame, 40) << signalNumber;
+        if (signalNumber == SIGHUP)
         {
-            lastFrame = frame;
-            if (frame == 20)
-                std::raise(SIGPIPE);
-        });
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(host::RunHost(options), 0);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(lastFrame, 40);
+            struct sigaction after = {};
+            sigaction(SIGHUP, nullptr, &after);
+            EXPECT_EQ(after.sa_handler, SIG_IGN) << "the ignore is given back";
+            sigaction(SIGHUP, &before, nullptr);
+        }
+    }
 }
 
 // The bot stopped by a signal exits with the signal's code, as any run does, and keeps what
