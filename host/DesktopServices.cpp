@@ -3,6 +3,7 @@
 #include "DesktopServices.h"
 
 #include "KvBuildSettings.h"
+#include "KvLog.h"
 #include "net/KvNet.h"
 #include "engine/FileUtils.h"
 
@@ -267,11 +268,25 @@ bool AnalyticsJournal::append(const std::string& line)
 {
     if (!m_on)
         return false;
-    std::FILE* f = std::fopen(path().c_str(), "ab");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-    ok = std::fclose(f) == 0 && ok;
+    // Appended without following a link or waiting on a FIFO, to a regular file of its own;
+    // a journal that cannot be written is named once a run.
+    const std::string file = path();
+    std::string why;
+    const int fd = eng::FileUtils::openForAppend(file, &why);
+    bool ok = fd >= 0;
+    if (ok)
+    {
+        const ssize_t put = ::write(fd, line.data(), line.size());
+        ok = put == static_cast<ssize_t>(line.size());
+        if (!ok)
+            why = put < 0 ? std::strerror(errno) : "a short write (the disk is full)";
+        ok = ::close(fd) == 0 && ok;
+    }
+    if (!ok && file != m_refusedPath)
+    {
+        m_refusedPath = file;
+        KvReport("analytics events are not written to %s: %s", file.c_str(), why.c_str());
+    }
     return ok;
 }
 

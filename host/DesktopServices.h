@@ -52,8 +52,9 @@ public:
     // The journal file; "" uses analytics_events.jsonl in the documents directory.
     void setPath(const std::string& path) { m_path = path; }
     std::string path() const;
-    // Appends {"time":...,"event":...} (and "param":{key:value}); false when off, unwritable or
-    // given a text that is not UTF-8 (said on stderr).
+    // Appends {"time":...,"event":...} (and "param":{key:value}); false when off, unwritable
+    // (a link, a FIFO or anything but a regular file in its place is not written to) or given a
+    // text that is not UTF-8 (said on stderr).
     bool logEvent(const std::string& event);
     bool logEventWithParam(const std::string& event, const std::string& key, const std::string& value);
 
@@ -61,6 +62,7 @@ private:
     bool append(const std::string& line);
     bool m_on = false;
     std::string m_path;
+    std::string m_refusedPath; // named in the log once already
 };
 
 // Links: only http, https and mailto addresses without control characters or spaces.

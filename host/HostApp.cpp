@@ -12,6 +12,7 @@
 #include "Settings.h"
 #include "game/SceneGame.h"
 #include "screens/Screens.h"
+#include "DataFolderLock.h"
 #include "HostMethods.h"
 #include "KvBuildSettings.h"
 #include "StopSignals.h"
@@ -57,7 +58,8 @@ namespace
 const char* const kAppId = TQ_APP_ID;
 
 constexpr int kMaxWidth = 768;
-constexpr int kExitSaveFailed = 74; // the sysexits code for an input/output error
+constexpr int kExitSaveFailed = 74;  // the sysexits code for an input/output error
+constexpr int kExitFolderInUse = 75; // the sysexits code for "try again later"
 constexpr int kMaxHeight = 1024;
 constexpr int kMinHeight = 320;
 constexpr int kMinSide = 64; // the smallest --window side
@@ -134,14 +136,17 @@ std::string DialogText(const std::string& message)
 }
 
 // What the window shows, bars and all, as a PNG; relative names are relative to where the
-// player ran us.
-bool saveScreenshot(const std::string& path)
+// player ran us. Written whole or not at all (a full disk leaves no empty picture), never
+// through a link and only to a regular file; false with the reason in error.
+bool saveScreenshot(const std::string& path, std::string& error)
 {
     eng::Director* director = eng::Director::getInstance();
+    error = "nothing is on the screen";
     if (!director->getRunningScene())
         return false;
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
+    error = "the picture cannot be read back";
     if (!director->captureFrame(rgba, w, h))
         return false;
     std::string target = path;
@@ -150,10 +155,13 @@ bool saveScreenshot(const std::string& path)
         // Relative to where the player ran us, never to the documents directory.
         char cwd[4096];
         if (!::getcwd(cwd, sizeof(cwd)))
+        {
+            error = std::string("the current folder cannot be read: ") + std::strerror(errno);
             return false;
+        }
         target = std::string(cwd) + "/" + target;
     }
-    return eng::saveImageRGBA(target, rgba.data(), w, h, eng::ImageFormat::PNG);
+    return eng::saveImageRGBA(target, rgba.data(), w, h, eng::ImageFormat::PNG, &error);
 }
 
 } // namespace
@@ -220,6 +228,7 @@ struct HostSession
 {
     eng::DirectorConfig config;
     std::string scratchDir; // the bot's scratch documents directory, removed at the end
+    DataFolderLock lock;    // held from before the first file is touched to the last save
     bool videoStarted = false;
     bool directorStarted = false;
     SDL_Window* window = nullptr;
@@ -297,8 +306,44 @@ int PrepareDataDir(const HostOptions& options, HostSession& session)
         // The player's own folder ($TILEQUILL_DATA_DIR, $XDG_DATA_HOME or ~/.local/share).
         eng::FileUtils::getInstance()->setWritablePath("");
         CKvFile::ResetPaths();
+        if (eng::FileUtils::getInstance()->getWritablePath().empty())
+        {
+            // Never a folder under wherever we were started from.
+            std::fprintf(stderr,
+                         "tilequill: no folder for the saved game: HOME is not set and this account has no "
+                         "home folder; give one with --data-dir DIR or TILEQUILL_DATA_DIR\n");
+            return 1;
+        }
     }
     return 0;
+}
+
+// One game per data folder (DataFolderLock): a second start on a folder in use says so, on
+// the desktop in a dialog too, and leaves without changing any file there. 0, or the exit code.
+int LockDataFolder(const HostOptions& options, HostSession& session)
+{
+    const std::string dir = eng::FileUtils::getInstance()->getWritablePath();
+    std::string error;
+    switch (session.lock.take(dir, error))
+    {
+    case DataFolderLock::Result::Taken:
+        return 0;
+    case DataFolderLock::Result::Unlocked:
+        std::fprintf(stderr, "tilequill: %s; another game on this folder would not be noticed\n",
+                     error.c_str());
+        return 0;
+    case DataFolderLock::Result::Busy:
+        // Only stderr: the day's log is a file of the running game.
+        std::fprintf(stderr, "tilequill: %s\n", error.c_str());
+        if (!options.headless)
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Tilequill is already running",
+                                     DialogText(error).c_str(), nullptr);
+        return kExitFolderInUse;
+    case DataFolderLock::Result::Refused:
+        std::fprintf(stderr, "tilequill: cannot use the data folder %s: %s\n", dir.c_str(), error.c_str());
+        return 1;
+    }
+    return 1;
 }
 
 // The backend and picture size: off-screen (or null for the bot) at the asked size, or a
@@ -476,6 +521,8 @@ int StartHost(const HostOptions& options, HostSession& session)
     if (int code = CheckContent())
         return code;
     if (int code = PrepareDataDir(options, session))
+        return code;
+    if (int code = LockDataFolder(options, session))
         return code;
     // Only now: the log lives in the documents directory just chosen, never elsewhere.
     ApplyLogLevel(session);
@@ -701,10 +748,12 @@ void RunFrameLoop(const HostOptions& options, HostSession& session, AppDelegate&
             {
                 char name[64];
                 std::snprintf(name, sizeof(name), "tilequill_autoplay_%07d.png", frame);
-                if (!saveScreenshot(name) && !session.screenshotFailed)
+                std::string why;
+                if (!saveScreenshot(name, why) && !session.screenshotFailed)
                 {
                     std::fprintf(stderr,
-                                 "tilequill: could not save the screenshot %s (and stops saying so)\n", name);
+                                 "tilequill: could not save the screenshot %s: %s (and stops saying so)\n",
+                                 name, why.c_str());
                     session.screenshotFailed = true;
                 }
             }
@@ -720,12 +769,10 @@ void RunFrameLoop(const HostOptions& options, HostSession& session, AppDelegate&
             dt = fixedDt; // scripted runs repeat exactly
         else if (dt > 0.1)
             dt = 0.1;
-        if (director->isAnimating())
+        const bool paused = !director->isAnimating();
+        if (!paused)
         {
             director->stepFrame(static_cast<float>(dt));
-            ++frame;
-            if (frameObserver())
-                frameObserver()(frame);
         }
         else
         {
@@ -734,9 +781,20 @@ void RunFrameLoop(const HostOptions& options, HostSession& session, AppDelegate&
                 director->drawScene();
             eng::AutoreleasePool::getInstance()->clear();
         }
+        // Every frame the host runs counts, paused or not, so that --frames ends a scripted
+        // run whose window lost focus.
+        ++frame;
+        if (frameObserver())
+            frameObserver()(frame);
         // The window keeps the display's pace and sleeps while nothing moves; a headless run
-        // with a frame count goes as fast as it can, an open-ended one keeps time.
-        if (!options.headless)
+        // with a frame count goes as fast as it can, an open-ended one keeps time. A paused
+        // window with a frame count keeps the frame pace rather than the background's slow tick.
+        if (!options.headless && paused && options.frames >= 0)
+        {
+            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
+                                                           std::chrono::duration<double>(fixedDt)));
+        }
+        else if (!options.headless)
         {
             director->waitForNextFrame();
         }
@@ -756,20 +814,25 @@ int FinishRun(const HostOptions& options, const HostSession& session, AppDelegat
     int exitCode = session.screenshotFailed ? 1 : 0;
     if (!options.screenshot.empty())
     {
-        if (saveScreenshot(options.screenshot))
+        std::string why;
+        if (saveScreenshot(options.screenshot, why))
         {
             std::printf("tilequill: screenshot saved to %s\n", options.screenshot.c_str());
         }
         else
         {
-            std::fprintf(stderr, "tilequill: could not save the screenshot %s\n", options.screenshot.c_str());
+            std::fprintf(stderr, "tilequill: could not save the screenshot %s: %s\n",
+                         options.screenshot.c_str(), why.c_str());
             exitCode = 1;
         }
     }
     if (options.autoplay > 0)
     {
         bot.PrintSummary();
-        if (bot.isStuck() || static_cast<int>(bot.results().size()) < options.autoplay)
+        // A bot stopped by a signal has not played all its puzzles: that is the signal's exit,
+        // not a failure of the bot.
+        const bool unfinished = static_cast<int>(bot.results().size()) < options.autoplay && !StopSignal();
+        if (bot.isStuck() || unfinished)
             exitCode = 1;
         CSceneGame::SetReturnSceneFactory(nullptr);
     }
@@ -804,6 +867,7 @@ void ShutdownHost(HostSession& session)
         DebugShutdown(); // closes the day's log, which may sit in the scratch directory
         VeRev::g_nLogLevel = session.logLevel;
     }
+    session.lock.release(); // after the last save and the log's close
     if (!session.scratchDir.empty())
     {
         // The scratch directory holds only what this run wrote.
@@ -837,8 +901,7 @@ int RunHost(const HostOptions& options)
             if (const int signalNumber = StopSignal())
             {
                 const bool saved = app.getLastSaveResult() == 1;
-                std::fprintf(stderr, "tilequill: stopped by %s%s\n",
-                             signalNumber == SIGINT ? "Ctrl+C (SIGINT)" : "SIGTERM",
+                std::fprintf(stderr, "tilequill: stopped by %s%s\n", StopSignalName(signalNumber),
                              saved ? "; the game is saved" : "");
                 if (exitCode == 0)
                     exitCode = 128 + signalNumber;

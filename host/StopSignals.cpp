@@ -18,8 +18,10 @@ namespace
 volatile std::sig_atomic_t s_stopSignal = 0;
 volatile std::sig_atomic_t s_starting = 0;
 bool s_installed = false;
-struct sigaction s_previousInt;
-struct sigaction s_previousTerm;
+// The signals that ask the game to quit, and what was installed for each before.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction s_previous[sizeof(kStopSignals) / sizeof(kStopSignals[0])];
+struct sigaction s_previousPipe;
 
 void onStopSignal(int signalNumber)
 {
@@ -41,8 +43,17 @@ void InstallStopSignals()
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &s_previousInt);
-    sigaction(SIGTERM, &action, &s_previousTerm);
+    for (size_t i = 0; i < sizeof(kStopSignals) / sizeof(kStopSignals[0]); ++i)
+    {
+        sigaction(kStopSignals[i], &action, &s_previous[i]);
+        // Started under nohup, the player asked for the game to outlive the terminal.
+        if (kStopSignals[i] == SIGHUP && s_previous[i].sa_handler == SIG_IGN)
+            sigaction(SIGHUP, &s_previous[i], nullptr);
+    }
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &s_previousPipe);
     s_installed = true;
 }
 
@@ -56,12 +67,28 @@ int StopSignal()
     return s_stopSignal;
 }
 
+const char* StopSignalName(int signalNumber)
+{
+    switch (signalNumber)
+    {
+    case SIGINT:
+        return "Ctrl+C (SIGINT)";
+    case SIGHUP:
+        return "SIGHUP (the terminal closed)";
+    case SIGQUIT:
+        return "SIGQUIT";
+    default:
+        return "SIGTERM";
+    }
+}
+
 void RestoreStopSignals()
 {
     if (!s_installed)
         return;
-    sigaction(SIGINT, &s_previousInt, nullptr);
-    sigaction(SIGTERM, &s_previousTerm, nullptr);
+    for (size_t i = 0; i < sizeof(kStopSignals) / sizeof(kStopSignals[0]); ++i)
+        sigaction(kStopSignals[i], &s_previous[i], nullptr);
+    sigaction(SIGPIPE, &s_previousPipe, nullptr);
     s_installed = false;
     s_starting = 0;
 }

@@ -226,8 +226,9 @@ int SLevelInfo::GetAverageScore() const
 
 // Why the last InitGlobals could not finish; "" after a good start.
 static std::string s_startupError;
-// The longest name the game writes into the documents directory: the backup's side file.
-static const char* kLongestDocFileName = "backup_tquill1.dat.new";
+// The longest name the game writes into the documents directory: the backup's side file,
+// with the largest process id and a ten-digit serial.
+static const char* kLongestDocFileName = "backup_tquill1.dat.4194304-4294967295.new";
 static const char* kNoticeFont = "futura_condensed_bold_white_24_shadow_black_2.fnt";
 
 static void InitLevelRecords()

@@ -11,10 +11,13 @@
 #include "KvNotice.h"
 #include "KvUtils.h"
 
+#include "engine/FileUtils.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +25,6 @@
 static unsigned char s_dataBuffer[kSaveBufferSize];
 
 static const char* kBackupPrefix = "backup_";
-static const char* kTempSuffix = ".new";
 static const int kMaxStoredLevels = kLevelSlotsPerCategory;
 static const unsigned kLevelEntrySize = kMaxPuzzlesPerLevel * 1 + kMaxPuzzlesPerLevel * 4;
 // Ranges of the values read from a file: the play adds to coins, boosters and scores, so a
@@ -73,23 +75,11 @@ static bool ReadFully(int fd, unsigned char* dst, size_t size)
     return true;
 }
 
-// fopen(path, "wb") that never waits: a FIFO without a reader in the file's place fails at
-// once (ENXIO) instead of holding the game.
-static FILE* OpenForWriting(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return nullptr;
-    FILE* f = ::fdopen(fd, "wb");
-    if (!f)
-        ::close(fd);
-    return f;
-}
-
+// A regular file at path itself: a link in its place does not count, whatever it points to.
 static bool FileExists(const char* path)
 {
     struct stat st;
-    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+    return ::lstat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Categories 0 to 12 have tags 6 to 18; category 13 came later and has tag 40.
@@ -107,7 +97,8 @@ std::vector<std::string> GetSavedGameFileNames()
 {
     const std::string main = kSaveFileName;
     const std::string backup = kBackupPrefix + main;
-    return {main, backup, main + kTempSuffix, backup + kTempSuffix, kErrorFileName, "error_*"};
+    // Side files are "<name>.<process>-<n>.new" (and "<name>.new" of earlier versions).
+    return {main, backup, main + ".*", backup + ".*", kErrorFileName, "error_*"};
 }
 
 // The documents-directory paths a save or load works on. Built into kept strings, so once
@@ -115,22 +106,19 @@ std::vector<std::string> GetSavedGameFileNames()
 enum ESavePath
 {
     kPathMain,
-    kPathMainTemp,
+    kPathMainTemp, // the side file of a save, named afresh by each (FileUtils::createSideFile)
     kPathBackup,
-    kPathBackupTemp,
     kPathCount
 };
 
-static const std::string& SavePath(ESavePath which, const char* name)
+static std::string& SavePath(ESavePath which, const char* name)
 {
     static std::string s_paths[kPathCount];
     std::string& path = s_paths[which];
     path.assign(CKvFile::GetDocPath());
-    if (which == kPathBackup || which == kPathBackupTemp)
+    if (which == kPathBackup)
         path.append(kBackupPrefix);
     path.append(name);
-    if (which == kPathMainTemp || which == kPathBackupTemp)
-        path.append(kTempSuffix);
     return path;
 }
 
@@ -301,13 +289,24 @@ bool CSettings::SaveBinary(const char* name)
     const std::string& path = SavePath(kPathMain, name);
     if (!BuildPayload())
         return SaveFailed("build", path, "the game does not fit in the saved-game buffer");
-    const std::string& tempPath = SavePath(kPathMainTemp, name);
+    std::string& tempPath = SavePath(kPathMainTemp, name);
 
     // The new content goes to a side file that replaces the old one only once it is
-    // completely on disk, so a save cut short never damages the file that is there.
-    FILE* f = OpenForWriting(tempPath);
+    // completely on disk, so a save cut short never damages the file that is there. Its name
+    // is fresh and it is created exclusively: never a planted link, never another writer's.
+    std::string why;
+    const int fd = eng::FileUtils::createSideFile(path, tempPath, &why);
+    FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!f)
-        return SaveFailed("create", tempPath, std::strerror(errno));
+    {
+        if (fd >= 0)
+        {
+            why = std::strerror(errno);
+            ::close(fd);
+            std::remove(tempPath.c_str());
+        }
+        return SaveFailed("create a side file for", path, why.c_str());
+    }
     unsigned char crc[4];
     PutLE32(crc, VeRev::Crc32(s_dataBuffer, m_nLength));
     bool ok = std::fwrite(crc, 1, 4, f) == 4 && std::fwrite(s_dataBuffer, 1, m_nLength, f) == m_nLength;
@@ -344,17 +343,13 @@ bool CSettings::SaveBackup(const char* name)
     const std::string& backupPath = SavePath(kPathBackup, name);
     if (!FileExists(mainPath.c_str()))
         return false;
-    // The copy goes to a side file first, so the previous backup stays whole until the new
-    // one is complete. The copy's result is not returned: the main file is already good;
-    // a backup left behind is only logged.
-    const std::string& tempPath = SavePath(kPathBackupTemp, name);
-    errno = 0;
-    if (CKvFile::copyFile(mainPath.c_str(), tempPath.c_str()) &&
-        std::rename(tempPath.c_str(), backupPath.c_str()) == 0)
+    // The copy goes to a side file first (copyFile), so the previous backup stays whole until
+    // the new one is complete. The copy's result is not returned: the main file is already
+    // good; a backup left behind is only logged.
+    std::string why;
+    if (CKvFile::copyFile(mainPath.c_str(), backupPath.c_str(), &why))
         return true;
-    const int code = errno ? errno : EIO;
-    std::remove(tempPath.c_str());
-    KvReport("the backup %s could not be refreshed: %s", backupPath.c_str(), std::strerror(code));
+    KvReport("the backup %s could not be refreshed: %s", backupPath.c_str(), why.c_str());
     return true;
 }
 
@@ -373,10 +368,17 @@ bool CSettings::LoadBinary(const char* name)
     if (!name)
         return false;
     // Opened without blocking and checked before any read: a FIFO or a device in the file's
-    // place must not hang the start, and a directory is no saved game.
-    const int fd = ::open(SavePath(kPathMain, name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // place must not hang the start, a directory is no saved game, and a link in its place
+    // is refused rather than followed to whatever file it names.
+    const std::string& filePath = SavePath(kPathMain, name);
+    const int fd = ::open(filePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
+    {
+        struct stat link;
+        if (errno == ELOOP && ::lstat(filePath.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            return LoadFailed(kLoadUnusable, "it is a symbolic link");
         return errno == ENOENT ? false : LoadFailed(kLoadUnusable, std::strerror(errno));
+    }
     struct FdCloser
     {
         int fd;
@@ -534,6 +536,39 @@ bool MoveAside(const std::string& path, bool asErrorDat, std::string& keptAs, st
     return true;
 }
 
+// What a path holds that is no file to load, for the log: a link or some other entry.
+std::string WhatIsThere(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return "it is a symbolic link";
+    return "not a regular file";
+}
+
+// Side files left by a save that was cut short (the process killed, the machine off). Only
+// the one instance that holds the data folder runs this, so none of them is being written.
+void RemoveLeftSideFiles()
+{
+    const std::string dir = CKvFile::GetDocPath();
+    const std::string main = kSaveFileName;
+    const std::string backup = kBackupPrefix + main;
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder)
+        return;
+    while (const struct dirent* entry = ::readdir(folder))
+    {
+        const std::string name = entry->d_name;
+        if (!eng::FileUtils::isSideFileName(name, main) && !eng::FileUtils::isSideFileName(name, backup))
+            continue;
+        if (::unlink((dir + name).c_str()) == 0)
+            DebugLogInfo("removed the side file %s%s of a save that did not finish\n", dir.c_str(),
+                         name.c_str());
+        else
+            KvReport("cannot remove the side file %s%s: %s", dir.c_str(), name.c_str(), std::strerror(errno));
+    }
+    ::closedir(folder);
+}
+
 std::string NewerVersionMessage(const std::string& path)
 {
     return "the saved game " + path +
@@ -554,6 +589,7 @@ bool LoadGameAtStartUp(std::string& error)
     const std::string backupPath =
         CKvFile::GetFileWithDocPath((std::string(kBackupPrefix) + kSaveFileName).c_str());
     CSettings::RememberStartDefaults();
+    RemoveLeftSideFiles();
 
     CSettings settings;
     if (settings.LoadBinary(kSaveFileName))
@@ -595,7 +631,7 @@ bool LoadGameAtStartUp(std::string& error)
         // (A backup that is no regular file is not even read: no result, no reason.)
         const CSettings::ELoadResult result = backup.GetLoadResult();
         const std::string reason =
-            backup.GetLoadError().empty() ? "not a regular file" : backup.GetLoadError();
+            backup.GetLoadError().empty() ? WhatIsThere(backupPath) : backup.GetLoadError();
         std::remove(mainPath.c_str());
         if (result == CSettings::kLoadNewer)
         {

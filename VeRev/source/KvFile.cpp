@@ -124,61 +124,68 @@ bool CKvFile::Exists(const char* path)
     return path && eng::FileUtils::getInstance()->isFileExist(path);
 }
 
-bool CKvFile::copyFile(const char* src, const char* dst)
+bool CKvFile::copyFile(const char* src, const char* dst, std::string* error)
 {
+    std::string why;
+    std::string& reason = error ? *error : why;
     if (!src || !dst)
-        return false;
-    FILE* in = std::fopen(src, "rb");
-    if (!in)
-        return false;
-    // Never waits on a FIFO in the destination's place: without a reader it fails at once.
-    const int fd = ::open(dst, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
-    FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (!out)
     {
-        const int code = errno;
-        if (fd >= 0)
-            ::close(fd);
-        std::fclose(in);
-        errno = code;
+        reason = "no file named";
+        return false;
+    }
+    // Read without following a link or waiting on a FIFO; written to a side file of a fresh
+    // name that replaces dst only once the copy is whole and on disk.
+    const int in = eng::FileUtils::openForReading(src, &reason);
+    if (in < 0)
+        return false;
+    std::string side;
+    const int out = eng::FileUtils::createSideFile(dst, side, &reason);
+    if (out < 0)
+    {
+        ::close(in);
         return false;
     }
     const size_t kChunk = 8192;
     unsigned char* buffer = static_cast<unsigned char*>(std::malloc(kChunk));
-    bool ok = buffer != nullptr;
-    while (ok && !std::feof(in))
+    int code = buffer ? 0 : ENOMEM;
+    while (code == 0)
     {
-        size_t got = std::fread(buffer, 1, kChunk, in);
-        if (got < kChunk && std::ferror(in))
+        const ssize_t got = ::read(in, buffer, kChunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
         {
-            ok = false;
+            code = got == 0 ? 0 : errno;
             break;
         }
-        if (got > 0 && std::fwrite(buffer, 1, got, out) != got)
-            ok = false;
+        for (ssize_t done = 0; code == 0 && done < got;)
+        {
+            const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                code = put < 0 ? errno : EIO;
+            else
+                done += put;
+        }
     }
     std::free(buffer);
-    std::fclose(in);
-    if (std::fclose(out) != 0)
-        ok = false;
-    if (!ok)
-        std::remove(dst);
-    return ok;
+    ::close(in);
+    if (code != 0)
+    {
+        ::close(out);
+        ::unlink(side.c_str());
+        reason = std::strerror(code);
+        return false;
+    }
+    return eng::FileUtils::commitSideFile(out, side, dst, &reason);
 }
 
 bool CKvFile::copyMemToFile(const char* path, const unsigned char* data, unsigned size)
 {
-    if (!path)
+    if (!path || (size > 0 && !data))
         return false;
-    FILE* f = std::fopen(path, "wb");
-    if (!f)
-        return false;
-    bool ok = size == 0 || (data && std::fwrite(data, 1, size, f) == size);
-    if (std::fclose(f) != 0)
-        ok = false;
-    if (!ok)
-        std::remove(path);
-    return ok;
+    return eng::FileUtils::writeFileAtomically(path, data, size, nullptr);
 }
 
 bool CKvFile::CreateDir(const char* path)

@@ -45,9 +45,13 @@ public:
 
     // True for an existing asset and for an existing file given by absolute path.
     static bool Exists(const char* path);
-    // Copies a whole file; never leaves a partial destination behind.
-    static bool copyFile(const char* src, const char* dst);
-    // Writes size bytes as the whole content of path; deletes it after a short write.
+    // Copies a whole file. The source is read only when it is a regular file (no link, no
+    // FIFO); the copy goes to a side file of a fresh name that replaces dst once it is whole
+    // and on disk, so dst is never cut short, and a link at dst is replaced, not followed.
+    // false with the reason in error (when given).
+    static bool copyFile(const char* src, const char* dst, std::string* error = nullptr);
+    // Writes size bytes as the whole content of path, the same way (a side file renamed over
+    // path); path must be absent or a regular file.
     static bool copyMemToFile(const char* path, const unsigned char* data, unsigned size);
     // Makes sure every directory along path exists (the last component is a directory too).
     static bool CreatePath(const char* path);

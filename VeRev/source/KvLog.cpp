@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace VeRev
 {
 int g_nLogLevel = 0;
@@ -30,8 +32,32 @@ int CKvIndent::g_IndentLevel = 0;
 static const size_t kLineBufferSize = 2048;
 static char s_lastChar = '\n';
 static bool s_bLineStart = true;
-static long s_maxDayBytes = 0; // cap of the day's file, 0 for none
-static long s_dayBytes = -1;   // size of the day's file, -1 until it is measured
+static long s_maxDayBytes = 0;   // cap of the day's file, 0 for none
+static long s_dayBytes = -1;     // size of the day's file, -1 until it is measured
+static std::string s_refusedLog; // a day's log found to be no file to write, not tried again
+
+// Opens a log for appending without following a link or waiting on a FIFO, and only when it
+// is a regular file of its own (FileUtils::openForAppend). A refused file is named on stderr
+// once; its lines then go to stderr only.
+static FILE* OpenForAppend(const std::string& path)
+{
+    if (path == s_refusedLog)
+        return nullptr;
+    std::string why;
+    const int fd = eng::FileUtils::openForAppend(path, &why);
+    FILE* f = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+    if (f)
+        return f;
+    if (fd >= 0)
+    {
+        why = std::strerror(errno);
+        ::close(fd);
+    }
+    s_refusedLog = path;
+    std::fprintf(stderr, "%s: the log %s is not written: %s\n", program_invocation_short_name, path.c_str(),
+                 why.c_str());
+    return nullptr;
+}
 
 static struct tm LocalNow()
 {
@@ -155,15 +181,15 @@ void DebugShutdown()
     s_lastChar = '\n';
     s_bLineStart = true;
     s_dayBytes = -1;
+    s_refusedLog.clear();
 }
 
 FILE* OpenLogFile(const char* name)
 {
     if (name)
-        return std::fopen(CKvFile::GetFileWithDocPath(name).c_str(), "a");
+        return OpenForAppend(CKvFile::GetFileWithDocPath(name));
     if (!VeRev::g_hDefaultLogFile)
-        VeRev::g_hDefaultLogFile =
-            std::fopen(CKvFile::GetFileWithDocPath(DayLogFileName().c_str()).c_str(), "a");
+        VeRev::g_hDefaultLogFile = OpenForAppend(CKvFile::GetFileWithDocPath(DayLogFileName().c_str()));
     return VeRev::g_hDefaultLogFile;
 }
 
@@ -246,7 +272,7 @@ void KvReportV(const char* format, va_list args)
         // Before the documents directory is chosen (or in a test that chose none) the line
         // stays on stderr: writing it would create the player's default folder unasked.
     }
-    else if (FILE* day = std::fopen(CKvFile::GetFileWithDocPath(DayLogFileName().c_str()).c_str(), "a"))
+    else if (FILE* day = OpenForAppend(CKvFile::GetFileWithDocPath(DayLogFileName().c_str())))
     {
         std::fprintf(day, "[ERROR] %s\n", text);
         std::fclose(day);

@@ -3,10 +3,13 @@
 
 #include "engine/FileUtils.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,11 +133,25 @@ std::string FileUtils::defaultWritablePath()
         return withSlash(env);
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/')
         return withSlash(std::string(xdg) + "/" + kGameDirName);
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return withSlash(std::string(home) + "/.local/share/" + kGameDirName);
-    // No home at all (a bare service account): fall back to the working directory.
-    return withSlash(std::string("./") + kGameDirName);
+    const std::string home = homeDirectory();
+    if (!home.empty())
+        return withSlash(home + "/.local/share/" + kGameDirName);
+    // No home at all: no folder, rather than one under whatever the working directory is.
+    return "";
+}
+
+std::string FileUtils::homeDirectory()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    // A service or a stripped environment without HOME: the account still has its home.
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir)
+        return found->pw_dir;
+    return "";
 }
 
 void FileUtils::setSearchRoots(const std::vector<std::string>& roots)
@@ -250,6 +267,203 @@ bool FileUtils::createDirectories(const std::string& dir)
         pos = next + 1;
     }
     return isDirectory(dir);
+}
+
+// --- writing the game's files -------------------------------------------------------------
+
+namespace
+{
+
+// Flags every write here uses: never follow a planted link, never wait on a FIFO or device,
+// never leak the descriptor into a started program.
+constexpr int kWriteFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+int failWith(std::string* error, const std::string& reason)
+{
+    if (error)
+        *error = reason;
+    return -1;
+}
+
+// Why an existing entry at path is no file to write: "" when it is a regular file (or absent).
+const char* refusalOf(const struct stat& st)
+{
+    if (S_ISLNK(st.st_mode))
+        return "it is a symbolic link";
+    if (S_ISFIFO(st.st_mode))
+        return "not a regular file (a named pipe)";
+    if (S_ISDIR(st.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(st.st_mode))
+        return "not a regular file";
+    return "";
+}
+
+// The reason an open of path failed with errno code, naming a link or a pipe as such.
+std::string openFailure(const std::string& path, int code)
+{
+    struct stat st;
+    if ((code == ELOOP || code == ENXIO || code == EISDIR) && ::lstat(path.c_str(), &st) == 0 &&
+        *refusalOf(st))
+        return refusalOf(st);
+    return std::strerror(code);
+}
+
+// Checks an opened descriptor is a regular file; closes it and gives -1 otherwise.
+int keepIfRegular(int fd, std::string* error, bool singleName)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+    {
+        const int code = errno;
+        ::close(fd);
+        return failWith(error, std::strerror(code));
+    }
+    const char* why = refusalOf(st);
+    if (!*why && singleName && st.st_nlink > 1)
+        why = "it has other names (a hard link)";
+    if (*why)
+    {
+        ::close(fd);
+        return failWith(error, why);
+    }
+    return fd;
+}
+
+// A path that may be replaced: absent, or a regular file.
+bool replaceable(const std::string& path, std::string* error)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+    {
+        if (errno == ENOENT)
+            return true;
+        failWith(error, std::strerror(errno));
+        return false;
+    }
+    if (const char* why = refusalOf(st); *why)
+    {
+        failWith(error, why);
+        return false;
+    }
+    return true;
+}
+
+std::atomic<unsigned> s_sideFileSerial{0};
+
+} // namespace
+
+int FileUtils::openForAppend(const std::string& path, std::string* error)
+{
+    const int fd = ::open(path.c_str(), kWriteFlags | O_APPEND | O_CREAT, 0644);
+    if (fd < 0)
+        return failWith(error, openFailure(path, errno));
+    return keepIfRegular(fd, error, true);
+}
+
+int FileUtils::openReplacing(const std::string& path, std::string* error)
+{
+    if (!replaceable(path, error))
+        return -1;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return failWith(error, std::strerror(errno));
+    // Exclusive: whatever takes the name between the unlink and here is not written to.
+    const int fd = ::open(path.c_str(), kWriteFlags | O_CREAT | O_EXCL, 0644);
+    if (fd < 0)
+        return failWith(error, openFailure(path, errno));
+    return fd;
+}
+
+int FileUtils::createSideFile(const std::string& target, std::string& sidePath, std::string* error)
+{
+    // The process id keeps other writers' names apart; the serial this process's own. A name
+    // that is taken (a leftover of a process long gone, or planted) is skipped, never opened.
+    char suffix[48];
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        std::snprintf(suffix, sizeof(suffix), ".%ld-%u.new", static_cast<long>(::getpid()),
+                      ++s_sideFileSerial);
+        sidePath.reserve(target.size() + sizeof(suffix));
+        sidePath.assign(target);
+        sidePath.append(suffix);
+        const int fd = ::open(sidePath.c_str(), kWriteFlags | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            return failWith(error, std::strerror(errno));
+    }
+    return failWith(error, "no free name for a side file");
+}
+
+bool FileUtils::commitSideFile(int fd, const std::string& sidePath, const std::string& target,
+                               std::string* error)
+{
+    int code = ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && code == 0)
+        code = errno;
+    if (code == 0 && std::rename(sidePath.c_str(), target.c_str()) != 0)
+        code = errno;
+    if (code == 0)
+        return true;
+    ::unlink(sidePath.c_str());
+    failWith(error, std::strerror(code));
+    return false;
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, const void* data, size_t size,
+                                    std::string* error)
+{
+    if (!replaceable(path, error))
+        return false;
+    std::string side;
+    const int fd = createSideFile(path, side, error);
+    if (fd < 0)
+        return false;
+    const char* p = static_cast<const char*>(data);
+    size_t left = data ? size : 0;
+    while (left > 0)
+    {
+        const ssize_t put = ::write(fd, p, left);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+        {
+            const int code = put < 0 ? errno : EIO;
+            ::close(fd);
+            ::unlink(side.c_str());
+            failWith(error, std::strerror(code));
+            return false;
+        }
+        p += put;
+        left -= static_cast<size_t>(put);
+    }
+    return commitSideFile(fd, side, path, error);
+}
+
+int FileUtils::openForReading(const std::string& path, std::string* error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failWith(error, openFailure(path, errno));
+    return keepIfRegular(fd, error, false);
+}
+
+bool FileUtils::isSideFileName(const std::string& name, const std::string& target)
+{
+    if (name == target + ".new")
+        return true;
+    const size_t head = target.size() + 1, tail = 4;
+    if (name.size() <= head + tail || name.compare(0, target.size(), target) != 0 ||
+        name[target.size()] != '.' || name.compare(name.size() - tail, tail, ".new") != 0)
+        return false;
+    const std::string middle = name.substr(head, name.size() - head - tail);
+    const size_t dash = middle.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == middle.size())
+        return false;
+    for (size_t i = 0; i < middle.size(); ++i)
+        if (i != dash && (middle[i] < '0' || middle[i] > '9'))
+            return false;
+    return true;
 }
 
 std::string FileUtils::getWritablePath() const

@@ -65,7 +65,9 @@ uint64_t fileStamp(const std::string& path)
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return 0;
     const uint64_t time = (uint64_t)st.st_mtim.tv_sec * 1000000000u + (uint64_t)st.st_mtim.tv_nsec;
-    return time * 31u + (uint64_t)st.st_size;
+    // The inode too: files are replaced whole by a rename, which a coarse clock may not show
+    // in the time when it happens within the same tick.
+    return (time * 31u + (uint64_t)st.st_size) * 31u + (uint64_t)st.st_ino;
 }
 
 } // namespace detail
@@ -240,29 +242,70 @@ bool loadImageRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& wid
     return ok;
 }
 
-bool saveImageRGBA(const std::string& path, const uint8_t* rgba, int width, int height, ImageFormat format)
+// An SDL stream that appends what is written to a byte vector: the encoder writes into
+// memory, and the file is written in one checked step (SDL's file stream does not report
+// every failed write, so a full disk left an empty picture that was called saved).
+static SDL_RWops* openMemoryWriter(std::vector<uint8_t>& out)
 {
-    if (!rgba || width <= 0 || height <= 0 || path.empty())
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw)
+        return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* self) -> Sint64
+    { return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(self->hidden.unknown.data1)->size()); };
+    rw->seek = [](SDL_RWops* self, Sint64, int) -> Sint64
+    { return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(self->hidden.unknown.data1)->size()); };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t
+    {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(self->hidden.unknown.data1);
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes->insert(bytes->end(), p, p + size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int
+    {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
+bool saveImageRGBA(const std::string& path, const uint8_t* rgba, int width, int height, ImageFormat format,
+                   std::string* error)
+{
+    auto fail = [error](const std::string& reason)
+    {
+        if (error)
+            *error = reason;
         return false;
+    };
+    if (!rgba || width <= 0 || height <= 0 || path.empty())
+        return fail("no picture or no name");
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormatFrom((void*)rgba, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s)
-        return false;
-    int rc;
-    if (format == ImageFormat::PNG)
+        return fail(SDL_GetError());
+    std::vector<uint8_t> encoded;
+    SDL_RWops* out = openMemoryWriter(encoded);
+    int rc = -1;
+    if (out && format == ImageFormat::PNG)
     {
-        rc = IMG_SavePNG(s, path.c_str());
+        rc = IMG_SavePNG_RW(s, out, 1);
     }
-    else
+    else if (out)
     {
         // JPEG has no alpha: flatten onto an opaque RGB surface first.
         SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
-        rc = rgb ? IMG_SaveJPG(rgb, path.c_str(), 90) : -1;
+        rc = rgb ? IMG_SaveJPG_RW(rgb, out, 1, 90) : (SDL_RWclose(out), -1);
         if (rgb)
             SDL_FreeSurface(rgb);
     }
     SDL_FreeSurface(s);
-    return rc == 0;
+    if (rc != 0 || encoded.empty())
+        return fail(std::string("cannot encode the picture: ") + SDL_GetError());
+    return FileUtils::writeFileAtomically(path, encoded.data(), encoded.size(), error);
 }
 
 // --- Texture2D -----------------------------------------------------------------------------

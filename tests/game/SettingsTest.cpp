@@ -1,6 +1,7 @@
 // The saved-game file: the exact bytes, round trips, every rejection, the parser's rules
 // for category records, versions and indices, and the backup.
 
+#include "FileSizeLimit.h"
 #include "GameTestSupport.h"
 
 #include "Categories.h"
@@ -10,6 +11,8 @@
 #include "Settings.h"
 #include "KvNotice.h"
 #include "KvUtils.h"
+
+#include "engine/FileUtils.h"
 
 #include <atomic>
 #include <filesystem>
@@ -585,13 +588,29 @@ bool SetImmutable(const std::string& path, bool on)
     return std::system(cmd.c_str()) == 0;
 }
 
+using tqtest::FileSizeLimit;
+
+// The side files of the saved game and its backup left in folder dir.
+std::vector<std::string> SideFilesIn(const std::string& dir)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+    {
+        const std::string name = entry.path().filename().string();
+        if (eng::FileUtils::isSideFileName(name, kSaveFileName) ||
+            eng::FileUtils::isSideFileName(name, std::string("backup_") + kSaveFileName))
+            found.push_back(name);
+    }
+    return found;
+}
+
 TEST_F(Settings, EverySaveFailureIsReportedAndKeepsTheLastGoodFiles)
 {
     // The notice needs the game's font.
     eng::FileUtils::getInstance()->setSearchRoots({m_root, std::string(TQ_BINARY_DIR) + "/"});
     CKvNotice::SetFont("assets/fonts/futura_condensed_bold_white_32_shadow_black_2.fnt");
     const std::string main = DocPath(kSaveFileName);
-    const std::string side = main + ".new";
+    std::unique_ptr<FileSizeLimit> limit;
     struct Case
     {
         const char* name;
@@ -600,8 +619,13 @@ TEST_F(Settings, EverySaveFailureIsReportedAndKeepsTheLastGoodFiles)
         const char* reason;
     };
     const Case cases[] = {
-        {"disk full", [&] { return ::symlink("/dev/full", side.c_str()) == 0; },
-         [&] { std::remove(side.c_str()); }, "No space left on device"},
+        {"disk full",
+         [&]
+         {
+             limit = std::make_unique<FileSizeLimit>(256);
+             return limit->On();
+         },
+         [&] { limit.reset(); }, "File too large"},
         {"read-only folder",
          [&]
          {
@@ -615,8 +639,6 @@ TEST_F(Settings, EverySaveFailureIsReportedAndKeepsTheLastGoodFiles)
              ::chmod(m_docs.c_str(), 0755);
          },
          ::geteuid() == 0 ? "Operation not permitted" : "Permission denied"},
-        {"a FIFO in the side file's place", [&] { return ::mkfifo(side.c_str(), 0644) == 0; },
-         [&] { std::remove(side.c_str()); }, "No such device or address"},
         {"immutable file", [&] { return SetImmutable(main, true); }, [&] { SetImmutable(main, false); },
          "Operation not permitted"},
         {"a directory in the file's place",
@@ -659,8 +681,7 @@ TEST_F(Settings, EverySaveFailureIsReportedAndKeepsTheLastGoodFiles)
         EXPECT_NE(CKvNotice::GetShownText().find(c.reason), std::string::npos) << CKvNotice::GetShownText();
         EXPECT_EQ(tqtest::ReadFile(main), good) << c.name;
         EXPECT_EQ(tqtest::ReadFile(DocPath("backup_tquill1.dat")), good) << c.name;
-        struct stat st;
-        EXPECT_NE(::lstat(side.c_str(), &st), 0) << c.name; // no side file left behind
+        EXPECT_EQ(SideFilesIn(m_docs), std::vector<std::string>()) << c.name; // none left behind
     }
     CKvNotice::Clear();
 }
@@ -671,19 +692,137 @@ TEST_F(Settings, BackupRefreshThatCannotCompleteKeepsThePreviousBackup)
     ASSERT_TRUE(SaveGame());
     const std::string previous = tqtest::ReadFile(DocPath("backup_tquill1.dat"));
 
-    // The side file the new backup is copied to cannot be created: the old backup stays whole.
-    ASSERT_EQ(::mkdir(DocPath("backup_tquill1.dat.new").c_str(), 0755), 0);
+    // The copy cannot be written whole (the disk filled after the main file was saved): the
+    // old backup stays whole, the cut side file is gone, and the failure is named.
     g_nNumCoins = 222;
     CSettings s;
     ASSERT_TRUE(s.SaveBinary(kSaveFileName));
-    s.SaveBackup(kSaveFileName);
+    {
+        FileSizeLimit full(256);
+        ASSERT_TRUE(full.On());
+        testing::internal::CaptureStderr();
+        s.SaveBackup(kSaveFileName);
+        full.Lift();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("backup_tquill1.dat could not be refreshed: File too large"), std::string::npos)
+            << log;
+    }
     EXPECT_EQ(tqtest::ReadFile(DocPath("backup_tquill1.dat")), previous);
-    ::rmdir(DocPath("backup_tquill1.dat.new").c_str());
+    EXPECT_EQ(SideFilesIn(m_docs), std::vector<std::string>());
 
     // Next time it can: the backup becomes a copy of the new file and no side file is left.
     ASSERT_TRUE(s.SaveBackup(kSaveFileName));
     EXPECT_EQ(tqtest::ReadFile(DocPath("backup_tquill1.dat")), tqtest::ReadFile(DocPath(kSaveFileName)));
-    EXPECT_FALSE(tqtest::FileExists(DocPath("backup_tquill1.dat.new")));
+    EXPECT_EQ(SideFilesIn(m_docs), std::vector<std::string>());
+}
+
+// Links, pipes and files planted at the side files' old fixed names: a save never writes
+// through them (each save's side file has a fresh name and is created exclusively), so what
+// they point to keeps its bytes, and the save and its backup are good.
+TEST_F(Settings, PlantedSideFilesAreNeverWrittenThrough)
+{
+    ASSERT_TRUE(eng::FileUtils::createDirectories(m_docs));
+    const std::string victim = m_base + "/victim.txt";
+    tqtest::WriteFile(victim, "the player's own file");
+    const struct
+    {
+        const char* name;
+        std::function<bool(const std::string&)> plant;
+    } plants[] = {
+        {"a symbolic link to another file",
+         [&](const std::string& at) { return ::symlink(victim.c_str(), at.c_str()) == 0; }},
+        {"a hard link to another file",
+         [&](const std::string& at) { return ::link(victim.c_str(), at.c_str()) == 0; }},
+        {"a named pipe", [](const std::string& at) { return ::mkfifo(at.c_str(), 0644) == 0; }},
+        {"a link to /dev/full",
+         [](const std::string& at) { return ::symlink("/dev/full", at.c_str()) == 0; }},
+    };
+    for (const auto& p : plants)
+    {
+        for (const char* side : {"tquill1.dat.new", "backup_tquill1.dat.new"})
+            ASSERT_TRUE(p.plant(DocPath(side))) << p.name;
+        g_nNumCoins = 4242;
+        ASSERT_TRUE(SaveGame()) << p.name;
+        EXPECT_EQ(tqtest::ReadFile(victim), "the player's own file") << p.name;
+        EXPECT_EQ(tqtest::ReadFile(DocPath("backup_tquill1.dat")), tqtest::ReadFile(DocPath(kSaveFileName)))
+            << p.name;
+        g_nNumCoins = 0;
+        CSettings load;
+        ASSERT_TRUE(load.LoadBinary(kSaveFileName)) << p.name;
+        EXPECT_EQ(g_nNumCoins, 4242) << p.name;
+        for (const char* side : {"tquill1.dat.new", "backup_tquill1.dat.new"})
+            std::remove(DocPath(side).c_str());
+    }
+}
+
+// A link where the saved game or its backup should be is refused, not followed: named in the
+// log, set aside (the link itself: what it points to is untouched), and never loaded.
+TEST_F(Settings, ALinkInPlaceOfTheSavedGameIsRefusedAndSetAside)
+{
+    // Another folder's good saved game, worth 777 coins: reading it through the link would
+    // make this game someone else's.
+    g_nNumCoins = 777;
+    ASSERT_TRUE(SaveGame());
+    const std::string elsewhere = m_base + "/elsewhere.dat";
+    ASSERT_EQ(std::rename(DocPath(kSaveFileName).c_str(), elsewhere.c_str()), 0);
+    const std::string good = tqtest::ReadFile(elsewhere);
+    for (const bool backupToo : {false, true})
+    {
+        std::remove(DocPath(kSaveFileName).c_str());
+        ASSERT_EQ(::symlink(elsewhere.c_str(), DocPath(kSaveFileName).c_str()), 0);
+        if (backupToo)
+        {
+            std::remove(DocPath("backup_tquill1.dat").c_str());
+            ::symlink(elsewhere.c_str(), DocPath("backup_tquill1.dat").c_str());
+        }
+        ResetGlobalData(true);
+        testing::internal::CaptureStderr();
+        std::string error;
+        ASSERT_TRUE(LoadGameAtStartUp(error)) << error;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(DocPath(kSaveFileName) + " cannot be used (it is a symbolic link)"),
+                  std::string::npos)
+            << log;
+        if (backupToo)
+        {
+            EXPECT_NE(log.find(DocPath("backup_tquill1.dat") + " cannot be used (it is a symbolic link)"),
+                      std::string::npos)
+                << log;
+            EXPECT_NE(g_nNumCoins, 777) << "a fresh game, not the linked one";
+        }
+        else
+        {
+            EXPECT_EQ(g_nNumCoins, 777) << "the backup beside it is loaded";
+        }
+        struct stat st;
+        ASSERT_EQ(::lstat(DocPath("error.dat").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is what is set aside";
+        EXPECT_EQ(tqtest::ReadFile(elsewhere), good) << "what it points to is untouched";
+        ASSERT_EQ(::lstat(DocPath(kSaveFileName).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        for (const char* name : {"error.dat", "error_1.dat", "error_2.dat"})
+            std::remove(DocPath(name).c_str());
+    }
+}
+
+// Side files left by saves cut short (a process killed mid-save, of this version and of
+// earlier ones) are cleared at start-up, by the one game holding the folder; other files stay.
+TEST_F(Settings, StartUpClearsSideFilesOfSavesCutShort)
+{
+    g_nNumCoins = 55;
+    ASSERT_TRUE(SaveGame());
+    const std::vector<std::string> left = {"tquill1.dat.new", "tquill1.dat.4711-3.new",
+                                           "backup_tquill1.dat.12-1.new", "backup_tquill1.dat.new"};
+    for (const std::string& name : left)
+        tqtest::WriteFile(DocPath(name), "cut");
+    for (const char* kept : {"tquill1.dat.notes", "tquill1.dat.x-1.new", "mytquill1.dat.1-1.new"})
+        tqtest::WriteFile(DocPath(kept), "mine");
+    std::string error;
+    ASSERT_TRUE(LoadGameAtStartUp(error)) << error;
+    EXPECT_EQ(g_nNumCoins, 55);
+    EXPECT_EQ(SideFilesIn(m_docs), std::vector<std::string>());
+    for (const char* kept : {"tquill1.dat.notes", "tquill1.dat.x-1.new", "mytquill1.dat.1-1.new"})
+        EXPECT_EQ(tqtest::ReadFile(DocPath(kept)), "mine") << kept;
 }
 
 TEST_F(Settings, CloudRestoreHook)

@@ -16,7 +16,9 @@
 #include <fstream>
 #include <regex>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -286,6 +288,46 @@ TEST(DesktopServices, AnalyticsJournalLinesAreJsonOfTheTextsGiven)
         EXPECT_EQ(std::string(event.GetString(), event.GetStringLength()), texts[i]);
         const rapidjson::Value& value = doc["param"]["k"];
         EXPECT_EQ(std::string(value.GetString(), value.GetStringLength()), texts[i]);
+    }
+}
+
+// A link or a pipe where the journal goes: no event is written through it or into it, nothing
+// waits, and the journal is named in the log once.
+TEST(DesktopServices, AnalyticsJournalIsNeverWrittenThroughALinkOrIntoAPipe)
+{
+    tqtest::TempDir dir;
+    const std::string path = dir.path() + "/events.jsonl";
+    const std::string victim = dir.path() + "/victim.txt";
+    std::ofstream(victim) << "the player's own file";
+    for (const char* plant : {"link", "pipe"})
+    {
+        int reader = -1;
+        if (std::string(plant) == "link")
+            ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+        else
+        {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+            reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        }
+        host::AnalyticsJournal journal;
+        journal.setPath(path);
+        journal.init("");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(journal.logEvent("Level_Start")) << plant;
+        EXPECT_FALSE(journal.logEvent("Level_End")) << plant;
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string said = "analytics events are not written to " + path;
+        EXPECT_NE(err.find(said), std::string::npos) << err;
+        EXPECT_EQ(err.find(said, err.find(said) + 1), std::string::npos) << "named once\n" << err;
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the player's own file") << plant;
+        if (reader >= 0)
+        {
+            char byte;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reaches the pipe";
+            ::close(reader);
+        }
+        std::remove(path.c_str());
     }
 }
 

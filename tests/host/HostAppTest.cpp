@@ -1,6 +1,7 @@
 // The desktop program end to end: the window plan, a headless run that draws, saves a
 // screenshot and leaves the saved game in the data directory, and a start without display.
 
+#include "FileSizeLimit.h"
 #include "HostApp.h"
 #include "HostTempDir.h"
 
@@ -10,6 +11,7 @@
 #include "KvHostBridge.h"
 #include "KvLog.h"
 
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Texture.h"
 
@@ -22,6 +24,16 @@
 #include <fstream>
 
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -178,6 +190,126 @@ TEST_F(HostRunTest, AutoplayScreenshotThatCannotBeWrittenIsNamed)
     EXPECT_NE(err.find("could not save the screenshot tilequill_autoplay_0000000.png"), std::string::npos)
         << err;
     EXPECT_FALSE(fileExists(options.dataDir + "/tilequill_autoplay_0000000.png"));
+}
+
+// A screenshot that cannot be written whole is reported with its reason and fails the run:
+// a full disk leaves no cut or empty picture, and a device, a pipe or a link in its place is
+// not written to (a link's target keeps its bytes).
+TEST_F(HostRunTest, ScreenshotThatCannotBeWrittenFailsTheRunAndSaysWhy)
+{
+    const std::string victim = m_dir.path() + "/victim.txt";
+    int reader = -1;
+    std::unique_ptr<tqtest::FileSizeLimit> full;
+    const struct
+    {
+        const char* name;
+        std::string path;
+        std::function<bool()> prepare;
+        const char* why;
+    } cases[] = {
+        {"/dev/full", "/dev/full", [] { return true; }, "not a regular file"},
+        {"a full disk", m_dir.path() + "/full.png",
+         [&]
+         {
+             full = std::make_unique<tqtest::FileSizeLimit>(16 * 1024);
+             return full->On();
+         },
+         "File too large"},
+        {"a named pipe", m_dir.path() + "/pipe.png",
+         [&]
+         {
+             reader = ::mkfifo((m_dir.path() + "/pipe.png").c_str(), 0644) == 0
+                          ? ::open((m_dir.path() + "/pipe.png").c_str(), O_RDONLY | O_NONBLOCK)
+                          : -1;
+             return reader >= 0;
+         },
+         "not a regular file (a named pipe)"},
+        {"a link to another file", m_dir.path() + "/link.png",
+         [&] { return ::symlink(victim.c_str(), (m_dir.path() + "/link.png").c_str()) == 0; },
+         "it is a symbolic link"},
+    };
+    for (const auto& c : cases)
+    {
+        std::ofstream(victim) << "the player's own file";
+        HostOptions options;
+        options.headless = true;
+        options.frames = 3;
+        options.hasSeed = true;
+        options.seed = 5;
+        options.dataDir = m_dir.path() + "/docs";
+        options.screenshot = c.path;
+        ASSERT_TRUE(c.prepare()) << c.name;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int code = host::RunHost(options);
+        full.reset();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, 1) << c.name << "\n" << err;
+        EXPECT_NE(err.find("could not save the screenshot " + c.path + ": " + c.why), std::string::npos)
+            << c.name << "\n"
+            << err;
+        EXPECT_EQ(out.find("screenshot saved"), std::string::npos) << c.name << "\n" << out;
+        struct stat st;
+        if (std::string(c.name) == "a full disk")
+        {
+            EXPECT_NE(::lstat(c.path.c_str(), &st), 0) << "no cut picture is left";
+        }
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the player's own file") << c.name;
+        if (reader >= 0)
+        {
+            char byte;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reaches the pipe";
+            ::close(reader);
+            reader = -1;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << c.name;
+    }
+}
+
+// --frames counts every frame the host runs, paused or not: a scripted run whose window lost
+// focus (the game is paused, the engine steps no frame) still ends when its count is reached.
+TEST_F(HostRunTest, FramesCountsPausedFramesToo)
+{
+    HostOptions options;
+    options.headless = true;
+    options.frames = 30;
+    options.hasSeed = true;
+    options.seed = 5;
+    options.dataDir = m_dir.path() + "/paused";
+    int lastFrame = 0;
+    host::SetFrameObserver(
+        [&lastFrame](int frame)
+        {
+            lastFrame = frame;
+            if (frame == 5)
+                eng::Director::getInstance()->stopAnimation(); // what going to the background does
+        });
+    // Should the count never be reached, the run is stopped rather than left hanging.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watchdog(
+        [&]
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!finished.wait_for(lock, std::chrono::seconds(20), [&] { return done; }))
+                std::raise(SIGTERM);
+        });
+    testing::internal::CaptureStdout();
+    const int code = host::RunHost(options);
+    testing::internal::GetCapturedStdout();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    host::SetFrameObserver(nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(lastFrame, 30);
 }
 
 // Mean colour of a band of rows of a picture (rows counted from the top).

@@ -19,7 +19,10 @@
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -146,6 +149,45 @@ TEST_F(HostExitTest, StartUpAndSaveFailuresSetTheExitCodeAndSayWhy)
         std::error_code ec;
         std::filesystem::remove_all(docs, ec);
     }
+}
+
+// Without HOME and with no home in the password database (an account that is only a number),
+// the game refuses to start rather than keep its files under the working directory.
+TEST_F(HostExitTest, NoHomeAnywhereRefusesTheStartAndWritesNothingHere)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as an account without a password entry";
+    const uid_t nobodyKnown = 54321;
+    ASSERT_EQ(::getpwuid(nobodyKnown), nullptr) << "uid 54321 has an entry on this machine";
+    const std::string here = m_dir.path() + "/here";
+    ASSERT_TRUE(eng::FileUtils::createDirectories(here));
+    ::chmod(m_dir.path().c_str(), 0777);
+    ::chmod(here.c_str(), 0777);
+    const std::string errPath = m_dir.path() + "/err.txt";
+    const std::string program = std::string(TQ_BINARY_DIR) + "/host/tilequill";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || ::dup2(err, 2) < 0 || ::chdir(here.c_str()) != 0 || ::setgid(nobodyKnown) != 0 ||
+            ::setuid(nobodyKnown) != 0)
+            ::_exit(99);
+        ::unsetenv("HOME");
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("TILEQUILL_DATA_DIR");
+        ::execl(program.c_str(), program.c_str(), "--headless", "--frames", "2", static_cast<char*>(nullptr));
+        ::_exit(98);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string err = readFile(errPath);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+    EXPECT_NE(err.find("no folder for the saved game: HOME is not set and this account has no home folder"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(std::filesystem::is_empty(here)) << "nothing is made where the game was started";
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 
 #include "NetFixture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tqtest;
 
 namespace
@@ -158,6 +162,62 @@ TEST_F(NetDownloadTest, RedirectNeverReachesTheFilesBesideTheDownloadFolder)
         EXPECT_TRUE(m_reports[0].succeeded) << c.which;
         EXPECT_EQ(m_reports[0].localPath, m_docs + "downloads/" + c.name);
         EXPECT_EQ(ReadWholeFile(m_docs + c.name), "the game's own") << c.which;
+    }
+}
+
+// A link or a pipe planted where a download goes: the download never writes through the link
+// or into the pipe and never waits; a link is refused (a regular file there is replaced) and
+// the failure names the file and why.
+TEST_F(NetDownloadTest, ADownloadNeverWritesThroughALinkOrIntoAPipe)
+{
+    const std::string target = m_docs + "downloads/news_7.png";
+    const std::string victim = m_docs + "victim.txt";
+    std::filesystem::create_directories(m_docs + "downloads");
+    const struct
+    {
+        const char* name;
+        const char* why; // "" when the download succeeds
+    } plants[] = {
+        {"link", "it is a symbolic link"}, {"pipe", "not a regular file (a named pipe)"}, {"hard link", ""}};
+    for (const auto& p : plants)
+    {
+        std::ofstream(victim) << "the player's own file";
+        int reader = -1;
+        const std::string name = p.name;
+        if (name == "link")
+            ASSERT_EQ(::symlink(victim.c_str(), target.c_str()), 0);
+        else if (name == "hard link")
+            ASSERT_EQ(::link(victim.c_str(), target.c_str()), 0);
+        else
+        {
+            ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+            reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
+        }
+        m_reports.clear();
+        testing::internal::CaptureStderr();
+        Download(m_http.url("/json?case=one"), 2, nullptr);
+        PumpReports(1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(m_reports.size(), 1u) << p.name;
+        EXPECT_EQ(m_reports[0].succeeded, *p.why == '\0') << p.name;
+        if (*p.why)
+        {
+            EXPECT_NE(err.find(std::string("cannot open ") + target + " for writing: " + p.why),
+                      std::string::npos)
+                << p.name << ": " << err;
+        }
+        else
+        {
+            EXPECT_EQ(ReadWholeFile(target), "content of news_7.png");
+        }
+        EXPECT_EQ(ReadWholeFile(victim), "the player's own file") << p.name;
+        if (reader >= 0)
+        {
+            char byte;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reaches the pipe";
+            ::close(reader);
+        }
+        std::remove(target.c_str());
     }
 }
 

@@ -8,8 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -138,6 +144,150 @@ TEST_F(FileUtilsTest, DocumentsDirectoryDefaultsOverridesAndCreation)
     setenv("HOME", savedHome.c_str(), 1);
     if (!savedXdg.empty())
         setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+}
+
+// Without HOME (unset, or empty) the home folder is the account's own from the password
+// database: never a folder under the working directory.
+TEST_F(FileUtilsTest, HomeWithoutHOMEIsTheAccountsOwn)
+{
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    const struct passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    for (const char* home : {static_cast<const char*>(nullptr), ""})
+    {
+        if (home)
+            setenv("HOME", home, 1);
+        else
+            unsetenv("HOME");
+        EXPECT_EQ(eng::FileUtils::homeDirectory(), entry->pw_dir) << (home ? "empty" : "unset");
+    }
+    setenv("HOME", (m_dir + "/h").c_str(), 1);
+    EXPECT_EQ(eng::FileUtils::homeDirectory(), m_dir + "/h");
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What may be planted where the game writes, against each way it writes: nothing is written
+// through a link or into a pipe, nothing waits, and each refusal says what was there. A file
+// with other names is refused for appending; replacing it only takes the name over.
+TEST_F(FileUtilsTest, WritersNeverFollowLinksNorWaitOnPipesAndWriteOnlyRegularFiles)
+{
+    const std::string victim = m_dir + "/victim.txt";
+    const std::string at = m_dir + "/target";
+    int reader = -1; // the read end the test holds on a pipe, so a wrong write would not wait
+    const struct
+    {
+        const char* name;
+        std::function<bool()> plant;
+        const char* append;  // refusal of openForAppend, "" when it may write
+        const char* replace; // refusal of openReplacing and writeFileAtomically, "" when they may
+    } plants[] = {
+        {"nothing there", [] { return true; }, "", ""},
+        {"a regular file", [&] { return std::ofstream(at) << "old", true; }, "", ""},
+        {"a link to another file", [&] { return ::symlink(victim.c_str(), at.c_str()) == 0; },
+         "it is a symbolic link", "it is a symbolic link"},
+        {"a link to /dev/full", [&] { return ::symlink("/dev/full", at.c_str()) == 0; },
+         "it is a symbolic link", "it is a symbolic link"},
+        {"a hard link to another file", [&] { return ::link(victim.c_str(), at.c_str()) == 0; },
+         "it has other names (a hard link)", ""},
+        {"a named pipe without a reader", [&] { return ::mkfifo(at.c_str(), 0644) == 0; },
+         "not a regular file (a named pipe)", "not a regular file (a named pipe)"},
+        {"a named pipe with a reader",
+         [&]
+         {
+             if (::mkfifo(at.c_str(), 0644) != 0)
+                 return false;
+             reader = ::open(at.c_str(), O_RDONLY | O_NONBLOCK);
+             return reader >= 0;
+         },
+         "not a regular file (a named pipe)", "not a regular file (a named pipe)"},
+        {"a folder", [&] { return ::mkdir(at.c_str(), 0755) == 0; }, "it is a folder", "it is a folder"},
+    };
+    const struct
+    {
+        const char* name;
+        bool appends;
+        std::function<bool(std::string&)> write; // false with the reason
+    } writers[] = {
+        {"openForAppend", true,
+         [&](std::string& why)
+         {
+             const int fd = eng::FileUtils::openForAppend(at, &why);
+             return fd >= 0 && ::write(fd, "new", 3) == 3 && ::close(fd) == 0;
+         }},
+        {"openReplacing", false,
+         [&](std::string& why)
+         {
+             const int fd = eng::FileUtils::openReplacing(at, &why);
+             return fd >= 0 && ::write(fd, "new", 3) == 3 && ::close(fd) == 0;
+         }},
+        {"writeFileAtomically", false,
+         [&](std::string& why) { return eng::FileUtils::writeFileAtomically(at, "new", 3, &why); }},
+    };
+    for (const auto& w : writers)
+        for (const auto& p : plants)
+        {
+            std::ofstream(victim) << "the player's own file";
+            ASSERT_TRUE(p.plant()) << p.name;
+            std::string why;
+            const bool wrote = w.write(why);
+            const std::string refusal = w.appends ? p.append : p.replace;
+            const std::string label = std::string(w.name) + ", " + p.name;
+            EXPECT_EQ(wrote, refusal.empty()) << label << ": " << why;
+            if (!refusal.empty())
+            {
+                EXPECT_EQ(why, refusal) << label;
+            }
+            EXPECT_EQ(ReadAll(victim), "the player's own file") << label;
+            if (wrote)
+            {
+                const bool kept = w.appends && std::string(p.name) == "a regular file";
+                EXPECT_EQ(ReadAll(at), std::string(kept ? "old" : "") + "new") << label;
+            }
+            if (reader >= 0)
+            {
+                char byte;
+                EXPECT_LE(::read(reader, &byte, 1), 0) << label << ": nothing reaches the pipe";
+                ::close(reader);
+                reader = -1;
+            }
+            std::error_code ec;
+            std::filesystem::remove_all(at, ec);
+            // No side file is left beside it.
+            for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+                EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << label;
+        }
+}
+
+// Side files have names of their own: two at once never share one, and a name that is taken
+// (a planted file or link) is passed over, never opened.
+TEST_F(FileUtilsTest, SideFilesHaveFreshNames)
+{
+    const std::string target = m_dir + "/tquill1.dat";
+    std::string first, second;
+    const int a = eng::FileUtils::createSideFile(target, first, nullptr);
+    const int b = eng::FileUtils::createSideFile(target, second, nullptr);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_NE(first, second);
+    for (const std::string& side : {first, second})
+        EXPECT_TRUE(eng::FileUtils::isSideFileName(side.substr(side.rfind('/') + 1), "tquill1.dat")) << side;
+    EXPECT_TRUE(eng::FileUtils::commitSideFile(a, first, target, nullptr));
+    EXPECT_TRUE(eng::FileUtils::commitSideFile(b, second, target, nullptr));
+    struct stat st;
+    EXPECT_NE(::lstat(first.c_str(), &st), 0);
+    EXPECT_NE(::lstat(second.c_str(), &st), 0);
+    // Not side files of it: other names, other targets, a middle that is no process and serial.
+    for (const char* name : {"tquill1.dat", "tquill1.dat.bak", "tquill1.dat.1-.new", "tquill1.dat.-1.new",
+                             "tquill1.dat.a-1.new", "backup_tquill1.dat.1-1.new", "tquill1.dat..new"})
+        EXPECT_FALSE(eng::FileUtils::isSideFileName(name, "tquill1.dat")) << name;
+    EXPECT_TRUE(eng::FileUtils::isSideFileName("tquill1.dat.new", "tquill1.dat"));
 }
 
 } // namespace

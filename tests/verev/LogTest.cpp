@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -178,6 +182,61 @@ TEST_F(LogTest, OnlyTheNewestDayLogsAreKeptAndTheDaysFileIsCapped)
     EXPECT_NE(full, std::string::npos) << today;
     EXPECT_EQ(today.find("the log is full", full + 1), std::string::npos) << "said once";
     EXPECT_EQ(today.find("line 39"), std::string::npos);
+}
+
+// A link, a hard link or a pipe planted as the day's log: no line is written through it or
+// into it, nothing waits, and stderr names the log and why it is not written (once).
+TEST_F(LogTest, APlantedDaysLogIsNotWrittenAndIsNamed)
+{
+    const std::string victim = m_dir + "victim.txt";
+    const std::string log = m_dir + TodayName();
+    int reader = -1;
+    const struct
+    {
+        const char* name;
+        std::function<bool()> plant;
+        const char* why;
+    } plants[] = {
+        {"a symbolic link", [&] { return ::symlink(victim.c_str(), log.c_str()) == 0; },
+         "it is a symbolic link"},
+        {"a hard link", [&] { return ::link(victim.c_str(), log.c_str()) == 0; },
+         "it has other names (a hard link)"},
+        {"a named pipe without a reader", [&] { return ::mkfifo(log.c_str(), 0644) == 0; },
+         "not a regular file (a named pipe)"},
+        {"a named pipe with a reader",
+         [&]
+         {
+             reader = ::mkfifo(log.c_str(), 0644) == 0 ? ::open(log.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+             return reader >= 0;
+         },
+         "not a regular file (a named pipe)"},
+    };
+    VeRev::g_nLogLevel = VeRev::kLogError;
+    for (const auto& p : plants)
+    {
+        std::ofstream(victim) << "the player's own file\n";
+        ASSERT_TRUE(p.plant()) << p.name;
+        testing::internal::CaptureStderr();
+        DebugLogError("a masked line\n");
+        KvReport("a reported line");
+        DebugLogError("another line\n");
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the player's own file\n") << p.name;
+        const std::string said = "the log " + log + " is not written: " + p.why;
+        EXPECT_NE(err.find(said), std::string::npos) << p.name << "\n" << err;
+        EXPECT_EQ(err.find(said, err.find(said) + 1), std::string::npos) << "said once\n" << err;
+        EXPECT_NE(err.find("a reported line"), std::string::npos) << "the report still reaches stderr";
+        if (reader >= 0)
+        {
+            char byte;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << p.name << ": nothing reaches the pipe";
+            ::close(reader);
+            reader = -1;
+        }
+        DebugShutdown();
+        std::remove(log.c_str());
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "net/KvHttpClient.h"
 
 #include "VeRev.h"
+#include "engine/FileUtils.h"
 #include "engine/Scheduler.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include <unistd.h>
 
 // Headers are kept up to this size; a server sending more fails the transfer.
 static const size_t kMaxHeaderBytes = 64 * 1024;
@@ -514,6 +517,25 @@ void CKvHttpClient::lazyInitThreadSemphore()
     s_worker.thread = std::thread([] { s_worker.run(); });
 }
 
+// A download's file, opened on the main thread: a fresh file in the target's place (an old
+// regular file there is replaced), never through a planted link and never waiting on a FIFO.
+static FILE* OpenDownloadFile(const std::string& path, std::string& error)
+{
+    if (path.empty())
+    {
+        error = "no file named";
+        return nullptr;
+    }
+    const int fd = eng::FileUtils::openReplacing(path, &error);
+    FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!f && fd >= 0)
+    {
+        error = ErrnoText(errno);
+        ::close(fd);
+    }
+    return f;
+}
+
 void CKvHttpClient::send(CKvHttpRequest* request)
 {
     lazyInitThreadSemphore();
@@ -526,10 +548,7 @@ void CKvHttpClient::send(CKvHttpRequest* request)
     request->m_bCurlValid = VeRev::g_bCurlValid && s_worker.multi != nullptr;
     if (request->m_nType == CKvHttpRequest::kTypeGetToFile)
     {
-        request->m_pFile =
-            request->m_localPath.empty() ? nullptr : std::fopen(request->m_localPath.c_str(), "wb");
-        if (!request->m_pFile)
-            request->m_openError = request->m_localPath.empty() ? "no file named" : ErrnoText(errno);
+        request->m_pFile = OpenDownloadFile(request->m_localPath, request->m_openError);
     }
     request->retain();
     {

@@ -43,6 +43,37 @@ public:
     // Creates dir and its parents; true when it exists afterwards.
     static bool createDirectories(const std::string& dir);
     static bool isAbsolutePath(const std::string& path);
+    // The account's home folder: $HOME when set and not empty, else the password database's
+    // entry for this user; "" when neither names one.
+    static std::string homeDirectory();
+
+    // Writing the game's own files safely against what may have been planted in their place:
+    // a symbolic link is never followed, nothing waits on a FIFO or a device, and only regular
+    // files are written. Each gives -1 or false with the reason in error (when given).
+    //
+    // Opens path for appending (created 0644 when missing): the day's log, a journal. Refused
+    // when it is a link, not a regular file, or a file with other names (a planted hard link).
+    static int openForAppend(const std::string& path, std::string* error);
+    // Opens a fresh, empty file at path: a regular file already there is removed first (its
+    // other names, if any, keep their content); a link or anything else is refused.
+    static int openReplacing(const std::string& path, std::string* error);
+    // Creates a side file for target, named target + ".<process>-<n>.new" and created
+    // exclusively, so no two writers (or a planted file) ever share one. Its path goes to
+    // sidePath (assigned in place: a kept string that has grown allocates nothing).
+    static int createSideFile(const std::string& target, std::string& sidePath, std::string* error);
+    // Ends a side file: syncs it to disk, closes fd (always) and renames it over target; on
+    // any failure the side file is removed and target is left as it was.
+    static bool commitSideFile(int fd, const std::string& sidePath, const std::string& target,
+                               std::string* error);
+    // Replaces path (absent or a regular file) with size bytes, through a side file, so a
+    // failed write (a full disk) never leaves a cut or empty file in its place.
+    static bool writeFileAtomically(const std::string& path, const void* data, size_t size,
+                                    std::string* error);
+    // Opens path for reading without following a link or waiting on a FIFO; regular files only.
+    static int openForReading(const std::string& path, std::string* error);
+    // Whether name is a side file of target's name as createSideFile makes them (or the single
+    // "<target>.new" of earlier versions).
+    static bool isSideFileName(const std::string& name, const std::string& target);
 
     // Where a program at exePath reads "assets/...", in order: extraRoot (TILEQUILL_ASSET_ROOT)
     // first when given; then an installed game's <prefix>/share/games/tilequill for a program

@@ -150,7 +150,10 @@ bool checkPngStructure(const uint8_t* data, size_t size, int& width, int& height
 // error when given.
 bool loadImageRGBA(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height,
                    std::string* error = nullptr);
-// Writes RGBA rows (top first) as PNG or JPEG (quality 90). false on any failure.
-bool saveImageRGBA(const std::string& path, const uint8_t* rgba, int width, int height, ImageFormat format);
+// Writes RGBA rows (top first) as PNG or JPEG (quality 90), replacing path only once the
+// whole picture is on disk (FileUtils::writeFileAtomically: no link followed, regular files
+// only). false on any failure, with the reason in error when given.
+bool saveImageRGBA(const std::string& path, const uint8_t* rgba, int width, int height, ImageFormat format,
+                   std::string* error = nullptr);
 
 } // namespace eng
