@@ -182,7 +182,8 @@ const ExitCode kExitCodes[] = {
     {"2", "no display"},
     {"64", "a bad option"},
     {"74", "the last save failed (named when it failed)"},
-    {"130 or 143", "stopped by Ctrl+C or SIGTERM (after saving the game)"},
+    {"75", "the game is already running with that data folder"},
+    {"129, 130, 131 or 143", "stopped by SIGHUP, Ctrl+C, SIGQUIT or SIGTERM (after saving the game)"},
 };
 
 // A rule between two options, and the reason told when it is broken.
@@ -442,7 +443,7 @@ std::string HostUsage(const char* programName)
     std::string exitCodes = "Exit codes:";
     for (const ExitCode& e : kExitCodes)
         exitCodes +=
-            std::string(" ") + e.code + " " + e.meaning + (&e == std::end(kExitCodes) - 1 ? "." : ",");
+            std::string(" ") + e.code + " " + e.meaning + (&e == std::end(kExitCodes) - 1 ? "." : ";");
     usage += "\n"
              "--demo, --level, --autoplay and --screen each choose what runs: give at most one.\n"
              "An option given twice is refused.\n";
