@@ -130,6 +130,7 @@ std::string FileUtils::defaultWritablePath()
 void FileUtils::setSearchRoots(const std::vector<std::string>& roots)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_resolved.clear();
     m_roots.clear();
     for (const std::string& r : roots)
         if (!r.empty())
@@ -144,7 +145,14 @@ const std::vector<std::string>& FileUtils::getSearchRoots() const
 void FileUtils::resetSearchRoots()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_resolved.clear();
     m_roots = defaultSearchRoots();
+}
+
+void FileUtils::purgeCachedPaths()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_resolved.clear();
 }
 
 bool FileUtils::isAbsolutePath(const std::string& path)
@@ -159,13 +167,23 @@ std::string FileUtils::fullPathForFilename(const std::string& path) const
     if (isAbsolutePath(path))
         return isRegularFile(path) ? path : "";
     std::lock_guard<std::mutex> lock(m_mutex);
+    // The content folders do not change while the game runs: each name is looked for on
+    // disk once, found or not (a missing effect picture is asked for again and again).
+    auto known = m_resolved.find(path);
+    if (known != m_resolved.end())
+        return known->second;
+    std::string found;
     for (const std::string& root : m_roots)
     {
         std::string full = root + path;
         if (isRegularFile(full))
-            return full;
+        {
+            found = std::move(full);
+            break;
+        }
     }
-    return "";
+    m_resolved.emplace(path, found);
+    return found;
 }
 
 bool FileUtils::isFileExist(const std::string& path) const

@@ -163,6 +163,8 @@ public:
     {
         for (auto& t : m_targets)
             SDL_DestroyTexture(t.tex);
+        if (m_scratch)
+            SDL_DestroyTexture(m_scratch);
         for (auto& kv : m_copies)
             if (kv.second.tex)
                 SDL_DestroyTexture(kv.second.tex);
@@ -273,6 +275,10 @@ public:
             m_copies.clear();
             m_copyCount = 0;
             m_copyBytes = 0;
+            if (m_scratch)
+                SDL_DestroyTexture(m_scratch);
+            m_scratch = nullptr;
+            m_scratchW = m_scratchH = 0;
             SDL_DestroyRenderer(oldRenderer);
             SDL_FreeSurface(oldSurface);
             renewId();
@@ -702,6 +708,17 @@ private:
         // stretched copy reaching past the target's edge is stretched whole into a scratch
         // surface by SDL and then copied, which no rectangle changes.)
         const int ix = (int)dst.x, iy = (int)dst.y;
+        if (angle == 0.0 && (flip != SDL_FLIP_NONE || src.w != (int)dst.w || src.h != (int)dst.h))
+        {
+            // Only what the clip shows is stretched: a picture parked off screen, or wider
+            // than the window, costs what shows of it.
+            const SDL_Rect box{ix, iy, (int)dst.w, (int)dst.h};
+            const SDL_Rect shown = intersect(box, visibleClip());
+            if (shown.w <= 0 || shown.h <= 0)
+                return true;
+            if (!sameRect(shown, box) && drawVisiblePart(tex, src, box, shown, flip))
+                return true;
+        }
         const bool pastEdge = ix < 0 || iy < 0 || ix + dw > m_curPw || iy + dh > m_curPh;
         const bool exact =
             flip == SDL_FLIP_NONE && angle == 0.0 && (prepared || pastEdge || !(src.w != dw || src.h != dh));
@@ -711,6 +728,151 @@ private:
             SDL_RenderCopyF(m_r, tex, &src, &dst);
         else
             SDL_RenderCopyExF(m_r, tex, &src, &dst, angle, nullptr, (SDL_RendererFlip)flip);
+        return true;
+    }
+
+    // The pixels SDL draws into now: its clip rectangle on the current target, or all of it.
+    SDL_Rect visibleClip() const
+    {
+        const SDL_Rect target{0, 0, m_curPw, m_curPh};
+        if (!SDL_RenderIsClipEnabled(m_r))
+            return target;
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(m_r, &clip);
+        return intersect(clip, target);
+    }
+
+    // One axis of the software renderer's stretch: for each output pixel, the two source
+    // pixels it mixes and the weight of the second (0 to 128), stepped exactly as SDL's
+    // bilinear scaler steps (16.16 fixed point, first centre rounded as it rounds it, the
+    // edge pixels held), or the source pixel its nearest-pixel scaler picks (weight 0).
+    struct Tap
+    {
+        int a, b, f;
+    };
+    static void stretchTaps(int srcN, int dstN, bool linear, int from, int count, bool mirror,
+                            std::vector<Tap>& taps)
+    {
+        taps.resize((size_t)count);
+        if (!linear)
+        {
+            const uint32_t inc = ((uint32_t)srcN << 16) / (uint32_t)dstN;
+            for (int k = 0; k < count; ++k)
+            {
+                const int i = mirror ? dstN - 1 - (from + k) : from + k;
+                const int at = std::min(srcN - 1, (int)((inc / 2 + (uint32_t)i * inc) >> 16));
+                taps[(size_t)k] = Tap{at, at, 0};
+            }
+            return;
+        }
+        const int step = (int)(((uint32_t)srcN << 16) / (uint32_t)dstN);
+        const int start = (int)(((int64_t)step * 0x8000 + 0x8000) >> 16) - 0x8000;
+        for (int k = 0; k < count; ++k)
+        {
+            const int i = mirror ? dstN - 1 - (from + k) : from + k;
+            const int fp = start + i * step;
+            Tap& t = taps[(size_t)k];
+            if (fp < 0)
+                t = Tap{0, std::min(1, srcN - 1), 0};
+            else if ((fp >> 16) > srcN - 2)
+                t = Tap{srcN - 1, srcN - 1, 128};
+            else
+                t = Tap{fp >> 16, (fp >> 16) + 1, (fp >> 9) & 127};
+        }
+    }
+
+    // Draws the part `shown` of a copy of src stretched (and mirrored by flip) over box:
+    // the visible pixels are stretched into a scratch texture as SDL would stretch the
+    // whole picture, and copied from there unscaled with the picture's blending and
+    // modulation, so the result is pixel for pixel the whole copy's. False (nothing drawn)
+    // when the texture's pixels cannot be read.
+    bool drawVisiblePart(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& box, const SDL_Rect& shown,
+                         int flip)
+    {
+        Uint32 format = 0;
+        int access = 0, tw = 0, th = 0;
+        if (SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+            access != SDL_TEXTUREACCESS_STREAMING || src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 ||
+            src.x + src.w > tw || src.y + src.h > th || src.w > 32767 || src.h > 32767 || box.w > 32767 ||
+            box.h > 32767)
+            return false;
+        if (!ensureScratch(shown.w, shown.h))
+            return false;
+        SDL_ScaleMode mode = SDL_ScaleModeNearest;
+        SDL_GetTextureScaleMode(tex, &mode);
+        const bool linear = mode != SDL_ScaleModeNearest;
+        stretchTaps(src.w, box.w, linear, shown.x - box.x, shown.w, (flip & SDL_FLIP_HORIZONTAL) != 0, m_tapsX);
+        stretchTaps(src.h, box.h, linear, shown.y - box.y, shown.h, (flip & SDL_FLIP_VERTICAL) != 0, m_tapsY);
+        void* from = nullptr;
+        int fromPitch = 0;
+        if (SDL_LockTexture(tex, nullptr, &from, &fromPitch) != 0)
+            return false;
+        void* to = nullptr;
+        int toPitch = 0;
+        const SDL_Rect part{0, 0, shown.w, shown.h};
+        if (SDL_LockTexture(m_scratch, &part, &to, &toPitch) != 0)
+        {
+            SDL_UnlockTexture(tex);
+            return false;
+        }
+        const uint8_t* base = (const uint8_t*)from + (size_t)src.y * fromPitch + (size_t)src.x * 4;
+        for (int y = 0; y < shown.h; ++y)
+        {
+            const Tap& ty = m_tapsY[(size_t)y];
+            const uint8_t* rowA = base + (size_t)ty.a * fromPitch;
+            const uint8_t* rowB = base + (size_t)ty.b * fromPitch;
+            uint8_t* out = (uint8_t*)to + (size_t)y * toPitch;
+            if (!linear)
+            {
+                for (int x = 0; x < shown.w; ++x)
+                    std::memcpy(out + x * 4, rowA + m_tapsX[(size_t)x].a * 4, 4);
+                continue;
+            }
+            const int fa = 128 - ty.f, fb = ty.f;
+            for (int x = 0; x < shown.w; ++x)
+            {
+                const Tap& tx = m_tapsX[(size_t)x];
+                const uint8_t* a0 = rowA + tx.a * 4;
+                const uint8_t* a1 = rowA + tx.b * 4;
+                const uint8_t* b0 = rowB + tx.a * 4;
+                const uint8_t* b1 = rowB + tx.b * 4;
+                // Down first, then across, in one rounding at the end (SDL's SSE2 scaler).
+                for (int ch = 0; ch < 4; ++ch)
+                {
+                    const int left = a0[ch] * fa + b0[ch] * fb;
+                    const int right = a1[ch] * fa + b1[ch] * fb;
+                    out[x * 4 + ch] = (uint8_t)((left * (128 - tx.f) + right * tx.f) >> 14);
+                }
+            }
+        }
+        SDL_UnlockTexture(m_scratch);
+        SDL_UnlockTexture(tex);
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        Uint8 r = 255, g = 255, b = 255, a = 255;
+        SDL_GetTextureBlendMode(tex, &blend);
+        SDL_GetTextureColorMod(tex, &r, &g, &b);
+        SDL_GetTextureAlphaMod(tex, &a);
+        SDL_SetTextureBlendMode(m_scratch, blend);
+        SDL_SetTextureColorMod(m_scratch, r, g, b);
+        SDL_SetTextureAlphaMod(m_scratch, a);
+        SDL_RenderCopy(m_r, m_scratch, &part, &shown);
+        return true;
+    }
+
+    // The scratch texture holds at least w x h pixels; it only grows.
+    bool ensureScratch(int w, int h)
+    {
+        if (m_scratch && w <= m_scratchW && h <= m_scratchH)
+            return true;
+        const int nw = std::max(w, m_scratchW), nh = std::max(h, m_scratchH);
+        SDL_Texture* t = SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, nw, nh);
+        if (!t)
+            return false;
+        if (m_scratch)
+            SDL_DestroyTexture(m_scratch);
+        m_scratch = t;
+        m_scratchW = nw;
+        m_scratchH = nh;
         return true;
     }
 
@@ -1069,7 +1231,8 @@ private:
             std::vector<uint8_t> argb(bytes);
             SDL_ConvertPixels(dw, dh, SDL_PIXELFORMAT_RGBA32, pixels->pixels, pixels->pitch,
                               SDL_PIXELFORMAT_ARGB8888, argb.data(), dw * 4);
-            e.tex = SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, dw, dh);
+            // Streaming: its pixels can be read back where only part of it is drawn stretched.
+            e.tex = SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, dw, dh);
             if (e.tex)
             {
                 SDL_UpdateTexture(e.tex, nullptr, argb.data(), dw * 4);
@@ -1140,6 +1303,9 @@ private:
     std::vector<int> m_indices;
     SDL_Texture* m_batchTex = nullptr;
     BlendMode m_batchBlend = BlendMode::Normal;
+    SDL_Texture* m_scratch = nullptr; // the visible part of a stretched copy
+    int m_scratchW = 0, m_scratchH = 0;
+    std::vector<Tap> m_tapsX, m_tapsY;
 };
 
 std::unique_ptr<Renderer> Renderer::create(Backend backend, int widthPoints, int heightPoints,

@@ -403,13 +403,15 @@ void* Texture2D::backendHandle(void* renderer, unsigned rendererId)
     int w = 0, h = 0;
     // A software renderer's texture is plain memory: a PNG decodes straight into it.
     SDL_RendererInfo info;
-    const bool direct =
-        fromFile && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
-        detail::pngSize(m_encoded.data(), m_encoded.size(), w, h) == detail::PngResult::Decoded;
+    const bool software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    const bool direct = fromFile && software &&
+                        detail::pngSize(m_encoded.data(), m_encoded.size(), w, h) == detail::PngResult::Decoded;
     // ARGB8888 is the software renderer's surface format: blits then need no conversion.
+    // There a streaming texture is the same plain memory, which the renderer can also read
+    // (to stretch only the visible part of a picture).
     SDL_Texture* tex =
         SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
-                          direct ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, m_width, m_height);
+                          software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, m_width, m_height);
     if (!tex)
         return nullptr;
     bool ok = true;

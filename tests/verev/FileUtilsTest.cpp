@@ -66,6 +66,32 @@ TEST_F(FileUtilsTest, FirstRootHoldingThePathWins)
     EXPECT_TRUE(data.empty());
 }
 
+TEST_F(FileUtilsTest, ARelativeNameIsLookedForOnceUntilTheRootsChange)
+{
+    // Found or missing, a name resolves once: what happens on disk afterwards is not seen
+    // until the roots are set again or the cache is purged. Absolute paths are looked at
+    // every time.
+    Write("gen/assets/images/a.png", "generated");
+    fu->setSearchRoots({m_dir + "/gen", m_dir + "/src"});
+    const std::string gen = m_dir + "/gen/assets/images/a.png";
+    EXPECT_EQ(fu->fullPathForFilename("assets/images/a.png"), gen);
+    EXPECT_EQ(fu->fullPathForFilename("assets/images/b.png"), "");
+    std::filesystem::remove(gen);
+    Write("src/assets/images/a.png", "source");
+    Write("src/assets/images/b.png", "source");
+    EXPECT_EQ(fu->fullPathForFilename("assets/images/a.png"), gen);
+    EXPECT_EQ(fu->fullPathForFilename("assets/images/b.png"), "");
+    EXPECT_EQ(fu->fullPathForFilename(m_dir + "/src/assets/images/b.png"), m_dir + "/src/assets/images/b.png");
+    EXPECT_EQ(fu->fullPathForFilename(gen), "");
+
+    fu->purgeCachedPaths();
+    EXPECT_EQ(fu->fullPathForFilename("assets/images/a.png"), m_dir + "/src/assets/images/a.png");
+    EXPECT_EQ(fu->fullPathForFilename("assets/images/b.png"), m_dir + "/src/assets/images/b.png");
+    std::filesystem::remove(m_dir + "/src/assets/images/b.png");
+    fu->setSearchRoots({m_dir + "/gen", m_dir + "/src"});
+    EXPECT_EQ(fu->fullPathForFilename("assets/images/b.png"), "");
+}
+
 TEST_F(FileUtilsTest, AssetRootFromTheEnvironmentComesFirst)
 {
     setenv("TILEQUILL_ASSET_ROOT", (m_dir + "/mods").c_str(), 1);

@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng
@@ -23,8 +24,12 @@ public:
     void resetSearchRoots();
 
     // First root/path that exists; an absolute path is returned unchanged if it exists;
-    // "" when nothing matches.
+    // "" when nothing matches. What a relative path resolved to (found or missing) is
+    // remembered until the roots change or purgeCachedPaths; absolute paths are looked at
+    // every time (the documents directory changes as the game runs).
     std::string fullPathForFilename(const std::string& path) const;
+    // Forgets what relative paths resolved to (after writing into a search root).
+    void purgeCachedPaths();
     bool isFileExist(const std::string& path) const;
     // Reads the whole file found by fullPathForFilename into out (cleared first). On failure
     // error (when given) says why: "no such file", or the system's reason.
@@ -57,6 +62,7 @@ private:
     static std::string defaultWritablePath();
 
     std::vector<std::string> m_roots;
+    mutable std::unordered_map<std::string, std::string> m_resolved; // relative path -> full path, "" when missing
     std::string m_writablePath; // as set or derived, with trailing '/'
     mutable bool m_writableCreated = false;
     bool m_writableChosen = false;
