@@ -36,12 +36,20 @@ cc -O2 -Wall -o "$WORK/swap_latency" bench/desktop/swap_latency.c -lX11 -lXtst
 
 # A display of our own, black root, no window manager. The X server itself takes the first
 # free number (-displayfd), so two runs on one machine never pick the same one.
-# The display gets a core of its own and the programs measured two others (BENCH_DISPLAY_CPU,
-# BENCH_PROGRAM_CPUS; by default the machine's last three cores), so a busy machine's other
-# work and the display's drawing do not share the programs' cores.
+# The display gets a core of its own, the probes that watch it another, and the programs
+# measured two more (BENCH_DISPLAY_CPU, BENCH_PROBE_CPU, BENCH_PROGRAM_CPUS; by default the
+# machine's last four cores), so a busy machine's other work, the display's drawing and the
+# probes' polling do not share the programs' cores.
 CPU_COUNT=$(nproc)
-BENCH_DISPLAY_CPU=${BENCH_DISPLAY_CPU:-$((CPU_COUNT > 2 ? CPU_COUNT - 1 : 0))}
-BENCH_PROGRAM_CPUS=${BENCH_PROGRAM_CPUS:-$((CPU_COUNT > 2 ? CPU_COUNT - 3 : 0)),$((CPU_COUNT > 2 ? CPU_COUNT - 2 : 0))}
+if [ "$CPU_COUNT" -ge 4 ]; then
+  BENCH_DISPLAY_CPU=${BENCH_DISPLAY_CPU:-$((CPU_COUNT - 1))}
+  BENCH_PROBE_CPU=${BENCH_PROBE_CPU:-$((CPU_COUNT - 2))}
+  BENCH_PROGRAM_CPUS=${BENCH_PROGRAM_CPUS:-$((CPU_COUNT - 4)),$((CPU_COUNT - 3))}
+else
+  BENCH_DISPLAY_CPU=${BENCH_DISPLAY_CPU:-0-$((CPU_COUNT - 1))}
+  BENCH_PROBE_CPU=${BENCH_PROBE_CPU:-0-$((CPU_COUNT - 1))}
+  BENCH_PROGRAM_CPUS=${BENCH_PROGRAM_CPUS:-0-$((CPU_COUNT - 1))}
+fi
 taskset -c "$BENCH_DISPLAY_CPU" Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -nolisten tcp \
   3>"$WORK/display-number" >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
@@ -59,10 +67,11 @@ for _ in $(seq 50); do
   xdotool getmouselocation >/dev/null 2>&1 && break
   sleep 0.1
 done
-# Runs a measured program on its cores (the probe that watches for its first picture stays
-# on the display's core and pins the program it starts).
+# A measured program started on its cores; the first-picture probe on its own core, pinning
+# the program it starts.
 on_program_cpus() { taskset -c "$BENCH_PROGRAM_CPUS" "$@"; }
-first_frame() { taskset -c "$BENCH_DISPLAY_CPU" "$WORK/first_frame" --cpus "$BENCH_PROGRAM_CPUS" "$@"; }
+first_frame() { taskset -c "$BENCH_PROBE_CPU" "$WORK/first_frame" --cpus "$BENCH_PROGRAM_CPUS" "$@"; }
+swap_latency() { taskset -c "$BENCH_PROBE_CPU" "$WORK/swap_latency" "$@"; }
 
 printf '</usr/share/alsa/alsa.conf>\npcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$WORK/asound.conf"
 export ALSA_CONFIG_PATH="$WORK/asound.conf" SDL_AUDIODRIVER=dummy
@@ -88,9 +97,11 @@ window_of() { # name -> window id (visible)
 }
 
 # The median of the numbers on standard input, one a line.
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# VmRSS (KB) and thread count of a running process.
+median() { sort -g | awk '{ v[NR] = $1 } END { if (!NR) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# VmRSS (KB), proportional set size (KB: shared pages divided among their users) and thread
+# count of a running process.
 rss_of() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+pss_of() { awk '/^Pss:/ {print $2}' "/proc/$1/smaps_rollup"; }
 threads_of() { awk '/^Threads/ {print $2}' "/proc/$1/status"; }
 # Ends a program started for a run and waits until it is gone, window and all.
 stop_program() {
