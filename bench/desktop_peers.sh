@@ -54,7 +54,8 @@ start_game() {
   gemdropx) xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) key space ;;
   tilequill)
     stop_program "$pid"
-    HOME="$home" XDG_DATA_HOME="$home/data" on_program_cpus "$game" --data-dir "$home/save" --level 1:1 >/dev/null 2>&1 &
+    HOME="$home" XDG_DATA_HOME="$home/data" taskset -c "$BENCH_PROGRAM_CPUS" "$game" --data-dir "$home/save" \
+      --level 1:1 >/dev/null 2>&1 &
     pid=$!
     sleep 3
     eval "$(xdotool getwindowgeometry --shell "$(window_of "$2")")"

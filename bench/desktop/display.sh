@@ -67,9 +67,8 @@ for _ in $(seq 50); do
   xdotool getmouselocation >/dev/null 2>&1 && break
   sleep 0.1
 done
-# A measured program started on its cores; the first-picture probe on its own core, pinning
-# the program it starts.
-on_program_cpus() { taskset -c "$BENCH_PROGRAM_CPUS" "$@"; }
+# The probes on their own core; the first-picture probe pins the program it starts to the
+# programs' cores (a program started otherwise: taskset -c "$BENCH_PROGRAM_CPUS" ...).
 first_frame() { taskset -c "$BENCH_PROBE_CPU" "$WORK/first_frame" --cpus "$BENCH_PROGRAM_CPUS" "$@"; }
 swap_latency() { taskset -c "$BENCH_PROBE_CPU" "$WORK/swap_latency" "$@"; }
 

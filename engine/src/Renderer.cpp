@@ -11,6 +11,10 @@
 #include <map>
 #include <tuple>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "Internal.h"
 #include "engine/Texture.h"
 
@@ -678,7 +682,7 @@ private:
         float scaleX = 1.f, scaleY = 1.f;
         SDL_RenderGetScale(m_r, &scaleX, &scaleY);
         const bool scaled = (src.w != dw || src.h != dh) && flip == SDL_FLIP_NONE && angle == 0.0 &&
-                            scaleX == 1.f && scaleY == 1.f && dw > 0 && dh > 0 && mostlyOnTarget(dst);
+                            scaleX == 1.f && scaleY == 1.f && dw > 0 && dh > 0 && partlyOnTarget(dst);
         SDL_Texture* prepared = nullptr;
         if (scaled)
             prepared = preparedCopy(texture, tex, c, src, dw, dh);
@@ -775,7 +779,7 @@ private:
             if (fp < 0)
                 t = Tap{0, std::min(1, srcN - 1), 0};
             else if ((fp >> 16) > srcN - 2)
-                t = Tap{srcN - 1, srcN - 1, 128};
+                t = Tap{std::max(0, srcN - 2), srcN - 1, 128};
             else
                 t = Tap{fp >> 16, (fp >> 16) + 1, (fp >> 9) & 127};
         }
@@ -829,9 +833,31 @@ private:
                 continue;
             }
             const int fa = 128 - ty.f, fb = ty.f;
+#ifdef __SSE2__
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i weightA = _mm_set1_epi16((short)fa), weightB = _mm_set1_epi16((short)fb);
+#endif
             for (int x = 0; x < shown.w; ++x)
             {
                 const Tap& tx = m_tapsX[(size_t)x];
+#ifdef __SSE2__
+                if (tx.b == tx.a + 1)
+                {
+                    // The same sums in the same order, two neighbouring pixels at a time.
+                    const __m128i top = _mm_loadl_epi64((const __m128i*)(rowA + tx.a * 4));
+                    const __m128i bottom = _mm_loadl_epi64((const __m128i*)(rowB + tx.a * 4));
+                    const __m128i down = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), weightA),
+                                                       _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), weightB));
+                    const __m128i pairs = _mm_unpackhi_epi16(_mm_unpacklo_epi64(down, down), down);
+                    const short f = (short)tx.f, g = (short)(128 - tx.f);
+                    __m128i mixed = _mm_madd_epi16(pairs, _mm_set_epi16(f, g, f, g, f, g, f, g));
+                    mixed = _mm_srli_epi32(mixed, 14);
+                    mixed = _mm_packus_epi16(_mm_packs_epi32(mixed, mixed), zero);
+                    const int value = _mm_cvtsi128_si32(mixed);
+                    std::memcpy(out + x * 4, &value, 4);
+                    continue;
+                }
+#endif
                 const uint8_t* a0 = rowA + tx.a * 4;
                 const uint8_t* a1 = rowA + tx.b * 4;
                 const uint8_t* b0 = rowB + tx.a * 4;
@@ -1139,12 +1165,14 @@ private:
         return true;
     }
 
-    // At least half of a destination rectangle (pixels) lies on the current target.
-    bool mostlyOnTarget(const SDL_FRect& d) const
+    // At least a quarter of a destination rectangle (pixels) lies on the current target: a
+    // copy is worth its memory (a cloud drifting in); for a sliver (a panel parked off
+    // screen) stretching what shows costs less.
+    bool partlyOnTarget(const SDL_FRect& d) const
     {
         const float x0 = std::fmax(d.x, 0.f), y0 = std::fmax(d.y, 0.f);
         const float x1 = std::fmin(d.x + d.w, (float)m_curPw), y1 = std::fmin(d.y + d.h, (float)m_curPh);
-        return x1 > x0 && y1 > y0 && (x1 - x0) * (y1 - y0) * 2.f >= d.w * d.h;
+        return x1 > x0 && y1 > y0 && (x1 - x0) * (y1 - y0) * 4.f >= d.w * d.h;
     }
 
     // The software blitter is several times slower with colour modulation, and far slower
@@ -1184,7 +1212,9 @@ private:
                     dw,
                     dh};
         CopyEntry& e = m_copies[key];
-        if (e.lastFrame + 1 == m_frame)
+        // Drawn again within two frames keeps the streak: a picture gliding at a fractional
+        // position is snapped a pixel wider every other frame, and each width earns its copy.
+        if (e.lastFrame != m_frame && e.lastFrame + 2 >= m_frame)
             ++e.streak;
         else if (e.lastFrame != m_frame)
             e.streak = 1;
@@ -1195,30 +1225,65 @@ private:
         const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
         if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > w || src.y + src.h > h)
             return nullptr;
-        // A transient decoded copy: the texture itself keeps none once uploaded.
-        std::vector<uint8_t> rgba;
-        if (!texture->copyPixels(rgba))
-            return nullptr;
+        // The picture's pixels where the renderer keeps them (on the software renderer a
+        // streaming texture is plain memory); decoded again only when they cannot be read.
+        std::vector<uint8_t> decoded;
+        const uint8_t* base = nullptr;
+        int pitch = 0;
+        Uint32 order = SDL_PIXELFORMAT_ARGB8888;
+        Uint32 format = 0;
+        void* lockedPixels = nullptr;
+        const bool locked = SDL_QueryTexture(original, &format, nullptr, nullptr, nullptr) == 0 &&
+                            format == SDL_PIXELFORMAT_ARGB8888 &&
+                            SDL_LockTexture(original, nullptr, &lockedPixels, &pitch) == 0;
+        if (locked)
+        {
+            base = (const uint8_t*)lockedPixels;
+        }
+        else
+        {
+            if (!texture->copyPixels(decoded))
+                return nullptr;
+            base = decoded.data();
+            pitch = w * 4;
+            order = SDL_PIXELFORMAT_RGBA32;
+        }
+        // Only the part drawn, tinted in a copy when asked.
+        const uint8_t* from = base + (size_t)src.y * pitch + (size_t)src.x * 4;
+        int fromPitch = pitch;
+        std::vector<uint8_t> part;
         if (c.r != 255 || c.g != 255 || c.b != 255)
-            for (size_t i = 0; i < rgba.size(); i += 4)
+        {
+            // Red, green and blue bytes: B G R A in memory for ARGB8888, R G B A for RGBA32.
+            const bool argb = order == SDL_PIXELFORMAT_ARGB8888;
+            const int kr = argb ? c.b : c.r, kg = c.g, kb = argb ? c.r : c.b;
+            part.resize((size_t)src.w * src.h * 4);
+            for (int y = 0; y < src.h; ++y)
             {
-                rgba[i] = (uint8_t)(rgba[i] * c.r / 255);
-                rgba[i + 1] = (uint8_t)(rgba[i + 1] * c.g / 255);
-                rgba[i + 2] = (uint8_t)(rgba[i + 2] * c.b / 255);
+                const uint8_t* in = from + (size_t)y * pitch;
+                uint8_t* out = &part[(size_t)y * src.w * 4];
+                for (int x = 0; x < src.w * 4; x += 4)
+                {
+                    out[x] = (uint8_t)(in[x] * kr / 255);
+                    out[x + 1] = (uint8_t)(in[x + 1] * kg / 255);
+                    out[x + 2] = (uint8_t)(in[x + 2] * kb / 255);
+                    out[x + 3] = in[x + 3];
+                }
             }
+            from = part.data();
+            fromPitch = src.w * 4;
+        }
         SDL_Surface* whole =
-            SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+            SDL_CreateRGBSurfaceWithFormatFrom((void*)from, src.w, src.h, 32, fromPitch, order);
         SDL_Surface* sized = nullptr;
-        if (whole && (src.w != dw || src.h != dh || src.x != 0 || src.y != 0))
+        if (whole && (src.w != dw || src.h != dh))
         {
             SDL_ScaleMode mode = SDL_ScaleModeNearest;
             SDL_GetTextureScaleMode(original, &mode);
-            sized = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_RGBA32);
-            SDL_Rect from = src;
+            sized = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, order);
             const int rc = !sized ? -1
-                           : mode == SDL_ScaleModeNearest
-                               ? SDL_SoftStretch(whole, &from, sized, nullptr)
-                               : SDL_SoftStretchLinear(whole, &from, sized, nullptr);
+                           : mode == SDL_ScaleModeNearest ? SDL_SoftStretch(whole, nullptr, sized, nullptr)
+                                                          : SDL_SoftStretchLinear(whole, nullptr, sized, nullptr);
             if (rc != 0 && sized)
             {
                 SDL_FreeSurface(sized);
@@ -1228,14 +1293,21 @@ private:
         SDL_Surface* pixels = sized ? sized : whole;
         if (pixels && pixels->w == dw && pixels->h == dh)
         {
-            std::vector<uint8_t> argb(bytes);
-            SDL_ConvertPixels(dw, dh, SDL_PIXELFORMAT_RGBA32, pixels->pixels, pixels->pitch,
-                              SDL_PIXELFORMAT_ARGB8888, argb.data(), dw * 4);
             // Streaming: its pixels can be read back where only part of it is drawn stretched.
             e.tex = SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, dw, dh);
             if (e.tex)
             {
-                SDL_UpdateTexture(e.tex, nullptr, argb.data(), dw * 4);
+                if (order == SDL_PIXELFORMAT_ARGB8888)
+                {
+                    SDL_UpdateTexture(e.tex, nullptr, pixels->pixels, pixels->pitch);
+                }
+                else
+                {
+                    std::vector<uint8_t> argb(bytes);
+                    SDL_ConvertPixels(dw, dh, order, pixels->pixels, pixels->pitch, SDL_PIXELFORMAT_ARGB8888,
+                                      argb.data(), dw * 4);
+                    SDL_UpdateTexture(e.tex, nullptr, argb.data(), dw * 4);
+                }
                 e.bytes = bytes;
                 m_copyBytes += bytes;
                 ++m_copyCount;
@@ -1245,6 +1317,8 @@ private:
             SDL_FreeSurface(sized);
         if (whole)
             SDL_FreeSurface(whole);
+        if (locked)
+            SDL_UnlockTexture(original);
         return e.tex;
     }
 
