@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tilequill beside two puzzle games a Linux player might pick instead (gweled, gemdropx, from
 # Debian), on one virtual X display: time from exec to the first picture that is not black,
-# CPU on the first screen left alone (the 10 s from 5 s after the start), while playing (a
+# CPU on the first screen left alone (the 10 s from 5 s after the start, and the 10 s from 8 s,
+# past Tilequill's opening: its logo and the menu's entrance end 7.6 s in), while playing (a
 # move every half second) and with a level open after playing, resident and proportional
 # memory (after the idle time on the first screen, and with the level open), and for
 # Tilequill the time from a swap to the first changed pixel of its two tiles. Run by hand
@@ -104,8 +105,18 @@ run_one() {
   }
   first=${out% *}
   pid=${out#* }
-  sleep "$SETTLE_SECONDS" # past the opening: a logo, a menu's entrance
-  idle=$(cpu_over "$pid" "$IDLE_SECONDS")
+  sleep "$SETTLE_SECONDS"
+  # 5 to 15 s, and 8 to 18 s (all of the opening over).
+  local t5 t8 t15 t18 late
+  t5=$(cpu_ticks "$pid")
+  sleep 3
+  t8=$(cpu_ticks "$pid")
+  sleep $((IDLE_SECONDS - 3))
+  t15=$(cpu_ticks "$pid")
+  sleep 3
+  t18=$(cpu_ticks "$pid")
+  idle=$(awk -v a="$t5" -v b="$t15" -v s="$IDLE_SECONDS" -v k="$TICK" 'BEGIN { printf "%.2f", (b - a) * 100 / (s * k) }')
+  late=$(awk -v a="$t8" -v b="$t18" -v s="$IDLE_SECONDS" -v k="$TICK" 'BEGIN { printf "%.2f", (b - a) * 100 / (s * k) }')
   rss=$(rss_of "$pid")
   pss=$(pss_of "$pid")
   threads=$(threads_of "$pid")
@@ -121,7 +132,7 @@ run_one() {
   level=$(cpu_over "$pid" "$IDLE_SECONDS")
   levelrss=$(rss_of "$pid")
   stop_program "$pid" # gone before the next run looks for a first picture
-  echo "$first $idle $level $playcpu $rss $threads $levelrss $pss $swap"
+  echo "$first $idle $level $playcpu $rss $threads $levelrss $pss $swap $late"
 }
 
 
@@ -139,11 +150,11 @@ for run in $(seq "$RUNS"); do
     gemdropx) line=$(run_one gemdropx "Gem Drop" "" /usr/games/gemdropx) ;;
     esac
     echo "$line" >>"$WORK/$name.txt"
-    echo "desktop_peers.sh: $name run $run (first ms, idle %, level %, play %, KB, threads, KB in the level, PSS KB, swap ms): $line" >&2
+    echo "desktop_peers.sh: $name run $run (first ms, idle %, level %, play %, KB, threads, KB in the level, PSS KB, swap ms, idle 8-18 s %): $line" >&2
   done
 done
 for name in $PROGRAMS; do
-  for col in 1 2 3 4 5 6 7 8 9; do
+  for col in 1 2 3 4 5 6 7 8 9 10; do
     FIG[$name,$col]=$(awk -v c="$col" '$c != "-" {print $c}' "$WORK/$name.txt" | median)
   done
 done
@@ -174,6 +185,7 @@ else
 fi
 row "exec to first non-black frame (ms)" 1
 row "CPU, first screen 5 to 15 s after the start (% of one core)" 2
+row "CPU, first screen 8 to 18 s after the start (% of one core)" 10
 row "CPU, playing, a move every $PLAY_INTERVAL s (% of one core)" 4
 row "CPU, level open after playing, no input (% of one core)" 3
 row "resident memory, first screen (MB)" 5 mb
