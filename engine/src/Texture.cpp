@@ -61,11 +61,7 @@ bool sparesSettleLater()
 
 uint64_t fileStamp(const std::string& path)
 {
-    struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return 0;
-    const uint64_t time = (uint64_t)st.st_mtim.tv_sec * 1000000000u + (uint64_t)st.st_mtim.tv_nsec;
-    return time * 31u + (uint64_t)st.st_size;
+    return FileUtils::getInstance()->getFileStamp(path);
 }
 
 } // namespace detail

@@ -3,6 +3,7 @@
 // writable documents directory where the saved game, the log and downloads live.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -24,11 +25,15 @@ public:
     void resetSearchRoots();
 
     // First root/path that exists; an absolute path is returned unchanged if it exists;
-    // "" when nothing matches. What a relative path resolved to (found or missing) is
-    // remembered until the roots change or purgeCachedPaths; absolute paths are looked at
-    // every time (the documents directory changes as the game runs).
+    // "" when nothing matches. What a path in the content (relative, or absolute inside a
+    // search root) resolved to, found or missing, is remembered until the roots or the
+    // documents directory change or purgeCachedPaths; paths in the documents directory (it
+    // changes as the game runs) and elsewhere are looked at every time.
     std::string fullPathForFilename(const std::string& path) const;
-    // Forgets what relative paths resolved to (after writing into a search root).
+    // A number that changes when the file at a full path is rewritten (its time and size; 0
+    // when it cannot be read); remembered for content files like fullPathForFilename.
+    uint64_t getFileStamp(const std::string& path) const;
+    // Forgets what content paths resolved to (after writing into a search root).
     void purgeCachedPaths();
     bool isFileExist(const std::string& path) const;
     // Reads the whole file found by fullPathForFilename into out (cleared first). On failure
@@ -60,9 +65,11 @@ private:
     FileUtils();
     static std::vector<std::string> defaultSearchRoots();
     static std::string defaultWritablePath();
+    bool isContentPathLocked(const std::string& path) const;
 
     std::vector<std::string> m_roots;
-    mutable std::unordered_map<std::string, std::string> m_resolved; // relative path -> full path, "" when missing
+    mutable std::unordered_map<std::string, std::string> m_resolved; // content path -> full path, "" when missing
+    mutable std::unordered_map<std::string, uint64_t> m_stamps;      // content file -> stamp
     std::string m_writablePath; // as set or derived, with trailing '/'
     mutable bool m_writableCreated = false;
     bool m_writableChosen = false;
