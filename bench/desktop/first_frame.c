@@ -129,6 +129,11 @@ int main(int argc, char** argv)
         return 2;
     }
     XSetErrorHandler(ignore_errors);
+    /* Windows already there (one of the last program's, not yet gone) are not its picture. */
+    Window first_root, first_parent, *before = NULL;
+    unsigned before_count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &first_root, &first_parent, &before, &before_count))
+        before_count = 0;
     double start = now_ms();
     pid_t pid = fork();
     if (pid < 0)
@@ -154,11 +159,16 @@ int main(int argc, char** argv)
         if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count))
         {
             for (unsigned i = 0; i < count; ++i)
-                if (shows_picture(d, children[i]))
+            {
+                int old = 0;
+                for (unsigned j = 0; j < before_count && !old; ++j)
+                    old = before[j] == children[i];
+                if (!old && shows_picture(d, children[i]))
                 {
                     printf("%.1f %d\n", now_ms() - start, (int)pid);
                     return 0;
                 }
+            }
             if (children)
                 XFree(children);
         }
