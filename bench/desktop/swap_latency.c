@@ -140,7 +140,8 @@ int main(int argc, char** argv)
     if (!measured)
         return 1;
     qsort(times, (size_t)measured, sizeof(double), compare_ms);
-    double median = measured % 2 ? times[measured / 2] : (times[measured / 2 - 1] + times[measured / 2]) / 2.0;
+    double median =
+        measured % 2 ? times[measured / 2] : (times[measured / 2 - 1] + times[measured / 2]) / 2.0;
     printf("median %.1f\n", median);
     return 0;
 }

@@ -805,7 +805,8 @@ private:
         SDL_ScaleMode mode = SDL_ScaleModeNearest;
         SDL_GetTextureScaleMode(tex, &mode);
         const bool linear = mode != SDL_ScaleModeNearest;
-        stretchTaps(src.w, box.w, linear, shown.x - box.x, shown.w, (flip & SDL_FLIP_HORIZONTAL) != 0, m_tapsX);
+        stretchTaps(src.w, box.w, linear, shown.x - box.x, shown.w, (flip & SDL_FLIP_HORIZONTAL) != 0,
+                    m_tapsX);
         stretchTaps(src.h, box.h, linear, shown.y - box.y, shown.h, (flip & SDL_FLIP_VERTICAL) != 0, m_tapsY);
         void* from = nullptr;
         int fromPitch = 0;
@@ -846,8 +847,9 @@ private:
                     // The same sums in the same order, two neighbouring pixels at a time.
                     const __m128i top = _mm_loadl_epi64((const __m128i*)(rowA + tx.a * 4));
                     const __m128i bottom = _mm_loadl_epi64((const __m128i*)(rowB + tx.a * 4));
-                    const __m128i down = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), weightA),
-                                                       _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), weightB));
+                    const __m128i down =
+                        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), weightA),
+                                      _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), weightB));
                     const __m128i pairs = _mm_unpackhi_epi16(_mm_unpacklo_epi64(down, down), down);
                     const short f = (short)tx.f, g = (short)(128 - tx.f);
                     __m128i mixed = _mm_madd_epi16(pairs, _mm_set_epi16(f, g, f, g, f, g, f, g));
@@ -891,7 +893,8 @@ private:
         if (m_scratch && w <= m_scratchW && h <= m_scratchH)
             return true;
         const int nw = std::max(w, m_scratchW), nh = std::max(h, m_scratchH);
-        SDL_Texture* t = SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, nw, nh);
+        SDL_Texture* t =
+            SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, nw, nh);
         if (!t)
             return false;
         if (m_scratch)
@@ -986,7 +989,10 @@ private:
         const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
         return SDL_Rect{x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
     }
-    static long area(const SDL_Rect& r) { return (long)r.w * r.h; }
+    static long area(const SDL_Rect& r)
+    {
+        return (long)r.w * r.h;
+    }
 
     // A picture reaching past the partial frame's clip on a side where a whole frame would
     // not cut it there (its own clip or the target's edge).
@@ -1282,8 +1288,9 @@ private:
             SDL_GetTextureScaleMode(original, &mode);
             sized = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, order);
             const int rc = !sized ? -1
-                           : mode == SDL_ScaleModeNearest ? SDL_SoftStretch(whole, nullptr, sized, nullptr)
-                                                          : SDL_SoftStretchLinear(whole, nullptr, sized, nullptr);
+                           : mode == SDL_ScaleModeNearest
+                               ? SDL_SoftStretch(whole, nullptr, sized, nullptr)
+                               : SDL_SoftStretchLinear(whole, nullptr, sized, nullptr);
             if (rc != 0 && sized)
             {
                 SDL_FreeSurface(sized);

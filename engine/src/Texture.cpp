@@ -400,14 +400,15 @@ void* Texture2D::backendHandle(void* renderer, unsigned rendererId)
     // A software renderer's texture is plain memory: a PNG decodes straight into it.
     SDL_RendererInfo info;
     const bool software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    const bool direct = fromFile && software &&
-                        detail::pngSize(m_encoded.data(), m_encoded.size(), w, h) == detail::PngResult::Decoded;
+    const bool direct =
+        fromFile && software &&
+        detail::pngSize(m_encoded.data(), m_encoded.size(), w, h) == detail::PngResult::Decoded;
     // ARGB8888 is the software renderer's surface format: blits then need no conversion.
     // There a streaming texture is the same plain memory, which the renderer can also read
     // (to stretch only the visible part of a picture).
-    SDL_Texture* tex =
-        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
-                          software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, m_width, m_height);
+    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
+                                         software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                         m_width, m_height);
     if (!tex)
         return nullptr;
     bool ok = true;

@@ -68,9 +68,10 @@ private:
     bool isContentPathLocked(const std::string& path) const;
 
     std::vector<std::string> m_roots;
-    mutable std::unordered_map<std::string, std::string> m_resolved; // content path -> full path, "" when missing
-    mutable std::unordered_map<std::string, uint64_t> m_stamps;      // content file -> stamp
-    std::string m_writablePath; // as set or derived, with trailing '/'
+    mutable std::unordered_map<std::string, std::string>
+        m_resolved;                                             // content path -> full path, "" when missing
+    mutable std::unordered_map<std::string, uint64_t> m_stamps; // content file -> stamp
+    std::string m_writablePath;                                 // as set or derived, with trailing '/'
     mutable bool m_writableCreated = false;
     bool m_writableChosen = false;
     mutable std::mutex m_mutex;
