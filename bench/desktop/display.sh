@@ -102,12 +102,21 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (!NR) print "-"; else print (N
 rss_of() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 pss_of() { awk '/^Pss:/ {print $2}' "/proc/$1/smaps_rollup"; }
 threads_of() { awk '/^Threads/ {print $2}' "/proc/$1/status"; }
-# Ends a program started for a run and waits until it is gone, window and all.
+# Ends a program started for a run and waits until it is gone, window and all; one that
+# does not end on SIGTERM within 2 s (gemdropx asks itself whether to quit) is killed, so
+# its window cannot pass for the next program's first picture.
 stop_program() {
   kill "$1" 2>/dev/null || true
-  for _ in $(seq 100); do
+  for _ in $(seq 40); do
     [ -e "/proc/$1" ] || break
     sleep 0.05
   done
+  if [ -e "/proc/$1" ]; then
+    kill -KILL "$1" 2>/dev/null || true
+    for _ in $(seq 40); do
+      [ -e "/proc/$1" ] || break
+      sleep 0.05
+    done
+  fi
   sleep 0.5
 }
