@@ -103,7 +103,7 @@ rss_of() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 pss_of() { awk '/^Pss:/ {print $2}' "/proc/$1/smaps_rollup"; }
 threads_of() { awk '/^Threads/ {print $2}' "/proc/$1/status"; }
 # Ends a program started for a run and waits until it is gone, window and all; one that
-# does not end on SIGTERM within 2 s (gemdropx asks itself whether to quit) is killed, so
+# does not end on SIGTERM within 2 s (gemdropx stays) is killed, so
 # its window cannot pass for the next program's first picture.
 stop_program() {
   kill "$1" 2>/dev/null || true
