@@ -27,8 +27,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev nginx openssl ca-certificates
   # the install test (the desktop's validators) and the Debian package (dpkg-shlibdeps)
   desktop-file-utils appstream dpkg-dev file
-  # the real-window test: a virtual display, a small window manager, scripted input
-  xvfb openbox xdotool x11-utils
+  # the real-window test: a virtual display, a small window manager, scripted input; the
+  # desktop benchmarks' swap probe drives the board through XTest
+  xvfb openbox xdotool x11-utils libxtst-dev
 )
 
 missing=()
