@@ -473,11 +473,12 @@ TEST(Rendering, PicturesMeetingAtAFractionalPixelLeaveNoSeamAndNoOverlap)
 TEST(Rendering, PicturesCutByTheWindowOrAClipShowTheSamePixelsAsWholeOnes)
 {
     // Stretched and mirrored pictures reaching past the window's edges or cut by a clip are
-    // stretched only where they show. Each must look exactly as when drawn whole: the same
-    // scene moved wholly inside a larger target and cut out again is the reference. The
-    // window's smooth filtering matches exactly; with the off-screen backend's nearest
-    // pixels, SDL blends a whole stretched copy in one pass whose rounding differs from its
-    // plain copy's by a few levels, while a sampling slip on this noise shows as far more.
+    // stretched only where they show (one turned a quarter is left to SDL whole). Each must
+    // look exactly as when drawn whole: the same scene moved wholly inside a larger target
+    // and cut out again is the reference. The window's smooth filtering matches exactly;
+    // with the off-screen backend's nearest pixels, SDL blends a whole stretched copy in one
+    // pass whose rounding differs from its plain copy's by a few levels, while a sampling
+    // slip on this noise shows as far more.
     struct Placement
     {
         float x, y, scaleX, scaleY;
@@ -492,6 +493,7 @@ TEST(Rendering, PicturesCutByTheWindowOrAClipShowTheSamePixelsAsWholeOnes)
         {-2, -3, 2.9f, 0.8f, Color3B(255, 255, 255), 140, "uneven, past a corner"},
         {-960, 20, 26.f, 2.f, Color3B(255, 255, 255), 255, "parked off screen, a sliver showing"},
         {30, 50, 3.1f, 3.3f, Color3B(255, 255, 255), 255, "cut by the group's clip"},
+        {108, 40, 1.3f, 0.7f, Color3B(255, 255, 255), 255, "turned a quarter, past the right edge"},
     };
     const int kW = 120, kH = 90, kMargin = 1100;
     for (const bool smooth : {true, false})
@@ -526,6 +528,8 @@ TEST(Rendering, PicturesCutByTheWindowOrAClipShowTheSamePixelsAsWholeOnes)
             s->setScaleY(p.scaleY);
             s->setColor(p.tint);
             s->setOpacity(p.opacity);
+            if (std::string(p.what).find("quarter") != std::string::npos)
+                s->setRotation(90.f);
             (std::string(p.what).find("clip") != std::string::npos ? clipped : all)->addChild(s);
         }
         h.run(scene);
