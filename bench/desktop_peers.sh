@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Tilequill beside two puzzle games a Linux player might pick instead (gweled, gemdropx, from
 # Debian), on one virtual X display: time from exec to the first picture that is not black,
-# CPU on the first screen left alone (the 10 s from 8 s after the start, past the opening),
-# while playing and with a level open after playing, and resident memory (after the idle
-# time on the first screen, and with the level open). Run by hand after a build (not part of the tests):
+# CPU on the first screen left alone (the 10 s from 5 s after the start, and the 10 s from 8 s,
+# past Tilequill's opening: its logo and the menu's entrance end 7.6 s in), while playing (a
+# move every half second) and with a level open after playing, resident and proportional
+# memory (after the idle time on the first screen, and with the level open), and for
+# Tilequill the time from a swap to the first changed pixel of its two tiles. Run by hand
+# after a build (not part of the tests):
 #
 #   bench/desktop_peers.sh [RUNS]       (default 5; medians of the runs are printed)
+#
+# TILEQUILL=path measures another build; TILEQUILL_BEFORE=path measures a second build in
+# the same run, its rounds interleaved with the first's (a column "Tilequill before").
 #
 # Installs what it needs with apt-get when missing (Xvfb, xdotool, the two games, the X11
 # headers for the probe; bench/desktop/display.sh) and builds the probe
@@ -19,9 +25,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-5}
 GAME=${TILEQUILL:-build/host/tilequill}
-SETTLE_SECONDS=8
+SETTLE_SECONDS=5
 IDLE_SECONDS=10
 PLAY_SECONDS=10
+PLAY_INTERVAL=0.5
+SWAPS=21
 
 if [ ! -x "$GAME" ]; then
   echo "desktop_peers.sh: build the game first ($GAME is missing)" >&2
@@ -34,7 +42,7 @@ BENCH_PACKAGES="/usr/games/gweled:gweled /usr/games/gemdropx:gemdropx"
 . bench/desktop/display.sh
 
 # What the player does: on the first screen, whatever starts a game; then for PLAY_SECONDS,
-# every 100 ms a drag across a random spot of the board (and arrow keys where the game is
+# every PLAY_INTERVAL a drag across a random spot of the board (and arrow keys where the game is
 # played with keys). Tilequill's Play opens the category list, where a first game has yet to
 # buy its first category: its level comes from a start straight onto it instead (--level, on
 # the same saved game; run_one's pid is the new process then), and the first game's lessons
@@ -47,7 +55,8 @@ start_game() {
   gemdropx) xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) key space ;;
   tilequill)
     stop_program "$pid"
-    HOME="$home" XDG_DATA_HOME="$home/data" "$GAME" --data-dir "$home/save" --level 1:1 >/dev/null 2>&1 &
+    HOME="$home" XDG_DATA_HOME="$home/data" taskset -c "$BENCH_PROGRAM_CPUS" "$game" --data-dir "$home/save" \
+      --level 1:1 >/dev/null 2>&1 &
     pid=$!
     sleep 3
     eval "$(xdotool getwindowgeometry --shell "$(window_of "$2")")"
@@ -68,29 +77,52 @@ play() {
     else
       xdotool mousemove "$x" "$y" mousedown 1 mousemove $((x + WIDTH / 10)) "$y" mouseup 1
     fi
-    sleep 0.1
+    sleep "$PLAY_INTERVAL"
   done
+}
+
+# Tilequill's swap: the two tiles left and right of the bottom row's middle, SWAPS times, back
+# and forth; the median milliseconds from the drag to the first changed pixel of the tiles.
+swap_time() {
+  local line
+  line=$(swap_latency "$(window_of "$1")" "$SWAPS" 500 787 609 787 50 2>/dev/null | tail -1) || true
+  case $line in
+  median*) echo "${line#median }" ;;
+  *) echo "-" ;;
+  esac
 }
 
 # One run of one program: first picture, idle, play, level open; one line of figures.
 run_one() {
-  local name=$1 title=$2
-  shift 2
-  local home="$WORK/home-$name" out pid first idle playcpu level rss threads levelrss
+  local name=$1 title=$2 game=${3:-}
+  shift 3
+  local home="$WORK/home-$name" out pid first idle playcpu level rss pss threads levelrss swap="-"
   rm -rf "$home" && mkdir -p "$home"
-  out=$(HOME="$home" XDG_DATA_HOME="$home/data" "$WORK/first_frame" "$@" 2>/dev/null) || {
+  out=$(HOME="$home" XDG_DATA_HOME="$home/data" first_frame "$@" 2>/dev/null) || {
     echo "desktop_peers.sh: $name showed nothing: $out" >&2
     kill "${out#* }" 2>/dev/null || true
     return 1
   }
   first=${out% *}
   pid=${out#* }
-  sleep "$SETTLE_SECONDS" # past the opening: a logo, a menu's entrance
-  idle=$(cpu_over "$pid" "$IDLE_SECONDS")
+  sleep "$SETTLE_SECONDS"
+  # 5 to 15 s, and 8 to 18 s (all of the opening over).
+  local t5 t8 t15 t18 late
+  t5=$(cpu_ticks "$pid")
+  sleep 3
+  t8=$(cpu_ticks "$pid")
+  sleep $((IDLE_SECONDS - 3))
+  t15=$(cpu_ticks "$pid")
+  sleep 3
+  t18=$(cpu_ticks "$pid")
+  idle=$(awk -v a="$t5" -v b="$t15" -v s="$IDLE_SECONDS" -v k="$TICK" 'BEGIN { printf "%.2f", (b - a) * 100 / (s * k) }')
+  late=$(awk -v a="$t8" -v b="$t18" -v s="$IDLE_SECONDS" -v k="$TICK" 'BEGIN { printf "%.2f", (b - a) * 100 / (s * k) }')
   rss=$(rss_of "$pid")
+  pss=$(pss_of "$pid")
   threads=$(threads_of "$pid")
   start_game "$name" "$title"
   sleep 2
+  [ "$name" = tilequill ] && swap=$(swap_time "$title")
   local t0 t1
   t0=$(cpu_ticks "$pid")
   play "$name" "$title"
@@ -100,48 +132,64 @@ run_one() {
   level=$(cpu_over "$pid" "$IDLE_SECONDS")
   levelrss=$(rss_of "$pid")
   stop_program "$pid" # gone before the next run looks for a first picture
-  echo "$first $idle $level $playcpu $rss $threads $levelrss"
+  echo "$first $idle $level $playcpu $rss $threads $levelrss $pss $swap $late"
 }
 
 
 declare -A FIG
-for name in tilequill gweled gemdropx; do
-  : >"$WORK/$name.txt"
-  for run in $(seq "$RUNS"); do
+PROGRAMS="tilequill gweled gemdropx"
+[ -n "${TILEQUILL_BEFORE:-}" ] && PROGRAMS="before $PROGRAMS"
+for name in $PROGRAMS; do : >"$WORK/$name.txt"; done
+# Rounds interleaved: every program once per round, so the machine's load falls on all alike.
+for run in $(seq "$RUNS"); do
+  for name in $PROGRAMS; do
     case $name in
-    tilequill) line=$(run_one tilequill Tilequill "$GAME" --data-dir "$WORK/home-tilequill/save") ;;
-    gweled) line=$(run_one gweled Gweled /usr/games/gweled) ;;
-    gemdropx) line=$(run_one gemdropx "Gem Drop" /usr/games/gemdropx) ;;
+    before) line=$(run_one tilequill Tilequill "$TILEQUILL_BEFORE" "$TILEQUILL_BEFORE" --data-dir "$WORK/home-tilequill/save") ;;
+    tilequill) line=$(run_one tilequill Tilequill "$GAME" "$GAME" --data-dir "$WORK/home-tilequill/save") ;;
+    gweled) line=$(run_one gweled Gweled "" /usr/games/gweled) ;;
+    gemdropx) line=$(run_one gemdropx "Gem Drop" "" /usr/games/gemdropx) ;;
     esac
     echo "$line" >>"$WORK/$name.txt"
-    echo "desktop_peers.sh: $name run $run (first ms, idle %, level %, play %, KB, threads, KB in the level): $line" >&2
+    echo "desktop_peers.sh: $name run $run (first ms, idle %, level %, play %, KB, threads, KB in the level, PSS KB, swap ms, idle 8-18 s %): $line" >&2
   done
-  for col in 1 2 3 4 5 6 7; do
-    FIG[$name,$col]=$(awk -v c="$col" '{print $c}' "$WORK/$name.txt" | median)
+done
+for name in $PROGRAMS; do
+  for col in 1 2 3 4 5 6 7 8 9 10; do
+    FIG[$name,$col]=$(awk -v c="$col" '$c != "-" {print $c}' "$WORK/$name.txt" | median)
   done
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
-row() { # label column unit
-  local t=${FIG[tilequill,$2]} g=${FIG[gweled,$2]} d=${FIG[gemdropx,$2]}
-  printf '| %s | %s | %s | %s | %s | %s |\n' "$1" "$t$3" "$g$3" "$d$3" "$(ratio "$t" "$g")" "$(ratio "$t" "$d")"
+before_cell() { [ -n "${TILEQUILL_BEFORE:-}" ] && printf ' %s |' "$1"; }
+row() { # label column [megabytes]
+  local t=${FIG[tilequill,$2]} g=${FIG[gweled,$2]} d=${FIG[gemdropx,$2]} b=${FIG[before,$2]:-}
+  if [ -n "${3:-}" ]; then
+    printf '| %s |%s %s | %s | %s | %s | %s |\n' "$1" "$(before_cell "$(megabytes "$b")")" "$(megabytes "$t")" \
+      "$(megabytes "$g")" "$(megabytes "$d")" "$(ratio "$t" "$g")" "$(ratio "$t" "$d")"
+  else
+    printf '| %s |%s %s | %s | %s | %s | %s |\n' "$1" "$(before_cell "$b")" "$t" "$g" "$d" "$(ratio "$t" "$g")" "$(ratio "$t" "$d")"
+  fi
 }
+megabytes() { awk -v k="$1" 'BEGIN { if (k == "") print "-"; else printf "%.1f", k / 1024 }'; }
 cpu=$(awk -F: '/model name/ {print $2; exit}' /proc/cpuinfo | sed 's/^ *//')
 echo
-echo "Medians of $RUNS runs on $(nproc) x $cpu, Xvfb 1280x1024, $(date +%Y-%m-%d):"
+echo "Medians of $RUNS interleaved runs on $(nproc) x $cpu, Xvfb 1280x1024, display on core $BENCH_DISPLAY_CPU,"
+echo "programs on cores $BENCH_PROGRAM_CPUS, $(date +%Y-%m-%d):"
 echo
-echo "| figure | Tilequill | gweled | gemdropx | Tilequill / gweled | Tilequill / gemdropx |"
-echo "|---|---|---|---|---|---|"
-row "exec to first non-black frame (ms)" 1 ""
-row "CPU, first screen idle (% of one core)" 2 ""
-row "CPU, playing (% of one core)" 4 ""
-row "CPU, level open after playing, no input (% of one core)" 3 ""
-megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-memory_row() { # label column
-  local t=${FIG[tilequill,$2]} g=${FIG[gweled,$2]} d=${FIG[gemdropx,$2]}
-  printf '| %s | %s | %s | %s | %s | %s |\n' "$1" "$(megabytes "$t")" "$(megabytes "$g")" "$(megabytes "$d")" \
-    "$(ratio "$t" "$g")" "$(ratio "$t" "$d")"
-}
-memory_row "resident memory, first screen (MB)" 5
-memory_row "resident memory, level open (MB)" 7
-row "threads" 6 ""
+if [ -n "${TILEQUILL_BEFORE:-}" ]; then
+  echo "| figure | Tilequill before | Tilequill | gweled | gemdropx | Tilequill / gweled | Tilequill / gemdropx |"
+  echo "|---|---|---|---|---|---|---|"
+else
+  echo "| figure | Tilequill | gweled | gemdropx | Tilequill / gweled | Tilequill / gemdropx |"
+  echo "|---|---|---|---|---|---|"
+fi
+row "exec to first non-black frame (ms)" 1
+row "CPU, first screen 5 to 15 s after the start (% of one core)" 2
+row "CPU, first screen 8 to 18 s after the start (% of one core)" 10
+row "CPU, playing, a move every $PLAY_INTERVAL s (% of one core)" 4
+row "CPU, level open after playing, no input (% of one core)" 3
+row "resident memory, first screen (MB)" 5 mb
+row "proportional memory, first screen (MB)" 8 mb
+row "resident memory, level open (MB)" 7 mb
+row "threads" 6
+row "swap to the first changed pixel of its tiles (ms, median of $SWAPS)" 9

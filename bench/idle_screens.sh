@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Tilequill's CPU on each screen left alone, in a real window on a virtual X display (no
 # hardware OpenGL, so SDL's software renderer, as on many remote and virtual desktops): the
-# logo over its loading, then the main menu, the category list, a level map, the game screen,
-# the settings wheel over the main menu, the help and the credits, each opened on its own
-# (--screen, --level). Run by hand after a build (not part of the tests):
+# logo over its loading, the main menu's entrance (its first 5 s), then the main menu, the
+# category list, a level map, the game screen, the settings wheel over the main menu, the help
+# and the credits, each opened on its own (--screen, --level). Run by hand after a build (not
+# part of the tests):
 #
 #   bench/idle_screens.sh [RUNS]       (default 3; medians of the runs are printed)
 #
 # For each screen two figures, as % of one core (user + system time of the whole process):
 # from 5 to 15 s after the last input or the start, while idle animations (bouncing buttons,
 # drifting clouds and floaters, the hint) are drawn 15 times a second, and from 22 to 32 s,
-# when they wait unseen for the player and the loop sleeps; and the resident memory then. A
+# when they wait unseen for the player and the loop sleeps; and the resident and proportional
+# memory then. TILEQUILL_BEFORE=path measures a second build in the same run, each screen's
+# runs interleaved with the first's (a "before" figure beside each). A
 # fresh documents directory for every run. What it installs and how it measures is
 # bench/desktop/display.sh.
 set -euo pipefail
@@ -45,12 +48,12 @@ click_at() { # fraction of the width and of the height, in thousandths
   xdotool mousemove $((X + WIDTH * $1 / 1000)) $((Y + HEIGHT * $2 / 1000)) click 1
 }
 
-# One run of one screen: "slow% asleep% KB".
+# One run of one screen with one build: "slow% asleep% KB PSS-KB".
 run_screen() {
-  local args=$1 action=$2 home="$WORK/home" out pid slow asleep
+  local game=$1 args=$2 action=$3 home="$WORK/home" out pid slow asleep
   rm -rf "$home" && mkdir -p "$home"
   # shellcheck disable=SC2086
-  out=$(HOME="$home" XDG_DATA_HOME="$home/data" "$WORK/first_frame" "$GAME" --data-dir "$home/save" $args 2>/dev/null) || {
+  out=$(HOME="$home" XDG_DATA_HOME="$home/data" first_frame "$game" --data-dir "$home/save" $args 2>/dev/null) || {
     echo "idle_screens.sh: $args showed nothing: $out" >&2
     kill "${out#* }" 2>/dev/null || true
     return 1
@@ -66,46 +69,68 @@ run_screen() {
   slow=$(cpu_over "$pid" 10)
   sleep 7
   asleep=$(cpu_over "$pid" 10)
-  echo "$slow $asleep $(rss_of "$pid")"
+  echo "$slow $asleep $(rss_of "$pid") $(pss_of "$pid")"
   stop_program "$pid"
 }
 
-# The logo: CPU over its 2.5 s from the first picture (it loads the game meanwhile).
-run_logo() {
-  local home="$WORK/home" out pid cpu
+# CPU over the first SECONDS from the first picture: the logo's 2.5 s (it loads the game
+# meanwhile), or the main menu's entrance.
+run_opening() {
+  local game=$1 seconds=$2 home="$WORK/home" out pid cpu
+  shift 2
   rm -rf "$home" && mkdir -p "$home"
-  out=$(HOME="$home" XDG_DATA_HOME="$home/data" "$WORK/first_frame" "$GAME" --data-dir "$home/save" 2>/dev/null) || {
+  out=$(HOME="$home" XDG_DATA_HOME="$home/data" first_frame "$game" --data-dir "$home/save" "$@" 2>/dev/null) || {
     kill "${out#* }" 2>/dev/null || true
     return 1
   }
   pid=${out#* }
-  cpu=$(cpu_over "$pid" 2.4)
+  cpu=$(cpu_over "$pid" "$seconds")
   echo "$cpu"
   stop_program "$pid"
 }
 
-megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+megabytes() { awk -v k="$1" 'BEGIN { if (k == "" || k == "-") print "-"; else printf "%.1f", k / 1024 }'; }
+BUILDS="GAME"
+[ -n "${TILEQUILL_BEFORE:-}" ] && BUILDS="BEFORE GAME"
+build_path() { if [ "$1" = BEFORE ]; then echo "$TILEQUILL_BEFORE"; else echo "$GAME"; fi; }
+# "now" or "before / now" for a column of a builds' files.
+cell() { # file-stem column [mb]
+  local out="" b v
+  for b in $BUILDS; do
+    v=$(awk -v c="$2" '{print $c}' "$WORK/$1-$b.txt" | median)
+    [ -n "${3:-}" ] && v=$(megabytes "$v")
+    out="${out:+$out / }$v"
+  done
+  echo "$out"
+}
 cpu=$(awk -F: '/model name/ {print $2; exit}' /proc/cpuinfo | sed 's/^ *//')
-: >"$WORK/logo.txt"
-for run in $(seq "$RUNS"); do
-  run_logo >>"$WORK/logo.txt"
+for opening in "logo|2.4|" "entrance|5|--screen menu"; do
+  IFS='|' read -r stem seconds args <<<"$opening"
+  for b in $BUILDS; do : >"$WORK/$stem-$b.txt"; done
+  for run in $(seq "$RUNS"); do
+    for b in $BUILDS; do
+      # shellcheck disable=SC2086
+      run_opening "$(build_path "$b")" "$seconds" $args >>"$WORK/$stem-$b.txt"
+    done
+  done
 done
 echo
-echo "Medians of $RUNS runs on $(nproc) x $cpu, Xvfb 1280x1024, $(date +%Y-%m-%d):"
+echo "Medians of $RUNS runs on $(nproc) x $cpu, Xvfb 1280x1024, display on core $BENCH_DISPLAY_CPU,"
+echo "the game on cores $BENCH_PROGRAM_CPUS, $(date +%Y-%m-%d)${TILEQUILL_BEFORE:+ (before / now)}:"
 echo
-echo "| screen | CPU 5 to 15 s after input (% of one core) | CPU 22 to 32 s (% of one core) | resident memory (MB) |"
-echo "|---|---|---|---|"
-echo "| logo (its 2.5 s, loading the game) | $(median <"$WORK/logo.txt") | | |"
+echo "| screen | CPU 5 to 15 s after input (% of one core) | CPU 22 to 32 s (% of one core) | resident memory (MB) | proportional memory (MB) |"
+echo "|---|---|---|---|---|"
+echo "| logo (its 2.5 s, loading the game) | $(cell logo 1) | | | |"
+echo "| main menu's entrance (its first 5 s) | $(cell entrance 1) | | | |"
 for entry in "${SCREENS[@]}"; do
   IFS='|' read -r name args action <<<"$entry"
-  : >"$WORK/screen.txt"
+  for b in $BUILDS; do : >"$WORK/screen-$b.txt"; done
   for run in $(seq "$RUNS"); do
-    line=$(run_screen "$args" "$action")
-    echo "idle_screens.sh: $name run $run (% at 15 frames a second, % asleep, KB): $line" >&2
-    echo "$line" >>"$WORK/screen.txt"
+    for b in $BUILDS; do
+      line=$(run_screen "$(build_path "$b")" "$args" "$action")
+      echo "idle_screens.sh: $name run $run, $b (% at 15 frames a second, % asleep, KB, PSS KB): $line" >&2
+      echo "$line" >>"$WORK/screen-$b.txt"
+    done
   done
-  slow=$(awk '{print $1}' "$WORK/screen.txt" | median)
-  asleep=$(awk '{print $2}' "$WORK/screen.txt" | median)
-  kb=$(awk '{print $3}' "$WORK/screen.txt" | median)
-  echo "| $name | $slow | $asleep | $(megabytes "$kb") |"
+  echo "| $name | $(cell screen 1) | $(cell screen 2) | $(cell screen 3 mb) | $(cell screen 4 mb) |"
 done

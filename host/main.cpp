@@ -13,6 +13,9 @@ int main(int argc, char** argv)
     // Pictures come and go in blocks of megabytes. With a fixed threshold each such block is
     // mapped on its own and handed back to the system when freed; the default threshold
     // grows after the first large free, and screens' freed pictures then stay resident.
+    // Nothing large is allocated per frame (the renderer stretches only what shows, into a
+    // scratch texture it keeps), so the mappings cost nothing while playing: 1 or 4 MB took
+    // more page faults and memory, not less CPU.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     HostOptions options;
     std::string error;

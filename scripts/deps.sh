@@ -29,8 +29,9 @@ PACKAGES=(
   # dpkg-gencontrol, dpkg-buildflags; lintian checks them; man-db renders the manual page;
   # rsvg-convert draws the scalable icon)
   desktop-file-utils appstream dpkg-dev file lintian man-db librsvg2-bin
-  # the real-window test: a virtual display, a small window manager, scripted input
-  xvfb openbox xdotool x11-utils
+  # the real-window test: a virtual display, a small window manager, scripted input; the
+  # desktop benchmarks' swap probe drives the board through XTest
+  xvfb openbox xdotool x11-utils libxtst-dev
 )
 
 missing=()

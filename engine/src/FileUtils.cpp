@@ -157,6 +157,8 @@ std::string FileUtils::homeDirectory()
 void FileUtils::setSearchRoots(const std::vector<std::string>& roots)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_resolved.clear();
+    m_stamps.clear();
     m_roots.clear();
     for (const std::string& r : roots)
         if (!r.empty())
@@ -171,7 +173,16 @@ const std::vector<std::string>& FileUtils::getSearchRoots() const
 void FileUtils::resetSearchRoots()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_resolved.clear();
+    m_stamps.clear();
     m_roots = defaultSearchRoots();
+}
+
+void FileUtils::purgeCachedPaths()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_resolved.clear();
+    m_stamps.clear();
 }
 
 bool FileUtils::isAbsolutePath(const std::string& path)
@@ -179,20 +190,78 @@ bool FileUtils::isAbsolutePath(const std::string& path)
     return !path.empty() && path[0] == '/';
 }
 
+// An absolute path inside a search root and outside the documents directory (the caller
+// holds the lock).
+bool FileUtils::isContentPathLocked(const std::string& path) const
+{
+    auto under = [&path](const std::string& dir)
+    { return !dir.empty() && path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0; };
+    if (under(m_writablePath))
+        return false;
+    for (const std::string& root : m_roots)
+        if (under(root))
+            return true;
+    return false;
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& path) const
 {
     if (path.empty())
         return "";
-    if (isAbsolutePath(path))
-        return isRegularFile(path) ? path : "";
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const std::string& root : m_roots)
+    // The content folders do not change while the game runs: each name is looked for on
+    // disk once, found or not (a missing effect picture is asked for again and again, a
+    // sound by its full path each time it plays). The documents directory is looked at
+    // every time.
+    const bool absolute = isAbsolutePath(path);
+    if (absolute && !isContentPathLocked(path))
+        return isRegularFile(path) ? path : "";
+    auto known = m_resolved.find(path);
+    if (known != m_resolved.end())
+        return known->second;
+    std::string found;
+    if (absolute)
     {
-        std::string full = root + path;
-        if (isRegularFile(full))
-            return full;
+        if (isRegularFile(path))
+            found = path;
     }
-    return "";
+    else
+    {
+        for (const std::string& root : m_roots)
+        {
+            std::string full = root + path;
+            if (isRegularFile(full))
+            {
+                found = std::move(full);
+                break;
+            }
+        }
+    }
+    m_resolved.emplace(path, found);
+    return found;
+}
+
+uint64_t FileUtils::getFileStamp(const std::string& path) const
+{
+    struct stat st;
+    auto stampOf = [&st]()
+    {
+        const uint64_t time = (uint64_t)st.st_mtim.tv_sec * 1000000000u + (uint64_t)st.st_mtim.tv_nsec;
+        // The inode too: files are replaced whole by a rename, which a coarse clock may not show
+        // in the time when it happens within the same tick.
+        return (time * 31u + (uint64_t)st.st_size) * 31u + (uint64_t)st.st_ino;
+    };
+    if (path.empty())
+        return 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!isContentPathLocked(path))
+        return ::stat(path.c_str(), &st) == 0 ? stampOf() : 0;
+    auto known = m_stamps.find(path);
+    if (known != m_stamps.end())
+        return known->second;
+    const uint64_t stamp = ::stat(path.c_str(), &st) == 0 ? stampOf() : 0;
+    m_stamps.emplace(path, stamp);
+    return stamp;
 }
 
 bool FileUtils::isFileExist(const std::string& path) const
@@ -480,6 +549,8 @@ std::string FileUtils::getWritablePath() const
 void FileUtils::setWritablePath(const std::string& dir)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_resolved.clear();
+    m_stamps.clear();
     m_writablePath = dir.empty() ? defaultWritablePath() : withSlash(dir);
     m_writableCreated = false;
     m_writableChosen = true;

@@ -11,6 +11,10 @@
 #include <map>
 #include <tuple>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "Internal.h"
 #include "engine/Texture.h"
 
@@ -163,6 +167,8 @@ public:
     {
         for (auto& t : m_targets)
             SDL_DestroyTexture(t.tex);
+        if (m_scratch)
+            SDL_DestroyTexture(m_scratch);
         for (auto& kv : m_copies)
             if (kv.second.tex)
                 SDL_DestroyTexture(kv.second.tex);
@@ -273,6 +279,10 @@ public:
             m_copies.clear();
             m_copyCount = 0;
             m_copyBytes = 0;
+            if (m_scratch)
+                SDL_DestroyTexture(m_scratch);
+            m_scratch = nullptr;
+            m_scratchW = m_scratchH = 0;
             SDL_DestroyRenderer(oldRenderer);
             SDL_FreeSurface(oldSurface);
             renewId();
@@ -672,7 +682,7 @@ private:
         float scaleX = 1.f, scaleY = 1.f;
         SDL_RenderGetScale(m_r, &scaleX, &scaleY);
         const bool scaled = (src.w != dw || src.h != dh) && flip == SDL_FLIP_NONE && angle == 0.0 &&
-                            scaleX == 1.f && scaleY == 1.f && dw > 0 && dh > 0 && mostlyOnTarget(dst);
+                            scaleX == 1.f && scaleY == 1.f && dw > 0 && dh > 0 && partlyOnTarget(dst);
         SDL_Texture* prepared = nullptr;
         if (scaled)
             prepared = preparedCopy(texture, tex, c, src, dw, dh);
@@ -702,6 +712,17 @@ private:
         // stretched copy reaching past the target's edge is stretched whole into a scratch
         // surface by SDL and then copied, which no rectangle changes.)
         const int ix = (int)dst.x, iy = (int)dst.y;
+        if (angle == 0.0 && (flip != SDL_FLIP_NONE || src.w != (int)dst.w || src.h != (int)dst.h))
+        {
+            // Only what the clip shows is stretched: a picture parked off screen, or wider
+            // than the window, costs what shows of it.
+            const SDL_Rect box{ix, iy, (int)dst.w, (int)dst.h};
+            const SDL_Rect shown = intersect(box, visibleClip());
+            if (shown.w <= 0 || shown.h <= 0)
+                return true;
+            if (!sameRect(shown, box) && drawVisiblePart(tex, src, box, shown, flip))
+                return true;
+        }
         const bool pastEdge = ix < 0 || iy < 0 || ix + dw > m_curPw || iy + dh > m_curPh;
         const bool exact =
             flip == SDL_FLIP_NONE && angle == 0.0 && (prepared || pastEdge || !(src.w != dw || src.h != dh));
@@ -711,6 +732,176 @@ private:
             SDL_RenderCopyF(m_r, tex, &src, &dst);
         else
             SDL_RenderCopyExF(m_r, tex, &src, &dst, angle, nullptr, (SDL_RendererFlip)flip);
+        return true;
+    }
+
+    // The pixels SDL draws into now: its clip rectangle on the current target, or all of it.
+    SDL_Rect visibleClip() const
+    {
+        const SDL_Rect target{0, 0, m_curPw, m_curPh};
+        if (!SDL_RenderIsClipEnabled(m_r))
+            return target;
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(m_r, &clip);
+        return intersect(clip, target);
+    }
+
+    // One axis of the software renderer's stretch: for each output pixel, the two source
+    // pixels it mixes and the weight of the second (0 to 128), stepped exactly as SDL's
+    // bilinear scaler steps (16.16 fixed point, first centre rounded as it rounds it, the
+    // edge pixels held), or the source pixel its nearest-pixel scaler picks (weight 0).
+    struct Tap
+    {
+        int a, b, f;
+    };
+    static void stretchTaps(int srcN, int dstN, bool linear, int from, int count, bool mirror,
+                            std::vector<Tap>& taps)
+    {
+        taps.resize((size_t)count);
+        if (!linear)
+        {
+            const uint32_t inc = ((uint32_t)srcN << 16) / (uint32_t)dstN;
+            for (int k = 0; k < count; ++k)
+            {
+                const int i = mirror ? dstN - 1 - (from + k) : from + k;
+                const int at = std::min(srcN - 1, (int)((inc / 2 + (uint32_t)i * inc) >> 16));
+                taps[(size_t)k] = Tap{at, at, 0};
+            }
+            return;
+        }
+        const int step = (int)(((uint32_t)srcN << 16) / (uint32_t)dstN);
+        const int start = (int)(((int64_t)step * 0x8000 + 0x8000) >> 16) - 0x8000;
+        for (int k = 0; k < count; ++k)
+        {
+            const int i = mirror ? dstN - 1 - (from + k) : from + k;
+            const int fp = start + i * step;
+            Tap& t = taps[(size_t)k];
+            if (fp < 0)
+                t = Tap{0, std::min(1, srcN - 1), 0};
+            else if ((fp >> 16) > srcN - 2)
+                t = Tap{std::max(0, srcN - 2), srcN - 1, 128};
+            else
+                t = Tap{fp >> 16, (fp >> 16) + 1, (fp >> 9) & 127};
+        }
+    }
+
+    // Draws the part `shown` of a copy of src stretched (and mirrored by flip) over box:
+    // the visible pixels are stretched into a scratch texture as SDL would stretch the
+    // whole picture, and copied from there unscaled with the picture's blending and
+    // modulation, so the result is pixel for pixel the whole copy's. False (nothing drawn)
+    // when the texture's pixels cannot be read.
+    bool drawVisiblePart(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& box, const SDL_Rect& shown,
+                         int flip)
+    {
+        Uint32 format = 0;
+        int access = 0, tw = 0, th = 0;
+        if (SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+            access != SDL_TEXTUREACCESS_STREAMING || src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 ||
+            src.x + src.w > tw || src.y + src.h > th || src.w > 32767 || src.h > 32767 || box.w > 32767 ||
+            box.h > 32767)
+            return false;
+        if (!ensureScratch(shown.w, shown.h))
+            return false;
+        SDL_ScaleMode mode = SDL_ScaleModeNearest;
+        SDL_GetTextureScaleMode(tex, &mode);
+        const bool linear = mode != SDL_ScaleModeNearest;
+        stretchTaps(src.w, box.w, linear, shown.x - box.x, shown.w, (flip & SDL_FLIP_HORIZONTAL) != 0,
+                    m_tapsX);
+        stretchTaps(src.h, box.h, linear, shown.y - box.y, shown.h, (flip & SDL_FLIP_VERTICAL) != 0, m_tapsY);
+        void* from = nullptr;
+        int fromPitch = 0;
+        if (SDL_LockTexture(tex, nullptr, &from, &fromPitch) != 0)
+            return false;
+        void* to = nullptr;
+        int toPitch = 0;
+        const SDL_Rect part{0, 0, shown.w, shown.h};
+        if (SDL_LockTexture(m_scratch, &part, &to, &toPitch) != 0)
+        {
+            SDL_UnlockTexture(tex);
+            return false;
+        }
+        const uint8_t* base = (const uint8_t*)from + (size_t)src.y * fromPitch + (size_t)src.x * 4;
+        for (int y = 0; y < shown.h; ++y)
+        {
+            const Tap& ty = m_tapsY[(size_t)y];
+            const uint8_t* rowA = base + (size_t)ty.a * fromPitch;
+            const uint8_t* rowB = base + (size_t)ty.b * fromPitch;
+            uint8_t* out = (uint8_t*)to + (size_t)y * toPitch;
+            if (!linear)
+            {
+                for (int x = 0; x < shown.w; ++x)
+                    std::memcpy(out + x * 4, rowA + m_tapsX[(size_t)x].a * 4, 4);
+                continue;
+            }
+            const int fa = 128 - ty.f, fb = ty.f;
+#ifdef __SSE2__
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i weightA = _mm_set1_epi16((short)fa), weightB = _mm_set1_epi16((short)fb);
+#endif
+            for (int x = 0; x < shown.w; ++x)
+            {
+                const Tap& tx = m_tapsX[(size_t)x];
+#ifdef __SSE2__
+                if (tx.b == tx.a + 1)
+                {
+                    // The same sums in the same order, two neighbouring pixels at a time.
+                    const __m128i top = _mm_loadl_epi64((const __m128i*)(rowA + tx.a * 4));
+                    const __m128i bottom = _mm_loadl_epi64((const __m128i*)(rowB + tx.a * 4));
+                    const __m128i down =
+                        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), weightA),
+                                      _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), weightB));
+                    const __m128i pairs = _mm_unpackhi_epi16(_mm_unpacklo_epi64(down, down), down);
+                    const short f = (short)tx.f, g = (short)(128 - tx.f);
+                    __m128i mixed = _mm_madd_epi16(pairs, _mm_set_epi16(f, g, f, g, f, g, f, g));
+                    mixed = _mm_srli_epi32(mixed, 14);
+                    mixed = _mm_packus_epi16(_mm_packs_epi32(mixed, mixed), zero);
+                    const int value = _mm_cvtsi128_si32(mixed);
+                    std::memcpy(out + x * 4, &value, 4);
+                    continue;
+                }
+#endif
+                const uint8_t* a0 = rowA + tx.a * 4;
+                const uint8_t* a1 = rowA + tx.b * 4;
+                const uint8_t* b0 = rowB + tx.a * 4;
+                const uint8_t* b1 = rowB + tx.b * 4;
+                // Down first, then across, in one rounding at the end (SDL's SSE2 scaler).
+                for (int ch = 0; ch < 4; ++ch)
+                {
+                    const int left = a0[ch] * fa + b0[ch] * fb;
+                    const int right = a1[ch] * fa + b1[ch] * fb;
+                    out[x * 4 + ch] = (uint8_t)((left * (128 - tx.f) + right * tx.f) >> 14);
+                }
+            }
+        }
+        SDL_UnlockTexture(m_scratch);
+        SDL_UnlockTexture(tex);
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        Uint8 r = 255, g = 255, b = 255, a = 255;
+        SDL_GetTextureBlendMode(tex, &blend);
+        SDL_GetTextureColorMod(tex, &r, &g, &b);
+        SDL_GetTextureAlphaMod(tex, &a);
+        SDL_SetTextureBlendMode(m_scratch, blend);
+        SDL_SetTextureColorMod(m_scratch, r, g, b);
+        SDL_SetTextureAlphaMod(m_scratch, a);
+        SDL_RenderCopy(m_r, m_scratch, &part, &shown);
+        return true;
+    }
+
+    // The scratch texture holds at least w x h pixels; it only grows.
+    bool ensureScratch(int w, int h)
+    {
+        if (m_scratch && w <= m_scratchW && h <= m_scratchH)
+            return true;
+        const int nw = std::max(w, m_scratchW), nh = std::max(h, m_scratchH);
+        SDL_Texture* t =
+            SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, nw, nh);
+        if (!t)
+            return false;
+        if (m_scratch)
+            SDL_DestroyTexture(m_scratch);
+        m_scratch = t;
+        m_scratchW = nw;
+        m_scratchH = nh;
         return true;
     }
 
@@ -798,7 +989,10 @@ private:
         const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
         return SDL_Rect{x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
     }
-    static long area(const SDL_Rect& r) { return (long)r.w * r.h; }
+    static long area(const SDL_Rect& r)
+    {
+        return (long)r.w * r.h;
+    }
 
     // A picture reaching past the partial frame's clip on a side where a whole frame would
     // not cut it there (its own clip or the target's edge).
@@ -977,12 +1171,14 @@ private:
         return true;
     }
 
-    // At least half of a destination rectangle (pixels) lies on the current target.
-    bool mostlyOnTarget(const SDL_FRect& d) const
+    // At least a quarter of a destination rectangle (pixels) lies on the current target: a
+    // copy is worth its memory (a cloud drifting in); for a sliver (a panel parked off
+    // screen) stretching what shows costs less.
+    bool partlyOnTarget(const SDL_FRect& d) const
     {
         const float x0 = std::fmax(d.x, 0.f), y0 = std::fmax(d.y, 0.f);
         const float x1 = std::fmin(d.x + d.w, (float)m_curPw), y1 = std::fmin(d.y + d.h, (float)m_curPh);
-        return x1 > x0 && y1 > y0 && (x1 - x0) * (y1 - y0) * 2.f >= d.w * d.h;
+        return x1 > x0 && y1 > y0 && (x1 - x0) * (y1 - y0) * 4.f >= d.w * d.h;
     }
 
     // The software blitter is several times slower with colour modulation, and far slower
@@ -1022,7 +1218,9 @@ private:
                     dw,
                     dh};
         CopyEntry& e = m_copies[key];
-        if (e.lastFrame + 1 == m_frame)
+        // Drawn again within two frames keeps the streak: a picture gliding at a fractional
+        // position is snapped a pixel wider every other frame, and each width earns its copy.
+        if (e.lastFrame != m_frame && e.lastFrame + 2 >= m_frame)
             ++e.streak;
         else if (e.lastFrame != m_frame)
             e.streak = 1;
@@ -1033,30 +1231,66 @@ private:
         const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
         if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > w || src.y + src.h > h)
             return nullptr;
-        // A transient decoded copy: the texture itself keeps none once uploaded.
-        std::vector<uint8_t> rgba;
-        if (!texture->copyPixels(rgba))
-            return nullptr;
+        // The picture's pixels where the renderer keeps them (on the software renderer a
+        // streaming texture is plain memory); decoded again only when they cannot be read.
+        std::vector<uint8_t> decoded;
+        const uint8_t* base = nullptr;
+        int pitch = 0;
+        Uint32 order = SDL_PIXELFORMAT_ARGB8888;
+        Uint32 format = 0;
+        void* lockedPixels = nullptr;
+        const bool locked = SDL_QueryTexture(original, &format, nullptr, nullptr, nullptr) == 0 &&
+                            format == SDL_PIXELFORMAT_ARGB8888 &&
+                            SDL_LockTexture(original, nullptr, &lockedPixels, &pitch) == 0;
+        if (locked)
+        {
+            base = (const uint8_t*)lockedPixels;
+        }
+        else
+        {
+            if (!texture->copyPixels(decoded))
+                return nullptr;
+            base = decoded.data();
+            pitch = w * 4;
+            order = SDL_PIXELFORMAT_RGBA32;
+        }
+        // Only the part drawn, tinted in a copy when asked.
+        const uint8_t* from = base + (size_t)src.y * pitch + (size_t)src.x * 4;
+        int fromPitch = pitch;
+        std::vector<uint8_t> part;
         if (c.r != 255 || c.g != 255 || c.b != 255)
-            for (size_t i = 0; i < rgba.size(); i += 4)
+        {
+            // Red, green and blue bytes: B G R A in memory for ARGB8888, R G B A for RGBA32.
+            const bool argb = order == SDL_PIXELFORMAT_ARGB8888;
+            const int kr = argb ? c.b : c.r, kg = c.g, kb = argb ? c.r : c.b;
+            part.resize((size_t)src.w * src.h * 4);
+            for (int y = 0; y < src.h; ++y)
             {
-                rgba[i] = (uint8_t)(rgba[i] * c.r / 255);
-                rgba[i + 1] = (uint8_t)(rgba[i + 1] * c.g / 255);
-                rgba[i + 2] = (uint8_t)(rgba[i + 2] * c.b / 255);
+                const uint8_t* in = from + (size_t)y * pitch;
+                uint8_t* out = &part[(size_t)y * src.w * 4];
+                for (int x = 0; x < src.w * 4; x += 4)
+                {
+                    out[x] = (uint8_t)(in[x] * kr / 255);
+                    out[x + 1] = (uint8_t)(in[x + 1] * kg / 255);
+                    out[x + 2] = (uint8_t)(in[x + 2] * kb / 255);
+                    out[x + 3] = in[x + 3];
+                }
             }
+            from = part.data();
+            fromPitch = src.w * 4;
+        }
         SDL_Surface* whole =
-            SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+            SDL_CreateRGBSurfaceWithFormatFrom((void*)from, src.w, src.h, 32, fromPitch, order);
         SDL_Surface* sized = nullptr;
-        if (whole && (src.w != dw || src.h != dh || src.x != 0 || src.y != 0))
+        if (whole && (src.w != dw || src.h != dh))
         {
             SDL_ScaleMode mode = SDL_ScaleModeNearest;
             SDL_GetTextureScaleMode(original, &mode);
-            sized = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_RGBA32);
-            SDL_Rect from = src;
+            sized = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, order);
             const int rc = !sized ? -1
                            : mode == SDL_ScaleModeNearest
-                               ? SDL_SoftStretch(whole, &from, sized, nullptr)
-                               : SDL_SoftStretchLinear(whole, &from, sized, nullptr);
+                               ? SDL_SoftStretch(whole, nullptr, sized, nullptr)
+                               : SDL_SoftStretchLinear(whole, nullptr, sized, nullptr);
             if (rc != 0 && sized)
             {
                 SDL_FreeSurface(sized);
@@ -1066,13 +1300,21 @@ private:
         SDL_Surface* pixels = sized ? sized : whole;
         if (pixels && pixels->w == dw && pixels->h == dh)
         {
-            std::vector<uint8_t> argb(bytes);
-            SDL_ConvertPixels(dw, dh, SDL_PIXELFORMAT_RGBA32, pixels->pixels, pixels->pitch,
-                              SDL_PIXELFORMAT_ARGB8888, argb.data(), dw * 4);
-            e.tex = SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, dw, dh);
+            // Streaming: its pixels can be read back where only part of it is drawn stretched.
+            e.tex = SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, dw, dh);
             if (e.tex)
             {
-                SDL_UpdateTexture(e.tex, nullptr, argb.data(), dw * 4);
+                if (order == SDL_PIXELFORMAT_ARGB8888)
+                {
+                    SDL_UpdateTexture(e.tex, nullptr, pixels->pixels, pixels->pitch);
+                }
+                else
+                {
+                    std::vector<uint8_t> argb(bytes);
+                    SDL_ConvertPixels(dw, dh, order, pixels->pixels, pixels->pitch, SDL_PIXELFORMAT_ARGB8888,
+                                      argb.data(), dw * 4);
+                    SDL_UpdateTexture(e.tex, nullptr, argb.data(), dw * 4);
+                }
                 e.bytes = bytes;
                 m_copyBytes += bytes;
                 ++m_copyCount;
@@ -1082,6 +1324,8 @@ private:
             SDL_FreeSurface(sized);
         if (whole)
             SDL_FreeSurface(whole);
+        if (locked)
+            SDL_UnlockTexture(original);
         return e.tex;
     }
 
@@ -1140,6 +1384,9 @@ private:
     std::vector<int> m_indices;
     SDL_Texture* m_batchTex = nullptr;
     BlendMode m_batchBlend = BlendMode::Normal;
+    SDL_Texture* m_scratch = nullptr; // the visible part of a stretched copy
+    int m_scratchW = 0, m_scratchH = 0;
+    std::vector<Tap> m_tapsX, m_tapsY;
 };
 
 std::unique_ptr<Renderer> Renderer::create(Backend backend, int widthPoints, int heightPoints,

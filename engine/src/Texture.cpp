@@ -61,13 +61,7 @@ bool sparesSettleLater()
 
 uint64_t fileStamp(const std::string& path)
 {
-    struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return 0;
-    const uint64_t time = (uint64_t)st.st_mtim.tv_sec * 1000000000u + (uint64_t)st.st_mtim.tv_nsec;
-    // The inode too: files are replaced whole by a rename, which a coarse clock may not show
-    // in the time when it happens within the same tick.
-    return (time * 31u + (uint64_t)st.st_size) * 31u + (uint64_t)st.st_ino;
+    return FileUtils::getInstance()->getFileStamp(path);
 }
 
 } // namespace detail
@@ -446,13 +440,16 @@ void* Texture2D::backendHandle(void* renderer, unsigned rendererId)
     int w = 0, h = 0;
     // A software renderer's texture is plain memory: a PNG decodes straight into it.
     SDL_RendererInfo info;
+    const bool software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     const bool direct =
-        fromFile && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+        fromFile && software &&
         detail::pngSize(m_encoded.data(), m_encoded.size(), w, h) == detail::PngResult::Decoded;
     // ARGB8888 is the software renderer's surface format: blits then need no conversion.
-    SDL_Texture* tex =
-        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
-                          direct ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, m_width, m_height);
+    // There a streaming texture is the same plain memory, which the renderer can also read
+    // (to stretch only the visible part of a picture).
+    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
+                                         software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                         m_width, m_height);
     if (!tex)
         return nullptr;
     bool ok = true;

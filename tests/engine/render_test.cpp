@@ -469,3 +469,99 @@ TEST(Rendering, PicturesMeetingAtAFractionalPixelLeaveNoSeamAndNoOverlap)
             ASSERT_NEAR(red(x, y), want, 2) << (row ? "turned" : "upright") << " row, pixel " << x;
     }
 }
+
+TEST(Rendering, PicturesCutByTheWindowOrAClipShowTheSamePixelsAsWholeOnes)
+{
+    // Stretched and mirrored pictures reaching past the window's edges or cut by a clip are
+    // stretched only where they show (one turned a quarter is left to SDL whole). Each must
+    // look exactly as when drawn whole: the same scene moved wholly inside a larger target
+    // and cut out again is the reference. The window's smooth filtering matches exactly;
+    // with the off-screen backend's nearest pixels, SDL blends a whole stretched copy in one
+    // pass whose rounding differs from its plain copy's by a few levels, while a sampling
+    // slip on this noise shows as far more.
+    struct Placement
+    {
+        float x, y, scaleX, scaleY;
+        Color3B tint;
+        uint8_t opacity;
+        const char* what;
+    } placements[] = {
+        {-9, 30, 1.7f, 1.3f, Color3B(255, 255, 255), 255, "grown, past the left edge"},
+        {112, 8, 0.63f, 0.77f, Color3B(255, 255, 255), 255, "shrunk, past the right edge"},
+        {40, -6, -1.45f, 1.1f, Color3B(255, 255, 255), 200, "mirrored, past the bottom"},
+        {70, 86, 1.2f, -0.9f, Color3B(120, 220, 90), 255, "flipped and tinted, past the top"},
+        {-2, -3, 2.9f, 0.8f, Color3B(255, 255, 255), 140, "uneven, past a corner"},
+        {-960, 20, 26.f, 2.f, Color3B(255, 255, 255), 255, "parked off screen, a sliver showing"},
+        {30, 50, 3.1f, 3.3f, Color3B(255, 255, 255), 255, "cut by the group's clip"},
+        {108, 40, 1.3f, 0.7f, Color3B(255, 255, 255), 255, "turned a quarter, past the right edge"},
+    };
+    const int kW = 120, kH = 90, kMargin = 1100;
+    for (const bool smooth : {true, false})
+    {
+        SCOPED_TRACE(smooth ? "smooth filtering" : "nearest pixels");
+        setenv("SDL_RENDER_SCALE_QUALITY", smooth ? "1" : "0", 1);
+        TestHarness h(kW, kH, Backend::Offscreen);
+        // Detail in every texel, see-through in places, so any sampling slip shows.
+        std::vector<uint8_t> px(37 * 23 * 4);
+        uint32_t seed = 12345;
+        for (uint8_t& b : px)
+        {
+            seed = seed * 1103515245u + 12345u;
+            b = (uint8_t)(seed >> 16);
+        }
+        for (size_t i = 3; i < px.size(); i += 16)
+            px[i] = 255;
+        Texture2D* noise = Texture2D::createWithRGBA(px.data(), 37, 23);
+        ASSERT_NE(noise, nullptr);
+        Scene* scene = Scene::create();
+        Node* all = Node::create();
+        scene->addChild(all);
+        Node* clipped = Node::create();
+        clipped->setClippingRect(Rect(35, 45, 37, 21));
+        all->addChild(clipped, 1);
+        for (const Placement& p : placements)
+        {
+            Sprite* s = Sprite::createWithTexture(noise);
+            s->setAnchorPoint(Vec2(0, 0));
+            s->setPosition(Vec2(p.x, p.y));
+            s->setScaleX(p.scaleX);
+            s->setScaleY(p.scaleY);
+            s->setColor(p.tint);
+            s->setOpacity(p.opacity);
+            if (std::string(p.what).find("quarter") != std::string::npos)
+                s->setRotation(90.f);
+            (std::string(p.what).find("clip") != std::string::npos ? clipped : all)->addChild(s);
+        }
+        h.run(scene);
+        for (int frame = 0; frame < 3; ++frame) // the first frame, then prepared copies
+        {
+            std::vector<uint8_t> shown;
+            int w = 0, hh = 0;
+            ASSERT_TRUE(h.capture(shown, w, hh));
+            ASSERT_EQ(w, kW);
+            RefPtr<RenderTexture> whole(RenderTexture::create(kW + 2 * kMargin, kH + 2 * kMargin));
+            ASSERT_TRUE(whole);
+            all->setPosition(Vec2(kMargin, kMargin));
+            ASSERT_TRUE(whole->beginWithClear(0, 0, 0, 1));
+            scene->visit();
+            whole->end();
+            all->setPosition(Vec2(0, 0));
+            const std::vector<uint8_t>& big = whole->getPixels();
+            const int bigW = whole->getPixelsWide();
+            const int tolerance = smooth ? 0 : 4;
+            size_t differing = 0;
+            int firstX = -1, firstY = -1;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    for (int c = 0; c < 4; ++c)
+                    {
+                        const int got = shown[((size_t)y * kW + x) * 4 + c];
+                        const int want = big[((size_t)(y + kMargin) * bigW + x + kMargin) * 4 + c];
+                        if (std::abs(got - want) > tolerance && !differing++)
+                            firstX = x, firstY = y;
+                    }
+            EXPECT_EQ(differing, 0u) << "frame " << frame << ", first at " << firstX << "," << firstY;
+        }
+    }
+    unsetenv("SDL_RENDER_SCALE_QUALITY");
+}

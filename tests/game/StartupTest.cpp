@@ -14,6 +14,7 @@
 #include "VeRev.h"
 
 #include "engine/AudioEngine.h"
+#include "engine/FileUtils.h"
 
 #include <filesystem>
 #include <atomic>
@@ -498,6 +499,7 @@ TEST_F(Startup, PhraseListsThatCannotBeUsedStopTheStartNamingTheFile)
             tqtest::WriteFile(path, c.content);
         else
             std::remove(path.c_str());
+        eng::FileUtils::getInstance()->purgeCachedPaths(); // the content folder changed
         g_bSafeToSaveData = true;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(InitGlobals()) << c.name;

@@ -72,6 +72,45 @@ TEST_F(FileUtilsTest, FirstRootHoldingThePathWins)
     EXPECT_TRUE(data.empty());
 }
 
+TEST_F(FileUtilsTest, AContentNameIsLookedForOnceUntilTheRootsChange)
+{
+    // Found or missing, a name in the content resolves once, relative or by its full path
+    // inside a root: what happens on disk afterwards is not seen until the roots are set
+    // again or the cache is purged. The documents directory is looked at every time, even
+    // inside a root.
+    Write("gen/assets/images/a.png", "generated");
+    fu->setSearchRoots({m_dir + "/gen", m_dir + "/src"});
+    fu->setWritablePath(m_dir + "/src/docs");
+    const std::string gen = m_dir + "/gen/assets/images/a.png";
+    const std::string saved = m_dir + "/src/docs/game.dat";
+    EXPECT_EQ(fu->fullPathForFilename("assets/images/a.png"), gen);
+    EXPECT_EQ(fu->fullPathForFilename(gen), gen);
+    EXPECT_EQ(fu->fullPathForFilename("assets/images/b.png"), "");
+    EXPECT_EQ(fu->fullPathForFilename(saved), "");
+    const uint64_t stamp = fu->getFileStamp(gen);
+    EXPECT_NE(stamp, 0u);
+    std::filesystem::remove(gen);
+    Write("src/assets/images/a.png", "source");
+    Write("src/assets/images/b.png", "source");
+    Write("src/docs/game.dat", "saved");
+    EXPECT_EQ(fu->fullPathForFilename("assets/images/a.png"), gen);
+    EXPECT_EQ(fu->fullPathForFilename(gen), gen);
+    EXPECT_EQ(fu->getFileStamp(gen), stamp);
+    EXPECT_EQ(fu->fullPathForFilename("assets/images/b.png"), "");
+    EXPECT_EQ(fu->fullPathForFilename(saved), saved);
+    EXPECT_NE(fu->getFileStamp(saved), 0u);
+    EXPECT_EQ(fu->fullPathForFilename("/tmp/tq_futil_none/x"), "");
+
+    fu->purgeCachedPaths();
+    EXPECT_EQ(fu->fullPathForFilename(gen), "");
+    EXPECT_EQ(fu->getFileStamp(gen), 0u);
+    EXPECT_EQ(fu->fullPathForFilename("assets/images/a.png"), m_dir + "/src/assets/images/a.png");
+    EXPECT_EQ(fu->fullPathForFilename("assets/images/b.png"), m_dir + "/src/assets/images/b.png");
+    std::filesystem::remove(m_dir + "/src/assets/images/b.png");
+    fu->setSearchRoots({m_dir + "/gen", m_dir + "/src"});
+    EXPECT_EQ(fu->fullPathForFilename("assets/images/b.png"), "");
+}
+
 TEST_F(FileUtilsTest, AssetRootFromTheEnvironmentComesFirst)
 {
     setenv("TILEQUILL_ASSET_ROOT", (m_dir + "/mods").c_str(), 1);

@@ -3,8 +3,10 @@
 // writable documents directory where the saved game, the log and downloads live.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng
@@ -23,8 +25,16 @@ public:
     void resetSearchRoots();
 
     // First root/path that exists; an absolute path is returned unchanged if it exists;
-    // "" when nothing matches.
+    // "" when nothing matches. What a path in the content (relative, or absolute inside a
+    // search root) resolved to, found or missing, is remembered until the roots or the
+    // documents directory change or purgeCachedPaths; paths in the documents directory (it
+    // changes as the game runs) and elsewhere are looked at every time.
     std::string fullPathForFilename(const std::string& path) const;
+    // A number that changes when the file at a full path is rewritten (its time and size; 0
+    // when it cannot be read); remembered for content files like fullPathForFilename.
+    uint64_t getFileStamp(const std::string& path) const;
+    // Forgets what content paths resolved to (after writing into a search root).
+    void purgeCachedPaths();
     bool isFileExist(const std::string& path) const;
     // Reads the whole file found by fullPathForFilename into out (cleared first). On failure
     // error (when given) says why: "no such file", or the system's reason.
@@ -86,9 +96,13 @@ private:
     FileUtils();
     static std::vector<std::string> defaultSearchRoots();
     static std::string defaultWritablePath();
+    bool isContentPathLocked(const std::string& path) const;
 
     std::vector<std::string> m_roots;
-    std::string m_writablePath; // as set or derived, with trailing '/'
+    mutable std::unordered_map<std::string, std::string>
+        m_resolved;                                             // content path -> full path, "" when missing
+    mutable std::unordered_map<std::string, uint64_t> m_stamps; // content file -> stamp
+    std::string m_writablePath;                                 // as set or derived, with trailing '/'
     mutable bool m_writableCreated = false;
     bool m_writableChosen = false;
     mutable std::mutex m_mutex;
