@@ -1,6 +1,6 @@
 // Library start-up, scale factors, placement and the small screen helpers.
 // Depends on the engine's director, caches and render texture, the host bridge (model
-// string), the sound manager, libcurl's global initialisation and the HTTP client's shutdown.
+// string), the sound manager, the HTTP library's global initialisation and the HTTP client's shutdown.
 
 #include "KvScreen.h"
 
@@ -20,7 +20,6 @@
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 
-#include <curl/curl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -151,16 +150,16 @@ bool VeRevInit(int designWidth, int designHeight)
 
     CKvSoundManager::SharedSoundManager()->Init();
 
-    g_bCurlValid = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+    g_bCurlValid = CKvHttpClient::GlobalInit();
     return true;
 }
 
 void VeRevShutdown()
 {
-    // The HTTP worker ends first (aborting a transfer in flight), then libcurl itself.
+    // The HTTP transport ends first (aborting a transfer in flight), then its library.
     CKvHttpClient::destroyInstance();
     if (g_bCurlValid)
-        curl_global_cleanup();
+        CKvHttpClient::GlobalCleanup();
     g_bCurlValid = false;
     CKvSoundManager::SharedSoundManager()->Shutdown();
     DebugShutdown();
