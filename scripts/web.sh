@@ -7,7 +7,8 @@
 #
 # The library cache is ${XDG_CACHE_HOME:-$HOME/.cache}/tilequill-web/ (TQ_WEB_CACHE to move it):
 # one folder per set of library versions, compiler and flags, reused by every later build.
-# TQ_JOBS sets the parallel jobs (default: all cores).
+# TQ_JOBS sets the parallel jobs (default: all cores); TQ_WEB_BUILD the build folder (default
+# build-web/ in the checkout).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -134,11 +135,12 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs" --target tq_assets tq_server_tree tq_icons
 
 # --- the game ----------------------------------------------------------------------------------
-emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_WEB_PREFIX="$prefix" \
+build="${TQ_WEB_BUILD:-$root/build-web}"
+emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_WEB_PREFIX="$prefix" \
   -DTQ_WEB_ASSETS="$root/build/assets" -DTQ_WEB_ICONS="$root/build/icons/hicolor" "-DCMAKE_CROSSCOMPILING_EMULATOR=$emulator" \
   -DTQ_BUILD_TESTS=OFF -DTQ_BUILD_BENCH=OFF >/dev/null
-cmake --build build-web -j "$jobs"
-page="$root/build-web/page"
+cmake --build "$build" -j "$jobs"
+page="$build/page"
 echo "web.sh: the page is in $page"
 
 if [ $serve -eq 1 ]; then

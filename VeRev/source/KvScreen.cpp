@@ -17,6 +17,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/RenderTexture.h"
+#include "engine/Renderer.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 
@@ -175,7 +176,10 @@ void VeRevSetAndroidPlatform()
     // Nodes are placed and sized in points. On a high-DPI screen the engine draws each point
     // with several pixels; the content size is taken in points too, so that the scale
     // factors below map the design onto the window and not onto a multiple of it.
-    float dpi = director->getContentScaleFactor();
+    // (The renderer's pixels per point: more than the pictures' own factor where the window
+    // draws at the screen's density, as the page does on a high-density screen.)
+    const eng::Renderer* renderer = director->getRenderer();
+    float dpi = renderer ? renderer->contentScale() : director->getContentScaleFactor();
     if (dpi > 0.0f && dpi != 1.0f)
     {
         pixels.width /= dpi;

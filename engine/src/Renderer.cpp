@@ -192,9 +192,15 @@ public:
                 return false;
             }
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-            m_window =
-                SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wPts, hPts,
-                                 SDL_WINDOW_SHOWN); // one point is one pixel
+#ifdef __EMSCRIPTEN__
+            // In the browser the page's style sizes the canvas to the window, and the picture is
+            // drawn at the screen's pixel density (points stay the page's CSS pixels).
+            const Uint32 windowFlags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+            const Uint32 windowFlags = SDL_WINDOW_SHOWN; // one point is one pixel
+#endif
+            m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wPts, hPts,
+                                        windowFlags);
             if (!m_window)
             {
                 std::fprintf(stderr, "engine: cannot open a window: %s\n", SDL_GetError());

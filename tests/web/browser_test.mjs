@@ -99,7 +99,8 @@ let g; // the main game page
 let mapShot;
 
 await test('the page loads and the menu shows', async () => {
-  g = await T.openGame(browser, { server: T.SERVER });
+  // Offline first: the menu as the desktop draws it (with a server, its news comes over it).
+  g = await T.openGame(browser, {});
   await T.waitForEvent(g.page, 'running');
   const d = await T.waitForPicture(g.page, menuRef, 'the menu', 12, 40000);
   const png = await T.shot(g.page, 'menu');
@@ -114,9 +115,14 @@ await test('the page loads and the menu shows', async () => {
 await test("the content server's news shows", async () => {
   check(g, 'no game page');
   const log = () => (fs.existsSync(T.SERVER_LOG) ? fs.readFileSync(T.SERVER_LOG, 'utf8') : '');
+  // The page again, now with the content server: the menu asks it for its status and news.
+  await g.page.goto(T.PAGE + '?' + new URLSearchParams({ nosw: '1', log: 'info', server: T.SERVER }),
+                    { waitUntil: 'domcontentloaded' });
+  await T.waitForEvent(g.page, 'running');
   await T.waitFor('the status file and the news picture fetched', async () =>
     / "GET \/status\/status\.php[^"]*" 200 /.test(log()) && / "GET \/news\/news_001\.png[^"]*" 200 /.test(log()), 20000);
-  // Downloaded into the documents folder: the CORS headers let the page read it.
+  // Downloaded into the documents folder (the CORS headers let the page read it), and shown
+  // over the menu.
   const found = await T.waitFor('the news picture in the documents folder', () => g.page.evaluate(() => {
     const walk = (dir) => {
       let out = [];
@@ -131,8 +137,12 @@ await test("the content server's news shows", async () => {
     return walk('/tilequill').length > 0;
   }), 20000);
   check(found, 'no news picture');
-  await T.sleep(1500);
+  await T.waitFor('the news over the menu', async () => (await T.difference(await T.shot(g.page), menuRef)) > 25, 15000);
+  await T.sleep(800);
   await T.shot(g.page, 'menu-news');
+  // Closed with its X, the menu is back.
+  await T.tap(g.page, T.at(662, 162));
+  await T.waitForPicture(g.page, menuRef, 'the menu after the news', 12, 15000);
 });
 
 await test('PLAY, a category, its map and a level by pointer events', async () => {
@@ -201,7 +211,9 @@ await test('a reload keeps the progress', async () => {
   const saved = await savedGame(g.page);
   check(saved, 'no saved game before the reload');
   g.lines.length = 0;
-  await g.page.reload({ waitUntil: 'domcontentloaded' });
+  // The page opened again, offline (the news of the content server is not shown a second
+  // time over the menu it is compared with).
+  await g.page.goto(T.PAGE + '?' + new URLSearchParams({ nosw: '1', log: 'info' }), { waitUntil: 'domcontentloaded' });
   await T.waitForEvent(g.page, 'running');
   check(T.logHas(g, 'the saved game is kept in this browser'), 'the storage was not kept');
   const again = await savedGame(g.page);

@@ -15,6 +15,8 @@ fail() { echo "web tests: $*" >&2; echo "0 passed, 1 failed"; exit 1; }
 command -v chromium >/dev/null || fail "chromium is not installed (scripts/deps.sh --web installs it)"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tilequill-web-test.XXXXXX")
+# nginx's workers run as another user when the tests run as root: they must read the trees.
+chmod 755 "$scratch"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
