@@ -300,6 +300,66 @@ await test('without WebGL the page says so', async () => {
   }
 });
 
+await test('a damaged saved game in the browser is kept aside as error.dat and the game plays on', async () => {
+  const game = await fresh({});
+  try {
+    await T.waitForEvent(game.page, 'running');
+    await T.waitForPicture(game.page, menuRef, 'the menu', 12, 40000);
+    // Saved twice (the backup is written after the main file), and in the browser's storage.
+    for (let i = 0; i < 2; ++i) {
+      await setHidden(game.page, true);
+      await T.waitForEvent(game.page, 'paused', 5000);
+      await setHidden(game.page, false);
+      await T.sleep(300);
+    }
+    await T.waitFor('the backup in storage', async () =>
+      (await storedFiles(game.page)).includes('/tilequill/backup_tquill1.dat') &&
+      !(await game.page.evaluate(() => Module._tq_web_storage_pending())), 10000);
+    const damaged = 'not a saved game at all';
+    await game.page.evaluate((text) => new Promise((ok, bad) => {
+      Module.FS.writeFile('/tilequill/tquill1.dat', text);
+      Module.FS.syncfs(false, (err) => (err ? bad(err) : ok()));
+    }), damaged);
+    await game.page.goto(T.PAGE + '?' + new URLSearchParams({ nosw: '1', log: 'info' }), { waitUntil: 'domcontentloaded' });
+    await T.waitForEvent(game.page, 'running');
+    await T.waitForPicture(game.page, menuRef, 'the menu after the damaged saved game', 12, 40000);
+    const kept = await game.page.evaluate(() => {
+      try { return Module.FS.readFile('/tilequill/error.dat', { encoding: 'utf8' }); } catch (e) { return null; }
+    });
+    check(kept === damaged, 'error.dat does not hold the damaged saved game: ' + kept);
+    const now = await savedGame(game.page);
+    check(now && atob(now) !== damaged, 'the damaged saved game is still the saved game');
+  } finally {
+    await game.context.close();
+  }
+});
+
+await test('a visited page starts and plays with the network gone (service worker)', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  try {
+    await page.setViewport(T.VIEW);
+    await page.goto(T.PAGE, { waitUntil: 'domcontentloaded' });
+    await T.waitForEvent(page, 'running');
+    await T.waitFor('the page in the cache', () => page.evaluate(async () => {
+      if (!navigator.serviceWorker || !navigator.serviceWorker.controller) {
+        await navigator.serviceWorker.ready;
+      }
+      const names = await caches.keys();
+      if (!names.length) return false;
+      const c = await caches.open(names[0]);
+      return (await c.keys()).length >= 14;
+    }), 30000);
+    await page.setOfflineMode(true);
+    await page.reload({ waitUntil: 'domcontentloaded' });
+    await T.waitForEvent(page, 'running');
+    await T.waitForPicture(page, menuRef, 'the menu offline', 12, 40000);
+    await T.shot(page, 'offline');
+  } finally {
+    await context.close();
+  }
+});
+
 await browser.close();
 silent.close();
 const passed = results.filter((r) => r[1]).length;

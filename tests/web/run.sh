@@ -62,6 +62,6 @@ build/host/tilequill --headless --screen menu --window 480x640 --frames 150 --se
 (cd tests/web && npm ci --no-audit --no-fund --silent >/dev/null 2>"$scratch/npm.log") ||
   fail "npm ci failed: $(tail -5 "$scratch/npm.log")"
 
-node tests/web/browser_test.mjs --page "http://127.0.0.1:$page_port/" \
+node "tests/web/${TQ_WEB_SCRIPT:-browser_test.mjs}" --page "http://127.0.0.1:$page_port/" \
   --server "http://127.0.0.1:$server_port/" --server-log "$scratch/content-server/run/access.log" \
   --reference "$scratch/reference" --scratch "$scratch" "$@"
