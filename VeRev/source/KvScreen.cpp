@@ -21,7 +21,6 @@
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -114,7 +114,8 @@ void ReportSave()
     }
     else if (g_web.app->getLastSaveResult() == 0)
     {
-        std::fprintf(stderr, "tilequill: could not save the game to %s; the last saved game is kept\n", path.c_str());
+        std::fprintf(stderr, "tilequill: could not save the game to %s; the last saved game is kept\n",
+                     path.c_str());
         tq_web_page_event("save-failed", path.c_str());
     }
     std::fflush(stdout);
@@ -207,7 +208,8 @@ void StartGame(bool storageKept)
         if (KvSettingIsWebURL(server))
             KvSettingOverrideServerURL(server);
         else
-            std::fprintf(stderr, "tilequill: the server address %s is not an http or https address; ignored\n",
+            std::fprintf(stderr,
+                         "tilequill: the server address %s is not an http or https address; ignored\n",
                          server);
     }
     std::free(const_cast<char*>(server));
@@ -220,7 +222,8 @@ void StartGame(bool storageKept)
         if (files->fullPathForFilename(needed).empty())
         {
             std::fprintf(stderr, "tilequill: the game's content is missing: %s\n", needed);
-            tq_web_show_message("Tilequill cannot start", "The game's content did not load. Reload the page.");
+            tq_web_show_message("Tilequill cannot start",
+                                "The game's content did not load. Reload the page.");
             return;
         }
     }
@@ -249,7 +252,8 @@ void StartGame(bool storageKept)
     g_web.started = true;
     g_web.lastFrame = NowSeconds();
     g_web.nextDue = 0.0;
-    Say(storageKept ? "started; the saved game is kept in this browser" : "started; progress will not be kept");
+    Say(storageKept ? "started; the saved game is kept in this browser"
+                    : "started; progress will not be kept");
 }
 
 } // namespace
@@ -257,45 +261,45 @@ void StartGame(bool storageKept)
 extern "C"
 {
 
-EMSCRIPTEN_KEEPALIVE void tq_web_storage_ready(int kept)
-{
-    StartGame(kept != 0);
-}
+    EMSCRIPTEN_KEEPALIVE void tq_web_storage_ready(int kept)
+    {
+        StartGame(kept != 0);
+    }
 
-EMSCRIPTEN_KEEPALIVE void tq_web_page_hidden()
-{
-    if (!g_web.started || g_web.ended || g_web.app->isInBackground())
-        return;
-    g_web.app->applicationDidEnterBackground();
-    Say("paused, sound off (the page was hidden)");
-    ReportSave();
-    // Now: a hidden page gets no animation frames, and a closed one none at all.
-    tq_web_sync(1);
-    tq_web_page_event("paused", "");
-}
+    EMSCRIPTEN_KEEPALIVE void tq_web_page_hidden()
+    {
+        if (!g_web.started || g_web.ended || g_web.app->isInBackground())
+            return;
+        g_web.app->applicationDidEnterBackground();
+        Say("paused, sound off (the page was hidden)");
+        ReportSave();
+        // Now: a hidden page gets no animation frames, and a closed one none at all.
+        tq_web_sync(1);
+        tq_web_page_event("paused", "");
+    }
 
-EMSCRIPTEN_KEEPALIVE void tq_web_page_shown()
-{
-    if (!g_web.started || g_web.ended || !g_web.app->isInBackground())
-        return;
-    g_web.app->applicationWillEnterForeground();
-    Say("resumed");
-    g_web.nextDue = 0.0;
-    g_web.lastFrame = NowSeconds();
-    eng::Director::markDirty();
-    tq_web_page_event("resumed", "");
-}
+    EMSCRIPTEN_KEEPALIVE void tq_web_page_shown()
+    {
+        if (!g_web.started || g_web.ended || !g_web.app->isInBackground())
+            return;
+        g_web.app->applicationWillEnterForeground();
+        Say("resumed");
+        g_web.nextDue = 0.0;
+        g_web.lastFrame = NowSeconds();
+        eng::Director::markDirty();
+        tq_web_page_event("resumed", "");
+    }
 
-// For the page and its tests: frames stepped so far, and whether a write-back is pending.
-EMSCRIPTEN_KEEPALIVE int tq_web_frames()
-{
-    return g_web.frames;
-}
+    // For the page and its tests: frames stepped so far, and whether a write-back is pending.
+    EMSCRIPTEN_KEEPALIVE int tq_web_frames()
+    {
+        return g_web.frames;
+    }
 
-EMSCRIPTEN_KEEPALIVE int tq_web_storage_pending()
-{
-    return tq_web_sync_busy();
-}
+    EMSCRIPTEN_KEEPALIVE int tq_web_storage_pending()
+    {
+        return tq_web_sync_busy();
+    }
 
 } // extern "C"
 

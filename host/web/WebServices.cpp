@@ -124,13 +124,13 @@ void RegisterWebHostMethods()
              WebOpenUrl(BuildShareUrl(KvSettingShareDialogURL(), a[0]));
              return none();
          }},
-        {KV_HOST_HELPER_CLASS, "CanSendEmail", KV_SIG_I_V,
-         [](const Args&) { return SKvHostValue::Int(1); }},
+        {KV_HOST_HELPER_CLASS, "CanSendEmail", KV_SIG_I_V, [](const Args&) { return SKvHostValue::Int(1); }},
         {KV_HOST_HELPER_CLASS, "SendEmail", KV_SIG_V_SSS,
          [](const Args& a)
          {
              const std::string& recipient = a[2];
-             if (recipient.empty() || recipient.find_first_of(" \t\r\n") != std::string::npos || recipient[0] == '-')
+             if (recipient.empty() || recipient.find_first_of(" \t\r\n") != std::string::npos ||
+                 recipient[0] == '-')
              {
                  std::fprintf(stderr, "tilequill: no mail address to write to\n");
                  return none();
@@ -148,7 +148,8 @@ void RegisterWebHostMethods()
     };
     for (const Entry& e : table)
         CKvHostBridge::RegisterStaticMethod(e.classPath, e.name, e.signature, e.method);
-    CKvHostBridge::RegisterStaticField(KV_HOST_BUILD_CLASS, "MODEL", KV_SIG_STRING, [] { return BrowserText(2); });
+    CKvHostBridge::RegisterStaticField(KV_HOST_BUILD_CLASS, "MODEL", KV_SIG_STRING,
+                                       [] { return BrowserText(2); });
 }
 
 } // namespace host

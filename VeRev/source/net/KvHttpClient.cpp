@@ -20,8 +20,9 @@ std::string KvHttpErrnoText(int error)
     return std::generic_category().message(error);
 }
 
-bool KvHttpNeedsTransfer(const CKvHttpRequest*, bool valid, int type, FILE* file, const std::string& localPath,
-                         const std::string& openError, CKvHttpResponse* response)
+bool KvHttpNeedsTransfer(const CKvHttpRequest*, bool valid, int type, FILE* file,
+                         const std::string& localPath, const std::string& openError,
+                         CKvHttpResponse* response)
 {
     if (!valid || type < CKvHttpRequest::kTypeGet || type > CKvHttpRequest::kTypeGetToFile)
     {

@@ -2,10 +2,10 @@
 // engine objects made and released on the main thread.
 //
 // Ownership across the transport (the desktop's worker thread): send() takes one reference to
-// the request; the transport moves that reference into the response it makes (no count changes off the main thread),
-// and the dispatcher releases the response on the main thread after its handler ran, which
-// releases the request. Neither object is retained, released or autoreleased by the worker.
-// Fields must not be changed after send(); the worker reads them while the transfer runs.
+// the request; the transport moves that reference into the response it makes (no count changes off the main
+// thread), and the dispatcher releases the response on the main thread after its handler ran, which releases
+// the request. Neither object is retained, released or autoreleased by the worker. Fields must not be changed
+// after send(); the worker reads them while the transfer runs.
 #pragma once
 
 #include "engine/Ref.h"
@@ -87,7 +87,7 @@ public:
 
 private:
     friend class CKvHttpClient;
-    friend class CKvHttpCurlTransport; // the desktop's transport (KvHttpTransportCurl.cpp)
+    friend class CKvHttpCurlTransport;  // the desktop's transport (KvHttpTransportCurl.cpp)
     friend class CKvHttpFetchTransport; // the browser's (KvHttpTransportFetch.cpp)
     friend class CURLRaii;
 

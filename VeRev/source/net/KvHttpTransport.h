@@ -35,7 +35,6 @@ public:
     // waits for a time-out), drops what is queued or finished without calling handlers, and
     // removes the files of downloads that did not finish. Safe to call twice.
     virtual void shutdown() = 0;
-
 };
 
 // Shared by both transports: the text of an errno value.
@@ -44,9 +43,11 @@ std::string KvHttpErrnoText(int error);
 // Shared by both transports: the checks before a transfer. True when the request needs one;
 // otherwise the response is filled in (no transfer to make, or a file that could not be opened).
 bool KvHttpNeedsTransfer(const CKvHttpRequest* request, bool valid, int type, FILE* file,
-                         const std::string& localPath, const std::string& openError, CKvHttpResponse* response);
+                         const std::string& localPath, const std::string& openError,
+                         CKvHttpResponse* response);
 
 // Shared by both transports: closes a download's file after its transfer, so the handler finds
 // the whole file and a failed last write (a full disk) fails the transfer. Returns performed,
 // or false with the reason set when the file could not be written.
-bool KvHttpCloseDownload(FILE*& file, const std::string& localPath, bool performed, CKvHttpResponse* response);
+bool KvHttpCloseDownload(FILE*& file, const std::string& localPath, bool performed,
+                         CKvHttpResponse* response);

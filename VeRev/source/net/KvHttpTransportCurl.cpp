@@ -555,7 +555,8 @@ void CKvHttpCurlTransport::process(CKvHttpRequest* request, CKvHttpResponse* res
         response->setErrorBuffer("the answer's headers are larger than " + std::to_string(kMaxHeaderBytes) +
                                  " bytes");
     else if (body.fileError)
-        response->setErrorBuffer("cannot write " + request->m_localPath + ": " + KvHttpErrnoText(body.fileError));
+        response->setErrorBuffer("cannot write " + request->m_localPath + ": " +
+                                 KvHttpErrnoText(body.fileError));
 
     if (type == CKvHttpRequest::kTypeGetToFile)
     {
@@ -566,4 +567,3 @@ void CKvHttpCurlTransport::process(CKvHttpRequest* request, CKvHttpResponse* res
     }
     response->setSucceed(performed);
 }
-

@@ -81,6 +81,7 @@ void CKvHttpTransport::GlobalCleanup() {}
 
 // Aborts the page's request under a fetch before it is closed: closing alone leaves the
 // request running, and its later events would write into the freed record.
+// clang-format off
 EM_JS(void, tq_fetch_abort, (int id), {
     var xhr = (typeof Fetch !== 'undefined' && Fetch.xhrs) ? Fetch.xhrs[id - 1] : null;
     if (xhr) {
@@ -88,6 +89,7 @@ EM_JS(void, tq_fetch_abort, (int id), {
         try { xhr.abort(); } catch (e) {}
     }
 });
+// clang-format on
 
 static bool IsWebAddress(const std::string& url)
 {
@@ -204,7 +206,8 @@ void CKvHttpFetchTransport::OnSuccess(emscripten_fetch_t* fetch)
     if (headerLength > kMaxHeaderBytes)
     {
         transfer->owner->finish(transfer, false,
-                                "the answer's headers are larger than " + std::to_string(kMaxHeaderBytes) + " bytes");
+                                "the answer's headers are larger than " + std::to_string(kMaxHeaderBytes) +
+                                    " bytes");
         return;
     }
     if (headerLength > 0)
@@ -218,7 +221,8 @@ void CKvHttpFetchTransport::OnSuccess(emscripten_fetch_t* fetch)
     if (bytes > request->m_nMaxBodySize)
     {
         transfer->owner->finish(transfer, false,
-                                "the answer is larger than " + std::to_string(request->m_nMaxBodySize) + " bytes");
+                                "the answer is larger than " + std::to_string(request->m_nMaxBodySize) +
+                                    " bytes");
         return;
     }
     if (code != 200)
@@ -279,7 +283,8 @@ void CKvHttpFetchTransport::OnProgress(emscripten_fetch_t* fetch)
     {
         // Stopped as soon as it is known to be too large, not after the whole of it arrived.
         transfer->owner->finish(transfer, false,
-                                "the answer is larger than " + std::to_string(request->m_nMaxBodySize) + " bytes");
+                                "the answer is larger than " + std::to_string(request->m_nMaxBodySize) +
+                                    " bytes");
         transfer->owner->abort(transfer);
         return;
     }
