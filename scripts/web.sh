@@ -141,6 +141,11 @@ emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_WEB_PREF
   -DTQ_BUILD_TESTS=OFF -DTQ_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 page="$build/page"
+rm -f "$page/core-content.txt"
+# The offline copy's name follows what the page is made of, so that a new build replaces the
+# cached one whole on the next visit instead of mixing old and new files.
+version=$(cat "$page"/tilequill.wasm "$page"/tilequill.js "$page"/content-*.js "$page"/page.js | sha256sum | cut -c1-12)
+sed -i -E "s/'tilequill-page-[0-9a-z]+'/'tilequill-page-$version'/" "$page/sw.js"
 echo "web.sh: the page is in $page"
 
 if [ $serve -eq 1 ]; then

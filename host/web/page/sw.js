@@ -2,6 +2,7 @@
 // (and refreshed behind it), so a visited game starts again fast and plays with the network
 // gone. Only this page's own files: the content server's answers always go to the network.
 'use strict';
+// scripts/web.sh puts the build's own name here.
 var CACHE = 'tilequill-page-1';
 var FIRST = ['./', 'index.html', 'page.js', 'manifest.webmanifest', 'tilequill.js', 'tilequill.wasm',
              'content-core.js', 'content-core.data', 'content-rest.js', 'content-rest.data',
