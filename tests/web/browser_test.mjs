@@ -246,7 +246,7 @@ async function fresh(query, before) {
   game.context = context;
   return game;
 }
-async function playsWith(server, name) {
+async function playsWith(server, name, { backKey = false } = {}) {
   const game = await fresh({ server });
   try {
     await T.waitForEvent(game.page, 'running');
@@ -255,13 +255,21 @@ async function playsWith(server, name) {
     await T.tap(game.page, PLAY);
     await T.waitForChange(game.page, before, 'the category list');
     await T.shot(game.page, name);
+    if (backKey) {
+      // The keyboard as on the desktop: Escape is the back key; the first puts the list's
+      // first-time bubble away, the second goes back to the menu.
+      await game.page.keyboard.press('Escape');
+      await T.sleep(700);
+      await game.page.keyboard.press('Escape');
+      await T.waitForPicture(game.page, menuRef, 'the menu after the back key', 12, 15000);
+    }
   } finally {
     await game.context.close();
   }
 }
 
-await test('a server that is down does not stop play', async () => {
-  await playsWith(DOWN, 'server-down');
+await test('a server that is down does not stop play (and the back key works from the keyboard)', async () => {
+  await playsWith(DOWN, 'server-down', { backKey: true });
 });
 
 await test('a server that never answers does not stop play', async () => {
