@@ -31,7 +31,8 @@ export TQ_JOBS=$jobs
 # --- the compiler ------------------------------------------------------------------------------
 # Debian's emscripten ships its system libraries prebuilt in a frozen cache; a writable copy lets
 # emcc build the few variants it lacks (offline, from the sources it ships).
-cache=${TQ_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tilequill-web}
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+cache=${TQ_WEB_CACHE:-${XDG_CACHE_HOME:-$home/.cache}/tilequill-web}
 mkdir -p "$cache"
 emver=$(dpkg-query -W -f='${Version}' emscripten)
 export EM_CACHE="$cache/emcache-$emver"
