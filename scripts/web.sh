@@ -143,6 +143,8 @@ emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_WEB_PREF
 cmake --build "$build" -j "$jobs"
 page="$build/page"
 rm -f "$page/core-content.txt"
+# The loading bar's count of the module (a compressed answer's length is not what it counts).
+sed -i -E "s/var WASM_BYTES = [0-9]+;/var WASM_BYTES = $(stat -c %s "$page/tilequill.wasm");/" "$page/page.js"
 # The offline copy's name follows what the page is made of, so that a new build replaces the
 # cached one whole on the next visit instead of mixing old and new files.
 version=$(cat "$page"/tilequill.wasm "$page"/tilequill.js "$page"/content-*.js "$page"/page.js | sha256sum | cut -c1-12)

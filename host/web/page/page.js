@@ -8,6 +8,7 @@
   var barFill = document.querySelector('#bar div');
   var statusLine = document.getElementById('status');
   var events = window.tqEvents = [];
+  var WASM_BYTES = 0; // the module's size, written here by scripts/web.sh
 
   function message(title, text) {
     var box = document.getElementById('message');
@@ -77,7 +78,9 @@
     instantiateWasm: function (imports, done) {
       fetch('tilequill.wasm').then(function (response) {
         if (!response.ok) throw new Error('HTTP ' + response.status);
-        expected.wasm = parseInt(response.headers.get('Content-Length') || '0', 10) || 3000000;
+        // Its size as built (scripts/web.sh writes it below): a compressed answer's length
+        // is not what the reader counts.
+        expected.wasm = WASM_BYTES || parseInt(response.headers.get('Content-Length') || '0', 10) || 2000000;
         var reader = response.body.getReader();
         var chunks = [];
         function pump() {
