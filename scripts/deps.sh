@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Tilequill need.
 # Only missing packages are installed; nothing is asked. Safe to run again.
+# --web adds what the browser build and its tests need (scripts/web.sh): the WebAssembly
+# compiler, Debian's Chromium, Node with npm, and a deb-src entry so that the libraries can be
+# built from Debian's own source packages.
 set -euo pipefail
+web=0
+[ "${1:-}" = "--web" ] && web=1
 
 PACKAGES=(
   # toolchain
@@ -34,6 +39,15 @@ PACKAGES=(
   xvfb openbox xdotool x11-utils libxtst-dev
 )
 
+if [ $web -eq 1 ]; then
+  PACKAGES+=(
+    # the browser build: emcc, and the libraries' source packages (apt-get source, dpkg-source)
+    emscripten dpkg-dev
+    # the browser tests: Chromium headless, driven from Node
+    chromium nodejs
+  )
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -41,17 +55,44 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# npm comes with some Node builds; Debian's own npm only when there is none.
+if [ $web -eq 1 ] && ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
+# apt-get source needs a deb-src entry: the machine's own Debian sources, as source.
+need_src=0
+if [ $web -eq 1 ] && ! apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Package:'; then
+  need_src=1
+fi
+
+if [ ${#missing[@]} -eq 0 ] && [ $need_src -eq 0 ]; then
   exit 0
 fi
 
-echo "deps.sh: installing ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then SUDO="sudo"; else
     echo "deps.sh: need root (or sudo) to install: ${missing[*]}" >&2; exit 1
   fi
 fi
+if [ $need_src -eq 1 ]; then
+  src=/etc/apt/sources.list.d/tilequill-deb-src.sources
+  base=/etc/apt/sources.list.d/debian.sources
+  echo "deps.sh: adding Debian's source packages ($src)"
+  if [ -f "$base" ]; then
+    sed -e 's/^Types:.*/Types: deb-src/' "$base" | $SUDO tee "$src" >/dev/null
+  else
+    # A one-line sources.list: its deb lines as deb-src.
+    grep -h '^deb ' /etc/apt/sources.list 2>/dev/null | sed 's/^deb /deb-src /' |
+      $SUDO tee /etc/apt/sources.list.d/tilequill-deb-src.list >/dev/null
+  fi
+  $SUDO apt-get update -qq
+  if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+  fi
+fi
+
+echo "deps.sh: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 # Packages with a service (nginx) must not start it: the game's tests and the maker run
 # their own nginx with their own configuration, and a system web server on port 80 is

@@ -3,10 +3,12 @@
 # first the optimised build, then the same suites under the address and undefined-behaviour
 # sanitizers, then the tests that start threads (label threads) under the thread sanitizer,
 # then the fuzz targets, each replaying its seed corpus once (a fuzzer that no longer builds
-# or crashes on a seed fails the tests), and last the Debian packages, built with Debian's
-# flags into a scratch folder and checked (scripts/package.sh --check: lintian, the desktop
-# validators, Depends). TQ_TEST_PRESETS="default" runs only the first; TQ_JOBS sets the
-# parallel jobs (default: all cores); extra arguments go to ctest.
+# or crashes on a seed fails the tests), then the Debian packages, built with Debian's flags
+# into a scratch folder and checked (scripts/package.sh --check: lintian, the desktop
+# validators, Depends), and last the browser build (scripts/web.sh) and its tests in Chromium
+# (tests/web/run.sh). TQ_TEST_PRESETS="default" runs only the first (no packages, no browser
+# tests); TQ_SKIP_WEB=1 leaves out the browser build and tests (for developers: CI runs them);
+# TQ_JOBS sets the parallel jobs (default: all cores); extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -27,3 +29,9 @@ for preset in ${TQ_TEST_PRESETS:-default asan tsan fuzz package}; do
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs" --no-tests=error "$@"
 done
+if [ -z "${TQ_TEST_PRESETS:-}" ] && [ "${TQ_SKIP_WEB:-0}" != 1 ]; then
+  echo "== web build"
+  scripts/web.sh
+  echo "== web tests"
+  tests/web/run.sh
+fi

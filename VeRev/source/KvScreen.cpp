@@ -1,6 +1,6 @@
 // Library start-up, scale factors, placement and the small screen helpers.
 // Depends on the engine's director, caches and render texture, the host bridge (model
-// string), the sound manager, libcurl's global initialisation and the HTTP client's shutdown.
+// string), the sound manager, the HTTP library's global initialisation and the HTTP client's shutdown.
 
 #include "KvScreen.h"
 
@@ -17,10 +17,9 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/RenderTexture.h"
+#include "engine/Renderer.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
-
-#include <curl/curl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -151,16 +150,16 @@ bool VeRevInit(int designWidth, int designHeight)
 
     CKvSoundManager::SharedSoundManager()->Init();
 
-    g_bCurlValid = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+    g_bCurlValid = CKvHttpClient::GlobalInit();
     return true;
 }
 
 void VeRevShutdown()
 {
-    // The HTTP worker ends first (aborting a transfer in flight), then libcurl itself.
+    // The HTTP transport ends first (aborting a transfer in flight), then its library.
     CKvHttpClient::destroyInstance();
     if (g_bCurlValid)
-        curl_global_cleanup();
+        CKvHttpClient::GlobalCleanup();
     g_bCurlValid = false;
     CKvSoundManager::SharedSoundManager()->Shutdown();
     DebugShutdown();
@@ -176,7 +175,10 @@ void VeRevSetAndroidPlatform()
     // Nodes are placed and sized in points. On a high-DPI screen the engine draws each point
     // with several pixels; the content size is taken in points too, so that the scale
     // factors below map the design onto the window and not onto a multiple of it.
-    float dpi = director->getContentScaleFactor();
+    // (The renderer's pixels per point: more than the pictures' own factor where the window
+    // draws at the screen's density, as the page does on a high-density screen.)
+    const eng::Renderer* renderer = director->getRenderer();
+    float dpi = renderer ? renderer->contentScale() : director->getContentScaleFactor();
     if (dpi > 0.0f && dpi != 1.0f)
     {
         pixels.width /= dpi;

@@ -160,6 +160,18 @@ SDL_Renderer* createWindowRenderer(SDL_Window* window)
     return SDL_CreateRenderer(window, -1, 0);
 }
 
+// The window's flags. On the desktop one point is one pixel. In the browser the page's style
+// sizes the canvas to the window, and the picture is drawn at the screen's pixel density
+// (points stay the page's CSS pixels).
+Uint32 windowFlags()
+{
+#ifdef __EMSCRIPTEN__
+    return SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+    return SDL_WINDOW_SHOWN;
+#endif
+}
+
 class SdlRenderer final : public Renderer
 {
 public:
@@ -198,9 +210,8 @@ public:
                 return false;
             }
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-            m_window =
-                SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wPts, hPts,
-                                 SDL_WINDOW_SHOWN); // one point is one pixel
+            m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wPts,
+                                        hPts, windowFlags());
             if (!m_window)
             {
                 std::fprintf(stderr, "engine: cannot open a window: %s\n", SDL_GetError());

@@ -1,11 +1,11 @@
 // The request and response pair of the HTTP client (net/KvHttpClient.h): reference-counted
 // engine objects made and released on the main thread.
 //
-// Ownership across the worker thread: send() takes one reference to the request; the worker
-// moves that reference into the response it makes (no count changes off the main thread),
-// and the dispatcher releases the response on the main thread after its handler ran, which
-// releases the request. Neither object is retained, released or autoreleased by the worker.
-// Fields must not be changed after send(); the worker reads them while the transfer runs.
+// Ownership across the transport (the desktop's worker thread): send() takes one reference to
+// the request; the transport moves that reference into the response it makes (no count changes off the main
+// thread), and the dispatcher releases the response on the main thread after its handler ran, which releases
+// the request. Neither object is retained, released or autoreleased by the worker. Fields must not be changed
+// after send(); the worker reads them while the transfer runs.
 #pragma once
 
 #include "engine/Ref.h"
@@ -87,8 +87,9 @@ public:
 
 private:
     friend class CKvHttpClient;
+    friend class CKvHttpCurlTransport;  // the desktop's transport (KvHttpTransportCurl.cpp)
+    friend class CKvHttpFetchTransport; // the browser's (KvHttpTransportFetch.cpp)
     friend class CURLRaii;
-    friend struct SKvHttpWorker;
 
     std::string m_url;
     std::vector<char> m_requestData;

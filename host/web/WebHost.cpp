@@ -1,0 +1,312 @@
+// Tilequill in the browser: the page's frame function, its lifecycle and the saved game's
+// folder in the browser's storage. The game, the framework and the engine are the desktop's;
+// what differs is here and in the page (page/).
+//
+// Start-up: main() mounts the documents folder on IndexedDB and reads it in; only when that has
+// finished (or storage was refused: the game then plays on a folder kept in memory, and the
+// page says that progress will not be kept) does the game start and read its saved game. The
+// frame function then runs on the browser's animation frame (emscripten_set_main_loop, no
+// blocking loop and no ASYNCIFY): it steps a frame only when one is due by the engine's pacing
+// rules (the frame interval while something moves, the idle rate or tick while nothing does,
+// at once on input), so a page left alone costs next to nothing. Every file the game writes in
+// its folder (the saved game, its side file and backup, the log) is written back to IndexedDB
+// after the frame that wrote it.
+
+#include "WebServices.h"
+
+#include "AppDelegate.h"
+#include "Globals.h"
+#include "KvBuildSettings.h"
+#include "KvFile.h"
+#include "KvLog.h"
+#include "Settings.h"
+#include "VeRev.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Ref.h"
+
+#include <SDL.h>
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+const char* const kDocumentsFolder = "/tilequill";
+
+struct WebSession
+{
+    AppDelegate* app = nullptr;
+    bool started = false;
+    bool ended = false;
+    bool storageKept = false;
+    double lastFrame = 0.0; // seconds
+    double nextDue = 0.0;   // seconds: when the pacing lets the next frame step
+    int frames = 0;
+    bool firstFrameReported = false;
+};
+
+WebSession g_web;
+
+double NowSeconds()
+{
+    return emscripten_get_now() / 1000.0;
+}
+
+} // namespace
+
+// --- the page's side (JavaScript) -------------------------------------------------------------
+
+// Mounts the documents folder on IndexedDB and reads what it holds; calls tq_web_storage_ready
+// with 1 when the folder is kept by the browser, 0 when storage is refused (no IndexedDB, a
+// private window, a full quota): the folder is then in memory only. Writes, renames and removals
+// in the folder mark it for writing back (tq_web_sync).
+extern "C" void tq_web_mount_storage(const char* folder);
+
+// Writes the folder back to IndexedDB when something in it changed and no write-back runs.
+extern "C" void tq_web_sync(int force);
+
+extern "C" int tq_web_sync_busy(void);
+
+// The page's lifecycle: hidden (another tab, a closed lid, the phone's home screen) and
+// pagehide (closed, reloaded, left) send the game to the background; shown again resumes it.
+extern "C" void tq_web_watch_page(void);
+
+extern "C" void tq_web_page_event(const char* what, const char* detail);
+
+extern "C" int tq_web_window_width(void);
+extern "C" int tq_web_window_height(void);
+extern "C" void tq_web_show_message(const char* title, const char* text);
+
+extern "C" void tq_web_storage_notice(void);
+
+// A parameter of the page's address (?server=...&log=...), "" when absent; the caller frees it.
+extern "C" char* tq_web_query(const char* name);
+
+// --- the game's side ----------------------------------------------------------------------------
+
+namespace
+{
+
+void Say(const char* line)
+{
+    std::printf("tilequill: %s\n", line);
+    std::fflush(stdout);
+    DebugLogInfo("%s\n", line);
+}
+
+void ReportSave()
+{
+    if (!g_web.app)
+        return;
+    const std::string path = std::string(CKvFile::GetDocPath()) + kSaveFileName;
+    if (g_web.app->getLastSaveResult() == 1)
+    {
+        std::printf("tilequill: game saved to %s\n", path.c_str());
+        tq_web_page_event("saved", path.c_str());
+    }
+    else if (g_web.app->getLastSaveResult() == 0)
+    {
+        std::fprintf(stderr, "tilequill: could not save the game to %s; the last saved game is kept\n",
+                     path.c_str());
+        tq_web_page_event("save-failed", path.c_str());
+    }
+    std::fflush(stdout);
+}
+
+// The back key on the main menu ends the game, as on the desktop: saved and written back, and
+// the page says how to play again.
+void EndGame()
+{
+    if (g_web.ended)
+        return;
+    g_web.ended = true;
+    if (!g_web.app->isInBackground())
+    {
+        g_web.app->applicationDidEnterBackground();
+        ReportSave();
+    }
+    tq_web_sync(1);
+    emscripten_cancel_main_loop();
+    tq_web_show_message("Thanks for playing", "The game is saved. Reload the page to play again.");
+}
+
+void Frame()
+{
+    if (!g_web.started || g_web.ended)
+        return;
+    eng::Director* director = eng::Director::getInstance();
+    const double now = NowSeconds();
+    SDL_PumpEvents();
+    const bool input = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+    // Not due and nothing came in: this animation frame costs one look at the clock.
+    if (!input && now < g_web.nextDue)
+        return;
+    if (!director->pollEvents() || director->isEndRequested())
+    {
+        EndGame();
+        return;
+    }
+    double dt = now - g_web.lastFrame;
+    g_web.lastFrame = now;
+    dt = std::min(std::max(dt, 0.0), 0.1);
+    if (director->isAnimating())
+    {
+        director->stepFrame(static_cast<float>(dt));
+        ++g_web.frames;
+    }
+    else
+    {
+        eng::AutoreleasePool::getInstance()->clear();
+    }
+    if (director->isEndRequested())
+    {
+        EndGame();
+        return;
+    }
+    // Spare time goes to what start-up left for later (the sound device, preloaded effects).
+    const double spent = NowSeconds() - now;
+    if (spent < 0.008)
+        eng::AudioEngine::getInstance()->preparePending();
+    const eng::FrameWait wait = director->nextFrameWait();
+    // Due a little before the next animation frame that the wait reaches, so none is missed.
+    g_web.nextDue = now + std::max(0.0, wait.seconds - 0.004);
+    tq_web_sync(0);
+    if (!g_web.firstFrameReported && g_web.frames >= 2)
+    {
+        g_web.firstFrameReported = true;
+        tq_web_page_event("running", "");
+    }
+}
+
+void StartGame(bool storageKept)
+{
+    g_web.storageKept = storageKept;
+    eng::FileUtils::getInstance()->setWritablePath(kDocumentsFolder);
+    CKvFile::ResetPaths();
+    // The day's log keeps errors and warnings; ?log=info adds the notes (moves, pauses, saves),
+    // ?log=debug everything. Its lines show in the browser's console as well.
+    char* level = tq_web_query("log");
+    int mask = VeRev::kLogError | VeRev::kLogWarning;
+    if (level && std::strcmp(level, "info") == 0)
+        mask |= VeRev::kLogInfo;
+    else if (level && std::strcmp(level, "debug") == 0)
+        mask = ~0;
+    std::free(level);
+    VeRev::g_nLogLevel = mask;
+    KvLimitLogFiles(7, 256 * 1024);
+    const char* server = tq_web_query("server");
+    if (server && *server)
+    {
+        if (KvSettingIsWebURL(server))
+            KvSettingOverrideServerURL(server);
+        else
+            std::fprintf(stderr,
+                         "tilequill: the server address %s is not an http or https address; ignored\n",
+                         server);
+    }
+    std::free(const_cast<char*>(server));
+    host::RegisterWebHostMethods();
+
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    // (What the first package holds: the rest arrives after the start.)
+    for (const char* needed : {"assets/data/categories.txt", "assets/images/hi/tilequill_logo.png"})
+    {
+        if (files->fullPathForFilename(needed).empty())
+        {
+            std::fprintf(stderr, "tilequill: the game's content is missing: %s\n", needed);
+            tq_web_show_message("Tilequill cannot start",
+                                "The game's content did not load. Reload the page.");
+            return;
+        }
+    }
+    eng::DirectorConfig config;
+    config.backend = eng::Backend::Window;
+    config.title = "Tilequill";
+    config.width = tq_web_window_width();
+    config.height = tq_web_window_height();
+    eng::Director* director = eng::Director::getInstance();
+    if (!director->init(config))
+    {
+        tq_web_show_message("Tilequill cannot start",
+                            "This browser could not give the game a WebGL picture. Turn on hardware "
+                            "acceleration or try another browser.");
+        return;
+    }
+    g_web.app = new AppDelegate();
+    if (!g_web.app->applicationDidFinishLaunching())
+    {
+        tq_web_show_message("Tilequill cannot start", GetStartupError());
+        return;
+    }
+    if (!storageKept)
+        tq_web_storage_notice();
+    tq_web_watch_page();
+    g_web.started = true;
+    g_web.lastFrame = NowSeconds();
+    g_web.nextDue = 0.0;
+    Say(storageKept ? "started; the saved game is kept in this browser"
+                    : "started; progress will not be kept");
+}
+
+} // namespace
+
+extern "C"
+{
+
+    EMSCRIPTEN_KEEPALIVE void tq_web_storage_ready(int kept)
+    {
+        StartGame(kept != 0);
+    }
+
+    EMSCRIPTEN_KEEPALIVE void tq_web_page_hidden()
+    {
+        if (!g_web.started || g_web.ended || g_web.app->isInBackground())
+            return;
+        g_web.app->applicationDidEnterBackground();
+        Say("paused, sound off (the page was hidden)");
+        ReportSave();
+        // Now: a hidden page gets no animation frames, and a closed one none at all.
+        tq_web_sync(1);
+        tq_web_page_event("paused", "");
+    }
+
+    EMSCRIPTEN_KEEPALIVE void tq_web_page_shown()
+    {
+        if (!g_web.started || g_web.ended || !g_web.app->isInBackground())
+            return;
+        g_web.app->applicationWillEnterForeground();
+        Say("resumed");
+        g_web.nextDue = 0.0;
+        g_web.lastFrame = NowSeconds();
+        eng::Director::markDirty();
+        tq_web_page_event("resumed", "");
+    }
+
+    // For the page and its tests: frames stepped so far, and whether a write-back is pending.
+    EMSCRIPTEN_KEEPALIVE int tq_web_frames()
+    {
+        return g_web.frames;
+    }
+
+    EMSCRIPTEN_KEEPALIVE int tq_web_storage_pending()
+    {
+        return tq_web_sync_busy();
+    }
+
+} // extern "C"
+
+int main()
+{
+    // The main loop starts at once but steps nothing until the saved game has been read in.
+    tq_web_mount_storage(kDocumentsFolder);
+    emscripten_set_main_loop(Frame, 0, 0);
+    return 0;
+}
