@@ -45,6 +45,8 @@ if [ $web -eq 1 ]; then
     emscripten dpkg-dev
     # the browser tests: Chromium headless, driven from Node
     chromium nodejs
+    # the check that the page's first package holds what the way to the menu opens
+    strace
   )
 fi
 

@@ -36,6 +36,10 @@ wait_port() { # PORT: until something listens, at most 10 s
   return 1
 }
 
+# What the first screens open is in the first package.
+tests/web/core_content_check.sh build/host/tilequill host/web/page/core-content.txt "$scratch/core" \
+  2>"$scratch/core.log" || fail "$(cat "$scratch/core.log")"
+
 # The page.
 page_port=$(free_port)
 mkdir -p "$scratch/page-server/run"
