@@ -148,6 +148,8 @@ TEST_F(MenuTest, BackKeyOverTheRatePromptAsksAndNoReturnsToIt)
 {
     g_dwRatePopupTime = 0;
     EnterMenu();
+    // The status check first (it waits on the server in real time), then the prompt's 5 s.
+    ASSERT_TRUE(RunUntilState(eStatusState::Idle));
     ASSERT_TRUE(RunUntilState(eStatusState::ShowRatePopup, 400));
     m_harness.pressBack();
     ASSERT_TRUE(RunUntil([this] { return Menu()->GetQuitPopupMenu() && Menu()->IsQuitPopupSettled(); }, 120));

@@ -101,7 +101,7 @@ protected:
                             {
                                 ++m_statusRequests;
                                 if (m_silent.load())
-                                    m_http.stall(30.0); // answers nothing until the server stops
+                                    m_http.stall(60.0); // answers nothing until the server stops
                                 std::lock_guard<std::mutex> guard(m_lock);
                                 res.set_content(m_status, "text/plain");
                             });
@@ -145,7 +145,7 @@ protected:
         if (!m_bLogoStartsServerData)
             CSceneLogo::StartServerData();
         CKvHttpClient::getInstance()->setConnectTimeoutMs(2000);
-        CKvHttpClient::getInstance()->setTransferTimeoutMs(40000);
+        CKvHttpClient::getInstance()->setTransferTimeoutMs(90000);
     }
     void StopGame()
     {
