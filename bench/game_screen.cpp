@@ -12,6 +12,7 @@
 
 #include "Autoplay.h"
 #include "Globals.h"
+#include "ScreenMakers.h"
 #include "KvFile.h"
 #include "KvScreen.h"
 #include "KvUtils.h"
@@ -35,6 +36,7 @@ double PlayFrames(eng::Backend backend, int frames, int warmup, int* played, std
     KvSetRandomSeedOverride(42);
     VeRevInit(768, 1024);
     InitGlobals();
+    RegisterScreens();
     srand48(42);
     double seconds = 0.0;
     {

@@ -7,7 +7,8 @@
 #include "KvScreen.h"
 #include "KvSoundManager.h"
 #include "Settings.h"
-#include "screens/SceneLogo.h"
+#include "ScreenMakers.h"
+#include "screens/Screens.h"
 
 #include "engine/Director.h"
 #include "engine/Layer.h"
@@ -28,7 +29,7 @@ void AppDelegate::SetFirstSceneFactory(SceneFactory factory)
 
 eng::Scene* AppDelegate::CreateDefaultFirstScene()
 {
-    return CSceneLogo::scene();
+    return CreateScreen(eScreen::Logo);
 }
 
 AppDelegate::AppDelegate() = default;
@@ -53,6 +54,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     eng::clearLoadFailures();
     if (!InitGlobals())
         return false;
+    RegisterScreens();
 
     eng::Scene* scene = nullptr;
     if (firstSceneFactory())

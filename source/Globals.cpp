@@ -12,10 +12,10 @@
 #include "KvLog.h"
 #include "KvNotice.h"
 #include "KvUtils.h"
+#include "PreloadedAssets.h"
 #include "Rules.h"
 #include "Settings.h"
 #include "Sounds.h"
-#include "screens/SceneLogo.h"
 #include "server/DataServer.h"
 #include "VeRev.h"
 

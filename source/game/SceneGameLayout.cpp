@@ -13,7 +13,7 @@
 #include "Rules.h"
 #include "KvUtils.h"
 #include "SceneGame.h"
-#include "SceneGameAssets.h"
+#include "AssetPaths.h"
 #include "VeRev.h"
 #include "engine/Action.h"
 #include "engine/Director.h"

@@ -19,7 +19,7 @@
 #include "Rules.h"
 #include "StoreLinks.h"
 #include "SceneGame.h"
-#include "SceneGameAssets.h"
+#include "AssetPaths.h"
 #include "VeRev.h"
 #include "engine/Action.h"
 #include "engine/Label.h"

@@ -15,7 +15,7 @@
 #include "KvUtils.h"
 #include "Rules.h"
 #include "SceneGame.h"
-#include "SceneGameAssets.h"
+#include "AssetPaths.h"
 #include "TutorialBubbles.h"
 #include "VeRev.h"
 #include "engine/Action.h"
@@ -23,10 +23,7 @@
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
-#include "screens/SceneCategory.h"
-#include "screens/SceneCredits.h"
-#include "screens/SceneMap.h"
-#include "screens/SceneMenu.h"
+#include "screens/Screens.h"
 
 namespace
 {
@@ -598,11 +595,11 @@ void CSceneGame::OnStateReturnToMapEnter()
         // The level's map; the daily challenge goes back to the category list and its
         // countdown. A screen that cannot be made falls back to the next one out.
         if (g_nCurrentCategory != 0)
-            next = CSceneLevelSelect::scene();
+            next = CreateScreen(eScreen::LevelSelect);
         if (!next)
-            next = CSceneCategorySelect::scene();
+            next = CreateScreen(eScreen::CategorySelect);
         if (!next)
-            next = CSceneMenu::scene();
+            next = CreateScreen(eScreen::Menu);
     }
     if (next)
         eng::Director::getInstance()->replaceScene(next);
@@ -716,7 +713,7 @@ void CSceneGame::OnStateCheckForExit()
 // False when the credits cannot be made: the caller leaves for the map instead.
 bool CSceneGame::LeaveForCredits()
 {
-    eng::Scene* next = CSceneCredits::scene();
+    eng::Scene* next = CreateScreen(eScreen::Credits);
     if (!next)
     {
         KvReport("the credits cannot be shown; leaving the level for the map");

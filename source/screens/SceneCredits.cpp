@@ -11,8 +11,8 @@
 #include "KvUtils.h"
 #include "Sounds.h"
 #include "VeRev.h"
-#include "game/SceneGameAssets.h"
-#include "screens/SceneMenu.h"
+#include "AssetPaths.h"
+#include "screens/Screens.h"
 
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -288,14 +288,11 @@ void CSceneCredits::OnStateScroll()
 void CSceneCredits::OnStateExitSceneEnter()
 {
     m_eState = eCreditsState::ExitScene;
-    eng::Scene* menu = CSceneMenu::scene();
-    if (!menu)
+    if (!ShowScreen(eScreen::Menu))
     {
         KvReport("the main menu could not be built; the credits stay");
         m_eState = eCreditsState::Scroll;
-        return;
     }
-    eng::Director::getInstance()->replaceScene(menu);
 }
 
 void CSceneCredits::homeCallback(eng::Ref*)

@@ -20,10 +20,9 @@
 #include "Rules.h"
 #include "Sounds.h"
 #include "VeRev.h"
-#include "game/SceneGameAssets.h"
+#include "AssetPaths.h"
 #include "net/KvNet.h"
-#include "screens/SceneCredits.h"
-#include "screens/SceneMenu.h"
+#include "screens/Screens.h"
 #include "server/DataServer.h"
 
 #include "engine/Director.h"
@@ -148,11 +147,8 @@ public:
     {
         if (!CSceneHelp::s_bTimeToRemoveScene || m_bLeaving)
             return;
-        if (eng::Scene* menu = CSceneMenu::scene())
-        {
+        if (ShowScreen(eScreen::Menu))
             m_bLeaving = true;
-            eng::Director::getInstance()->replaceScene(menu);
-        }
     }
 
 private:
@@ -368,14 +364,11 @@ void CSceneHelp::OnStateShowCreditsEnter()
 {
     m_eState = eHelpState::ShowCredits;
     // The opener and its overlays go with the old scene.
-    eng::Scene* credits = CSceneCredits::scene();
-    if (!credits)
+    if (!ShowScreen(eScreen::Credits))
     {
         CreateMessageBox("CREDITS", "The credits could not be shown.");
         m_eState = eHelpState::ShowMessage;
-        return;
     }
-    eng::Director::getInstance()->replaceScene(credits);
 }
 
 // ----------------------------------------------------------------------------- support

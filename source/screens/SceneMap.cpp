@@ -29,9 +29,8 @@
 #include "engine/Menu.h"
 #include "engine/Navigation.h"
 #include "engine/Touch.h"
-#include "game/SceneGame.h"
-#include "game/SceneGameAssets.h"
-#include "screens/SceneCategory.h"
+#include "AssetPaths.h"
+#include "screens/Screens.h"
 
 namespace
 {
@@ -1058,7 +1057,7 @@ void CSceneLevelSelect::keyBackClicked()
 
 void CSceneLevelSelect::GoBackToCategories()
 {
-    eng::Scene* next = CSceneCategorySelect::scene();
+    eng::Scene* next = CreateScreen(eScreen::CategorySelect);
     if (!next)
     {
         KvReport("the category list cannot be opened; the map stays");
@@ -1090,7 +1089,7 @@ void CSceneLevelSelect::OnStateIdle(float) {}
 void CSceneLevelSelect::OnStateLaunchGameEnter(float)
 {
     // The game charges the life (and gives it back when the level is completed).
-    eng::Scene* game = CSceneGame::LaunchLevel(g_nCurrentCategory, m_nChosenLevel, g_nCurrentPuzzle);
+    eng::Scene* game = CreateGameScreen(g_nCurrentCategory, m_nChosenLevel, g_nCurrentPuzzle);
     UpdateLives();
     if (!game)
     {

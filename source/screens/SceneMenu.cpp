@@ -15,12 +15,11 @@
 #include "KvUtils.h"
 #include "Rules.h"
 #include "VeRev.h"
-#include "game/SceneGameAssets.h"
+#include "AssetPaths.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
-#include "screens/SceneCategory.h"
 #include "screens/Screens.h"
 
 namespace
@@ -501,7 +500,7 @@ bool CSceneMenu::CreateQuitPopup()
 
 eng::Scene* CSceneMenu::CreatePlayScene()
 {
-    return CSceneCategorySelect::scene();
+    return CreateScreen(eScreen::CategorySelect);
 }
 
 void CSceneMenu::OnStateExitSceneEnter(float)

@@ -1,6 +1,6 @@
 // The status base screen's states: the status check and its update prompts, the news popup
 // and its link, the rate prompt and its link, idle, and the dispatch of derived states.
-// The settings overlay's hand-over lives in SceneStatusSettings.cpp.
+// The settings overlay is opened and polled through the screen table.
 #include "screens/SceneStatus.h"
 
 #include <algorithm>
@@ -19,14 +19,13 @@
 #include "Rules.h"
 #include "StoreLinks.h"
 #include "VeRev.h"
-#include "game/SceneGameAssets.h"
+#include "AssetPaths.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Texture.h"
 #include "net/KvNet.h"
-#include "screens/SceneCategory.h"
-#include "screens/SceneMenu.h"
+#include "screens/Screens.h"
 #include "server/DataServer.h"
 #include "server/NewsPicture.h"
 
@@ -653,7 +652,7 @@ void CSceneStatus::OnStateSettingsEnter(float)
     SetState(eStatusState::Settings);
     g_bEnableRestoreFromCloud = m_bCloudRestore;
     PlaySound(kSoundSwooshIn);
-    eng::Node* overlay = OpenSettingsOverlay();
+    eng::Node* overlay = CreateSettingsOverlay(m_bShowSettingsBack);
     if (!overlay)
     {
         // Nothing opened: nothing would ever ask to be removed, so the screen goes on idle.
@@ -691,7 +690,7 @@ void CSceneStatus::OnStateSettings(float)
 eng::Scene* CSceneStatus::CreateSettingsBackScene(eSettingsBack target)
 {
     eng::Scene* next =
-        target == eSettingsBack::MainMenu ? CSceneMenu::scene() : CSceneCategorySelect::scene();
+        CreateScreen(target == eSettingsBack::MainMenu ? eScreen::Menu : eScreen::CategorySelect);
     if (!next)
         KvReport("the %s cannot be opened; staying on this screen",
                  target == eSettingsBack::MainMenu ? "main menu" : "category list");

@@ -152,12 +152,6 @@ protected:
     void PlaySound(int index) const;
 
 private:
-    // The settings overlay's hand-over (SceneStatusSettings.cpp): opens it with its statics
-    // set, and polls the flags it reports back through.
-    eng::Node* OpenSettingsOverlay();
-    bool IsSettingsOverlayDone() const;
-    bool WasSettingsBackPressed() const;
-
     // The dimmer and the popup's root node and menu, shared by the three popups.
     bool CreatePopupBase();
     // A button of the popup's menu from "buttons/<name>_up.png" and "_down.png".

@@ -10,7 +10,7 @@
 #include "VeRev.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
-#include "game/SceneGameAssets.h"
+#include "AssetPaths.h"
 
 namespace
 {

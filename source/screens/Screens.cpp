@@ -1,5 +1,6 @@
-// The table of named screens, the category names the options take, the way to the player's
-// next level and the version line.
+// The screen table: the registered makers, the named screens a start opens, the way to the
+// player's next level and the version line. It knows no screen class: the makers are set by
+// the top of the game (ScreenMakers.cpp).
 #include "screens/Screens.h"
 
 #include <cstdio>
@@ -8,65 +9,112 @@
 #include "Categories.h"
 #include "Globals.h"
 #include "KvBuildSettings.h"
+#include "KvLog.h"
 #include "Rules.h"
-#include "game/SceneGame.h"
-#include "screens/SceneCategory.h"
-#include "screens/SceneCredits.h"
-#include "screens/SceneHelp.h"
-#include "screens/SceneLogo.h"
-#include "screens/SceneMap.h"
-#include "screens/SceneMenu.h"
+#include "server/DataServer.h"
+
+#include "engine/Director.h"
 
 namespace
 {
 
-// A screen opened directly skips the logo, so it starts the server data itself.
-eng::Scene* OpenLogo(int)
-{
-    return CSceneLogo::scene();
-}
+const char* const kScreenNames[kScreenCount] = {"logo",    "main menu",     "help",
+                                                "credits", "category list", "level map"};
 
-eng::Scene* OpenMenu(int)
+SScreenMakers& Makers()
 {
-    CSceneLogo::StartServerData();
-    return CSceneMenu::scene();
-}
-
-// The help asks the server for a pending support grant, so it needs the server data too.
-eng::Scene* OpenHelp(int)
-{
-    CSceneLogo::StartServerData();
-    return CSceneHelp::StandaloneScene();
-}
-
-eng::Scene* OpenCredits(int)
-{
-    return CSceneCredits::scene();
-}
-
-eng::Scene* OpenCategories(int)
-{
-    CSceneLogo::StartServerData();
-    return CSceneCategorySelect::scene();
-}
-
-eng::Scene* OpenMap(int category)
-{
-    CSceneLogo::StartServerData();
-    g_nCurrentCategory = category;
-    return CSceneLevelSelect::scene();
+    static SScreenMakers s_makers{};
+    return s_makers;
 }
 
 } // namespace
 
+void SetScreenMakers(const SScreenMakers& makers)
+{
+    Makers() = makers;
+}
+
+eng::Scene* CreateScreen(eScreen screen)
+{
+    const int index = static_cast<int>(screen);
+    if (index < 0 || index >= kScreenCount)
+        return nullptr;
+    if (!Makers().pScreens[index])
+    {
+        KvReport("the %s cannot be made: no maker is registered", kScreenNames[index]);
+        return nullptr;
+    }
+    return Makers().pScreens[index]();
+}
+
+bool ShowScreen(eScreen screen, float fadeSeconds)
+{
+    eng::Scene* next = CreateScreen(screen);
+    if (!next)
+        return false;
+    eng::Director::getInstance()->replaceScene(next, fadeSeconds);
+    return true;
+}
+
+eng::Scene* CreateGameScreen(int category, int level, int puzzle)
+{
+    if (!Makers().pGame)
+    {
+        KvReport("the game screen cannot be made: no maker is registered");
+        return nullptr;
+    }
+    return Makers().pGame(category, level, puzzle);
+}
+
+eng::Scene* CreateHelpOverlay(bool allPages, bool askBeforeCredits)
+{
+    return Makers().pHelpOverlay ? Makers().pHelpOverlay(allPages, askBeforeCredits) : nullptr;
+}
+
+bool IsHelpOverlayDone()
+{
+    return !Makers().pHelpOverlayDone || Makers().pHelpOverlayDone();
+}
+
+bool TakeHelpCreditsRequest()
+{
+    return Makers().pTakeHelpCreditsRequest && Makers().pTakeHelpCreditsRequest();
+}
+
+eng::Scene* CreateSettingsOverlay(bool showBack)
+{
+    return Makers().pSettingsOverlay ? Makers().pSettingsOverlay(showBack) : nullptr;
+}
+
+bool IsSettingsOverlayDone()
+{
+    return !Makers().pSettingsOverlayDone || Makers().pSettingsOverlayDone();
+}
+
+bool WasSettingsBackPressed()
+{
+    return Makers().pSettingsBackPressed && Makers().pSettingsBackPressed();
+}
+
+void StartServerData()
+{
+    // The application's build number: a whole number from the build settings (the build
+    // string names a commit and says nothing about which release is older).
+    if (g_pDataServer)
+        g_pDataServer->Init(KvSettingApplicationBuild(), g_nDataBuildNum);
+    g_dwCheckForUpdateTime = 0; // the first status screen checks the server
+}
+
+// A screen opened directly skips the logo, so all but the logo and the credits start the
+// server data themselves (the help asks the server for a pending support grant).
 const SNamedScreen g_sNamedScreens[] = {
-    {"logo", "the logo and loading screen (what a plain start shows)", false, &OpenLogo},
-    {"menu", "the main menu", false, &OpenMenu},
-    {"help", "the help pages (all seven) over the title background", false, &OpenHelp},
-    {"credits", "the credits scroll", false, &OpenCredits},
-    {"category", "the category list", false, &OpenCategories},
-    {"map", "the level map of a category", true, &OpenMap},
-    {nullptr, nullptr, false, nullptr},
+    {"logo", "the logo and loading screen (what a plain start shows)", false, eScreen::Logo, false},
+    {"menu", "the main menu", false, eScreen::Menu, true},
+    {"help", "the help pages (all seven) over the title background", false, eScreen::Help, true},
+    {"credits", "the credits scroll", false, eScreen::Credits, false},
+    {"category", "the category list", false, eScreen::CategorySelect, true},
+    {"map", "the level map of a category", true, eScreen::LevelSelect, true},
+    {nullptr, nullptr, false, eScreen::Logo, false},
 };
 
 const SNamedScreen* FindNamedScreen(const char* name, int* category)
@@ -98,7 +146,13 @@ eng::Scene* OpenNamedScreen(const char* name)
 {
     int category = 0;
     const SNamedScreen* screen = FindNamedScreen(name, &category);
-    return screen ? screen->pCreate(category) : nullptr;
+    if (!screen)
+        return nullptr;
+    if (screen->bStartsServerData)
+        StartServerData();
+    if (screen->bTakesCategory)
+        g_nCurrentCategory = category;
+    return CreateScreen(screen->eId);
 }
 
 std::string NamedScreenList()
@@ -115,7 +169,7 @@ eng::Scene* CreatePlayersNextLevelScene()
     int level = GetHighestLevelCompleted(category) + 1;
     if (level >= g_nMaxLevelPerCategory[category])
         level = g_nMaxLevelPerCategory[category] - 1;
-    return CSceneGame::LaunchLevel(category, level, -1);
+    return CreateGameScreen(category, level, -1);
 }
 
 std::string GetVersionText()

@@ -14,6 +14,7 @@
 
 #include "Autoplay.h"
 #include "Globals.h"
+#include "ScreenMakers.h"
 #include "HostMethods.h"
 #include "KvFile.h"
 #include "KvHostBridge.h"
@@ -254,6 +255,7 @@ private:
         VeRev::g_fPosScaleX = VeRev::g_fPosScaleY = 1.f;
         VeRevInit(768, 1024);
         InitGlobals();
+        RegisterScreens();
         srand48(5);
         g_dwRatePopupTime = KvGetTimeInSeconds(); // no rate prompt unless a test asks
     }

@@ -12,6 +12,7 @@
 
 #include "BoardFixture.h"
 #include "Globals.h"
+#include "ScreenMakers.h"
 #include "KvFile.h"
 #include "KvNotice.h"
 #include "KvScreen.h"
@@ -66,6 +67,7 @@ public:
         VeRev::g_nHeightLowRes = 320;
         VeRevInit(768, 1024);
         InitGlobals();
+        RegisterScreens();
         srand48(seed);
         g_nNumLives = kMaxLives;
         g_nNumCoins = 100;

@@ -8,6 +8,7 @@
 
 #include "DesktopServices.h"
 #include "Globals.h"
+#include "ScreenMakers.h"
 #include "HostMethods.h"
 #include "KvBuildSettings.h"
 #include "KvFile.h"
@@ -20,6 +21,7 @@
 #include "screens/SceneLogo.h"
 #include "screens/SceneMenu.h"
 #include "screens/SceneStatus.h"
+#include "screens/Screens.h"
 #include "server/DataServer.h"
 
 #include "engine/Director.h"
@@ -138,12 +140,13 @@ protected:
         VeRev::g_fPosScaleX = VeRev::g_fPosScaleY = 1.f;
         VeRevInit(768, 1024);
         InitGlobals();
+        RegisterScreens();
         g_nOSMajor = 6;
         g_nOSMinor = 0;
         g_nOSRevision = 1;
         g_dwRatePopupTime = kNow; // the rate prompt is not due unless a test says so
         if (!m_bLogoStartsServerData)
-            CSceneLogo::StartServerData();
+            StartServerData();
         CKvHttpClient::getInstance()->setConnectTimeoutMs(2000);
         CKvHttpClient::getInstance()->setTransferTimeoutMs(40000);
     }
