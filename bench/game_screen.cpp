@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Autoplay.h"
+#include "GameStart.h"
 #include "Globals.h"
 #include "ScreenMakers.h"
 #include "KvFile.h"

@@ -7,6 +7,7 @@
 #include "Autoplay.h"
 #include "Categories.h"
 #include "DemoScene.h"
+#include "GameStart.h"
 #include "Globals.h"
 #include "Rules.h"
 #include "Settings.h"

@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 
+#include "GameStart.h"
 #include "Globals.h"
 #include "KvLog.h"
 #include "KvScreen.h"

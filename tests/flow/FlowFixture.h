@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "Autoplay.h"
+#include "GameStart.h"
 #include "Globals.h"
 #include "ScreenMakers.h"
 #include "HostMethods.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BoardFixture.h"
+#include "GameStart.h"
 #include "Globals.h"
 #include "ScreenMakers.h"
 #include "KvFile.h"

@@ -7,6 +7,7 @@
 #include "HttpTestSupport.h"
 
 #include "DesktopServices.h"
+#include "GameStart.h"
 #include "Globals.h"
 #include "ScreenMakers.h"
 #include "HostMethods.h"

@@ -4,6 +4,7 @@
 #include "OverlayFixture.h"
 
 #include "AppDelegate.h"
+#include "GameStart.h"
 #include "ScreenMakers.h"
 #include "Settings.h"
 
