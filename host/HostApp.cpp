@@ -12,7 +12,7 @@
 #include "Rules.h"
 #include "Settings.h"
 #include "game/SceneGame.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 #include "DataFolderLock.h"
 #include "HostMethods.h"
 #include "KvBuildSettings.h"
@@ -609,7 +609,7 @@ void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
                 if (tutorial)
                     ReplayTutorial();
                 SayWhatLevelSkips(category, level);
-                eng::Scene* scene = CreateGameScreen(category, level, puzzle);
+                eng::Scene* scene = CreateGameScene(category, level, puzzle);
                 if (!scene)
                     std::fprintf(stderr, "tilequill: category %d has no level %d%s\n", category, level + 1,
                                  puzzle >= 0 ? " with that puzzle" : "");

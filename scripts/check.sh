@@ -62,10 +62,10 @@ while IFS= read -r hit; do
     failed=1
   fi
 done < <(git grep -nE '^\s*#\s*include\s*"[^"]+"' -- engine VeRev source)
-# Screens open one another through the screen table (source/screens/Screens.h) by id: a
+# Screens open one another through the screen table (source/screens/SceneTable.h) by id: a
 # screen's files (those whose name starts with its pair's, as SceneGameMenu.cpp of SceneGame)
 # include no other screen's header but their base screen's; outside the screens only
-# ScreenMakers.cpp, which registers every screen with the table, includes one.
+# SceneMakers.cpp, which registers every screen with the table, includes one.
 declare -A screen_base=()
 while IFS= read -r hit; do
   header=${hit%%:*}
@@ -91,10 +91,10 @@ while IFS= read -r hit; do
   target=$(screen_of "$header")
   [ -n "$target" ] || continue
   owner=$(screen_of "$file")
-  [ "$file" = source/ScreenMakers.cpp ] && continue
+  [ "$file" = source/SceneMakers.cpp ] && continue
   [ "$owner" = "$target" ] && continue
   [ -n "$owner" ] && [ "${screen_base[$owner]}" = "$target" ] && continue
-  echo "check.sh: $file:$line includes $header, another screen's header (open it through screens/Screens.h)" >&2
+  echo "check.sh: $file:$line includes $header, another screen's header (open it through screens/SceneTable.h)" >&2
   failed=1
 done < <(git grep -nE '^\s*#\s*include\s*"[^"]+"' -- source)
 [ "$failed" -eq 0 ] || exit 1

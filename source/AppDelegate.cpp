@@ -8,8 +8,8 @@
 #include "KvScreen.h"
 #include "KvSoundManager.h"
 #include "Settings.h"
-#include "ScreenMakers.h"
-#include "screens/Screens.h"
+#include "SceneMakers.h"
+#include "screens/SceneTable.h"
 
 #include "engine/Director.h"
 #include "engine/Layer.h"
@@ -30,7 +30,7 @@ void AppDelegate::SetFirstSceneFactory(SceneFactory factory)
 
 eng::Scene* AppDelegate::CreateDefaultFirstScene()
 {
-    return CreateScreen(eScreen::Logo);
+    return CreateScene(eScene::Logo);
 }
 
 AppDelegate::AppDelegate() = default;
@@ -55,7 +55,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     eng::clearLoadFailures();
     if (!InitGlobals())
         return false;
-    RegisterScreens();
+    RegisterScenes();
 
     eng::Scene* scene = nullptr;
     if (firstSceneFactory())

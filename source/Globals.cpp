@@ -213,7 +213,6 @@ int SLevelInfo::GetAverageScore() const
 
 // --- start-up ---
 
-
 void InitLevelRecords()
 {
     int numCategories = CCategories::GetInstance()->GetNumCategories();

@@ -16,7 +16,7 @@
 #include "SceneGame.h"
 #include "AssetPaths.h"
 #include "VeRev.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 

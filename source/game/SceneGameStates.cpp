@@ -23,7 +23,7 @@
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 
 namespace
 {
@@ -595,11 +595,11 @@ void CSceneGame::OnStateReturnToMapEnter()
         // The level's map; the daily challenge goes back to the category list and its
         // countdown. A screen that cannot be made falls back to the next one out.
         if (g_nCurrentCategory != 0)
-            next = CreateScreen(eScreen::LevelSelect);
+            next = CreateScene(eScene::LevelSelect);
         if (!next)
-            next = CreateScreen(eScreen::CategorySelect);
+            next = CreateScene(eScene::CategorySelect);
         if (!next)
-            next = CreateScreen(eScreen::Menu);
+            next = CreateScene(eScene::Menu);
     }
     if (next)
         eng::Director::getInstance()->replaceScene(next);
@@ -713,7 +713,7 @@ void CSceneGame::OnStateCheckForExit()
 // False when the credits cannot be made: the caller leaves for the map instead.
 bool CSceneGame::LeaveForCredits()
 {
-    eng::Scene* next = CreateScreen(eScreen::Credits);
+    eng::Scene* next = CreateScene(eScene::Credits);
     if (!next)
     {
         KvReport("the credits cannot be shown; leaving the level for the map");

@@ -12,7 +12,7 @@
 #include "Sounds.h"
 #include "VeRev.h"
 #include "AssetPaths.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -288,7 +288,7 @@ void CSceneCredits::OnStateScroll()
 void CSceneCredits::OnStateExitSceneEnter()
 {
     m_eState = eCreditsState::ExitScene;
-    if (!ShowScreen(eScreen::Menu))
+    if (!ShowScene(eScene::Menu))
     {
         KvReport("the main menu could not be built; the credits stay");
         m_eState = eCreditsState::Scroll;

@@ -22,7 +22,7 @@
 #include "VeRev.h"
 #include "AssetPaths.h"
 #include "net/KvNet.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 #include "server/DataServer.h"
 
 #include "engine/Director.h"
@@ -147,7 +147,7 @@ public:
     {
         if (!CSceneHelp::s_bTimeToRemoveScene || m_bLeaving)
             return;
-        if (ShowScreen(eScreen::Menu))
+        if (ShowScene(eScene::Menu))
             m_bLeaving = true;
     }
 
@@ -364,7 +364,7 @@ void CSceneHelp::OnStateShowCreditsEnter()
 {
     m_eState = eHelpState::ShowCredits;
     // The opener and its overlays go with the old scene.
-    if (!ShowScreen(eScreen::Credits))
+    if (!ShowScene(eScene::Credits))
     {
         CreateMessageBox("CREDITS", "The credits could not be shown.");
         m_eState = eHelpState::ShowMessage;

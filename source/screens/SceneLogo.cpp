@@ -24,7 +24,7 @@
 #include "engine/Ref.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 #include "server/DataServer.h"
 
 namespace
@@ -256,7 +256,7 @@ void CSceneLogo::OnStateIdle(float dt)
 void CSceneLogo::OnStateExitSceneEnter(float)
 {
     m_eState = eLogoState::ExitScene;
-    if (!ShowScreen(eScreen::Menu))
+    if (!ShowScene(eScene::Menu))
     {
         // Without the menu there is nowhere to go: the logo stays, saying so, and the log says why.
         KvReport("the main menu cannot be opened");

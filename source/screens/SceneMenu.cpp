@@ -20,7 +20,7 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 
 namespace
 {
@@ -500,7 +500,7 @@ bool CSceneMenu::CreateQuitPopup()
 
 eng::Scene* CSceneMenu::CreatePlayScene()
 {
-    return CreateScreen(eScreen::CategorySelect);
+    return CreateScene(eScene::CategorySelect);
 }
 
 void CSceneMenu::OnStateExitSceneEnter(float)

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "screens/SceneStatus.h"
-#include "screens/ScreenPopup.h"
+#include "screens/ScenePopup.h"
 
 namespace eng
 {
@@ -104,7 +104,7 @@ private:
     eng::Menu* m_pMenu = nullptr;
     CKvButton* m_pPlayButton = nullptr;
     CKvButton* m_pSettingsButton = nullptr;
-    CScreenPopup m_quitPopup;
+    CScenePopup m_quitPopup;
     int32_t m_nQuitReturnState = 0; // the state the quit question interrupted
     bool m_bQuitMenuWasEnabled = false;
 };

@@ -13,7 +13,7 @@
 #include "Sounds.h"
 #include "VeRev.h"
 #include "AssetPaths.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 
 #include "engine/Menu.h"
 #include "engine/Touch.h"

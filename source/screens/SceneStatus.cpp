@@ -25,7 +25,7 @@
 #include "engine/Menu.h"
 #include "engine/Texture.h"
 #include "net/KvNet.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 #include "server/DataServer.h"
 #include "server/NewsPicture.h"
 
@@ -689,8 +689,7 @@ void CSceneStatus::OnStateSettings(float)
 
 eng::Scene* CSceneStatus::CreateSettingsBackScene(eSettingsBack target)
 {
-    eng::Scene* next =
-        CreateScreen(target == eSettingsBack::MainMenu ? eScreen::Menu : eScreen::CategorySelect);
+    eng::Scene* next = CreateScene(target == eSettingsBack::MainMenu ? eScene::Menu : eScene::CategorySelect);
     if (!next)
         KvReport("the %s cannot be opened; staying on this screen",
                  target == eSettingsBack::MainMenu ? "main menu" : "category list");

@@ -13,7 +13,7 @@
 #include "BoardFixture.h"
 #include "GameStart.h"
 #include "Globals.h"
-#include "ScreenMakers.h"
+#include "SceneMakers.h"
 #include "KvFile.h"
 #include "KvNotice.h"
 #include "KvScreen.h"
@@ -68,7 +68,7 @@ public:
         VeRev::g_nHeightLowRes = 320;
         VeRevInit(768, 1024);
         InitGlobals();
-        RegisterScreens();
+        RegisterScenes();
         srand48(seed);
         g_nNumLives = kMaxLives;
         g_nNumCoins = 100;

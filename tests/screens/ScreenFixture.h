@@ -9,7 +9,7 @@
 #include "DesktopServices.h"
 #include "GameStart.h"
 #include "Globals.h"
-#include "ScreenMakers.h"
+#include "SceneMakers.h"
 #include "HostMethods.h"
 #include "KvBuildSettings.h"
 #include "KvFile.h"
@@ -22,7 +22,7 @@
 #include "screens/SceneLogo.h"
 #include "screens/SceneMenu.h"
 #include "screens/SceneStatus.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 #include "server/DataServer.h"
 
 #include "engine/Director.h"
@@ -141,7 +141,7 @@ protected:
         VeRev::g_fPosScaleX = VeRev::g_fPosScaleY = 1.f;
         VeRevInit(768, 1024);
         InitGlobals();
-        RegisterScreens();
+        RegisterScenes();
         g_nOSMajor = 6;
         g_nOSMinor = 0;
         g_nOSRevision = 1;

@@ -5,7 +5,7 @@
 
 #include "AppDelegate.h"
 #include "GameStart.h"
-#include "ScreenMakers.h"
+#include "SceneMakers.h"
 #include "Settings.h"
 
 #include <algorithm>
@@ -149,7 +149,7 @@ TEST(SettingsWheel, MusicOffSilencesTheMusicAtOnceAndStaysOffAfterARestart)
         g_bMuteMusic = false;
         VeRevInit(768, 1024);
         InitGlobals();
-        RegisterScreens();
+        RegisterScenes();
         EXPECT_TRUE(g_bMuteMusic);
         EXPECT_FLOAT_EQ(CKvSoundManager::SharedSoundManager()->GetMixerVolume(kMixerMusic), 0.f);
         EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.f);

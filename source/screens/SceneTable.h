@@ -15,7 +15,7 @@ class Scene;
 } // namespace eng
 
 // The screens that replace the running scene, by id.
-enum class eScreen : int32_t
+enum class eScene : int32_t
 {
     Logo,
     Menu,
@@ -24,13 +24,13 @@ enum class eScreen : int32_t
     CategorySelect,
     LevelSelect, // the map of g_nCurrentCategory
 };
-constexpr int kScreenCount = 6;
+constexpr int kSceneCount = 6;
 
-// How each screen is made, registered once by the top of the game (RegisterScreens). Every
+// How each screen is made, registered once by the top of the game (RegisterScenes). Every
 // maker returns a new, autoreleased screen, or null when it cannot be made (reported).
-struct SScreenMakers
+struct SSceneMakers
 {
-    eng::Scene* (*pScreens[kScreenCount])(); // by eScreen
+    eng::Scene* (*pScreens[kSceneCount])(); // by eScene
     // The game screen on a level (level and puzzle count from 0; puzzle -1: the next unsolved).
     eng::Scene* (*pGame)(int category, int level, int puzzle);
     // The help over another screen: all pages or the first five; CREDITS asks the opener first.
@@ -42,15 +42,15 @@ struct SScreenMakers
     bool (*pSettingsOverlayDone)(); // the wheel asks its opener to remove it
     bool (*pSettingsBackPressed)(); // the wheel was closed with its back button
 };
-void SetScreenMakers(const SScreenMakers& makers);
+void SetSceneMakers(const SSceneMakers& makers);
 
 // A new screen; null when it cannot be made or no maker is registered (reported).
-eng::Scene* CreateScreen(eScreen screen);
+eng::Scene* CreateScene(eScene screen);
 // Replaces the running scene with a new screen, faded over fadeSeconds (0: at once). false
 // when the screen cannot be made: the running scene stays.
-bool ShowScreen(eScreen screen, float fadeSeconds = 0.f);
+bool ShowScene(eScene screen, float fadeSeconds = 0.f);
 // The game screen on a level; null when it cannot be made.
-eng::Scene* CreateGameScreen(int category, int level, int puzzle);
+eng::Scene* CreateGameScene(int category, int level, int puzzle);
 
 // The overlays, added by their opener as its child and removed by it when they say so.
 eng::Scene* CreateHelpOverlay(bool allPages, bool askBeforeCredits);
@@ -71,7 +71,7 @@ struct SNamedScreen
     const char* szName;  // as --screen takes it; "map" is given as "map:CATEGORY"
     const char* szAbout; // a few words for --help
     bool bTakesCategory; // the name is followed by ":" and a category (1 to 13)
-    eScreen eId;
+    eScene eId;
     bool bStartsServerData; // opened directly, it starts the server data the logo would have
 };
 

@@ -1,6 +1,6 @@
 // The popups of the category list and the level map: shade, box and menu, the drop-in and
 // the pictures, labels and buttons placed in them.
-#include "screens/ScreenPopup.h"
+#include "screens/ScenePopup.h"
 
 #include <string>
 
@@ -19,13 +19,13 @@ const float kSlideSeconds = 0.8f;
 
 } // namespace
 
-CScreenPopup::~CScreenPopup()
+CScenePopup::~CScenePopup()
 {
     if (m_pSlide)
         m_pSlide->release();
 }
 
-bool CScreenPopup::Create(eng::Node* layer, int shadeAlpha, int shadeZ)
+bool CScenePopup::Create(eng::Node* layer, int shadeAlpha, int shadeZ)
 {
     Destroy();
     if (!layer)
@@ -51,7 +51,7 @@ bool CScreenPopup::Create(eng::Node* layer, int shadeAlpha, int shadeZ)
     return true;
 }
 
-void CScreenPopup::SlideIn()
+void CScenePopup::SlideIn()
 {
     if (!m_pBox)
         return;
@@ -70,7 +70,7 @@ void CScreenPopup::SlideIn()
     }
 }
 
-bool CScreenPopup::Update()
+bool CScenePopup::Update()
 {
     if (m_pSlide && m_pSlide->isDone())
     {
@@ -80,7 +80,7 @@ bool CScreenPopup::Update()
     return m_pSlide == nullptr;
 }
 
-void CScreenPopup::Destroy()
+void CScenePopup::Destroy()
 {
     if (m_pSlide)
     {
@@ -98,7 +98,7 @@ void CScreenPopup::Destroy()
     m_pShade = nullptr;
 }
 
-bool CScreenPopup::AddPicture(const char* file, float x, float y, int z, eng::Node* parent)
+bool CScenePopup::AddPicture(const char* file, float x, float y, int z, eng::Node* parent)
 {
     eng::Node* into = parent ? parent : m_pBox;
     CKvSprite* sprite = CKvSprite::create(ImagePath(file).c_str());
@@ -110,8 +110,8 @@ bool CScreenPopup::AddPicture(const char* file, float x, float y, int z, eng::No
     return true;
 }
 
-eng::BitmapLabel* CScreenPopup::AddLabel(const char* text, const char* font, float x, float y, int z,
-                                         const eng::Color3B* colour, eng::Node* parent)
+eng::BitmapLabel* CScenePopup::AddLabel(const char* text, const char* font, float x, float y, int z,
+                                        const eng::Color3B* colour, eng::Node* parent)
 {
     eng::Node* into = parent ? parent : m_pBox;
     eng::BitmapLabel* label = eng::BitmapLabel::create(text ? text : "", FontPath(font));
@@ -126,8 +126,8 @@ eng::BitmapLabel* CScreenPopup::AddLabel(const char* text, const char* font, flo
     return label;
 }
 
-CKvButton* CScreenPopup::AddButton(const char* name, int tag, float x, float y, eng::Ref* target,
-                                   eng::SEL_MenuHandler selector, float anchorY)
+CKvButton* CScenePopup::AddButton(const char* name, int tag, float x, float y, eng::Ref* target,
+                                  eng::SEL_MenuHandler selector, float anchorY)
 {
     const std::string base = std::string("buttons/") + name;
     CKvButton* button =

@@ -1,7 +1,7 @@
 // The screen table: the registered makers, the named screens a start opens, the way to the
 // player's next level and the version line. It knows no screen class: the makers are set by
-// the top of the game (ScreenMakers.cpp).
-#include "screens/Screens.h"
+// the top of the game (SceneMakers.cpp).
+#include "screens/SceneTable.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,26 +18,26 @@
 namespace
 {
 
-const char* const kScreenNames[kScreenCount] = {"logo",    "main menu",     "help",
-                                                "credits", "category list", "level map"};
+const char* const kScreenNames[kSceneCount] = {"logo",    "main menu",     "help",
+                                               "credits", "category list", "level map"};
 
-SScreenMakers& Makers()
+SSceneMakers& Makers()
 {
-    static SScreenMakers s_makers{};
+    static SSceneMakers s_makers{};
     return s_makers;
 }
 
 } // namespace
 
-void SetScreenMakers(const SScreenMakers& makers)
+void SetSceneMakers(const SSceneMakers& makers)
 {
     Makers() = makers;
 }
 
-eng::Scene* CreateScreen(eScreen screen)
+eng::Scene* CreateScene(eScene screen)
 {
     const int index = static_cast<int>(screen);
-    if (index < 0 || index >= kScreenCount)
+    if (index < 0 || index >= kSceneCount)
         return nullptr;
     if (!Makers().pScreens[index])
     {
@@ -47,16 +47,16 @@ eng::Scene* CreateScreen(eScreen screen)
     return Makers().pScreens[index]();
 }
 
-bool ShowScreen(eScreen screen, float fadeSeconds)
+bool ShowScene(eScene screen, float fadeSeconds)
 {
-    eng::Scene* next = CreateScreen(screen);
+    eng::Scene* next = CreateScene(screen);
     if (!next)
         return false;
     eng::Director::getInstance()->replaceScene(next, fadeSeconds);
     return true;
 }
 
-eng::Scene* CreateGameScreen(int category, int level, int puzzle)
+eng::Scene* CreateGameScene(int category, int level, int puzzle)
 {
     if (!Makers().pGame)
     {
@@ -108,13 +108,13 @@ void StartServerData()
 // A screen opened directly skips the logo, so all but the logo and the credits start the
 // server data themselves (the help asks the server for a pending support grant).
 const SNamedScreen g_sNamedScreens[] = {
-    {"logo", "the logo and loading screen (what a plain start shows)", false, eScreen::Logo, false},
-    {"menu", "the main menu", false, eScreen::Menu, true},
-    {"help", "the help pages (all seven) over the title background", false, eScreen::Help, true},
-    {"credits", "the credits scroll", false, eScreen::Credits, false},
-    {"category", "the category list", false, eScreen::CategorySelect, true},
-    {"map", "the level map of a category", true, eScreen::LevelSelect, true},
-    {nullptr, nullptr, false, eScreen::Logo, false},
+    {"logo", "the logo and loading screen (what a plain start shows)", false, eScene::Logo, false},
+    {"menu", "the main menu", false, eScene::Menu, true},
+    {"help", "the help pages (all seven) over the title background", false, eScene::Help, true},
+    {"credits", "the credits scroll", false, eScene::Credits, false},
+    {"category", "the category list", false, eScene::CategorySelect, true},
+    {"map", "the level map of a category", true, eScene::LevelSelect, true},
+    {nullptr, nullptr, false, eScene::Logo, false},
 };
 
 const SNamedScreen* FindNamedScreen(const char* name, int* category)
@@ -152,7 +152,7 @@ eng::Scene* OpenNamedScreen(const char* name)
         StartServerData();
     if (screen->bTakesCategory)
         g_nCurrentCategory = category;
-    return CreateScreen(screen->eId);
+    return CreateScene(screen->eId);
 }
 
 std::string NamedScreenList()
@@ -169,7 +169,7 @@ eng::Scene* CreatePlayersNextLevelScene()
     int level = GetHighestLevelCompleted(category) + 1;
     if (level >= g_nMaxLevelPerCategory[category])
         level = g_nMaxLevelPerCategory[category] - 1;
-    return CreateGameScreen(category, level, -1);
+    return CreateGameScene(category, level, -1);
 }
 
 std::string GetVersionText()

@@ -1,16 +1,16 @@
 // The screen table's makers: each screen class's own way of being made, and the overlays'
 // hand-over flags, behind the ids the screens use to open one another.
-#include "ScreenMakers.h"
+#include "SceneMakers.h"
 
 #include "game/SceneGame.h"
-#include "screens/SceneCategory.h"
+#include "screens/SceneCategorySelect.h"
 #include "screens/SceneCredits.h"
 #include "screens/SceneHelp.h"
 #include "screens/SceneLogo.h"
-#include "screens/SceneMap.h"
+#include "screens/SceneLevelSelect.h"
 #include "screens/SceneMenu.h"
 #include "screens/SceneSettings.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 
 #include "engine/Layer.h"
 
@@ -52,15 +52,15 @@ eng::Scene* MakeSettingsOverlay(bool showBack)
 
 } // namespace
 
-void RegisterScreens()
+void RegisterScenes()
 {
-    SScreenMakers makers{};
-    makers.pScreens[static_cast<int>(eScreen::Logo)] = &CSceneLogo::scene;
-    makers.pScreens[static_cast<int>(eScreen::Menu)] = &CSceneMenu::scene;
-    makers.pScreens[static_cast<int>(eScreen::Help)] = &CSceneHelp::StandaloneScene;
-    makers.pScreens[static_cast<int>(eScreen::Credits)] = &MakeCredits;
-    makers.pScreens[static_cast<int>(eScreen::CategorySelect)] = &CSceneCategorySelect::scene;
-    makers.pScreens[static_cast<int>(eScreen::LevelSelect)] = &CSceneLevelSelect::scene;
+    SSceneMakers makers{};
+    makers.pScreens[static_cast<int>(eScene::Logo)] = &CSceneLogo::scene;
+    makers.pScreens[static_cast<int>(eScene::Menu)] = &CSceneMenu::scene;
+    makers.pScreens[static_cast<int>(eScene::Help)] = &CSceneHelp::StandaloneScene;
+    makers.pScreens[static_cast<int>(eScene::Credits)] = &MakeCredits;
+    makers.pScreens[static_cast<int>(eScene::CategorySelect)] = &CSceneCategorySelect::scene;
+    makers.pScreens[static_cast<int>(eScene::LevelSelect)] = &CSceneLevelSelect::scene;
     makers.pGame = &CSceneGame::LaunchLevel;
     makers.pHelpOverlay = &MakeHelpOverlay;
     makers.pHelpOverlayDone = [] { return CSceneHelp::s_bTimeToRemoveScene; };
@@ -68,5 +68,5 @@ void RegisterScreens()
     makers.pSettingsOverlay = &MakeSettingsOverlay;
     makers.pSettingsOverlayDone = [] { return CSceneSettings::s_bTimeToRemoveScene; };
     makers.pSettingsBackPressed = [] { return CSceneSettings::s_bBackButtonPressed; };
-    SetScreenMakers(makers);
+    SetSceneMakers(makers);
 }

@@ -1,7 +1,7 @@
 // The category select screen: building the cards, page arrows and daily challenge button,
 // locks and progress, the countdown, the unlock popup, the first-time bubble, the buttons
 // and the ways out (a level map, the daily challenge, the main menu).
-#include "screens/SceneCategory.h"
+#include "screens/SceneCategorySelect.h"
 
 #include <cmath>
 #include <cstdio>
@@ -26,7 +26,7 @@
 #include "engine/Menu.h"
 #include "engine/Touch.h"
 #include "AssetPaths.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 
 namespace
 {
@@ -538,7 +538,7 @@ void CSceneCategorySelect::multiButtonCallback(eng::Ref* sender)
         PlaySound(kSoundClick1);
         g_nCurrentCategory = tag - kTagCategoryFirst + 1;
         if (g_bCategoryUnlocked[g_nCurrentCategory])
-            LeaveFor(CreateScreen(eScreen::LevelSelect), 0.2f, "the level map");
+            LeaveFor(CreateScene(eScene::LevelSelect), 0.2f, "the level map");
         else
             SetState(eCategoryState::LockedPopupEnter);
         return;
@@ -552,7 +552,7 @@ void CSceneCategorySelect::multiButtonCallback(eng::Ref* sender)
     case kTagDailyChallenge:
         PlaySound(kSoundClick3);
         // The daily challenge costs no life.
-        LeaveFor(CreateGameScreen(0, g_nDailyChallengeSolved, -1), 0.f, "the daily challenge");
+        LeaveFor(CreateGameScene(0, g_nDailyChallengeSolved, -1), 0.f, "the daily challenge");
         break;
     case kTagPagePrevious:
         TurnPage(m_nPage - 1);
@@ -608,7 +608,7 @@ void CSceneCategorySelect::keyBackClicked()
         CancelTutorial();
         return;
     }
-    eng::Scene* menu = CreateScreen(eScreen::Menu);
+    eng::Scene* menu = CreateScene(eScene::Menu);
     if (!menu)
     {
         KvReport("the main menu cannot be opened; the category list stays");

@@ -17,13 +17,13 @@ class Sprite;
 
 class CKvButton;
 
-class CScreenPopup
+class CScenePopup
 {
 public:
-    CScreenPopup() = default;
-    ~CScreenPopup();
-    CScreenPopup(const CScreenPopup&) = delete;
-    CScreenPopup& operator=(const CScreenPopup&) = delete;
+    CScenePopup() = default;
+    ~CScenePopup();
+    CScenePopup(const CScenePopup&) = delete;
+    CScenePopup& operator=(const CScenePopup&) = delete;
 
     // Shade (black, alpha) at shadeZ and the box at shadeZ + 1 just above the screen, on
     // layer; false (nothing left) when a node cannot be made.

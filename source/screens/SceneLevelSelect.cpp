@@ -1,7 +1,7 @@
 // The level map: its layout tables, building the map, the bar and the level buttons, the
 // drifting floaters, lives and their timer, dragging, the fling and the wheel, the keyboard
 // cursor, the three popups, the first-time bubbles and the ways out.
-#include "screens/SceneMap.h"
+#include "screens/SceneLevelSelect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@
 #include "engine/Navigation.h"
 #include "engine/Touch.h"
 #include "AssetPaths.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 
 namespace
 {
@@ -1057,7 +1057,7 @@ void CSceneLevelSelect::keyBackClicked()
 
 void CSceneLevelSelect::GoBackToCategories()
 {
-    eng::Scene* next = CreateScreen(eScreen::CategorySelect);
+    eng::Scene* next = CreateScene(eScene::CategorySelect);
     if (!next)
     {
         KvReport("the category list cannot be opened; the map stays");
@@ -1089,7 +1089,7 @@ void CSceneLevelSelect::OnStateIdle(float) {}
 void CSceneLevelSelect::OnStateLaunchGameEnter(float)
 {
     // The game charges the life (and gives it back when the level is completed).
-    eng::Scene* game = CreateGameScreen(g_nCurrentCategory, m_nChosenLevel, g_nCurrentPuzzle);
+    eng::Scene* game = CreateGameScene(g_nCurrentCategory, m_nChosenLevel, g_nCurrentPuzzle);
     UpdateLives();
     if (!game)
     {
