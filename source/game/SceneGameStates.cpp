@@ -112,10 +112,7 @@ void CSceneGame::onExit()
 void CSceneGame::update(float dt)
 {
     if (m_pScorePop && m_pScorePop->isDone())
-    {
-        m_pScorePop->release();
-        m_pScorePop = nullptr;
-    }
+        m_pScorePop.reset();
     UpdateExplosions();
     UpdateClouds();
     UpdateTextBalloons();
@@ -614,12 +611,9 @@ void CSceneGame::OnStateShowMenuNodeEnter()
     PlaySound(kSoundSwoosh2);
     ReleaseMenuAction();
     const float x = static_cast<float>(KvRound(680.f * VeRev::g_fPosScaleX));
-    m_pMenuAction = eng::MoveTo::create(kMenuSlideSeconds, eng::Vec2(x, getPositionY()));
+    m_pMenuAction.reset(eng::MoveTo::create(kMenuSlideSeconds, eng::Vec2(x, getPositionY())));
     if (m_pMenuAction)
-    {
-        m_pMenuAction->retain();
-        runAction(m_pMenuAction);
-    }
+        runAction(m_pMenuAction.get());
     m_eState = eGameState::ShowMenuNode;
 }
 
@@ -635,12 +629,9 @@ void CSceneGame::OnStateHideMenuNodeEnter()
 {
     PlaySound(kSoundSwoosh1);
     ReleaseMenuAction();
-    m_pMenuAction = eng::MoveTo::create(kMenuSlideSeconds, eng::Vec2(0.f, getPositionY()));
+    m_pMenuAction.reset(eng::MoveTo::create(kMenuSlideSeconds, eng::Vec2(0.f, getPositionY())));
     if (m_pMenuAction)
-    {
-        m_pMenuAction->retain();
-        runAction(m_pMenuAction);
-    }
+        runAction(m_pMenuAction.get());
     m_eState = eGameState::HideMenuNode;
 }
 
@@ -659,9 +650,8 @@ void CSceneGame::ReleaseMenuAction()
 {
     if (!m_pMenuAction)
         return;
-    stopAction(m_pMenuAction);
-    m_pMenuAction->release();
-    m_pMenuAction = nullptr;
+    stopAction(m_pMenuAction.get());
+    m_pMenuAction.reset();
 }
 
 // -------------------------------------------------------------- quit question

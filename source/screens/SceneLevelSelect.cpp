@@ -165,15 +165,7 @@ CSceneLevelSelect::CSceneLevelSelect() : CSceneStatus(eSettingsBack::CategorySel
     InitFloaters();
 }
 
-CSceneLevelSelect::~CSceneLevelSelect()
-{
-    for (SFloater& f : m_aFloaters)
-        if (f.pAction)
-        {
-            f.pAction->release();
-            f.pAction = nullptr;
-        }
-}
+CSceneLevelSelect::~CSceneLevelSelect() = default;
 
 eng::Scene* CSceneLevelSelect::scene()
 {
@@ -496,8 +488,7 @@ void CSceneLevelSelect::UpdateFloaters()
             continue;
         if (f.pAction && f.pAction->isDone())
         {
-            f.pAction->release();
-            f.pAction = nullptr;
+            f.pAction.reset();
             f.pSprite->setVisible(false);
             f.pSprite->setScale(0.f);
         }
@@ -532,9 +523,7 @@ void CSceneLevelSelect::UpdateFloaters()
         if (!action)
             continue;
         action->setIdleAnimation(true);
-        f.pAction = f.pSprite->runAction(action);
-        if (f.pAction)
-            f.pAction->retain();
+        f.pAction.reset(f.pSprite->runAction(action));
     }
 }
 

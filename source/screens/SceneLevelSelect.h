@@ -141,7 +141,7 @@ private:
     {
         int nKind = 0;
         eng::Sprite* pSprite = nullptr;
-        eng::Action* pAction = nullptr; // retained while it runs
+        eng::RefPtr<eng::Action> pAction; // held while it runs
     };
     // One point of the finger's way, for the fling's speed.
     struct SDragSample

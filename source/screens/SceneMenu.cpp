@@ -96,15 +96,7 @@ const uint8_t kVersionOpacity = 150;
 
 CSceneMenu::CSceneMenu() : CSceneStatus(eSettingsBack::Idle, true, true) {}
 
-CSceneMenu::~CSceneMenu()
-{
-    for (SHeld& held : m_aHeld)
-        if (held.pAction)
-        {
-            held.pAction->release();
-            held.pAction = nullptr;
-        }
-}
+CSceneMenu::~CSceneMenu() = default;
 
 eng::Scene* CSceneMenu::scene()
 {
@@ -262,19 +254,12 @@ void CSceneMenu::Hold(eAnimated which, eng::Action* action)
     SHeld& held = m_aHeld[which];
     if (!held.pNode || !action)
         return;
-    held.pAction = held.pNode->runAction(action);
-    if (held.pAction)
-        held.pAction->retain();
+    held.pAction.reset(held.pNode->runAction(action));
 }
 
 void CSceneMenu::Drop(eAnimated which)
 {
-    SHeld& held = m_aHeld[which];
-    if (held.pAction)
-    {
-        held.pAction->release();
-        held.pAction = nullptr;
-    }
+    m_aHeld[which].pAction.reset();
 }
 
 // The sky drifts on its own: an idle animation, which may slow while nobody plays.

@@ -72,7 +72,7 @@ private:
     struct SHeld
     {
         eng::Node* pNode = nullptr;
-        eng::Action* pAction = nullptr; // retained until finished or replaced
+        eng::RefPtr<eng::Action> pAction; // held until finished or replaced
     };
     enum eAnimated
     {

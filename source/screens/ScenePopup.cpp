@@ -19,11 +19,7 @@ const float kSlideSeconds = 0.8f;
 
 } // namespace
 
-CScenePopup::~CScenePopup()
-{
-    if (m_pSlide)
-        m_pSlide->release();
-}
+CScenePopup::~CScenePopup() = default;
 
 bool CScenePopup::Create(eng::Node* layer, int shadeAlpha, int shadeZ)
 {
@@ -56,28 +52,19 @@ void CScenePopup::SlideIn()
     if (!m_pBox)
         return;
     if (m_pSlide)
-    {
-        m_pBox->stopAction(m_pSlide);
-        m_pSlide->release();
-    }
+        m_pBox->stopAction(m_pSlide.get());
     const float y =
         static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
-    m_pSlide = eng::EaseBounceOut::create(eng::MoveTo::create(kSlideSeconds, eng::Vec2(0.f, y)));
+    m_pSlide.reset(eng::EaseBounceOut::create(eng::MoveTo::create(kSlideSeconds, eng::Vec2(0.f, y))));
     if (m_pSlide)
-    {
-        m_pSlide->retain();
-        m_pBox->runAction(m_pSlide);
-    }
+        m_pBox->runAction(m_pSlide.get());
 }
 
 bool CScenePopup::Update()
 {
     if (m_pSlide && m_pSlide->isDone())
-    {
-        m_pSlide->release();
-        m_pSlide = nullptr;
-    }
-    return m_pSlide == nullptr;
+        m_pSlide.reset();
+    return !m_pSlide;
 }
 
 void CScenePopup::Destroy()
@@ -85,9 +72,8 @@ void CScenePopup::Destroy()
     if (m_pSlide)
     {
         if (m_pBox)
-            m_pBox->stopAction(m_pSlide);
-        m_pSlide->release();
-        m_pSlide = nullptr;
+            m_pBox->stopAction(m_pSlide.get());
+        m_pSlide.reset();
     }
     m_pMenu = nullptr;
     if (m_pLayer && m_pBox)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/Menu.h"
+#include "engine/Action.h"
 
 namespace eng
 {
@@ -32,7 +33,7 @@ public:
     void SlideIn();
     // Releases the slide once it is over; true when the popup has settled.
     bool Update();
-    bool IsSettled() const { return m_pSlide == nullptr; }
+    bool IsSettled() const { return !m_pSlide; }
     // Removes the shade and the box with their actions.
     void Destroy();
 
@@ -55,5 +56,5 @@ private:
     eng::Sprite* m_pShade = nullptr;
     eng::Node* m_pBox = nullptr;
     eng::Menu* m_pMenu = nullptr;
-    eng::Action* m_pSlide = nullptr; // retained while it runs
+    eng::RefPtr<eng::Action> m_pSlide; // held while it runs
 };
