@@ -33,15 +33,6 @@ CSceneGame::~CSceneGame()
             tile.pAction->release();
             tile.pAction = nullptr;
         }
-    for (int i = 0; i < m_nNumExplosions; ++i)
-        if (m_pExplosions[i])
-            m_pExplosions[i]->release();
-    for (SBalloon& balloon : m_aBalloons)
-        if (balloon.pAction)
-        {
-            balloon.pAction->release();
-            balloon.pAction = nullptr;
-        }
 }
 
 eng::Scene* CSceneGame::scene()

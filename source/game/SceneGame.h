@@ -22,6 +22,7 @@
 #include "Globals.h"
 #include "SceneGameStates.h"
 #include "SceneGameTags.h"
+#include "engine/Action.h"
 #include "engine/Layer.h"
 #include "engine/Types.h"
 
@@ -510,7 +511,7 @@ private:
     struct SBalloon
     {
         eng::BitmapLabel* pLabel;
-        eng::Action* pAction;
+        eng::RefPtr<eng::Action> pAction; // its rise and fade, held while it runs
     };
     SBalloon m_aBalloons[kNumBalloons] = {};
     // The booster menu's buttons, refreshed by UpdateBoosterButton (the menu fills them).
@@ -549,6 +550,6 @@ private:
     eng::Menu* m_pBoosterStoreMenu = nullptr;
     eng::Scene* m_pHelpScene = nullptr;
     eng::Node* m_pBombAnims[kNumBombAnims] = {};
-    eng::Node* m_pExplosions[kMaxExplosions] = {};
+    eng::RefPtr<eng::Node> m_pExplosions[kMaxExplosions]; // held until their last frame
     int m_nNumExplosions = 0;
 };
