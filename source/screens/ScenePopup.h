@@ -5,12 +5,11 @@
 // runs. Main thread only.
 #pragma once
 
-#include "engine/Menu.h"
 #include "engine/Action.h"
+#include "engine/Menu.h"
 
 namespace eng
 {
-class Action;
 class BitmapLabel;
 class Node;
 class Sprite;
