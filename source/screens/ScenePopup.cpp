@@ -17,6 +17,13 @@ namespace
 
 const float kSlideSeconds = 0.8f;
 
+// The box's height where it stands in the middle of the screen: the design's middle, as the
+// screen's height and the content scale place it.
+float MiddleY()
+{
+    return static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
+}
+
 } // namespace
 
 CScenePopup::~CScenePopup() = default;
@@ -53,11 +60,21 @@ void CScenePopup::SlideIn()
         return;
     if (m_pSlide)
         m_pBox->stopAction(m_pSlide.get());
-    const float y =
-        static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
-    m_pSlide.reset(eng::EaseBounceOut::create(eng::MoveTo::create(kSlideSeconds, eng::Vec2(0.f, y))));
+    m_pSlide.reset(eng::EaseBounceOut::create(eng::MoveTo::create(kSlideSeconds, eng::Vec2(0.f, MiddleY()))));
     if (m_pSlide)
         m_pBox->runAction(m_pSlide.get());
+}
+
+void CScenePopup::PlaceInMiddle()
+{
+    if (!m_pBox)
+        return;
+    if (m_pSlide)
+    {
+        m_pBox->stopAction(m_pSlide.get());
+        m_pSlide.reset();
+    }
+    m_pBox->setPosition(eng::Vec2(0.f, MiddleY()));
 }
 
 bool CScenePopup::Update()

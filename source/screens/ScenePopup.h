@@ -1,5 +1,6 @@
-// A popup of the category list or the level map: a shade over the screen, a box that drops
-// in from above the screen with a bounce and the box's own menu. Children are placed in box
+// A popup of the status screens, the category list and the level map: a shade over the
+// screen, a box that drops in from above the screen with a bounce (or stands in the middle at
+// once) and the box's own menu. Children are placed in box
 // units (design units, y up, anchor (0.5, 0.5)); the box carries the content scale. The
 // screen's layer owns every node (they are its children); the popup holds the slide while it
 // runs. Main thread only.
@@ -30,6 +31,8 @@ public:
     bool Create(eng::Node* layer, int shadeAlpha, int shadeZ);
     // The box drops to the middle of the screen in 0.8 s with a bounce.
     void SlideIn();
+    // The box stands in the middle of the screen at once, without the drop.
+    void PlaceInMiddle();
     // Releases the slide once it is over; true when the popup has settled.
     bool Update();
     bool IsSettled() const { return !m_pSlide; }
