@@ -11,7 +11,9 @@
 #include <cstring>
 
 #include "Autoplay.h"
+#include "GameStart.h"
 #include "Globals.h"
+#include "SceneMakers.h"
 #include "KvFile.h"
 #include "KvScreen.h"
 #include "KvUtils.h"
@@ -35,6 +37,7 @@ double PlayFrames(eng::Backend backend, int frames, int warmup, int* played, std
     KvSetRandomSeedOverride(42);
     VeRevInit(768, 1024);
     InitGlobals();
+    RegisterScenes();
     srand48(42);
     double seconds = 0.0;
     {

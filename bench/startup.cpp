@@ -24,7 +24,7 @@
 #include "engine/TestHarness.h"
 #include "game/SceneGame.h"
 #include "screens/SceneMenu.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 
 namespace
 {

@@ -5,6 +5,7 @@
 #include "Globals.h"
 #include "KvUtils.h"
 #include "game/SceneGame.h"
+#include "screens/SceneTable.h"
 
 #include "engine/Director.h"
 #include "engine/Layer.h"
@@ -84,7 +85,7 @@ eng::Scene* AutoplayBot::NextLevelScene()
         const int level = (k / kNumCategories * 7 + k * 3) % levels;
         g_nNumLives = kMaxLives; // the bot measures puzzles, not the life economy
         g_bSeenTutorial[4] = true;
-        if (eng::Scene* scene = CSceneGame::LaunchLevel(category, level, -1))
+        if (eng::Scene* scene = CreateGameScene(category, level, -1))
             return scene;
     }
     return nullptr;

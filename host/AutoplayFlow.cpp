@@ -9,8 +9,8 @@
 #include "Rules.h"
 #include "VeRev.h"
 #include "game/SceneGame.h"
-#include "screens/SceneCategory.h"
-#include "screens/SceneMap.h"
+#include "screens/SceneCategorySelect.h"
+#include "screens/SceneLevelSelect.h"
 #include "screens/SceneMenu.h"
 
 #include "engine/Director.h"

@@ -5,7 +5,7 @@
 #include "CommandLine.h"
 
 #include "KvBuildSettings.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 
 #include <cstring>
 #include <iterator>

@@ -7,11 +7,12 @@
 #include "Autoplay.h"
 #include "Categories.h"
 #include "DemoScene.h"
+#include "GameStart.h"
 #include "Globals.h"
 #include "Rules.h"
 #include "Settings.h"
 #include "game/SceneGame.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 #include "DataFolderLock.h"
 #include "HostMethods.h"
 #include "KvBuildSettings.h"
@@ -586,17 +587,13 @@ void SayWhatLevelSkips(int category, int level)
 }
 
 // The first scene: the bot's first level, the level the options name, the showcase, the
-// player's next level for the lessons, a screen by name, or the game's own first screen
-// (the logo).
+// player's next level for the lessons, or a screen of the screen table by name: the one
+// --screen names, else the logo (what a plain start and the whole-game bot open).
 void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
 {
     const bool tutorial = options.tutorial;
-    if (options.autoplay > 0 && options.flow)
-    {
-        // The whole game from its first screen: the bot taps its way through.
-        AppDelegate::SetFirstSceneFactory(nullptr);
-    }
-    else if (options.autoplay > 0)
+    const bool wholeGame = options.autoplay > 0 && options.flow; // the bot taps its way through
+    if (options.autoplay > 0 && !wholeGame)
     {
         AppDelegate::SetFirstSceneFactory([&bot] { return bot.NextLevelScene(); });
         CSceneGame::SetReturnSceneFactory([&bot] { return bot.NextLevelScene(); });
@@ -612,7 +609,7 @@ void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
                 if (tutorial)
                     ReplayTutorial();
                 SayWhatLevelSkips(category, level);
-                eng::Scene* scene = CSceneGame::LaunchLevel(category, level, puzzle);
+                eng::Scene* scene = CreateGameScene(category, level, puzzle);
                 if (!scene)
                     std::fprintf(stderr, "tilequill: category %d has no level %d%s\n", category, level + 1,
                                  puzzle >= 0 ? " with that puzzle" : "");
@@ -623,7 +620,7 @@ void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
     {
         AppDelegate::SetFirstSceneFactory([] { return CreateDemoScene(); });
     }
-    else if (tutorial)
+    else if (tutorial && !wholeGame)
     {
         AppDelegate::SetFirstSceneFactory(
             []
@@ -632,9 +629,9 @@ void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
                 return CreatePlayersNextLevelScene();
             });
     }
-    else if (FindNamedScreen(options.screen.c_str()))
+    else
     {
-        const std::string name = options.screen;
+        const std::string name = FindNamedScreen(options.screen.c_str()) ? options.screen : "logo";
         AppDelegate::SetFirstSceneFactory(
             [name]
             {
@@ -645,10 +642,6 @@ void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
                                 g_pMapImageFiles[category]);
                 return OpenNamedScreen(name.c_str());
             });
-    }
-    else
-    {
-        AppDelegate::SetFirstSceneFactory(nullptr);
     }
 }
 

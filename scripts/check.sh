@@ -2,7 +2,8 @@
 # Source checks run before the tests, each failing on its first finding:
 #   1. formatting with the committed .clang-format (`scripts/check.sh --fix` formats in place);
 #   2. layering: SDL is included only in engine/ and host/, and no layer includes a header of
-#      a layer above it (host -> source -> VeRev -> engine);
+#      a layer above it (host -> source -> VeRev -> engine), and no screen includes another
+#      screen's header;
 #   3. clang-tidy with the committed .clang-tidy over our own code (reads the default preset's
 #      compile database, configuring it when missing). TQ_JOBS sets its parallel runs.
 set -euo pipefail
@@ -61,8 +62,43 @@ while IFS= read -r hit; do
     failed=1
   fi
 done < <(git grep -nE '^\s*#\s*include\s*"[^"]+"' -- engine VeRev source)
+# Screens open one another through the screen table (source/screens/SceneTable.h) by id: a
+# screen's files (those whose name starts with its pair's, as SceneGameMenu.cpp of SceneGame)
+# include no other screen's header but their base screen's; outside the screens only
+# SceneMakers.cpp, which registers every screen with the table, includes one.
+declare -A screen_base=()
+while IFS= read -r hit; do
+  header=${hit%%:*}
+  pair=$(basename "$header" .h)
+  base=$(sed -nE 's/^class CScene[A-Za-z]+ : public (CScene[A-Za-z]+).*/\1/p' <<<"${hit#*:}")
+  screen_base[$pair]=${base#C}
+done < <(git grep -E '^class CScene[A-Za-z]+ :' -- 'source/*.h')
+screen_of() {
+  local name best=""
+  name=$(basename "$1")
+  name=${name%.*}
+  for pair in "${!screen_base[@]}"; do
+    if [[ $name == "$pair"* && ${#pair} -gt ${#best} ]]; then best=$pair; fi
+  done
+  echo "$best"
+}
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  rest=${hit#*:}
+  line=${rest%%:*}
+  header=${rest#*\"}
+  header=${header%%\"*}
+  target=$(screen_of "$header")
+  [ -n "$target" ] || continue
+  owner=$(screen_of "$file")
+  [ "$file" = source/SceneMakers.cpp ] && continue
+  [ "$owner" = "$target" ] && continue
+  [ -n "$owner" ] && [ "${screen_base[$owner]}" = "$target" ] && continue
+  echo "check.sh: $file:$line includes $header, another screen's header (open it through screens/SceneTable.h)" >&2
+  failed=1
+done < <(git grep -nE '^\s*#\s*include\s*"[^"]+"' -- source)
 [ "$failed" -eq 0 ] || exit 1
-echo "check.sh: layering ok"
+echo "check.sh: layering ok (no screen includes another screen's header)"
 
 # 3. clang-tidy.
 if [ ! -f build/compile_commands.json ]; then

@@ -2,12 +2,14 @@
 
 #include "AppDelegate.h"
 
+#include "GameStart.h"
 #include "Globals.h"
 #include "KvLog.h"
 #include "KvScreen.h"
 #include "KvSoundManager.h"
 #include "Settings.h"
-#include "screens/SceneLogo.h"
+#include "SceneMakers.h"
+#include "screens/SceneTable.h"
 
 #include "engine/Director.h"
 #include "engine/Layer.h"
@@ -28,7 +30,7 @@ void AppDelegate::SetFirstSceneFactory(SceneFactory factory)
 
 eng::Scene* AppDelegate::CreateDefaultFirstScene()
 {
-    return CSceneLogo::scene();
+    return CreateScene(eScene::Logo);
 }
 
 AppDelegate::AppDelegate() = default;
@@ -53,6 +55,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     eng::clearLoadFailures();
     if (!InitGlobals())
         return false;
+    RegisterScenes();
 
     eng::Scene* scene = nullptr;
     if (firstSceneFactory())

@@ -1,7 +1,7 @@
 // The whole game state: the player's economy and progress, the current selection, settings,
 // first-time flags, server bookkeeping, the board geometry and the fixed tables of the
 // rules. Plain globals read and written by every screen on the main thread; the saved game
-// stores most of them. InitGlobals builds them at start-up.
+// stores most of them. InitGlobals (GameStart.h) builds them at start-up.
 #pragma once
 
 #include <cstdint>
@@ -152,13 +152,9 @@ extern const SAssetFile g_pPreloadAssetFiles[kMaxPreloadAssets];
 extern const char* const g_szLeaderboardIds[kNumCategorySlots];
 extern const SDesignPoint g_sBoosterMenuButtonPos[kNumBoosterTypes];
 
-// Builds the whole game state. Needs no window and no audio device. false when the game
-// cannot start (a documents directory that cannot be used); GetStartupError then says why,
-// naming the file or folder and the reason, and nothing has been saved.
-bool InitGlobals();
-const char* GetStartupError();
-// Records why the start cannot go on after InitGlobals (the first screen cannot be built).
-void SetStartupError(const std::string& text);
+// Clears every level record and gives it its puzzle count (GetNumPuzzlesForLevel); the
+// first level of each category is unlocked.
+void InitLevelRecords();
 // Puts every saved global back to its first-start value (keeps the daily-challenge
 // counter and the support id). The argument is not used.
 void ResetGlobalData(bool bAll);
@@ -167,8 +163,6 @@ void ResetGlobalData(bool bAll);
 int SetCoins(int64_t value);
 // Adds delta (negative spends) to g_nNumCoins with the same hold; returns the balance.
 int AddCoins(int64_t delta);
-// Releases the sounds and the service objects.
-void UnloadGlobals();
 // Fills the asset directories from the base "assets" and the resolution word.
 void SetupAssetDirectories();
 // Phrase-display scale and board geometry from the library's scale factors and height.

@@ -10,7 +10,7 @@
 #include "Rules.h"
 #include "KvUtils.h"
 #include "SceneGame.h"
-#include "SceneGameAssets.h"
+#include "AssetPaths.h"
 #include "VeRev.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
@@ -32,33 +32,6 @@ CSceneGame::~CSceneGame()
         {
             tile.pAction->release();
             tile.pAction = nullptr;
-        }
-    for (eng::Action*& action : m_pSlotActions)
-        if (action)
-        {
-            action->release();
-            action = nullptr;
-        }
-    for (int i = 0; i < m_nNumExplosions; ++i)
-        if (m_pExplosions[i])
-            m_pExplosions[i]->release();
-    for (SBalloon& balloon : m_aBalloons)
-        if (balloon.pAction)
-        {
-            balloon.pAction->release();
-            balloon.pAction = nullptr;
-        }
-    for (eng::Action*& action : m_pCloudActions)
-        if (action)
-        {
-            action->release();
-            action = nullptr;
-        }
-    for (eng::Action** action : {&m_pScorePop, &m_pPopupAction, &m_pMenuAction, &m_pTutorialPointerAction})
-        if (*action)
-        {
-            (*action)->release();
-            *action = nullptr;
         }
 }
 
@@ -223,18 +196,14 @@ void CSceneGame::UpdateScore()
         // The score pops on every change: up to 1.2 times at once, back over 0.2 s.
         if (m_pScorePop)
         {
-            m_pScoreLabel->stopAction(m_pScorePop);
-            m_pScorePop->release();
-            m_pScorePop = nullptr;
+            m_pScoreLabel->stopAction(m_pScorePop.get());
+            m_pScorePop.reset();
         }
         m_pScoreLabel->setScaleX(pop * m_fScoreLabelScale);
         m_pScoreLabel->setScaleY(pop * m_fScoreLabelScaleY);
-        m_pScorePop = eng::ScaleTo::create(0.2f, m_fScoreLabelScale, m_fScoreLabelScaleY);
+        m_pScorePop.reset(eng::ScaleTo::create(0.2f, m_fScoreLabelScale, m_fScoreLabelScaleY));
         if (m_pScorePop)
-        {
-            m_pScorePop->retain();
-            m_pScoreLabel->runAction(m_pScorePop);
-        }
+            m_pScoreLabel->runAction(m_pScorePop.get());
     }
     const float f =
         (m_nTargetScore != 0) ? static_cast<float>(m_nScore) / static_cast<float>(m_nTargetScore) : 0.f;

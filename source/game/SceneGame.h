@@ -22,6 +22,7 @@
 #include "Globals.h"
 #include "SceneGameStates.h"
 #include "SceneGameTags.h"
+#include "engine/Action.h"
 #include "engine/Layer.h"
 #include "engine/Types.h"
 
@@ -103,7 +104,7 @@ public:
     bool IsBoardInputEnabled() const { return m_bBoardInput; }
     // The buttons of the popup that is up, null when none; settled once its slide is over.
     eng::Menu* GetPopupMenu() const { return m_pPopupMenu; }
-    bool IsPopupSettled() const { return m_pPopupAction == nullptr; }
+    bool IsPopupSettled() const { return !m_pPopupAction; }
     // The level-complete popup has counted its coins and enabled its buttons.
     bool IsLevelAwardDone() const { return m_bAwardDone; }
     // The buttons of the first-booster notice, null when it is not up.
@@ -433,7 +434,7 @@ private:
     eng::Node* m_pTutorialBubble = nullptr;
     eng::Node* m_pTutorialTail = nullptr; // the bubble's tail, turned toward what it explains
     eng::Node* m_pTutorialPointer = nullptr;
-    eng::Action* m_pTutorialPointerAction = nullptr;
+    eng::RefPtr<eng::Action> m_pTutorialPointerAction;
     bool m_bTutorialPaused = false;  // the quit question is over the lesson
     eng::Node* m_pTipNode = nullptr; // the level-complete tip
     eng::Node* m_pTipParent = nullptr;
@@ -445,7 +446,7 @@ private:
     int m_nScore = 0;
     float m_fSlotScale = 1.f;
     float m_fGoalRowY[2] = {}; // screen y of each phrase row's slot centres
-    eng::Action* m_pSlotActions[2 * kGoalLineSize] = {};
+    eng::RefPtr<eng::Action> m_pSlotActions[2 * kGoalLineSize];
     eng::Node* m_pGoalNode = nullptr; // phrase display, owned by the layer
     float m_fIdleTimer = 0.f;
     float m_fStateTimer = 0.f;
@@ -510,7 +511,7 @@ private:
     struct SBalloon
     {
         eng::BitmapLabel* pLabel;
-        eng::Action* pAction;
+        eng::RefPtr<eng::Action> pAction; // its rise and fade, held while it runs
     };
     SBalloon m_aBalloons[kNumBalloons] = {};
     // The booster menu's buttons, refreshed by UpdateBoosterButton (the menu fills them).
@@ -522,17 +523,17 @@ private:
     };
     SBoosterButton m_sBoosterButtons[kNumBoosterTypes] = {};
     eng::Node* m_pClouds[3] = {};
-    eng::Action* m_pCloudActions[3] = {};
-    eng::Action* m_pScorePop = nullptr;
+    eng::RefPtr<eng::Action> m_pCloudActions[3];
+    eng::RefPtr<eng::Action> m_pScorePop;
     float m_fScoreLabelScale = 1.f; // the score counter's resting scale, x and y
     float m_fScoreLabelScaleY = 1.f;
-    eng::Action* m_pMenuAction = nullptr;
+    eng::RefPtr<eng::Action> m_pMenuAction;
 
     // ===================================================== popups (may be null)
     eng::Node* m_pPopupNode = nullptr;
     eng::Node* m_pPopupShade = nullptr;
     eng::Menu* m_pPopupMenu = nullptr;
-    eng::Action* m_pPopupAction = nullptr;
+    eng::RefPtr<eng::Action> m_pPopupAction;
     eng::Node* m_pDimSprite = nullptr;
     eng::BitmapLabel* m_pAwardCoinLabel = nullptr;
     eng::Node* m_pCoinSparkle = nullptr;
@@ -549,6 +550,6 @@ private:
     eng::Menu* m_pBoosterStoreMenu = nullptr;
     eng::Scene* m_pHelpScene = nullptr;
     eng::Node* m_pBombAnims[kNumBombAnims] = {};
-    eng::Node* m_pExplosions[kMaxExplosions] = {};
+    eng::RefPtr<eng::Node> m_pExplosions[kMaxExplosions]; // held until their last frame
     int m_nNumExplosions = 0;
 };

@@ -53,7 +53,7 @@ bool CSceneGame::CreateTextBalloons()
         label->setVisible(false);
         addChild(label, kBalloonZOrder);
         m_aBalloons[i].pLabel = label;
-        m_aBalloons[i].pAction = nullptr;
+        m_aBalloons[i].pAction.reset();
     }
     return true;
 }
@@ -73,14 +73,9 @@ void CSceneGame::StartLargeBalloon(const char* text, int column, int row, const 
     eng::Action* action = eng::Sequence::create(eng::ScaleTo::create(0.2f, cs),
                                                 eng::MoveTo::create(1.6f, CellPosition(column, row - 1)),
                                                 eng::FadeTo::create(0.2f, 0), nullptr);
-    if (b.pAction)
-        b.pAction->release();
-    b.pAction = action;
+    b.pAction.reset(action);
     if (action)
-    {
-        action->retain();
         b.pLabel->runAction(action);
-    }
 }
 
 void CSceneGame::StartSmallBalloon(int points, int column, int row, int colourIndex)
@@ -126,14 +121,9 @@ void CSceneGame::StartSmallBalloon(int points, int column, int row, int colourIn
                                        eng::MoveTo::create(1.0f, CellPosition(column, row - 1)),
                                        eng::FadeTo::create(0.4f, 0), nullptr);
     }
-    if (slot->pAction)
-        slot->pAction->release();
-    slot->pAction = action;
+    slot->pAction.reset(action);
     if (action)
-    {
-        action->retain();
         slot->pLabel->runAction(action);
-    }
 }
 
 void CSceneGame::ShowScoreEvents()
@@ -155,8 +145,7 @@ void CSceneGame::UpdateTextBalloons()
     for (SBalloon& b : m_aBalloons)
         if (b.pAction && b.pAction->isDone())
         {
-            b.pAction->release();
-            b.pAction = nullptr;
+            b.pAction.reset();
             if (b.pLabel)
                 b.pLabel->setVisible(false);
         }
@@ -209,8 +198,8 @@ void CSceneGame::UpdateBombAnims()
 
 void CSceneGame::InitExplosions()
 {
-    for (eng::Node*& node : m_pExplosions)
-        node = nullptr;
+    for (eng::RefPtr<eng::Node>& node : m_pExplosions)
+        node.reset();
     m_nNumExplosions = 0;
 }
 
@@ -225,8 +214,7 @@ eng::Node* CSceneGame::CreateExplosion(const char* file, int column, int row, in
     anim->setScale(VeRev::g_fContentScaleX);
     anim->setPosition(CellPosition(column, row));
     anim->play(kKvSpriteAnimPlayOnce, framesPerSecond, -1);
-    anim->retain(); // the list keeps it until its last frame, whoever else holds it
-    m_pExplosions[m_nNumExplosions++] = anim;
+    m_pExplosions[m_nNumExplosions++].reset(anim); // kept until its last frame, whoever else holds it
     return anim;
 }
 
@@ -235,7 +223,7 @@ void CSceneGame::UpdateExplosions()
     int i = 0;
     while (i < m_nNumExplosions)
     {
-        eng::Node* node = m_pExplosions[i];
+        eng::Node* node = m_pExplosions[i].get();
         if (node && !SheetFinished(node))
         {
             ++i;
@@ -246,10 +234,8 @@ void CSceneGame::UpdateExplosions()
             anim->stop();
             anim->removeFromParentAndCleanup(true);
         }
-        if (node)
-            node->release();
         for (int j = i; j + 1 < m_nNumExplosions; ++j)
             m_pExplosions[j] = m_pExplosions[j + 1];
-        m_pExplosions[--m_nNumExplosions] = nullptr;
+        m_pExplosions[--m_nNumExplosions].reset();
     }
 }

@@ -13,7 +13,7 @@
 #include "Rules.h"
 #include "KvUtils.h"
 #include "SceneGame.h"
-#include "SceneGameAssets.h"
+#include "AssetPaths.h"
 #include "VeRev.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -371,7 +371,7 @@ void CSceneGame::InitClouds()
     for (int i = 0; i < 3; ++i)
     {
         m_pClouds[i] = nullptr;
-        m_pCloudActions[i] = nullptr;
+        m_pCloudActions[i].reset();
     }
 }
 
@@ -390,8 +390,7 @@ bool CSceneGame::CreateClouds()
         if (!move)
             return false;
         move->setIdleAnimation(true); // the sky drifts on its own: it may slow while nobody plays
-        move->retain();
-        m_pCloudActions[i] = move;
+        m_pCloudActions[i].reset(move);
         cloud->runAction(move);
     }
     return true;
@@ -406,15 +405,13 @@ void CSceneGame::UpdateClouds()
         const SCloud& c = kClouds[i];
         eng::IdleChanges idle; // the jump back to the left is part of the idle drift
         m_pClouds[i]->stopAllActions();
-        m_pCloudActions[i]->release();
-        m_pCloudActions[i] = nullptr;
+        m_pCloudActions[i].reset();
         m_pClouds[i]->setPosition(DesignToScreen(c.nRestartX, c.nY));
         eng::Action* move = eng::MoveTo::create(c.fSeconds, DesignToScreen(c.nEndX, c.nY));
         if (!move)
             continue;
         move->setIdleAnimation(true);
-        move->retain();
-        m_pCloudActions[i] = move;
+        m_pCloudActions[i].reset(move);
         m_pClouds[i]->runAction(move);
     }
 }
@@ -423,11 +420,7 @@ void CSceneGame::DestroyClouds()
 {
     for (int i = 0; i < 3; ++i)
     {
-        if (m_pCloudActions[i])
-        {
-            m_pCloudActions[i]->release();
-            m_pCloudActions[i] = nullptr;
-        }
+        m_pCloudActions[i].reset();
         RemoveNode(m_pClouds[i]);
     }
 }

@@ -95,12 +95,8 @@ void CSceneGame::DisplayGoalWords()
         if (m_pGoalNode)
             addChild(m_pGoalNode, kRevealZOrder);
     }
-    for (eng::Action*& action : m_pSlotActions)
-        if (action)
-        {
-            action->release();
-            action = nullptr;
-        }
+    for (eng::RefPtr<eng::Action>& action : m_pSlotActions)
+        action.reset();
     const int len1 = static_cast<int>(std::strlen(m_szGoalLine1));
     const int len2 = static_cast<int>(std::strlen(m_szGoalLine2));
     const int len = len1 > len2 ? len1 : len2;
@@ -215,11 +211,7 @@ bool CSceneGame::CheckLetterWithGoal(char letter)
                                                      eng::ScaleTo::create(0.18f, scale), nullptr);
             if (pop)
             {
-                eng::Action*& slot = m_pSlotActions[i * kGoalLineSize + j];
-                if (slot)
-                    slot->release();
-                pop->retain();
-                slot = pop;
+                m_pSlotActions[i * kGoalLineSize + j].reset(pop);
                 tile->runAction(pop);
             }
         }
@@ -229,12 +221,9 @@ bool CSceneGame::CheckLetterWithGoal(char letter)
 
 void CSceneGame::ReleaseFinishedSlotActions()
 {
-    for (eng::Action*& action : m_pSlotActions)
+    for (eng::RefPtr<eng::Action>& action : m_pSlotActions)
         if (action && action->isDone())
-        {
-            action->release();
-            action = nullptr;
-        }
+            action.reset();
 }
 
 // ------------------------------------------------------------------ gravity and refill

@@ -14,9 +14,9 @@
 #include "KvSprite.h"
 #include "KvUtils.h"
 #include "SceneGame.h"
-#include "SceneGameAssets.h"
+#include "AssetPaths.h"
 #include "VeRev.h"
-#include "screens/SceneHelp.h"
+#include "screens/SceneTable.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 
@@ -319,19 +319,12 @@ void CSceneGame::buttonHelpCallback(eng::Ref*)
     if (m_pHelpScene)
         return;
     g_bEnableRestoreFromCloud = false;
-    // Over the game the help shows every page, the boosters' too. The flag chooses the pages
-    // when the help is made, so it is put back at once: however the help is left (its close
-    // button, the back key, CREDITS), the next help elsewhere shows the basic pages.
-    CSceneHelp::s_bShowAllHelp = true;
-    CSceneHelp::s_bAskBeforeCredits = true;
-    m_pHelpScene = CSceneHelp::scene();
-    CSceneHelp::s_bShowAllHelp = false;
-    CSceneHelp::s_bAskBeforeCredits = false;
+    // Over the game the help shows every page, the boosters' too, and CREDITS asks first.
+    m_pHelpScene = CreateHelpOverlay(true, true);
     if (!m_pHelpScene)
         return;
     DisableUI();
     DisablePopupUI();
-    CSceneHelp::s_bTimeToRemoveScene = false;
     // The layer is shifted right by the rollout: the help goes back by as much to cover the window.
     m_pHelpScene->setPosition(eng::Vec2(-static_cast<float>(KvRound(680.f * VeRev::g_fPosScaleX)), 0.f));
     addChild(m_pHelpScene, 5000);
@@ -341,10 +334,9 @@ void CSceneGame::buttonHelpCallback(eng::Ref*)
 
 void CSceneGame::OnStateShowHelp()
 {
-    if (m_pHelpScene && !CSceneHelp::s_bTimeToRemoveScene)
+    if (m_pHelpScene && !IsHelpOverlayDone())
         return;
-    const bool credits = m_pHelpScene && CSceneHelp::s_bCreditsRequested;
-    CSceneHelp::s_bCreditsRequested = false;
+    const bool credits = TakeHelpCreditsRequest() && m_pHelpScene;
     if (m_pHelpScene)
         m_pHelpScene->removeFromParentAndCleanup(true);
     m_pHelpScene = nullptr;

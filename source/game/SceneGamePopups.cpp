@@ -19,7 +19,7 @@
 #include "Rules.h"
 #include "StoreLinks.h"
 #include "SceneGame.h"
-#include "SceneGameAssets.h"
+#include "AssetPaths.h"
 #include "VeRev.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
@@ -133,17 +133,13 @@ void CSceneGame::SlidePopupTo(const eng::Vec2& target, bool bounce, float second
     eng::Action* action = bounce ? static_cast<eng::Action*>(eng::EaseBounceOut::create(move)) : move;
     if (!action)
         return;
-    action->retain();
-    m_pPopupAction = action;
+    m_pPopupAction.reset(action);
     m_pPopupNode->runAction(action);
 }
 
 void CSceneGame::ReleasePopupAction()
 {
-    if (!m_pPopupAction)
-        return;
-    m_pPopupAction->release();
-    m_pPopupAction = nullptr;
+    m_pPopupAction.reset();
 }
 
 void CSceneGame::DestroyPopup()

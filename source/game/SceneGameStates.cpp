@@ -15,7 +15,7 @@
 #include "KvUtils.h"
 #include "Rules.h"
 #include "SceneGame.h"
-#include "SceneGameAssets.h"
+#include "AssetPaths.h"
 #include "TutorialBubbles.h"
 #include "VeRev.h"
 #include "engine/Action.h"
@@ -23,10 +23,7 @@
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
-#include "screens/SceneCategory.h"
-#include "screens/SceneCredits.h"
-#include "screens/SceneMap.h"
-#include "screens/SceneMenu.h"
+#include "screens/SceneTable.h"
 
 namespace
 {
@@ -115,10 +112,7 @@ void CSceneGame::onExit()
 void CSceneGame::update(float dt)
 {
     if (m_pScorePop && m_pScorePop->isDone())
-    {
-        m_pScorePop->release();
-        m_pScorePop = nullptr;
-    }
+        m_pScorePop.reset();
     UpdateExplosions();
     UpdateClouds();
     UpdateTextBalloons();
@@ -598,11 +592,11 @@ void CSceneGame::OnStateReturnToMapEnter()
         // The level's map; the daily challenge goes back to the category list and its
         // countdown. A screen that cannot be made falls back to the next one out.
         if (g_nCurrentCategory != 0)
-            next = CSceneLevelSelect::scene();
+            next = CreateScene(eScene::LevelSelect);
         if (!next)
-            next = CSceneCategorySelect::scene();
+            next = CreateScene(eScene::CategorySelect);
         if (!next)
-            next = CSceneMenu::scene();
+            next = CreateScene(eScene::Menu);
     }
     if (next)
         eng::Director::getInstance()->replaceScene(next);
@@ -617,12 +611,9 @@ void CSceneGame::OnStateShowMenuNodeEnter()
     PlaySound(kSoundSwoosh2);
     ReleaseMenuAction();
     const float x = static_cast<float>(KvRound(680.f * VeRev::g_fPosScaleX));
-    m_pMenuAction = eng::MoveTo::create(kMenuSlideSeconds, eng::Vec2(x, getPositionY()));
+    m_pMenuAction.reset(eng::MoveTo::create(kMenuSlideSeconds, eng::Vec2(x, getPositionY())));
     if (m_pMenuAction)
-    {
-        m_pMenuAction->retain();
-        runAction(m_pMenuAction);
-    }
+        runAction(m_pMenuAction.get());
     m_eState = eGameState::ShowMenuNode;
 }
 
@@ -638,12 +629,9 @@ void CSceneGame::OnStateHideMenuNodeEnter()
 {
     PlaySound(kSoundSwoosh1);
     ReleaseMenuAction();
-    m_pMenuAction = eng::MoveTo::create(kMenuSlideSeconds, eng::Vec2(0.f, getPositionY()));
+    m_pMenuAction.reset(eng::MoveTo::create(kMenuSlideSeconds, eng::Vec2(0.f, getPositionY())));
     if (m_pMenuAction)
-    {
-        m_pMenuAction->retain();
-        runAction(m_pMenuAction);
-    }
+        runAction(m_pMenuAction.get());
     m_eState = eGameState::HideMenuNode;
 }
 
@@ -662,9 +650,8 @@ void CSceneGame::ReleaseMenuAction()
 {
     if (!m_pMenuAction)
         return;
-    stopAction(m_pMenuAction);
-    m_pMenuAction->release();
-    m_pMenuAction = nullptr;
+    stopAction(m_pMenuAction.get());
+    m_pMenuAction.reset();
 }
 
 // -------------------------------------------------------------- quit question
@@ -716,7 +703,7 @@ void CSceneGame::OnStateCheckForExit()
 // False when the credits cannot be made: the caller leaves for the map instead.
 bool CSceneGame::LeaveForCredits()
 {
-    eng::Scene* next = CSceneCredits::scene();
+    eng::Scene* next = CreateScene(eScene::Credits);
     if (!next)
     {
         KvReport("the credits cannot be shown; leaving the level for the map");

@@ -422,9 +422,8 @@ void CSceneGame::StopTutorialPointer()
     if (m_pTutorialPointerAction)
     {
         if (m_pTutorialPointer)
-            m_pTutorialPointer->stopAction(m_pTutorialPointerAction);
-        m_pTutorialPointerAction->release();
-        m_pTutorialPointerAction = nullptr;
+            m_pTutorialPointer->stopAction(m_pTutorialPointerAction.get());
+        m_pTutorialPointerAction.reset();
     }
     if (m_pTutorialPointer)
         m_pTutorialPointer->stopAllActions();
@@ -482,12 +481,9 @@ void CSceneGame::RunTutorialLesson(int step)
         m_pTutorialPointer->setPosition(a);
         eng::Sequence* slide = eng::Sequence::create(eng::MoveTo::create(kPointerSlideSeconds, b),
                                                      eng::MoveTo::create(kPointerSlideSeconds, a));
-        m_pTutorialPointerAction = slide ? eng::RepeatForever::create(slide) : nullptr;
+        m_pTutorialPointerAction.reset(slide ? eng::RepeatForever::create(slide) : nullptr);
         if (m_pTutorialPointerAction)
-        {
-            m_pTutorialPointerAction->retain();
-            m_pTutorialPointer->runAction(m_pTutorialPointerAction);
-        }
+            m_pTutorialPointer->runAction(m_pTutorialPointerAction.get());
     }
 
     for (int i = 0; i < 2; ++i)

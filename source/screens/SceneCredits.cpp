@@ -11,8 +11,8 @@
 #include "KvUtils.h"
 #include "Sounds.h"
 #include "VeRev.h"
-#include "game/SceneGameAssets.h"
-#include "screens/SceneMenu.h"
+#include "AssetPaths.h"
+#include "screens/SceneTable.h"
 
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -133,11 +133,7 @@ CSceneCredits* CSceneCredits::create(const SCreditInfo* table)
     return eng::autoreleaseIfInit(layer, layer->initWithTable(table));
 }
 
-CSceneCredits::~CSceneCredits()
-{
-    if (m_pScrollAction)
-        m_pScrollAction->release();
-}
+CSceneCredits::~CSceneCredits() = default;
 
 bool CSceneCredits::initWithTable(const SCreditInfo* table)
 {
@@ -267,12 +263,9 @@ void CSceneCredits::OnStateScrollEnter()
         return;
     const float sy = VeRev::g_fPosScaleY;
     m_pContent->setPosition(eng::Vec2(0.f, -static_cast<float>(KvRound(kScrollStartHeight * sy))));
-    if (m_pScrollAction)
-        m_pScrollAction->release();
-    m_pScrollAction = eng::MoveTo::create(
-        GetScrollSeconds(), eng::Vec2(0.f, static_cast<float>(KvRound(static_cast<float>(m_nHeight) * sy))));
-    m_pScrollAction->retain();
-    m_pContent->runAction(m_pScrollAction);
+    m_pScrollAction.reset(eng::MoveTo::create(
+        GetScrollSeconds(), eng::Vec2(0.f, static_cast<float>(KvRound(static_cast<float>(m_nHeight) * sy)))));
+    m_pContent->runAction(m_pScrollAction.get());
     m_eState = eCreditsState::Scroll;
 }
 
@@ -280,22 +273,18 @@ void CSceneCredits::OnStateScroll()
 {
     if (!m_pScrollAction || !m_pScrollAction->isDone())
         return;
-    m_pScrollAction->release();
-    m_pScrollAction = nullptr;
+    m_pScrollAction.reset();
     m_eState = eCreditsState::ScrollEnter; // again from the bottom
 }
 
 void CSceneCredits::OnStateExitSceneEnter()
 {
     m_eState = eCreditsState::ExitScene;
-    eng::Scene* menu = CSceneMenu::scene();
-    if (!menu)
+    if (!ShowScene(eScene::Menu))
     {
         KvReport("the main menu could not be built; the credits stay");
         m_eState = eCreditsState::Scroll;
-        return;
     }
-    eng::Director::getInstance()->replaceScene(menu);
 }
 
 void CSceneCredits::homeCallback(eng::Ref*)

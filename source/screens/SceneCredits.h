@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/Layer.h"
+#include "engine/Action.h"
 
 namespace eng
 {
@@ -74,5 +75,5 @@ private:
     int m_nNumEntries = 0;
     int m_nHeight = 100;
     eng::Node* m_pContent = nullptr;
-    eng::Action* m_pScrollAction = nullptr; // retained while it runs
+    eng::RefPtr<eng::Action> m_pScrollAction; // held while it runs
 };

@@ -20,10 +20,9 @@
 #include "Rules.h"
 #include "Sounds.h"
 #include "VeRev.h"
-#include "game/SceneGameAssets.h"
+#include "AssetPaths.h"
 #include "net/KvNet.h"
-#include "screens/SceneCredits.h"
-#include "screens/SceneMenu.h"
+#include "screens/SceneTable.h"
 #include "server/DataServer.h"
 
 #include "engine/Director.h"
@@ -148,11 +147,8 @@ public:
     {
         if (!CSceneHelp::s_bTimeToRemoveScene || m_bLeaving)
             return;
-        if (eng::Scene* menu = CSceneMenu::scene())
-        {
+        if (ShowScene(eScene::Menu))
             m_bLeaving = true;
-            eng::Director::getInstance()->replaceScene(menu);
-        }
     }
 
 private:
@@ -368,14 +364,11 @@ void CSceneHelp::OnStateShowCreditsEnter()
 {
     m_eState = eHelpState::ShowCredits;
     // The opener and its overlays go with the old scene.
-    eng::Scene* credits = CSceneCredits::scene();
-    if (!credits)
+    if (!ShowScene(eScene::Credits))
     {
         CreateMessageBox("CREDITS", "The credits could not be shown.");
         m_eState = eHelpState::ShowMessage;
-        return;
     }
-    eng::Director::getInstance()->replaceScene(credits);
 }
 
 // ----------------------------------------------------------------------------- support
@@ -582,8 +575,8 @@ void CSceneHelp::keyBackClicked()
 {
     if (m_eState == eHelpState::Idle && m_pMenu)
         onButtonCallback(m_pMenu->getChildByTag(kTagHelpScreenClose));
-    else if (m_eState == eHelpState::ShowMessage && m_pMessageMenu)
-        onButtonCallback(m_pMessageMenu->getChildByTag(kTagHelpScreenOkay));
+    else if (m_eState == eHelpState::ShowMessage && m_messageBox.Menu())
+        onButtonCallback(m_messageBox.Menu()->getChildByTag(kTagHelpScreenOkay));
 }
 
 // ----------------------------------------------------------------------------- message box
@@ -592,20 +585,17 @@ bool CSceneHelp::CreateMessageBox(const char* title, const char* text)
 {
     DestroyMessageBox();
     EnableMenu(false);
-    m_pMessageDimmer = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, 160, true);
-    if (m_pMessageDimmer)
-        addChild(m_pMessageDimmer, 4999);
-    m_pMessageNode = CreatePopupBox();
-    bool built = m_pMessageNode != nullptr;
+    bool built = m_messageBox.Create(this, 160, 4999);
     if (built)
     {
-        addChild(m_pMessageNode, 5000);
+        m_messageBox.PlaceInMiddle();
+        eng::Node* box = m_messageBox.Box();
         eng::BitmapLabel* body = nullptr;
-        built = AddPicture(m_pMessageNode, "window_blue.png", 384, 512, 0) &&
-                AddLabel(m_pMessageNode, title ? title : "",
-                         "futura_condensed_bold_white_36_shadow_black_4.fnt", kGold, 384, 720, 3) &&
-                (body = AddLabel(m_pMessageNode, text ? text : "", "futura_condensed_bold_white_36.fnt",
-                                 kBlack, 384, 512, 3)) != nullptr;
+        built = AddPicture(box, "window_blue.png", 384, 512, 0) &&
+                AddLabel(box, title ? title : "", "futura_condensed_bold_white_36_shadow_black_4.fnt", kGold,
+                         384, 720, 3) &&
+                (body = AddLabel(box, text ? text : "", "futura_condensed_bold_white_36.fnt", kBlack, 384,
+                                 512, 3)) != nullptr;
         // A long line (an address, the tracking ID) is drawn smaller rather than past the frame.
         const float width = body ? body->getContentSize().width : 0.f;
         if (width > kMessageTextWidth)
@@ -616,33 +606,26 @@ bool CSceneHelp::CreateMessageBox(const char* title, const char* text)
                                           ImagePath("buttons/btn_okay_dowm.png").c_str(), this,
                                           static_cast<eng::SEL_MenuHandler>(&CSceneHelp::onButtonCallback))
               : nullptr;
-    m_pMessageMenu = okay ? eng::Menu::create() : nullptr;
-    if (!m_pMessageMenu)
+    if (!okay)
     {
+        // Whatever was built goes, and the pages' buttons work again.
         DestroyMessageBox();
+        EnableMenu(true);
         return false;
     }
     okay->setAnchorPoint(eng::Vec2(0.5f, 1.f));
     okay->setScale(0.7f);
     okay->setPosition(eng::Vec2(384.f, 368.f));
     okay->setTag(kTagHelpScreenOkay);
-    m_pMessageMenu->setPosition(eng::Vec2(0.f, 0.f));
-    m_pMessageMenu->addChild(okay);
-    m_pMessageNode->addChild(m_pMessageMenu, 100);
+    m_messageBox.Menu()->addChild(okay);
     return true;
 }
 
 void CSceneHelp::DestroyMessageBox()
 {
-    if (!m_pMessageMenu && !m_pMessageNode && !m_pMessageDimmer)
+    if (!m_messageBox.IsUp())
         return;
-    if (m_pMessageDimmer)
-        m_pMessageDimmer->removeFromParentAndCleanup(true);
-    if (m_pMessageNode)
-        m_pMessageNode->removeFromParentAndCleanup(true);
-    m_pMessageMenu = nullptr;
-    m_pMessageNode = nullptr;
-    m_pMessageDimmer = nullptr;
+    m_messageBox.Destroy();
     EnableMenu(true);
     KvPurgeData(kKvPurgeTextures | kKvPurgeFonts);
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "screens/ScenePopup.h"
+
 #include "engine/Layer.h"
 
 namespace eng
@@ -101,8 +103,8 @@ public:
     int GetPageCount() const { return m_nPageCount; }
     eng::Sprite* GetPageSprite(int page) const;
     eng::Menu* GetMenu() const { return m_pMenu; }
-    eng::Menu* GetMessageMenu() const { return m_pMessageMenu; }
-    eng::Node* GetMessageNode() const { return m_pMessageNode; }
+    eng::Menu* GetMessageMenu() const { return m_messageBox.Menu(); }
+    eng::Node* GetMessageNode() const { return m_messageBox.Box(); }
     eng::Sprite* GetActivityIndicator() const { return m_pActivityIndicator; }
 
 private:
@@ -127,9 +129,7 @@ private:
     eng::Node* m_pContent = nullptr;
     eng::Menu* m_pMenu = nullptr;
     eng::Sprite* m_pActivityIndicator = nullptr;
-    eng::Menu* m_pMessageMenu = nullptr;
-    eng::Node* m_pMessageNode = nullptr;
-    eng::Sprite* m_pMessageDimmer = nullptr;
+    CScenePopup m_messageBox; // the message over the pages (support, credits)
     bool m_bClosing = false;
     bool m_bAskBeforeCredits = false; // CREDITS asks the opener (see s_bAskBeforeCredits)
     float m_fTimer = 0.f;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Globals.h"
+#include "PreloadedAssets.h"
 #include "KvAds.h"
 #include "KvBuildSettings.h"
 #include "KvLog.h"
@@ -16,15 +17,14 @@
 #include "KvUtils.h"
 #include "Rules.h"
 #include "VeRev.h"
-#include "game/SceneGameAssets.h"
+#include "AssetPaths.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/PropertyList.h"
 #include "engine/Ref.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
-#include "screens/SceneMenu.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 #include "server/DataServer.h"
 
 namespace
@@ -34,14 +34,6 @@ const float kAdsDelay = 0.5f;
 const float kLogoSeconds = 2.f;
 const int kAdProviders = 6;
 const char* const kFont = "futura_condensed_bold_white_32_shadow_black_2.fnt";
-
-// The preloaded textures stay loaded for the life of the process; the holder gives them
-// back only when the game state is unloaded.
-std::vector<eng::RefPtr<eng::Texture2D>>& PreloadedTextures()
-{
-    static std::vector<eng::RefPtr<eng::Texture2D>> s_textures;
-    return s_textures;
-}
 
 // A picture of the logo screen placed at a design point; null (reported) when missing.
 eng::Node* AddPicture(eng::Node* parent, const char* name, int x, int y, float anchorX, float anchorY, int z)
@@ -58,11 +50,6 @@ eng::Node* AddPicture(eng::Node* parent, const char* name, int x, int y, float a
 }
 
 } // namespace
-
-void UnloadPreloadedAssets()
-{
-    PreloadedTextures().clear();
-}
 
 eng::Scene* CSceneLogo::scene()
 {
@@ -163,15 +150,6 @@ void CSceneLogo::update(float dt)
     }
 }
 
-void CSceneLogo::StartServerData()
-{
-    // The application's build number: a whole number from the build settings (the build
-    // string names a commit and says nothing about which release is older).
-    if (g_pDataServer)
-        g_pDataServer->Init(KvSettingApplicationBuild(), g_nDataBuildNum);
-    g_dwCheckForUpdateTime = 0; // the first status screen checks the server
-}
-
 int CSceneLogo::CountPreloadEntries()
 {
     int count = 0;
@@ -245,7 +223,7 @@ void CSceneLogo::OnStateLoadAssets(float dt)
         texture = eng::TextureCache::getInstance()->addImage(path);
     }
     if (texture)
-        PreloadedTextures().emplace_back(texture);
+        KeepPreloadedTexture(texture);
     else if (wanted)
         KvReport("preloading %s failed; the game screen loads it when it needs it", path.c_str());
 
@@ -278,15 +256,12 @@ void CSceneLogo::OnStateIdle(float dt)
 void CSceneLogo::OnStateExitSceneEnter(float)
 {
     m_eState = eLogoState::ExitScene;
-    eng::Scene* menu = CSceneMenu::scene();
-    if (!menu)
+    if (!ShowScene(eScene::Menu))
     {
         // Without the menu there is nowhere to go: the logo stays, saying so, and the log says why.
         KvReport("the main menu cannot be opened");
         m_pStatusLabel->setString("The main menu cannot be opened.");
-        return;
     }
-    eng::Director::getInstance()->replaceScene(menu);
 }
 
 void CSceneLogo::OnStateExitScene(float) {}

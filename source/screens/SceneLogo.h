@@ -29,10 +29,6 @@ enum class eLogoState : int32_t
     ExitScene = 8, // the main menu replaces the screen
 };
 
-// Gives back the textures the logo screen preloaded (they stay loaded until the game state
-// is unloaded).
-void UnloadPreloadedAssets();
-
 class CSceneLogo : public eng::Layer
 {
 public:
@@ -44,11 +40,6 @@ public:
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
-
-    // What the logo screen starts before any status screen: the server data with the
-    // application's and the stored data build, and a status check due at once. Screens
-    // opened directly (tests, --screen) call it too.
-    static void StartServerData();
 
     eLogoState GetState() const { return m_eState; }
     int GetAssetCount() const { return m_nAssetCount; }

@@ -15,13 +15,12 @@
 #include "KvUtils.h"
 #include "Rules.h"
 #include "VeRev.h"
-#include "game/SceneGameAssets.h"
+#include "AssetPaths.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
-#include "screens/SceneCategory.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 
 namespace
 {
@@ -97,15 +96,7 @@ const uint8_t kVersionOpacity = 150;
 
 CSceneMenu::CSceneMenu() : CSceneStatus(eSettingsBack::Idle, true, true) {}
 
-CSceneMenu::~CSceneMenu()
-{
-    for (SHeld& held : m_aHeld)
-        if (held.pAction)
-        {
-            held.pAction->release();
-            held.pAction = nullptr;
-        }
-}
+CSceneMenu::~CSceneMenu() = default;
 
 eng::Scene* CSceneMenu::scene()
 {
@@ -263,19 +254,12 @@ void CSceneMenu::Hold(eAnimated which, eng::Action* action)
     SHeld& held = m_aHeld[which];
     if (!held.pNode || !action)
         return;
-    held.pAction = held.pNode->runAction(action);
-    if (held.pAction)
-        held.pAction->retain();
+    held.pAction.reset(held.pNode->runAction(action));
 }
 
 void CSceneMenu::Drop(eAnimated which)
 {
-    SHeld& held = m_aHeld[which];
-    if (held.pAction)
-    {
-        held.pAction->release();
-        held.pAction = nullptr;
-    }
+    m_aHeld[which].pAction.reset();
 }
 
 // The sky drifts on its own: an idle animation, which may slow while nobody plays.
@@ -501,7 +485,7 @@ bool CSceneMenu::CreateQuitPopup()
 
 eng::Scene* CSceneMenu::CreatePlayScene()
 {
-    return CSceneCategorySelect::scene();
+    return CreateScene(eScene::CategorySelect);
 }
 
 void CSceneMenu::OnStateExitSceneEnter(float)

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "screens/SceneStatus.h"
-#include "screens/ScreenPopup.h"
+#include "screens/ScenePopup.h"
 
 namespace eng
 {
@@ -72,7 +72,7 @@ private:
     struct SHeld
     {
         eng::Node* pNode = nullptr;
-        eng::Action* pAction = nullptr; // retained until finished or replaced
+        eng::RefPtr<eng::Action> pAction; // held until finished or replaced
     };
     enum eAnimated
     {
@@ -104,7 +104,7 @@ private:
     eng::Menu* m_pMenu = nullptr;
     CKvButton* m_pPlayButton = nullptr;
     CKvButton* m_pSettingsButton = nullptr;
-    CScreenPopup m_quitPopup;
+    CScenePopup m_quitPopup;
     int32_t m_nQuitReturnState = 0; // the state the quit question interrupted
     bool m_bQuitMenuWasEnabled = false;
 };

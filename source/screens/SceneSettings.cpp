@@ -12,8 +12,8 @@
 #include "KvUtils.h"
 #include "Sounds.h"
 #include "VeRev.h"
-#include "game/SceneGameAssets.h"
-#include "screens/SceneHelp.h"
+#include "AssetPaths.h"
+#include "screens/SceneTable.h"
 
 #include "engine/Menu.h"
 #include "engine/Touch.h"
@@ -177,9 +177,8 @@ void CSceneSettings::OnStateIdleEnter()
 
 void CSceneSettings::OnStateShowHelpEnter()
 {
-    m_pHelpScene = CSceneHelp::scene();
+    m_pHelpScene = CreateHelpOverlay(false, false);
     DisableAllButtons();
-    CSceneHelp::s_bTimeToRemoveScene = false;
     if (!m_pHelpScene)
     {
         m_eState = eSettingsState::IdleEnter;
@@ -191,7 +190,7 @@ void CSceneSettings::OnStateShowHelpEnter()
 
 void CSceneSettings::OnStateShowHelp()
 {
-    if (!CSceneHelp::s_bTimeToRemoveScene)
+    if (!IsHelpOverlayDone())
         return;
     if (m_pHelpScene)
         m_pHelpScene->removeFromParentAndCleanup(true);

@@ -1,6 +1,6 @@
 // The status base screen's states: the status check and its update prompts, the news popup
 // and its link, the rate prompt and its link, idle, and the dispatch of derived states.
-// The settings overlay's hand-over lives in SceneStatusSettings.cpp.
+// The settings overlay is opened and polled through the screen table.
 #include "screens/SceneStatus.h"
 
 #include <algorithm>
@@ -19,14 +19,13 @@
 #include "Rules.h"
 #include "StoreLinks.h"
 #include "VeRev.h"
-#include "game/SceneGameAssets.h"
+#include "AssetPaths.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Texture.h"
 #include "net/KvNet.h"
-#include "screens/SceneCategory.h"
-#include "screens/SceneMenu.h"
+#include "screens/SceneTable.h"
 #include "server/DataServer.h"
 #include "server/NewsPicture.h"
 
@@ -371,7 +370,7 @@ void CSceneStatus::OnStateShowRatePopupEnter(float)
     // The screen's own buttons stay off under the prompt, as under every other popup.
     DisableAllButtons();
     CreateRatePopup();
-    if (m_pPopupMenu)
+    if (m_popup.Menu())
         SetState(eStatusState::ShowRatePopup);
     else
         SetState(eStatusState::IdleEnter); // no prompt could be built: back to the screen's buttons
@@ -428,34 +427,16 @@ void CSceneStatus::OnStateExitWait(float) {}
 bool CSceneStatus::CreatePopupBase()
 {
     DestroyPopup();
-    CKvSprite* dimmer = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, 192, true);
-    eng::Node* node = eng::Node::create();
-    eng::Menu* menu = eng::Menu::create();
-    if (!dimmer || !node || !menu)
+    if (!m_popup.Create(this, 192, 4999))
         return false;
-    addChild(dimmer, 4999);
-    m_pDimmer = dimmer;
-    node->setAnchorPoint(eng::Vec2(0.f, 0.f));
-    node->setScale(VeRev::g_fContentScaleX);
-    node->setPosition(eng::Vec2(0.f, static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) -
-                                                        KvRound(512.f * VeRev::g_fPosScaleX))));
-    addChild(node, 5000);
-    m_pPopupNode = node;
-    menu->setPosition(eng::Vec2(0.f, 0.f));
-    node->addChild(menu, 100);
-    m_pPopupMenu = menu;
+    m_popup.PlaceInMiddle();
     return true;
 }
 
 void CSceneStatus::DestroyPopup()
 {
     m_bPopupShown = false;
-    m_pPopupMenu = nullptr;
-    if (m_pPopupNode)
-    {
-        removeChild(m_pPopupNode, true);
-        m_pPopupNode = nullptr;
-    }
+    m_popup.Destroy();
     RemoveDimmer();
 }
 
@@ -502,11 +483,11 @@ bool CSceneStatus::AddPopupButton(const char* name, int tag, float x, float y)
     CKvButton* button =
         CKvButton::createWithFile(ImagePath(up.c_str()).c_str(), ImagePath(down.c_str()).c_str(), this,
                                   menu_selector(CSceneStatus::multiButtonCallback));
-    if (!button || !m_pPopupMenu)
+    if (!button || !m_popup.Menu())
         return false;
     button->setTag(tag);
     button->setScale(1.f); // the popup node carries the scale
-    return PopupPicture(m_pPopupMenu, button, x, y, 0) != nullptr;
+    return PopupPicture(m_popup.Menu(), button, x, y, 0) != nullptr;
 }
 
 void CSceneStatus::CreateUpdatePopup(bool required)
@@ -517,10 +498,10 @@ void CSceneStatus::CreateUpdatePopup(bool required)
         return;
     }
     eng::Node* window =
-        PopupPicture(m_pPopupNode, CKvSprite::create(ImagePath("window_blue.png").c_str()), 384.f, 512.f, 0);
+        PopupPicture(m_popup.Box(), CKvSprite::create(ImagePath("window_blue.png").c_str()), 384.f, 512.f, 0);
     const eng::Size size = window ? PictureSize(window) : eng::Size();
     bool built = window != nullptr;
-    built = built && PopupLabel(m_pPopupNode, required ? "Required Update" : "Optional Update",
+    built = built && PopupLabel(m_popup.Box(), required ? "Required Update" : "Optional Update",
                                 "cooper_white_48_shadow_black_2.fnt", 384.f, 720.f, &kYellow);
     // A required update with no store page to open would block every screen for good: it is
     // announced, and okay goes on like the optional prompt's close.
@@ -530,7 +511,7 @@ void CSceneStatus::CreateUpdatePopup(bool required)
         : blocking
             ? "THIS UPDATE IS REQUIRED\nFOR ALL PLAYERS.\n\nYOUR PROGRESS WILL BE SAVED."
             : "A NEWER VERSION IS REQUIRED\nFOR ALL PLAYERS.\n\nPLEASE UPDATE THE GAME\nWHERE YOU GOT IT.";
-    built = built && PopupLabel(m_pPopupNode, body, "futura_condensed_bold_white_32_shadow_black_2.fnt",
+    built = built && PopupLabel(m_popup.Box(), body, "futura_condensed_bold_white_32_shadow_black_2.fnt",
                                 384.f, 544.f, nullptr);
     built = built && AddPopupButton("btn_okay", required && !blocking ? kTagUpdateClose : kTagUpdateOkay,
                                     384.f, 592.f - size.height / 2.f);
@@ -560,10 +541,11 @@ void CSceneStatus::CreateRatePopup()
         DestroyPopup();
         return;
     }
-    const bool built = PopupPicture(m_pPopupNode, CKvSprite::create(ImagePath("window_rate_app.png").c_str()),
-                                    384.f, 512.f, 0) != nullptr &&
-                       AddPopupButton("btn_okay", kTagRateOkay, 384.f, 280.f) &&
-                       AddPopupButton("btn_x", kTagRateClose, 630.f, 828.f);
+    const bool built =
+        PopupPicture(m_popup.Box(), CKvSprite::create(ImagePath("window_rate_app.png").c_str()), 384.f, 512.f,
+                     0) != nullptr &&
+        AddPopupButton("btn_okay", kTagRateOkay, 384.f, 280.f) &&
+        AddPopupButton("btn_x", kTagRateClose, 630.f, 828.f);
     if (!built)
     {
         DestroyPopup();
@@ -591,7 +573,7 @@ bool CSceneStatus::CreateGenericPopup(const char* picture, const char* link)
         DestroyPopup();
         return false;
     }
-    eng::Node* sprite = PopupPicture(m_pPopupNode, CKvSprite::createWithTexture(texture), 384.f, 512.f, 0);
+    eng::Node* sprite = PopupPicture(m_popup.Box(), CKvSprite::createWithTexture(texture), 384.f, 512.f, 0);
     eng::Size size = sprite ? PictureSize(sprite) : eng::Size();
     // A picture larger than the screen is shown whole, scaled down.
     const float fit =
@@ -653,7 +635,7 @@ void CSceneStatus::OnStateSettingsEnter(float)
     SetState(eStatusState::Settings);
     g_bEnableRestoreFromCloud = m_bCloudRestore;
     PlaySound(kSoundSwooshIn);
-    eng::Node* overlay = OpenSettingsOverlay();
+    eng::Node* overlay = CreateSettingsOverlay(m_bShowSettingsBack);
     if (!overlay)
     {
         // Nothing opened: nothing would ever ask to be removed, so the screen goes on idle.
@@ -690,8 +672,7 @@ void CSceneStatus::OnStateSettings(float)
 
 eng::Scene* CSceneStatus::CreateSettingsBackScene(eSettingsBack target)
 {
-    eng::Scene* next =
-        target == eSettingsBack::MainMenu ? CSceneMenu::scene() : CSceneCategorySelect::scene();
+    eng::Scene* next = CreateScene(target == eSettingsBack::MainMenu ? eScene::Menu : eScene::CategorySelect);
     if (!next)
         KvReport("the %s cannot be opened; staying on this screen",
                  target == eSettingsBack::MainMenu ? "main menu" : "category list");

@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <string>
 
+#include "screens/ScenePopup.h"
+
 #include "engine/Layer.h"
 
 namespace eng
@@ -89,7 +91,7 @@ public:
     // The update or news popup is up.
     bool IsPopupShown() const { return m_bPopupShown; }
     // The buttons of the popup that is up (news, update or rate), null when none.
-    eng::Menu* GetPopupMenu() const { return m_pPopupMenu; }
+    eng::Menu* GetPopupMenu() const { return m_popup.Menu(); }
 
     // The store page of the game (empty when no store host is set).
     static std::string StorePageURL();
@@ -152,13 +154,7 @@ protected:
     void PlaySound(int index) const;
 
 private:
-    // The settings overlay's hand-over (SceneStatusSettings.cpp): opens it with its statics
-    // set, and polls the flags it reports back through.
-    eng::Node* OpenSettingsOverlay();
-    bool IsSettingsOverlayDone() const;
-    bool WasSettingsBackPressed() const;
-
-    // The dimmer and the popup's root node and menu, shared by the three popups.
+    // The popup's shade, box and menu, shared by the three popups; the box stands in the middle.
     bool CreatePopupBase();
     // A button of the popup's menu from "buttons/<name>_up.png" and "_down.png".
     bool AddPopupButton(const char* name, int tag, float x, float y);
@@ -174,8 +170,7 @@ private:
     float m_fTimer = 0.f;
     eng::Node* m_pSettingsLayer = nullptr; // child while the overlay is open
     bool m_bPopupShown = false;
-    eng::Sprite* m_pDimmer = nullptr;
-    eng::Node* m_pPopupNode = nullptr;
-    eng::Menu* m_pPopupMenu = nullptr;
+    eng::Sprite* m_pDimmer = nullptr; // over the screen while the status check runs
+    CScenePopup m_popup;              // the news, update or rate popup
     eng::Sprite* m_pActivityIndicator = nullptr;
 };

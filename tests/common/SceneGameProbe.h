@@ -59,7 +59,7 @@ public:
     // Popups, menu rollout and booster store
     decltype(auto) PopupNode() const { return (m_game->m_pPopupNode); }
     decltype(auto) PopupMenu() const { return (m_game->m_pPopupMenu); }
-    decltype(auto) PopupAction() const { return (m_game->m_pPopupAction); }
+    eng::Action* PopupAction() const { return m_game->m_pPopupAction.get(); }
     decltype(auto) DimSprite() const { return (m_game->m_pDimSprite); }
     decltype(auto) AwardCoinLabel() const { return (m_game->m_pAwardCoinLabel); }
     decltype(auto) LevelCompleteAnim() const { return (m_game->m_pLevelCompleteAnim); }

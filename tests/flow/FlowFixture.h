@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 
 #include "Autoplay.h"
+#include "GameStart.h"
 #include "Globals.h"
+#include "SceneMakers.h"
 #include "HostMethods.h"
 #include "KvFile.h"
 #include "KvHostBridge.h"
@@ -26,9 +28,9 @@
 #include "TutorialBubbles.h"
 #include "VeRev.h"
 #include "game/SceneGame.h"
-#include "screens/SceneCategory.h"
+#include "screens/SceneCategorySelect.h"
 #include "screens/SceneLogo.h"
-#include "screens/SceneMap.h"
+#include "screens/SceneLevelSelect.h"
 #include "screens/SceneMenu.h"
 
 #include "engine/Director.h"
@@ -254,6 +256,7 @@ private:
         VeRev::g_fPosScaleX = VeRev::g_fPosScaleY = 1.f;
         VeRevInit(768, 1024);
         InitGlobals();
+        RegisterScenes();
         srand48(5);
         g_dwRatePopupTime = KvGetTimeInSeconds(); // no rate prompt unless a test asks
     }

@@ -9,7 +9,7 @@
 
 #include "screens/SceneCredits.h"
 #include "screens/SceneSettings.h"
-#include "screens/Screens.h"
+#include "screens/SceneTable.h"
 
 using flowfx::FlowGame;
 

@@ -4,6 +4,7 @@
 #include "GameTestSupport.h"
 
 #include "Categories.h"
+#include "GameStart.h"
 #include "Globals.h"
 #include "server/DataServer.h"
 #include "KvAnalytics.h"

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "BoardFixture.h"
+#include "GameStart.h"
 #include "Globals.h"
+#include "SceneMakers.h"
 #include "KvFile.h"
 #include "KvNotice.h"
 #include "KvScreen.h"
@@ -66,6 +68,7 @@ public:
         VeRev::g_nHeightLowRes = 320;
         VeRevInit(768, 1024);
         InitGlobals();
+        RegisterScenes();
         srand48(seed);
         g_nNumLives = kMaxLives;
         g_nNumCoins = 100;

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "SceneFixture.h"
-#include "screens/SceneMap.h"
+#include "screens/SceneLevelSelect.h"
 
 using scenefx::SceneFixture;
 

@@ -4,7 +4,7 @@
 #include "ScreenFixture.h"
 
 #include "Settings.h"
-#include "screens/SceneCategory.h"
+#include "screens/SceneCategorySelect.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/Navigation.h"

@@ -7,7 +7,9 @@
 #include "HttpTestSupport.h"
 
 #include "DesktopServices.h"
+#include "GameStart.h"
 #include "Globals.h"
+#include "SceneMakers.h"
 #include "HostMethods.h"
 #include "KvBuildSettings.h"
 #include "KvFile.h"
@@ -20,6 +22,7 @@
 #include "screens/SceneLogo.h"
 #include "screens/SceneMenu.h"
 #include "screens/SceneStatus.h"
+#include "screens/SceneTable.h"
 #include "server/DataServer.h"
 
 #include "engine/Director.h"
@@ -138,12 +141,13 @@ protected:
         VeRev::g_fPosScaleX = VeRev::g_fPosScaleY = 1.f;
         VeRevInit(768, 1024);
         InitGlobals();
+        RegisterScenes();
         g_nOSMajor = 6;
         g_nOSMinor = 0;
         g_nOSRevision = 1;
         g_dwRatePopupTime = kNow; // the rate prompt is not due unless a test says so
         if (!m_bLogoStartsServerData)
-            CSceneLogo::StartServerData();
+            StartServerData();
         CKvHttpClient::getInstance()->setConnectTimeoutMs(2000);
         CKvHttpClient::getInstance()->setTransferTimeoutMs(90000);
     }

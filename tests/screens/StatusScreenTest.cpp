@@ -4,7 +4,7 @@
 
 #include "ScreenFixture.h"
 
-#include "screens/SceneCategory.h"
+#include "screens/SceneCategorySelect.h"
 
 #include "game/SceneGame.h"
 

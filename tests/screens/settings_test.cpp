@@ -4,6 +4,8 @@
 #include "OverlayFixture.h"
 
 #include "AppDelegate.h"
+#include "GameStart.h"
+#include "SceneMakers.h"
 #include "Settings.h"
 
 #include <algorithm>
@@ -147,6 +149,7 @@ TEST(SettingsWheel, MusicOffSilencesTheMusicAtOnceAndStaysOffAfterARestart)
         g_bMuteMusic = false;
         VeRevInit(768, 1024);
         InitGlobals();
+        RegisterScenes();
         EXPECT_TRUE(g_bMuteMusic);
         EXPECT_FLOAT_EQ(CKvSoundManager::SharedSoundManager()->GetMixerVolume(kMixerMusic), 0.f);
         EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.f);

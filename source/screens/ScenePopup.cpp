@@ -1,6 +1,6 @@
 // The popups of the category list and the level map: shade, box and menu, the drop-in and
 // the pictures, labels and buttons placed in them.
-#include "screens/ScreenPopup.h"
+#include "screens/ScenePopup.h"
 
 #include <string>
 
@@ -10,22 +10,25 @@
 #include "VeRev.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
-#include "game/SceneGameAssets.h"
+#include "AssetPaths.h"
 
 namespace
 {
 
 const float kSlideSeconds = 0.8f;
 
-} // namespace
-
-CScreenPopup::~CScreenPopup()
+// The box's height where it stands in the middle of the screen: the design's middle, as the
+// screen's height and the content scale place it.
+float MiddleY()
 {
-    if (m_pSlide)
-        m_pSlide->release();
+    return static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
 }
 
-bool CScreenPopup::Create(eng::Node* layer, int shadeAlpha, int shadeZ)
+} // namespace
+
+CScenePopup::~CScenePopup() = default;
+
+bool CScenePopup::Create(eng::Node* layer, int shadeAlpha, int shadeZ)
 {
     Destroy();
     if (!layer)
@@ -51,43 +54,43 @@ bool CScreenPopup::Create(eng::Node* layer, int shadeAlpha, int shadeZ)
     return true;
 }
 
-void CScreenPopup::SlideIn()
+void CScenePopup::SlideIn()
+{
+    if (!m_pBox)
+        return;
+    if (m_pSlide)
+        m_pBox->stopAction(m_pSlide.get());
+    m_pSlide.reset(eng::EaseBounceOut::create(eng::MoveTo::create(kSlideSeconds, eng::Vec2(0.f, MiddleY()))));
+    if (m_pSlide)
+        m_pBox->runAction(m_pSlide.get());
+}
+
+void CScenePopup::PlaceInMiddle()
 {
     if (!m_pBox)
         return;
     if (m_pSlide)
     {
-        m_pBox->stopAction(m_pSlide);
-        m_pSlide->release();
+        m_pBox->stopAction(m_pSlide.get());
+        m_pSlide.reset();
     }
-    const float y =
-        static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
-    m_pSlide = eng::EaseBounceOut::create(eng::MoveTo::create(kSlideSeconds, eng::Vec2(0.f, y)));
-    if (m_pSlide)
-    {
-        m_pSlide->retain();
-        m_pBox->runAction(m_pSlide);
-    }
+    m_pBox->setPosition(eng::Vec2(0.f, MiddleY()));
 }
 
-bool CScreenPopup::Update()
+bool CScenePopup::Update()
 {
     if (m_pSlide && m_pSlide->isDone())
-    {
-        m_pSlide->release();
-        m_pSlide = nullptr;
-    }
-    return m_pSlide == nullptr;
+        m_pSlide.reset();
+    return !m_pSlide;
 }
 
-void CScreenPopup::Destroy()
+void CScenePopup::Destroy()
 {
     if (m_pSlide)
     {
         if (m_pBox)
-            m_pBox->stopAction(m_pSlide);
-        m_pSlide->release();
-        m_pSlide = nullptr;
+            m_pBox->stopAction(m_pSlide.get());
+        m_pSlide.reset();
     }
     m_pMenu = nullptr;
     if (m_pLayer && m_pBox)
@@ -98,7 +101,7 @@ void CScreenPopup::Destroy()
     m_pShade = nullptr;
 }
 
-bool CScreenPopup::AddPicture(const char* file, float x, float y, int z, eng::Node* parent)
+bool CScenePopup::AddPicture(const char* file, float x, float y, int z, eng::Node* parent)
 {
     eng::Node* into = parent ? parent : m_pBox;
     CKvSprite* sprite = CKvSprite::create(ImagePath(file).c_str());
@@ -110,8 +113,8 @@ bool CScreenPopup::AddPicture(const char* file, float x, float y, int z, eng::No
     return true;
 }
 
-eng::BitmapLabel* CScreenPopup::AddLabel(const char* text, const char* font, float x, float y, int z,
-                                         const eng::Color3B* colour, eng::Node* parent)
+eng::BitmapLabel* CScenePopup::AddLabel(const char* text, const char* font, float x, float y, int z,
+                                        const eng::Color3B* colour, eng::Node* parent)
 {
     eng::Node* into = parent ? parent : m_pBox;
     eng::BitmapLabel* label = eng::BitmapLabel::create(text ? text : "", FontPath(font));
@@ -126,8 +129,8 @@ eng::BitmapLabel* CScreenPopup::AddLabel(const char* text, const char* font, flo
     return label;
 }
 
-CKvButton* CScreenPopup::AddButton(const char* name, int tag, float x, float y, eng::Ref* target,
-                                   eng::SEL_MenuHandler selector, float anchorY)
+CKvButton* CScenePopup::AddButton(const char* name, int tag, float x, float y, eng::Ref* target,
+                                  eng::SEL_MenuHandler selector, float anchorY)
 {
     const std::string base = std::string("buttons/") + name;
     CKvButton* button =

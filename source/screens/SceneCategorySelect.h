@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "screens/SceneStatus.h"
-#include "screens/ScreenPopup.h"
+#include "screens/ScenePopup.h"
 
 namespace eng
 {
@@ -145,5 +145,5 @@ private:
     eng::BitmapLabel* m_pCoinsLabel = nullptr;
     eng::Node* m_pTutorialNode = nullptr;
     eng::Node* m_pTutorialParent = nullptr;
-    CScreenPopup m_popup; // the unlock popup
+    CScenePopup m_popup; // the unlock popup
 };

@@ -1,7 +1,7 @@
 // The level map: its layout tables, building the map, the bar and the level buttons, the
 // drifting floaters, lives and their timer, dragging, the fling and the wheel, the keyboard
 // cursor, the three popups, the first-time bubbles and the ways out.
-#include "screens/SceneMap.h"
+#include "screens/SceneLevelSelect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,9 +29,8 @@
 #include "engine/Menu.h"
 #include "engine/Navigation.h"
 #include "engine/Touch.h"
-#include "game/SceneGame.h"
-#include "game/SceneGameAssets.h"
-#include "screens/SceneCategory.h"
+#include "AssetPaths.h"
+#include "screens/SceneTable.h"
 
 namespace
 {
@@ -166,15 +165,7 @@ CSceneLevelSelect::CSceneLevelSelect() : CSceneStatus(eSettingsBack::CategorySel
     InitFloaters();
 }
 
-CSceneLevelSelect::~CSceneLevelSelect()
-{
-    for (SFloater& f : m_aFloaters)
-        if (f.pAction)
-        {
-            f.pAction->release();
-            f.pAction = nullptr;
-        }
-}
+CSceneLevelSelect::~CSceneLevelSelect() = default;
 
 eng::Scene* CSceneLevelSelect::scene()
 {
@@ -497,8 +488,7 @@ void CSceneLevelSelect::UpdateFloaters()
             continue;
         if (f.pAction && f.pAction->isDone())
         {
-            f.pAction->release();
-            f.pAction = nullptr;
+            f.pAction.reset();
             f.pSprite->setVisible(false);
             f.pSprite->setScale(0.f);
         }
@@ -533,9 +523,7 @@ void CSceneLevelSelect::UpdateFloaters()
         if (!action)
             continue;
         action->setIdleAnimation(true);
-        f.pAction = f.pSprite->runAction(action);
-        if (f.pAction)
-            f.pAction->retain();
+        f.pAction.reset(f.pSprite->runAction(action));
     }
 }
 
@@ -1058,7 +1046,7 @@ void CSceneLevelSelect::keyBackClicked()
 
 void CSceneLevelSelect::GoBackToCategories()
 {
-    eng::Scene* next = CSceneCategorySelect::scene();
+    eng::Scene* next = CreateScene(eScene::CategorySelect);
     if (!next)
     {
         KvReport("the category list cannot be opened; the map stays");
@@ -1090,7 +1078,7 @@ void CSceneLevelSelect::OnStateIdle(float) {}
 void CSceneLevelSelect::OnStateLaunchGameEnter(float)
 {
     // The game charges the life (and gives it back when the level is completed).
-    eng::Scene* game = CSceneGame::LaunchLevel(g_nCurrentCategory, m_nChosenLevel, g_nCurrentPuzzle);
+    eng::Scene* game = CreateGameScene(g_nCurrentCategory, m_nChosenLevel, g_nCurrentPuzzle);
     UpdateLives();
     if (!game)
     {

@@ -1,15 +1,16 @@
-// A popup of the category list or the level map: a shade over the screen, a box that drops
-// in from above the screen with a bounce and the box's own menu. Children are placed in box
+// A popup of the status screens, the category list and the level map: a shade over the
+// screen, a box that drops in from above the screen with a bounce (or stands in the middle at
+// once) and the box's own menu. Children are placed in box
 // units (design units, y up, anchor (0.5, 0.5)); the box carries the content scale. The
 // screen's layer owns every node (they are its children); the popup holds the slide while it
 // runs. Main thread only.
 #pragma once
 
+#include "engine/Action.h"
 #include "engine/Menu.h"
 
 namespace eng
 {
-class Action;
 class BitmapLabel;
 class Node;
 class Sprite;
@@ -17,22 +18,24 @@ class Sprite;
 
 class CKvButton;
 
-class CScreenPopup
+class CScenePopup
 {
 public:
-    CScreenPopup() = default;
-    ~CScreenPopup();
-    CScreenPopup(const CScreenPopup&) = delete;
-    CScreenPopup& operator=(const CScreenPopup&) = delete;
+    CScenePopup() = default;
+    ~CScenePopup();
+    CScenePopup(const CScenePopup&) = delete;
+    CScenePopup& operator=(const CScenePopup&) = delete;
 
     // Shade (black, alpha) at shadeZ and the box at shadeZ + 1 just above the screen, on
     // layer; false (nothing left) when a node cannot be made.
     bool Create(eng::Node* layer, int shadeAlpha, int shadeZ);
     // The box drops to the middle of the screen in 0.8 s with a bounce.
     void SlideIn();
+    // The box stands in the middle of the screen at once, without the drop.
+    void PlaceInMiddle();
     // Releases the slide once it is over; true when the popup has settled.
     bool Update();
-    bool IsSettled() const { return m_pSlide == nullptr; }
+    bool IsSettled() const { return !m_pSlide; }
     // Removes the shade and the box with their actions.
     void Destroy();
 
@@ -55,5 +58,5 @@ private:
     eng::Sprite* m_pShade = nullptr;
     eng::Node* m_pBox = nullptr;
     eng::Menu* m_pMenu = nullptr;
-    eng::Action* m_pSlide = nullptr; // retained while it runs
+    eng::RefPtr<eng::Action> m_pSlide; // held while it runs
 };

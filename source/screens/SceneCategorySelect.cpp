@@ -1,7 +1,7 @@
 // The category select screen: building the cards, page arrows and daily challenge button,
 // locks and progress, the countdown, the unlock popup, the first-time bubble, the buttons
 // and the ways out (a level map, the daily challenge, the main menu).
-#include "screens/SceneCategory.h"
+#include "screens/SceneCategorySelect.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,10 +25,8 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Touch.h"
-#include "game/SceneGame.h"
-#include "game/SceneGameAssets.h"
-#include "screens/SceneMap.h"
-#include "screens/SceneMenu.h"
+#include "AssetPaths.h"
+#include "screens/SceneTable.h"
 
 namespace
 {
@@ -540,7 +538,7 @@ void CSceneCategorySelect::multiButtonCallback(eng::Ref* sender)
         PlaySound(kSoundClick1);
         g_nCurrentCategory = tag - kTagCategoryFirst + 1;
         if (g_bCategoryUnlocked[g_nCurrentCategory])
-            LeaveFor(CSceneLevelSelect::scene(), 0.2f, "the level map");
+            LeaveFor(CreateScene(eScene::LevelSelect), 0.2f, "the level map");
         else
             SetState(eCategoryState::LockedPopupEnter);
         return;
@@ -554,7 +552,7 @@ void CSceneCategorySelect::multiButtonCallback(eng::Ref* sender)
     case kTagDailyChallenge:
         PlaySound(kSoundClick3);
         // The daily challenge costs no life.
-        LeaveFor(CSceneGame::LaunchLevel(0, g_nDailyChallengeSolved, -1), 0.f, "the daily challenge");
+        LeaveFor(CreateGameScene(0, g_nDailyChallengeSolved, -1), 0.f, "the daily challenge");
         break;
     case kTagPagePrevious:
         TurnPage(m_nPage - 1);
@@ -610,7 +608,7 @@ void CSceneCategorySelect::keyBackClicked()
         CancelTutorial();
         return;
     }
-    eng::Scene* menu = CSceneMenu::scene();
+    eng::Scene* menu = CreateScene(eScene::Menu);
     if (!menu)
     {
         KvReport("the main menu cannot be opened; the category list stays");

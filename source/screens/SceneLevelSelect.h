@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "screens/SceneStatus.h"
-#include "screens/ScreenPopup.h"
+#include "screens/ScenePopup.h"
 
 namespace eng
 {
@@ -141,7 +141,7 @@ private:
     {
         int nKind = 0;
         eng::Sprite* pSprite = nullptr;
-        eng::Action* pAction = nullptr; // retained while it runs
+        eng::RefPtr<eng::Action> pAction; // held while it runs
     };
     // One point of the finger's way, for the fling's speed.
     struct SDragSample
@@ -250,7 +250,7 @@ private:
     SFloater m_aFloaters[kMapNumFloaters];
 
     // The popup that is up (one at a time).
-    CScreenPopup m_popup;
+    CScenePopup m_popup;
     eng::BitmapLabel* m_pNextLifeLabel = nullptr; // in the lives popup
 
     eng::Node* m_pTutorialNode = nullptr;

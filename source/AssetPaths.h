@@ -1,4 +1,4 @@
-// Paths of the game screen's pictures (the resolution image folder) and bitmap fonts, and the
+// Paths of the screens' pictures (the resolution image folder) and bitmap fonts, and the
 // room a coin balance has in the "YOUR COINS" box the popups share.
 #pragma once
 
