@@ -15,6 +15,7 @@
 #include "WebServices.h"
 
 #include "AppDelegate.h"
+#include "GameStart.h"
 #include "Globals.h"
 #include "KvBuildSettings.h"
 #include "KvFile.h"
