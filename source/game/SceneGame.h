@@ -22,6 +22,7 @@
 #include "Globals.h"
 #include "SceneGameStates.h"
 #include "SceneGameTags.h"
+#include "screens/ScenePopup.h"
 #include "engine/Action.h"
 #include "engine/Layer.h"
 #include "engine/Types.h"
@@ -103,8 +104,8 @@ public:
     // Touches on the board are taken (EnableUI / DisableUI).
     bool IsBoardInputEnabled() const { return m_bBoardInput; }
     // The buttons of the popup that is up, null when none; settled once its slide is over.
-    eng::Menu* GetPopupMenu() const { return m_pPopupMenu; }
-    bool IsPopupSettled() const { return !m_pPopupAction; }
+    eng::Menu* GetPopupMenu() const { return m_popup.Menu(); }
+    bool IsPopupSettled() const { return m_popup.IsSettled(); }
     // The level-complete popup has counted its coins and enabled its buttons.
     bool IsLevelAwardDone() const { return m_bAwardDone; }
     // The buttons of the first-booster notice, null when it is not up.
@@ -328,9 +329,7 @@ private:
 
     // ===================================================================== popups
     bool CreateSolveAnotherPopup();
-    void DestroySolveAnotherPopup();
     bool CreateBuyMovesPopup();
-    void DestroyBuyMovesPopup();
     bool CreateLevelCompletePopup();
     void DestroyInGameHelpPopup();
     bool CreateQuitPopup();
@@ -340,13 +339,19 @@ private:
     void levelCompleteCallback(eng::Ref* sender);
     void buttonInGameHelpCloseCallback(eng::Ref* sender);
     bool IsLevelSolved() const;
-    bool CreatePopupBox(float startY, int shadeAlpha);
+    // The popup's box at startY with its shade (none when shadeAlpha is 0) at shadeZ, the box
+    // above it.
+    bool CreatePopupBox(float startY, int shadeAlpha, int shadeZ = 699);
     CKvButton* AddPopupButton(const char* stem, bool withDisabled, int tag, float x, float y, float anchorX,
                               float anchorY, void (CSceneGame::*handler)(eng::Ref*));
-    void SlidePopupTo(const eng::Vec2& target, bool bounce, float seconds);
-    void ReleasePopupAction();
     void DestroyPopup();
-    void OpenPopup(bool (CSceneGame::*create)());
+    // The steps the popups' enter, wait and exit states share. OpenPopup turns the HUD's
+    // buttons off, builds the popup (logging what is missing), drops it in and goes to the
+    // waiting state; WaitForPopup releases the slide once it is over (true when settled);
+    // ClosePopup takes the popup down and goes to next.
+    void OpenPopup(bool (CSceneGame::*create)(), eGameState waiting, const char* what);
+    bool WaitForPopup();
+    void ClosePopup(eGameState next);
 
     // ============================================================ state handlers
     // Handlers of the eGameState of the same name, dispatched by UpdateState.
@@ -530,10 +535,7 @@ private:
     eng::RefPtr<eng::Action> m_pMenuAction;
 
     // ===================================================== popups (may be null)
-    eng::Node* m_pPopupNode = nullptr;
-    eng::Node* m_pPopupShade = nullptr;
-    eng::Menu* m_pPopupMenu = nullptr;
-    eng::RefPtr<eng::Action> m_pPopupAction;
+    CScenePopup m_popup; // solve another, out of moves, level complete and the quit question
     eng::Node* m_pDimSprite = nullptr;
     eng::BitmapLabel* m_pAwardCoinLabel = nullptr;
     eng::Node* m_pCoinSparkle = nullptr;

@@ -33,7 +33,7 @@ bool CSceneGame::CreateBoardCursor()
 // aiming a booster; not under a popup, the menu rollout, the store or the puzzle's finale.
 bool CSceneGame::wantsNavigation() const
 {
-    if (m_bBoardOnly || m_pPopupMenu || m_pHelpPopupMenu || !m_bBoardInput)
+    if (m_bBoardOnly || m_popup.Menu() || m_pHelpPopupMenu || !m_bBoardInput)
         return false;
     switch (m_eState)
     {

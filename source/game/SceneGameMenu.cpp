@@ -554,7 +554,7 @@ void CSceneGame::keyBackClicked()
     {
         if (b.eState != m_eState)
             continue;
-        eng::Menu* menu = (b.eMenu == kBackPopup)       ? m_pPopupMenu
+        eng::Menu* menu = (b.eMenu == kBackPopup)       ? m_popup.Menu()
                           : (b.eMenu == kBackHelpPopup) ? m_pHelpPopupMenu
                                                         : m_pBoosterStoreMenu;
         eng::MenuItem* item = menu ? dynamic_cast<eng::MenuItem*>(menu->getChildByTag(b.nTag)) : nullptr;

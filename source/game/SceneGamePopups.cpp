@@ -1,7 +1,7 @@
 // The popups that end or interrupt a puzzle: solve another, out of moves (buy moves or
 // retry), level complete (stars, coins counted up, replay, next, share), the first-booster
-// notice, and the quit question. Each is a box of nodes over a shade, with its own menu;
-// the states of SceneGameStates drive them.
+// notice, and the quit question. All but the notice are the screen's one CScenePopup; the
+// states of SceneGameStates drive them.
 #include <cstdio>
 #include <string>
 
@@ -10,6 +10,7 @@
 #include "KvAnalytics.h"
 #include "KvBuildSettings.h"
 #include "KvButton.h"
+#include "KvLog.h"
 #include "KvScreen.h"
 #include "KvSocial.h"
 #include "KvSprite.h"
@@ -35,78 +36,26 @@ const eng::Color3B kNavy = {0, 46, 109};
 // 42 units in from either side of the 560-unit window), with a margin.
 const float kQuitTextWidth = 420.f;
 
-// Picture in box units; null when it cannot be loaded.
-eng::Node* BoxPicture(eng::Node* box, const char* name, float x, float y, float anchorX, float anchorY, int z)
-{
-    if (!box)
-        return nullptr;
-    CKvSprite* sprite = CKvSprite::create(ImagePath(name).c_str());
-    if (!sprite)
-        return nullptr;
-    sprite->setAnchorPoint(eng::Vec2(anchorX, anchorY));
-    sprite->setPosition(eng::Vec2(x, y));
-    box->addChild(sprite, z);
-    return sprite;
-}
-
-eng::BitmapLabel* BoxLabel(eng::Node* box, const char* text, const char* font, float x, float y, int z,
-                           const eng::Color3B* colour)
-{
-    if (!box)
-        return nullptr;
-    eng::BitmapLabel* label = eng::BitmapLabel::create(text, FontPath(font));
-    if (!label)
-        return nullptr;
-    label->setAlignment(eng::TextAlignment::Center);
-    label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    label->setPosition(eng::Vec2(x, y));
-    if (colour)
-        label->setColor(*colour);
-    box->addChild(label, z);
-    return label;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- shared pieces
 
 eng::Vec2 CSceneGame::PopupCentre()
 {
-    return eng::Vec2(
-        0.f, static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX)));
+    return eng::Vec2(0.f, CScenePopup::MiddleY());
 }
 
-bool CSceneGame::CreatePopupBox(float startY, int shadeAlpha)
+bool CSceneGame::CreatePopupBox(float startY, int shadeAlpha, int shadeZ)
 {
     DestroyPopup();
-    if (shadeAlpha > 0)
-        if (CKvSprite* shade =
-                CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, static_cast<unsigned char>(shadeAlpha), true))
-        {
-            addChild(shade, 699);
-            m_pPopupShade = shade;
-        }
-    eng::Node* box = eng::Node::create();
-    if (!box)
-        return false;
-    box->setAnchorPoint(eng::Vec2(0.f, 0.f));
-    box->setScale(VeRev::g_fContentScaleX);
-    box->setPosition(eng::Vec2(static_cast<float>(KvRound(0.f * VeRev::g_fPosScaleX)), startY));
-    addChild(box, 700);
-    m_pPopupNode = box;
-    eng::Menu* menu = eng::Menu::create();
-    if (!menu)
-        return false;
-    menu->setPosition(eng::Vec2(0.f, 0.f));
-    box->addChild(menu, 100);
-    m_pPopupMenu = menu;
-    return true;
+    return m_popup.Create(this, shadeAlpha, shadeZ, startY);
 }
 
 CKvButton* CSceneGame::AddPopupButton(const char* stem, bool withDisabled, int tag, float x, float y,
                                       float anchorX, float anchorY, void (CSceneGame::*handler)(eng::Ref*))
 {
-    if (!m_pPopupMenu)
+    eng::Menu* menu = m_popup.Menu();
+    if (!menu)
         return nullptr;
     char up[160], down[160], disabled[160];
     std::snprintf(up, sizeof(up), "buttons/%s_up.png", stem);
@@ -120,45 +69,37 @@ CKvButton* CSceneGame::AddPopupButton(const char* stem, bool withDisabled, int t
     button->setTag(tag);
     button->setAnchorPoint(eng::Vec2(anchorX, anchorY));
     button->setPosition(eng::Vec2(x, y));
-    m_pPopupMenu->addChild(button);
+    menu->addChild(button);
     return button;
-}
-
-void CSceneGame::SlidePopupTo(const eng::Vec2& target, bool bounce, float seconds)
-{
-    ReleasePopupAction();
-    if (!m_pPopupNode)
-        return;
-    eng::ActionInterval* move = eng::MoveTo::create(seconds, target);
-    eng::Action* action = bounce ? static_cast<eng::Action*>(eng::EaseBounceOut::create(move)) : move;
-    if (!action)
-        return;
-    m_pPopupAction.reset(action);
-    m_pPopupNode->runAction(action);
-}
-
-void CSceneGame::ReleasePopupAction()
-{
-    m_pPopupAction.reset();
 }
 
 void CSceneGame::DestroyPopup()
 {
-    ReleasePopupAction();
-    RemoveNode(m_pPopupNode);
-    RemoveNode(m_pPopupShade);
-    m_pPopupMenu = nullptr; // a child of the box
-    m_pAwardCoinLabel = nullptr;
+    m_popup.Destroy();
+    m_pAwardCoinLabel = nullptr; // children of the box
     m_pCoinSparkle = nullptr;
 }
 
-void CSceneGame::OpenPopup(bool (CSceneGame::*create)())
+void CSceneGame::OpenPopup(bool (CSceneGame::*create)(), eGameState waiting, const char* what)
 {
     if (m_pHudMenu)
         m_pHudMenu->setEnabled(false);
-    (this->*create)();
+    if (!(this->*create)())
+        KvReport("the %s popup is missing a picture, font or button", what);
     PlaySound(kSoundSwoosh1);
-    SlidePopupTo(PopupCentre(), true, 0.8f);
+    m_popup.SlideIn();
+    m_eState = waiting;
+}
+
+bool CSceneGame::WaitForPopup()
+{
+    return m_popup.Update();
+}
+
+void CSceneGame::ClosePopup(eGameState next)
+{
+    DestroyPopup();
+    m_eState = next;
 }
 
 // --------------------------------------------------------------- solve another
@@ -172,35 +113,27 @@ bool CSceneGame::CreateSolveAnotherPopup()
     if (left < 1)
         left = 1;
     std::snprintf(name, sizeof(name), "window_great_job_%d.png", left);
-    if (!BoxPicture(m_pPopupNode, name, 384, 512, 0.5f, 0.5f, 0))
+    if (!m_popup.AddPicture(name, 384, 512, 0))
         return false;
     return AddPopupButton("btn_play_small", false, kTagNextPuzzle, 384, 338, 0.5f, 0.5f,
                           &CSceneGame::buttonNextPuzzleCallback) != nullptr;
 }
 
-void CSceneGame::DestroySolveAnotherPopup()
-{
-    DestroyPopup();
-}
-
 void CSceneGame::OnStateSolveAnotherEnter()
 {
-    OpenPopup(&CSceneGame::CreateSolveAnotherPopup);
-    m_eState = eGameState::SolveAnother;
+    OpenPopup(&CSceneGame::CreateSolveAnotherPopup, eGameState::SolveAnother, "solve-another");
 }
 
 void CSceneGame::OnStateSolveAnother()
 {
-    if (m_pPopupAction && m_pPopupAction->isDone())
-        ReleasePopupAction();
+    WaitForPopup();
 }
 
 void CSceneGame::OnStateSolveAnotherExit()
 {
-    DestroySolveAnotherPopup();
     if (m_pHudMenu)
         m_pHudMenu->setEnabled(true);
-    m_eState = eGameState::InitBoardEnter;
+    ClosePopup(eGameState::InitBoardEnter);
 }
 
 void CSceneGame::buttonNextPuzzleCallback(eng::Ref*)
@@ -217,24 +150,24 @@ bool CSceneGame::CreateBuyMovesPopup()
 {
     if (!CreatePopupBox(static_cast<float>(-KvRound(1024.f * VeRev::g_fPosScaleY)), 192))
         return false;
-    eng::Node* box = m_pPopupNode;
-    if (!BoxPicture(box, "window_purple_large.png", 384, 512, 0.5f, 0.5f, 10))
+    if (!m_popup.AddPicture("window_purple_large.png", 384, 512, 10))
         return false;
-    if (!BoxPicture(box, "window_text_out_of_moves.png", 384, 760, 0.5f, 1.f, 20))
+    if (!m_popup.AddPicture("window_text_out_of_moves.png", 384, 760, 0.5f, 1.f, 20))
         return false;
-    if (!BoxPicture(box, "window_owl_sad.png", 270, 1015, 0.f, 1.f, 30))
+    if (!m_popup.AddPicture("window_owl_sad.png", 270, 1015, 0.f, 1.f, 30))
         return false;
     const char* message = g_nNumLives >= 1
                               ? "Puzzle not solved. Use a life to\nretry or buy 5 moves and play on."
                               : "Puzzle not solved and no lives left.\nBuy 5 moves and play on.";
-    if (!BoxLabel(box, message, "futura_condensed_bold_white_32_shadow_black_2.fnt", 384, 528, 40, nullptr))
+    if (!m_popup.AddLabel(message, "futura_condensed_bold_white_32_shadow_black_2.fnt", 384, 528, 40,
+                          nullptr))
         return false;
-    if (!BoxPicture(box, "window_your_coins.png", 384, 404, 0.5f, 0.5f, 20))
+    if (!m_popup.AddPicture("window_your_coins.png", 384, 404, 20))
         return false;
     char coins[16];
     std::snprintf(coins, sizeof(coins), "%d", g_nNumCoins);
     eng::BitmapLabel* balance = FitCoinWell(
-        BoxLabel(box, coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 405, 386, 40, &kGold));
+        m_popup.AddLabel(coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", 405, 386, 40, &kGold));
     if (!balance)
         return false;
     balance->setTag(kTagBuyMovesCoins);
@@ -251,31 +184,23 @@ bool CSceneGame::CreateBuyMovesPopup()
         return false;
     char price[16];
     std::snprintf(price, sizeof(price), "%d", kBuyMovesPrice);
-    return BoxLabel(box, price, "futura_condensed_bold_white_72_shadow_black_4.fnt", 536, 274, 140,
-                    nullptr) != nullptr;
-}
-
-void CSceneGame::DestroyBuyMovesPopup()
-{
-    DestroyPopup();
+    return m_popup.AddLabel(price, "futura_condensed_bold_white_72_shadow_black_4.fnt", 536, 274, 140,
+                            nullptr) != nullptr;
 }
 
 void CSceneGame::OnStateBuyMovesEnter()
 {
-    OpenPopup(&CSceneGame::CreateBuyMovesPopup);
-    m_eState = eGameState::BuyMoves;
+    OpenPopup(&CSceneGame::CreateBuyMovesPopup, eGameState::BuyMoves, "out-of-moves");
 }
 
 void CSceneGame::OnStateBuyMoves()
 {
-    if (m_pPopupAction && m_pPopupAction->isDone())
-        ReleasePopupAction();
+    WaitForPopup();
 }
 
 void CSceneGame::OnStateBuyMovesExit()
 {
-    DestroyBuyMovesPopup();
-    m_eState = eGameState::ReturnToMapEnter;
+    ClosePopup(eGameState::ReturnToMapEnter);
 }
 
 void CSceneGame::buttonPopupCallback(eng::Ref* sender)
@@ -298,7 +223,7 @@ void CSceneGame::buttonPopupCallback(eng::Ref* sender)
         }
         g_nNumCoins -= kBuyMovesPrice;
         m_nMoves += kBuyMovesCount;
-        DestroyBuyMovesPopup();
+        DestroyPopup();
         UpdateMoves();
         UpdateCoins();
         EnableUI();
@@ -307,7 +232,7 @@ void CSceneGame::buttonPopupCallback(eng::Ref* sender)
     case kTagRetry:
         if (m_eState != eGameState::BuyMoves || g_nNumLives <= 0)
             return;
-        DestroyBuyMovesPopup();
+        DestroyPopup();
         ClearPuzzleForReplay();
         --g_nNumLives;
         m_eState = eGameState::InitBoardEnter;
@@ -361,9 +286,8 @@ bool CSceneGame::CreateLevelCompletePopup()
 
     if (!CreatePopupBox(static_cast<float>(-KvRound(1024.f * VeRev::g_fPosScaleY)), 0))
         return false;
-    eng::Node* box = m_pPopupNode;
-    bool ok =
-        BoxPicture(box, daily ? "window_purple.png" : "window_purple_large.png", 384, 512, 0.5f, 0.5f, 0);
+    eng::Node* box = m_popup.Box();
+    bool ok = m_popup.AddPicture(daily ? "window_purple.png" : "window_purple_large.png", 384, 512, 0);
     char name[64];
     if (ok && !daily)
     {
@@ -371,27 +295,26 @@ bool CSceneGame::CreateLevelCompletePopup()
             std::snprintf(name, sizeof(name), "stars_%d.png", average / 100);
         else
             std::snprintf(name, sizeof(name), "stars_%d_%d.png", average / 100, average % 100);
-        ok = BoxPicture(box, name, 384, 836, 0.5f, 0.5f, 10);
+        ok = m_popup.AddPicture(name, 384, 836, 10);
     }
     if (ok)
     {
         if (daily)
-            ok = BoxPicture(box, "window_text_daily_challenge.png", 384, 642, 0.5f, 0.5f, 10);
+            ok = m_popup.AddPicture("window_text_daily_challenge.png", 384, 642, 10);
         else
         {
             std::snprintf(name, sizeof(name), "banners/level_text_%02d.png", g_nCurrentLevel + 1);
-            ok = BoxPicture(box, name, 384, 726, 0.5f, 0.5f, 10);
+            ok = m_popup.AddPicture(name, 384, 726, 10);
         }
     }
     if (ok)
-        ok = BoxPicture(box, "window_your_coins.png", coinX, coinY, 0.5f, 0.5f, 10);
+        ok = m_popup.AddPicture("window_your_coins.png", coinX, coinY, 10);
     if (ok)
     {
         char coins[16];
         std::snprintf(coins, sizeof(coins), "%d", g_nNumCoins);
-        m_pAwardCoinLabel =
-            FitCoinWell(BoxLabel(box, coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", coinX + 21,
-                                 coinY - 18, 40, &kGold));
+        m_pAwardCoinLabel = FitCoinWell(m_popup.AddLabel(
+            coins, "futura_condensed_bold_white_48_shadow_black_4.fnt", coinX + 21, coinY - 18, 40, &kGold));
         ok = m_pAwardCoinLabel != nullptr;
     }
     if (ok)
@@ -410,8 +333,8 @@ bool CSceneGame::CreateLevelCompletePopup()
     if (ok && !daily)
     {
         const char* category = CCategories::GetInstance()->GetCategoryName(g_nCurrentCategory);
-        ok = BoxLabel(box, category ? category : "", "futura_condensed_bold_white_36.fnt", 384, 608, 10,
-                      &kBlack) != nullptr;
+        ok = m_popup.AddLabel(category, "futura_condensed_bold_white_36.fnt", 384, 608, 10, &kBlack) !=
+             nullptr;
     }
     if (ok)
     {
@@ -427,8 +350,8 @@ bool CSceneGame::CreateLevelCompletePopup()
             std::snprintf(message, sizeof(message), "You've solved the\nentire category!");
         else
             std::snprintf(message, sizeof(message), "Congratulations\nYou cleared the level!");
-        ok = BoxLabel(box, message, "futura_condensed_bold_white_36_shadow_black_4.fnt", 384,
-                      static_cast<float>(offset + 466), 10, nullptr) != nullptr;
+        ok = m_popup.AddLabel(message, "futura_condensed_bold_white_36_shadow_black_4.fnt", 384,
+                              static_cast<float>(offset + 466), 10, nullptr) != nullptr;
     }
     if (ok)
         ok = AddPopupButton("btn_share", true, kTagShare, shareX, shareY, 0.5f, 0.5f,
@@ -445,7 +368,7 @@ bool CSceneGame::CreateLevelCompletePopup()
         ok = replay && AddPopupButton("btn_play_small", true, kTagLevelNext, 536, 276, 0.5f, 0.5f,
                                       &CSceneGame::levelCompleteCallback);
     }
-    KvSetMenuEnabled(m_pPopupMenu, false);
+    KvSetMenuEnabled(m_popup.Menu(), false);
     return ok;
 }
 
@@ -461,14 +384,14 @@ void CSceneGame::levelCompleteCallback(eng::Ref* sender)
     if (!node || m_eState != eGameState::LevelCompleteCoins)
         return;
     CancelTutorial();
-    const eng::Vec2 away(0.f, static_cast<float>(KvRound(1024.f * VeRev::g_fPosScaleY)));
+    const float away = static_cast<float>(KvRound(1024.f * VeRev::g_fPosScaleY));
     switch (node->getTag())
     {
     case kTagReplay:
         if (g_nNumLives <= 0)
             return;
         PlaySound(kSoundSwoosh2);
-        SlidePopupTo(away, false, 0.4f);
+        m_popup.SlideTo(away, false, 0.4f);
         ClearLevelForReplay();
         --g_nNumLives;
         RemoveNode(m_pDimSprite);
@@ -490,7 +413,7 @@ void CSceneGame::levelCompleteCallback(eng::Ref* sender)
             g_nCurrentLevel < g_nMaxLevelPerCategory[g_nCurrentCategory] - 1)
             ++g_nCurrentLevel;
         PlaySound(kSoundSwoosh2);
-        SlidePopupTo(away, false, 0.4f);
+        m_popup.SlideTo(away, false, 0.4f);
         m_ePendingState = eGameState::ReturnToMapEnter;
         m_eState = eGameState::LevelCompleteExit;
         break;
@@ -579,23 +502,13 @@ void CSceneGame::buttonInGameHelpCloseCallback(eng::Ref*)
 bool CSceneGame::CreateQuitPopup()
 {
     const float cx = m_bQuitFromGame ? 384.f : -296.f;
-    DestroyPopup();
-    if (CKvSprite* shade = CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, 160, true))
-    {
-        shade->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        shade->setPosition(DesignToScreen(static_cast<int>(cx), 512));
-        addChild(shade, 4999);
-        m_pPopupShade = shade;
-    }
-    eng::Node* box = eng::Node::create();
-    if (!box)
+    // Above the menu rollout and the HUD, standing in the middle at once; its shade follows the
+    // window, which is off to the left when the question comes from the rollout.
+    if (!CreatePopupBox(CScenePopup::MiddleY(), 160, 4999))
         return false;
-    box->setAnchorPoint(eng::Vec2(0.f, 0.f));
-    box->setScale(VeRev::g_fContentScaleX);
-    box->setPosition(PopupCentre());
-    addChild(box, 5000);
-    m_pPopupNode = box;
-    if (!BoxPicture(box, "window_quit_puzzle.png", cx, 512, 0.5f, 0.5f, 0))
+    m_popup.Shade()->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    m_popup.Shade()->setPosition(DesignToScreen(static_cast<int>(cx), 512));
+    if (!m_popup.AddPicture("window_quit_puzzle.png", cx, 512, 0))
         return false;
     const char* question =
         g_nCurrentCategory == 0
@@ -605,17 +518,11 @@ bool CSceneGame::CreateQuitPopup()
                    ? "Are you sure you want to\nleave the level?\nYou will lose a life."
                    : "Are you sure you want to\nreturn to the level map?\nYou will lose a life.");
     eng::BitmapLabel* words =
-        BoxLabel(box, question, "futura_condensed_bold_white_48.fnt", cx, 512, 200, &kNavy);
+        m_popup.AddLabel(question, "futura_condensed_bold_white_48.fnt", cx, 512, 200, &kNavy);
     if (!words)
         return false;
     // Clear of the window's rim: its longest line is scaled down to the inside.
     KvFitNodeWidth(words, words->getScale(), kQuitTextWidth);
-    eng::Menu* menu = eng::Menu::create();
-    if (!menu)
-        return false;
-    menu->setPosition(eng::Vec2(0.f, 0.f));
-    box->addChild(menu, 100);
-    m_pPopupMenu = menu;
     CKvButton* okay = AddPopupButton("btn_okay", false, kTagQuitOkay, cx, 344, 0.5f, 0.5f,
                                      &CSceneGame::buttonPopupCallback);
     if (!okay)

@@ -451,7 +451,7 @@ void CSceneGame::OnStateLevelCompleteAnimEnter()
 
 void CSceneGame::OnStateLevelCompleteAnim()
 {
-    if (!m_pPopupNode)
+    if (!m_popup.IsUp())
     {
         CKvSpriteSheet* sheet = dynamic_cast<CKvSpriteSheet*>(m_pLevelCompleteAnim);
         if (sheet && sheet->isPlaying())
@@ -459,7 +459,8 @@ void CSceneGame::OnStateLevelCompleteAnim()
         if (CKvSpriteAnimation* anim = dynamic_cast<CKvSpriteAnimation*>(m_pLevelCompleteAnim))
             anim->stop();
         RemoveNode(m_pLevelCompleteAnim);
-        CreateLevelCompletePopup();
+        if (!CreateLevelCompletePopup())
+            KvReport("the level-complete popup is missing a picture, font or button");
         if (g_nCurrentCategory != 0)
             ++g_nNumLives; // the life spent on starting the level comes back
         const int category = g_nCurrentCategory;
@@ -477,16 +478,13 @@ void CSceneGame::OnStateLevelCompleteAnim()
                 g_pAnalytics->logEventWithParam(g_pMapImageFiles[category], "LevelUnlocked", level);
             }
         }
-        SlidePopupTo(PopupCentre(), true, 0.8f);
-        if (!m_pPopupNode)
+        m_popup.SlideIn();
+        if (!m_popup.IsUp())
             m_eState = eGameState::LevelCompleteCoinsEnter; // nothing to show: go straight on
         return;
     }
-    if (!m_pPopupAction || m_pPopupAction->isDone())
-    {
-        ReleasePopupAction();
+    if (WaitForPopup())
         m_eState = eGameState::LevelCompleteCoinsEnter;
-    }
 }
 
 void CSceneGame::OnStateLevelCompleteCoinsEnter()
@@ -546,10 +544,11 @@ void CSceneGame::OnStateLevelCompleteCoins(float dt)
     }
     if (m_nCoinsToAward == 0 && !m_bAwardDone)
     {
-        KvSetMenuEnabled(m_pPopupMenu, true);
+        KvSetMenuEnabled(m_popup.Menu(), true);
         // Replay needs a life; the popup was built before the level's life came back.
-        if (m_pPopupMenu)
-            if (eng::MenuItem* replay = dynamic_cast<eng::MenuItem*>(m_pPopupMenu->getChildByTag(kTagReplay)))
+        if (m_popup.Menu())
+            if (eng::MenuItem* replay =
+                    dynamic_cast<eng::MenuItem*>(m_popup.Menu()->getChildByTag(kTagReplay)))
                 replay->setEnabled(m_bReplayAllowed);
         m_bAwardDone = true;
     }
@@ -557,9 +556,8 @@ void CSceneGame::OnStateLevelCompleteCoins(float dt)
 
 void CSceneGame::OnStateLevelCompleteExit()
 {
-    if (m_pPopupAction && !m_pPopupAction->isDone())
+    if (!WaitForPopup())
         return;
-    ReleasePopupAction();
     DestroyLevelCompletePopup();
     if (g_pGameNetwork && g_pGameNetwork->IsLoggedIn() && g_nCurrentCategory >= 0 &&
         g_nCurrentCategory < kNumCategorySlots)
@@ -660,7 +658,8 @@ void CSceneGame::OnStateCheckForExitEnter()
 {
     DisablePopupUI();
     DisableUI();
-    CreateQuitPopup();
+    if (!CreateQuitPopup())
+        KvReport("the quit question is missing a picture, font or button");
     m_nPopupResult = 0;
     m_eState = eGameState::CheckForExit;
 }

@@ -1,5 +1,5 @@
-// The popups of the category list and the level map: shade, box and menu, the drop-in and
-// the pictures, labels and buttons placed in them.
+// The popups of the status screens, the category list, the level map and the game screen:
+// shade, box and menu, the slides and the pictures, labels and buttons placed in them.
 #include "screens/ScenePopup.h"
 
 #include <string>
@@ -17,35 +17,41 @@ namespace
 
 const float kSlideSeconds = 0.8f;
 
-// The box's height where it stands in the middle of the screen: the design's middle, as the
-// screen's height and the content scale place it.
-float MiddleY()
-{
-    return static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
-}
-
 } // namespace
 
 CScenePopup::~CScenePopup() = default;
 
+float CScenePopup::MiddleY()
+{
+    return static_cast<float>(KvRound(512.f * VeRev::g_fPosScaleY) - KvRound(512.f * VeRev::g_fPosScaleX));
+}
+
 bool CScenePopup::Create(eng::Node* layer, int shadeAlpha, int shadeZ)
+{
+    return Create(layer, shadeAlpha, shadeZ, static_cast<float>(KvRound(1024.f * VeRev::g_fPosScaleY)));
+}
+
+bool CScenePopup::Create(eng::Node* layer, int shadeAlpha, int shadeZ, float startY)
 {
     Destroy();
     if (!layer)
         return false;
-    CKvSprite* shade =
-        CKvSprite::create(0, 0, 768, 1024, 0, 0, 0, static_cast<unsigned char>(shadeAlpha), true);
+    CKvSprite* shade = shadeAlpha > 0 ? CKvSprite::create(0, 0, 768, 1024, 0, 0, 0,
+                                                          static_cast<unsigned char>(shadeAlpha), true)
+                                      : nullptr;
     eng::Node* box = eng::Node::create();
     eng::Menu* menu = eng::Menu::create();
-    if (!shade || !box || !menu)
+    if ((shadeAlpha > 0 && !shade) || !box || !menu)
         return false;
     m_pLayer = layer;
-    layer->addChild(shade, shadeZ);
-    m_pShade = shade;
+    if (shade)
+    {
+        layer->addChild(shade, shadeZ);
+        m_pShade = shade;
+    }
     box->setAnchorPoint(eng::Vec2(0.f, 0.f));
     box->setScale(VeRev::g_fContentScaleX);
-    box->setPosition(eng::Vec2(static_cast<float>(KvRound(0.f * VeRev::g_fPosScaleX)),
-                               static_cast<float>(KvRound(1024.f * VeRev::g_fPosScaleY))));
+    box->setPosition(eng::Vec2(static_cast<float>(KvRound(0.f * VeRev::g_fPosScaleX)), startY));
     layer->addChild(box, shadeZ + 1);
     m_pBox = box;
     menu->setPosition(eng::Vec2(0.f, 0.f));
@@ -56,11 +62,17 @@ bool CScenePopup::Create(eng::Node* layer, int shadeAlpha, int shadeZ)
 
 void CScenePopup::SlideIn()
 {
+    SlideTo(MiddleY(), true, kSlideSeconds);
+}
+
+void CScenePopup::SlideTo(float y, bool bounce, float seconds)
+{
     if (!m_pBox)
         return;
     if (m_pSlide)
         m_pBox->stopAction(m_pSlide.get());
-    m_pSlide.reset(eng::EaseBounceOut::create(eng::MoveTo::create(kSlideSeconds, eng::Vec2(0.f, MiddleY()))));
+    eng::ActionInterval* move = eng::MoveTo::create(seconds, eng::Vec2(0.f, y));
+    m_pSlide.reset(bounce && move ? static_cast<eng::Action*>(eng::EaseBounceOut::create(move)) : move);
     if (m_pSlide)
         m_pBox->runAction(m_pSlide.get());
 }
@@ -103,11 +115,21 @@ void CScenePopup::Destroy()
 
 bool CScenePopup::AddPicture(const char* file, float x, float y, int z, eng::Node* parent)
 {
-    eng::Node* into = parent ? parent : m_pBox;
+    return AddPictureInto(parent ? parent : m_pBox, file, x, y, 0.5f, 0.5f, z);
+}
+
+bool CScenePopup::AddPicture(const char* file, float x, float y, float anchorX, float anchorY, int z)
+{
+    return AddPictureInto(m_pBox, file, x, y, anchorX, anchorY, z);
+}
+
+bool CScenePopup::AddPictureInto(eng::Node* into, const char* file, float x, float y, float anchorX,
+                                 float anchorY, int z)
+{
     CKvSprite* sprite = CKvSprite::create(ImagePath(file).c_str());
     if (!sprite || !into)
         return false;
-    sprite->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    sprite->setAnchorPoint(eng::Vec2(anchorX, anchorY));
     sprite->setPosition(eng::Vec2(x, y));
     into->addChild(sprite, z);
     return true;

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "game/SceneGame.h"
+#include "engine/Sprite.h"
 
 class CSceneGameProbe
 {
@@ -57,9 +58,10 @@ public:
     decltype(auto) Clouds() const { return (m_game->m_pClouds); }
 
     // Popups, menu rollout and booster store
-    decltype(auto) PopupNode() const { return (m_game->m_pPopupNode); }
-    decltype(auto) PopupMenu() const { return (m_game->m_pPopupMenu); }
-    eng::Action* PopupAction() const { return m_game->m_pPopupAction.get(); }
+    eng::Node* PopupNode() const { return m_game->m_popup.Box(); }
+    eng::Sprite* PopupShade() const { return m_game->m_popup.Shade(); }
+    eng::Menu* PopupMenu() const { return m_game->m_popup.Menu(); }
+    eng::Action* PopupAction() const { return m_game->m_popup.Slide(); }
     decltype(auto) DimSprite() const { return (m_game->m_pDimSprite); }
     decltype(auto) AwardCoinLabel() const { return (m_game->m_pAwardCoinLabel); }
     decltype(auto) LevelCompleteAnim() const { return (m_game->m_pLevelCompleteAnim); }

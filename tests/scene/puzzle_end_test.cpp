@@ -403,3 +403,88 @@ TEST(LevelComplete, ShareSendsTheQueryBuiltFromTheSettings)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], expected);
 }
+
+// Each popup's way in and out, frame by frame: out of moves rises from below over a shade,
+// solve another drops from above over a lighter one, both with the 0.8 s bounce; level complete
+// rises without a shade of its own and leaves upwards in 0.4 s without a bounce; the quit
+// question stands in the middle at once over its shade, above the HUD.
+TEST(Popups, EachBoxComesAndGoesByItsOwnPathAndTime)
+{
+    const float middle = CSceneGame::PopupCentre().y;
+    const float above = static_cast<float>(KvRound(1024.f * VeRev::g_fPosScaleY));
+    // How far along from -> to the box stands.
+    auto along = [](const SceneFixture& fx, float from, float to)
+    { return (fx.probe().PopupNode()->getPosition().y - from) / (to - from); };
+
+    struct Case
+    {
+        const char* name;
+        bool solve;
+        eGameState waiting;
+        float from;
+    } cases[] = {{"out of moves", false, eGameState::BuyMoves, -above},
+                 {"solve another", true, eGameState::SolveAnother, above}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SceneFixture fx;
+        ASSERT_TRUE(fx.Start());
+        if (c.solve)
+            SolveWithMovesLeft(fx, 3, false);
+        else
+            RunOutOfMoves(fx);
+        ASSERT_TRUE(fx.RunUntil(c.waiting));
+        ASSERT_NE(fx.probe().PopupNode(), nullptr);
+        EXPECT_LT(along(fx, c.from, middle), 0.05f) << "starts off the screen";
+        EXPECT_EQ(fx.probe().PopupNode()->getZOrder(), 700);
+        ASSERT_NE(fx.probe().PopupShade(), nullptr);
+        EXPECT_EQ(fx.probe().PopupShade()->getZOrder(), 699) << "the shade under the box";
+        fx.Seconds(0.3f);
+        EXPECT_GT(along(fx, c.from, middle), 0.85f) << "the bounce reaches the middle early";
+        EXPECT_NE(fx.probe().PopupAction(), nullptr) << "and bounces on";
+        fx.Seconds(0.45f);
+        EXPECT_NE(fx.probe().PopupAction(), nullptr) << "not settled before 0.8 s";
+        fx.Seconds(0.1f);
+        EXPECT_EQ(fx.probe().PopupAction(), nullptr);
+        EXPECT_EQ(fx.probe().PopupNode()->getPosition().y, middle);
+    }
+
+    {
+        SCOPED_TRACE("level complete");
+        SceneFixture fx;
+        ASSERT_TRUE(fx.Start());
+        for (int i = 0; i < kMaxPuzzlesPerLevel; ++i)
+            fx.probe().StartStars()[i] = 3; // no coins to count: the buttons wake at once
+        fx.probe().PuzzleIndex() = fx.probe().PuzzlesInLevel() - 1;
+        SolveWithMovesLeft(fx, 0, false);
+        ASSERT_TRUE(fx.RunUntil(eGameState::LevelCompleteCoins, 4000));
+        EXPECT_EQ(fx.probe().PopupShade(), nullptr) << "the celebration's dimmer is its shade";
+        EXPECT_EQ(fx.probe().PopupNode()->getPosition().y, middle);
+        fx.Frames();
+        ASSERT_TRUE(fx.Tap(fx.PopupButton(kTagLevelNext)));
+        fx.Seconds(0.2f);
+        const float half = along(fx, middle, above);
+        EXPECT_GT(half, 0.4f) << "halfway at 0.2 s: an even slide, no bounce";
+        EXPECT_LT(half, 0.6f);
+        EXPECT_EQ(fx.game->GetState(), eGameState::LevelCompleteExit) << "the screen waits for the slide";
+        fx.Seconds(0.25f);
+        EXPECT_NE(fx.game->GetState(), eGameState::LevelCompleteExit);
+        EXPECT_EQ(fx.probe().PopupNode(), nullptr);
+    }
+
+    {
+        SCOPED_TRACE("quit question");
+        SceneFixture fx;
+        ASSERT_TRUE(fx.Start());
+        fx.harness().pressBack();
+        ASSERT_TRUE(fx.RunUntil(eGameState::CheckForExit, 3));
+        ASSERT_NE(fx.probe().PopupNode(), nullptr);
+        EXPECT_EQ(fx.probe().PopupNode()->getPosition().y, middle) << "in the middle at once";
+        EXPECT_EQ(fx.probe().PopupAction(), nullptr);
+        EXPECT_EQ(fx.probe().PopupNode()->getZOrder(), 5000) << "above the HUD and the rollout";
+        ASSERT_NE(fx.probe().PopupShade(), nullptr);
+        EXPECT_EQ(fx.probe().PopupShade()->getZOrder(), 4999);
+        EXPECT_EQ(fx.probe().PopupShade()->getPosition(), CSceneGame::DesignToScreen(384, 512))
+            << "the shade centred on the window";
+    }
+}
