@@ -238,6 +238,19 @@ TEST(Help, SupportMailGoesToTheMailProgramTheBrowserOrAMessageWithTheIdToQuote)
         CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, "GetCountryCode", KV_SIG_S_V,
                                             [](const std::vector<std::string>&)
                                             { return SKvHostValue::Str("AT"); });
+        // The version strings are the process's: put back when this case ends, so the tests
+        // after it (in a whole-program run) draw the real ones.
+        struct KeptText
+        {
+            char* text;
+            size_t size;
+            std::string was;
+            KeptText(char* t, size_t n) : text(t), size(n), was(t) {}
+            ~KeptText() { std::snprintf(text, size, "%s", was.c_str()); }
+        };
+        const KeptText keptVersion(g_szVersion, sizeof(g_szVersion));
+        const KeptText keptBuild(g_szBuildVersion, sizeof(g_szBuildVersion));
+        const KeptText keptModel(VeRev::g_szModelName, sizeof(VeRev::g_szModelName));
         std::snprintf(g_szVersion, sizeof(g_szVersion), "1.5.9");
         std::snprintf(g_szBuildVersion, sizeof(g_szBuildVersion), "42");
         std::snprintf(VeRev::g_szModelName, sizeof(VeRev::g_szModelName), "Test Box");
