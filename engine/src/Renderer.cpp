@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -420,7 +422,9 @@ public:
         if (m_recording)
         {
             m_recording = false;
-            if (!redrawChanges())
+            const bool drawn = redrawChanges();
+            m_stats.preparedBytes = m_copyBytes;
+            if (!drawn)
                 return; // nothing changed: nothing drawn, nothing presented
         }
         else
@@ -428,6 +432,7 @@ public:
             m_stats.redrawnPixels = (unsigned)(m_curPw * m_curPh);
         }
         flush();
+        m_stats.preparedBytes = m_copyBytes;
         if (m_window && m_targets.empty())
             SDL_RenderPresent(m_r);
         else
@@ -1239,6 +1244,8 @@ private:
         const size_t bytes = (size_t)dw * dh * 4;
         if (e.tex || e.streak < 2 || m_copyCount >= kMaxCopies || m_copyBytes + bytes > kMaxCopyBytes)
             return e.tex;
+        if (bytes >= kSettleBytes && !settleSizes(key))
+            return nullptr;
         const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
         if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > w || src.y + src.h > h)
             return nullptr;
@@ -1340,6 +1347,47 @@ private:
         return e.tex;
     }
 
+    // Whether the part src of a picture has settled at the size in key, so that a copy at it
+    // is worth making. A picture zooming (the main menu's hills coming in) is drawn at a new
+    // size every frame or two: a copy of each would stretch the whole picture where drawing
+    // its visible part stretches less, and hold megabytes until evicted. So no copy while
+    // another size of the same part, more than a pixel off (a glide snaps a pixel either
+    // way), was left behind in the last kSettleFrames frames; sizes drawn in this frame or
+    // the last are other instances (the menu's clouds share one picture). When a copy is
+    // made, the copies of sizes no longer drawn go.
+    bool settleSizes(const CopyKey& key)
+    {
+        CopyKey first = key;
+        first.dw = first.dh = INT_MIN;
+        const auto sameSource = [&key](const CopyKey& o)
+        {
+            return o.serial == key.serial && o.version == key.version && o.rgb == key.rgb && o.sx == key.sx &&
+                   o.sy == key.sy && o.sw == key.sw && o.sh == key.sh;
+        };
+        for (auto it = m_copies.lower_bound(first); it != m_copies.end() && sameSource(it->first); ++it)
+        {
+            const CopyKey& o = it->first;
+            const unsigned last = it->second.lastFrame;
+            const bool leftBehind = last + 1 < m_frame;
+            const bool otherSize = std::abs(o.dw - key.dw) > 1 || std::abs(o.dh - key.dh) > 1;
+            if (leftBehind && otherSize && last + kSettleFrames >= m_frame)
+                return false;
+        }
+        for (auto it = m_copies.lower_bound(first); it != m_copies.end() && sameSource(it->first); ++it)
+        {
+            CopyEntry& o = it->second;
+            if (o.tex && o.lastFrame + 2 < m_frame)
+            {
+                SDL_DestroyTexture(o.tex);
+                o.tex = nullptr;
+                --m_copyCount;
+                m_copyBytes -= o.bytes;
+                o.bytes = 0;
+            }
+        }
+        return true;
+    }
+
     // Drops copies not drawn for 240 frames (textures that went away included).
     void evictCopies()
     {
@@ -1374,6 +1422,8 @@ private:
     std::vector<Op> m_ops, m_lastOps;
 
     static constexpr unsigned kMaxCopies = 512;
+    static constexpr unsigned kSettleFrames = 16;
+    static constexpr size_t kSettleBytes = 1u << 20;
     static constexpr size_t kMaxCopyBytes = 24u << 20;
     std::map<CopyKey, CopyEntry> m_copies;
     unsigned m_copyCount = 0;

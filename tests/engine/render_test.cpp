@@ -311,6 +311,51 @@ TEST(Rendering, SteadyScaledAndTintedPicturesDrawTheSameFromTheirPreparedCopies)
     EXPECT_EQ(h.pixelAt(60, 20).b, 128);
 }
 
+TEST(Rendering, AZoomingLargePictureGetsNoCopyUntilItSettlesAndThenOne)
+{
+    // A large picture growing a few pixels a frame (the main menu's hills coming in) would
+    // earn a scaled copy of several megabytes at each size it keeps for two frames; it gets
+    // at most one while it zooms, one once it settles, and the sizes left behind go. A small one
+    // zooming (a pulsing button) keeps its copies.
+    TestHarness h(640, 480, Backend::Offscreen);
+    std::vector<uint8_t> px(1000 * 800 * 4, 200);
+    Texture2D* big = Texture2D::createWithRGBA(px.data(), 1000, 800);
+    Texture2D* small = Texture2D::createWithRGBA(px.data(), 40, 30);
+    ASSERT_TRUE(big && small);
+    Scene* scene = Scene::create();
+    Sprite* hills = Sprite::createWithTexture(big);
+    Sprite* button = Sprite::createWithTexture(small);
+    hills->setPosition(Vec2(320, 240));
+    button->setPosition(Vec2(40, 40));
+    scene->addChild(hills);
+    scene->addChild(button);
+    h.run(scene);
+    Renderer* r = Director::getInstance()->getRenderer();
+    const size_t settled = 800u * 640u * 4u;   // the big picture's copy at 0.8
+    const size_t firstSize = 600u * 480u * 4u; // its first size may earn one before it moves on
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        // Each size held for two frames, as a slow zoom snaps to whole pixels; the button
+        // glides meanwhile, so every frame is drawn.
+        const float scale = 0.6f + 0.005f * (float)(frame / 2);
+        hills->setScale(scale);
+        button->setScale(1.f + 0.02f * (float)(frame / 2));
+        button->setPosition(Vec2(40.f + (float)(frame % 2), 40.f));
+        h.step(1);
+        ASSERT_LT(r->stats().preparedBytes, firstSize + firstSize / 2) << "frame " << frame;
+    }
+    EXPECT_GT(r->stats().preparedBytes, 0u); // the button's copies
+    hills->setScale(0.8f);
+    button->setScale(1.f);
+    for (int frame = 0; frame < 30; ++frame) // the button glides on: frames keep being drawn
+    {
+        button->setPosition(Vec2(40.f + (float)frame, 40.f));
+        h.step(1);
+    }
+    EXPECT_GE(r->stats().preparedBytes, settled);
+    EXPECT_LT(r->stats().preparedBytes, settled + settled / 4);
+}
+
 TEST(Rendering, PartialFramesMatchWholeFramesPixelForPixel)
 {
     // Every kind of change a screen makes, drawn frame after frame with partial redraw;

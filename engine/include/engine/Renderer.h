@@ -51,6 +51,7 @@ struct RenderStats
     unsigned drawCalls = 0;     // backend calls issued for the last frame
     unsigned quads = 0;         // quads submitted for the last frame
     unsigned redrawnPixels = 0; // pixels of the target drawn again by the last frame
+    size_t preparedBytes = 0;   // held in copies scaled or tinted once (software renderer)
 };
 
 class Renderer
