@@ -467,9 +467,20 @@ TEST(Popups, EachBoxComesAndGoesByItsOwnPathAndTime)
         EXPECT_GT(half, 0.4f) << "halfway at 0.2 s: an even slide, no bounce";
         EXPECT_LT(half, 0.6f);
         EXPECT_EQ(fx.game->GetState(), eGameState::LevelCompleteExit) << "the screen waits for the slide";
-        fx.Seconds(0.25f);
-        EXPECT_NE(fx.game->GetState(), eGameState::LevelCompleteExit);
-        EXPECT_EQ(fx.probe().PopupNode(), nullptr);
+        // The slide ends within its 0.4 s and the screen goes on (to the map, which replaces
+        // the game screen: only the running screen is asked from here).
+        bool slid = false;
+        for (int i = 0; i < 15 && !slid; ++i)
+        {
+            fx.Seconds(1.f / 60.f);
+            CSceneGame* game = fx.Game();
+            slid = !game || game->GetState() != eGameState::LevelCompleteExit;
+            if (game && game == fx.game && slid)
+            {
+                EXPECT_EQ(fx.probe().PopupNode(), nullptr);
+            }
+        }
+        EXPECT_TRUE(slid) << "the screen went on within 0.45 s";
     }
 
     {

@@ -148,9 +148,11 @@ TEST_F(MenuTest, BackKeyOverTheRatePromptAsksAndNoReturnsToIt)
 {
     g_dwRatePopupTime = 0;
     EnterMenu();
-    // The status check first (it waits on the server in real time), then the prompt's 5 s.
+    // The status check first (it waits on the server in real time), then the prompt's 5 s of
+    // idle, counted in frames: a slow build must not run out of the wall-clock cap meanwhile.
     ASSERT_TRUE(RunUntilState(eStatusState::Idle));
-    ASSERT_TRUE(RunUntilState(eStatusState::ShowRatePopup, 400));
+    Frames(310);
+    ASSERT_TRUE(Menu()->IsState(eStatusState::ShowRatePopup));
     m_harness.pressBack();
     ASSERT_TRUE(RunUntil([this] { return Menu()->GetQuitPopupMenu() && Menu()->IsQuitPopupSettled(); }, 120));
     EXPECT_FALSE(Menu()->GetPopupMenu()->isEnabled()) << "the prompt waits under the question";
