@@ -40,6 +40,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -149,14 +150,45 @@ void EndGame()
 
 // The screen shown and what a press there may open, for the page: it holds a press back until
 // the content packages of the screens it can lead to have arrived. A line such as
-// "category;maps=actors,books;current=actors;challenge=1": the screen (logo, menu, category,
-// map, game, help, credits, settings, other), the map pictures of the categories that are open,
-// the current category's, and whether the daily challenge (the game screen) can be started
-// from the category list. The game knows nothing of packages; the page maps these to them.
+// "category;maps=actors,books;current=actors;challenge=12,540,180,96": the screen (logo, menu,
+// category, map, game, help, credits, settings, other), the map pictures of the categories that
+// are open, the current category's, and where the daily challenge button is (window points:
+// left, top, width, height) when a press there starts it (the game screen) from the category
+// list. The game knows nothing of packages; the page maps these to them.
+eng::Node* FindTagged(eng::Node* node, int tag)
+{
+    for (eng::Node* child : node->getChildren())
+    {
+        if (child->getTag() == tag)
+            return child;
+        if (eng::Node* found = FindTagged(child, tag))
+            return found;
+    }
+    return nullptr;
+}
+
+std::string ChallengeButtonRect(CSceneCategorySelect* list)
+{
+    eng::Node* button = FindTagged(list, kTagDailyChallenge);
+    if (!button || !button->getParent())
+        return "";
+    const eng::Rect box = button->getBoundingBox();
+    eng::Director* director = eng::Director::getInstance();
+    const eng::Vec2 a = director->convertSceneToWindow(
+        button->getParent()->convertToWorldSpace(eng::Vec2(box.getMinX(), box.getMinY())));
+    const eng::Vec2 b = director->convertSceneToWindow(
+        button->getParent()->convertToWorldSpace(eng::Vec2(box.getMaxX(), box.getMaxY())));
+    char rect[64];
+    std::snprintf(rect, sizeof(rect), "%d,%d,%d,%d", static_cast<int>(std::min(a.x, b.x)),
+                  static_cast<int>(std::min(a.y, b.y)), static_cast<int>(std::abs(b.x - a.x) + 1),
+                  static_cast<int>(std::abs(b.y - a.y) + 1));
+    return rect;
+}
+
 std::string DescribeScreen()
 {
     const char* name = "other";
-    bool challenge = false;
+    std::string challenge;
     if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene())
     {
         for (eng::Node* child : scene->getChildren())
@@ -168,7 +200,8 @@ std::string DescribeScreen()
             else if (auto* list = dynamic_cast<CSceneCategorySelect*>(child))
             {
                 name = "category";
-                challenge = list->IsChallengeAvailable();
+                if (list->IsChallengeAvailable())
+                    challenge = ChallengeButtonRect(list);
             }
             else if (dynamic_cast<CSceneLevelSelect*>(child))
                 name = "map";
@@ -198,7 +231,7 @@ std::string DescribeScreen()
     line += ";current=";
     if (g_nCurrentCategory > 0 && g_nCurrentCategory < kNumCategories)
         line += g_pMapImageFiles[g_nCurrentCategory];
-    line += challenge ? ";challenge=1" : ";challenge=0";
+    line += ";challenge=" + challenge;
     return line;
 }
 

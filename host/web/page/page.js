@@ -130,26 +130,34 @@
   var PACKAGES = []; // name, bytes, files: scripts/web.sh writes them here
   var pkg = {};
   PACKAGES.forEach(function (p) { pkg[p.name] = { name: p.name, bytes: p.bytes, state: p.name === 'core' ? 'loading' : 'waiting', loaded: 0 }; });
-  var content = { started: false, current: null, held: false, screen: { name: 'logo', maps: [], current: '', challenge: false } };
+  var content = { started: false, current: null, held: false, heldAt: null,
+                  screen: { name: 'logo', maps: [], current: '', challenge: null } };
   function mapPackage(key) { return pkg['map-' + key] ? 'map-' + key : null; }
-  // The packages a press on this screen may need: those of every screen it can open.
-  function needed() {
+  // The packages a press on this screen (at this point of the window, when known) may need:
+  // those of every screen it can open.
+  function onChallenge(at) {
+    var r = content.screen.challenge;
+    return r && at && at.x >= r[0] - 4 && at.x <= r[0] + r[2] + 4 && at.y >= r[1] - 4 && at.y <= r[1] + r[3] + 4;
+  }
+  function needed(at) {
     var s = content.screen, out = [];
     var add = function (name) { if (name && pkg[name] && out.indexOf(name) < 0) out.push(name); };
     if (s.name === 'logo') return out;
     add('screens');
     if (s.name === 'category') {
       s.maps.forEach(function (k) { add(mapPackage(k)); });
-      if (s.challenge) add('game');
+      if (onChallenge(at)) add('game');
     } else if (s.name === 'map' || s.name === 'game') {
       add('game');
       add(mapPackage(s.current));
     }
     return out;
   }
-  function missing() { return needed().filter(function (n) { return pkg[n].state !== 'ready'; }); }
+  function missing(at) {
+    return needed(at === undefined ? content.heldAt : at).filter(function (n) { return pkg[n].state !== 'ready'; });
+  }
   function queue() {
-    var order = needed();
+    var order = needed(null);
     content.screen.maps.forEach(function (k) { if (mapPackage(k) && order.indexOf(mapPackage(k)) < 0) order.push(mapPackage(k)); });
     ['screens', 'game'].concat(Object.keys(pkg)).forEach(function (n) { if (pkg[n] && order.indexOf(n) < 0) order.push(n); });
     return order.filter(function (n) { return pkg[n].state === 'waiting'; });
@@ -166,7 +174,9 @@
   }
   function failedNotice(p, why) {
     var n = document.getElementById('notice');
-    notice('Part of the game (' + p.name + ') could not be downloaded: ' + why + '. ');
+    var what = p.name === 'screens' ? 'the menu\'s screens' : p.name === 'game' ? 'the game screen' :
+      'the ' + p.name.replace(/^map-/, '').replace(/_/g, ' ') + ' map';
+    notice('Part of the game (' + what + ') could not be downloaded: ' + why + '. ');
     var retry = document.createElement('button');
     retry.type = 'button';
     retry.textContent = 'Try again';
@@ -179,21 +189,25 @@
     };
     n.querySelector('span').appendChild(retry);
   }
+  // One package at a time in the background; one that a screen waits for starts at once, beside it.
   function next() {
-    if (content.current) return;
-    var name = queue()[0];
-    if (!name) return;
+    var waitedFor = missing(content.held ? content.heldAt : null).filter(function (n) { return pkg[n].state === 'waiting'; });
+    waitedFor.forEach(startPackage);
+    if (!content.current && !waitedFor.length && queue().length) startPackage(queue()[0]);
+  }
+  function startPackage(name) {
     var p = pkg[name];
-    content.current = p;
+    if (!content.current) content.current = p;
     p.state = 'loading';
     p.loaded = 0;
     var file = 'content-' + name + '.data';
     var fail = function (why) {
-      content.current = null;
+      if (content.current === p) content.current = null;
       p.state = 'failed';
       events.push({ what: 'content-failed', detail: name + ' (' + why + ')', at: performance.now() });
       console.error('tilequill: ' + file + ' could not be downloaded: ' + why);
       failedNotice(p, why);
+      next(); // the others go on; this one waits for its button
     };
     fetch(file).then(function (response) {
       if (!response.ok) throw new Error('HTTP ' + response.status);
@@ -254,24 +268,29 @@
   }
   function onScreen(detail) {
     var parts = String(detail).split(';');
-    var s = { name: parts[0], maps: [], current: '', challenge: false };
+    var s = { name: parts[0], maps: [], current: '', challenge: null };
     parts.slice(1).forEach(function (kv) {
       var i = kv.indexOf('='), k = kv.slice(0, i), v = kv.slice(i + 1);
       if (k === 'maps') s.maps = v ? v.split(',') : [];
       else if (k === 'current') s.current = v;
-      else if (k === 'challenge') s.challenge = v === '1';
+      else if (k === 'challenge' && v) s.challenge = v.split(',').map(Number);
     });
     content.screen = s;
+    if (content.started) next();
     if (content.held) {
       if (missing().length) showHeld();
       else { content.held = false; document.getElementById('notice').style.display = 'none'; }
     }
   }
   function holdUntilReady(e) {
-    if (!content.started || e.target !== canvas || !missing().length) return;
+    var t = e.touches && e.touches.length ? e.touches[0] : e;
+    var at = t && typeof t.clientX === 'number' ? { x: t.clientX, y: t.clientY } : null;
+    if (!content.started || e.target !== canvas || !missing(at).length) return;
     e.preventDefault();
     e.stopImmediatePropagation();
     content.held = true;
+    content.heldAt = at;
+    next();
     var failed = missing().filter(function (n) { return pkg[n].state === 'failed'; });
     if (failed.length) failedNotice(pkg[failed[0]], 'try again to go on');
     else showHeld();
