@@ -142,7 +142,18 @@ emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_WEB_PREF
   -DTQ_BUILD_TESTS=OFF -DTQ_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 page="$build/page"
-rm -f "$page/core-content.txt"
+rm -f "$page/core-content.txt" "$page/screens-content.txt"
+# The content packages (names, sizes), for the page's loader and the offline copy.
+python3 - "$page" <<'PY'
+import re, sys
+page = sys.argv[1]
+packages = open(page + "/content-packages.json").read().strip()
+for name in ("page.js", "sw.js"):
+    path = page + "/" + name
+    text = open(path).read()
+    text = re.sub(r"var PACKAGES = \[.*?\];", lambda m: "var PACKAGES = " + packages + ";", text, count=1, flags=re.S)
+    open(path, "w").write(text)
+PY
 # The loading bar's count of the module (a compressed answer's length is not what it counts).
 sed -i -E "s/var WASM_BYTES = [0-9]+;/var WASM_BYTES = $(stat -c %s "$page/tilequill.wasm");/" "$page/page.js"
 # The offline copy's name follows what the page is made of, so that a new build replaces the

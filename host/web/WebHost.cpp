@@ -22,6 +22,14 @@
 #include "KvLog.h"
 #include "Settings.h"
 #include "VeRev.h"
+#include "game/SceneGame.h"
+#include "screens/SceneCategory.h"
+#include "screens/SceneCredits.h"
+#include "screens/SceneHelp.h"
+#include "screens/SceneLogo.h"
+#include "screens/SceneMap.h"
+#include "screens/SceneMenu.h"
+#include "screens/SceneSettings.h"
 
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -33,6 +41,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -52,6 +61,7 @@ struct WebSession
     double nextDue = 0.0;   // seconds: when the pacing lets the next frame step
     int frames = 0;
     bool firstFrameReported = false;
+    std::string screenReported; // the last "screen" line told to the page
 };
 
 WebSession g_web;
@@ -139,6 +149,102 @@ void EndGame()
     tq_web_show_message("Thanks for playing", "The game is saved. Reload the page to play again.");
 }
 
+// The screen shown and what a press there may open, for the page: it holds a press back until
+// the content packages of the screens it can lead to have arrived. A line such as
+// "category;maps=actors,books;current=actors;challenge=12,540,180,96": the screen (logo, menu,
+// category, map, game, help, credits, settings, other), the map pictures of the categories that
+// are open, the current category's, and where the daily challenge button is (window points:
+// left, top, width, height) when a press there starts it (the game screen) from the category
+// list. The game knows nothing of packages; the page maps these to them.
+eng::Node* FindTagged(eng::Node* node, int tag)
+{
+    for (eng::Node* child : node->getChildren())
+    {
+        if (child->getTag() == tag)
+            return child;
+        if (eng::Node* found = FindTagged(child, tag))
+            return found;
+    }
+    return nullptr;
+}
+
+std::string ChallengeButtonRect(CSceneCategorySelect* list)
+{
+    eng::Node* button = FindTagged(list, kTagDailyChallenge);
+    if (!button || !button->getParent())
+        return "";
+    const eng::Rect box = button->getBoundingBox();
+    eng::Director* director = eng::Director::getInstance();
+    const eng::Vec2 a = director->convertSceneToWindow(
+        button->getParent()->convertToWorldSpace(eng::Vec2(box.getMinX(), box.getMinY())));
+    const eng::Vec2 b = director->convertSceneToWindow(
+        button->getParent()->convertToWorldSpace(eng::Vec2(box.getMaxX(), box.getMaxY())));
+    char rect[64];
+    std::snprintf(rect, sizeof(rect), "%d,%d,%d,%d", static_cast<int>(std::min(a.x, b.x)),
+                  static_cast<int>(std::min(a.y, b.y)), static_cast<int>(std::abs(b.x - a.x) + 1),
+                  static_cast<int>(std::abs(b.y - a.y) + 1));
+    return rect;
+}
+
+std::string DescribeScreen()
+{
+    const char* name = "other";
+    std::string challenge;
+    if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene())
+    {
+        for (eng::Node* child : scene->getChildren())
+        {
+            if (dynamic_cast<CSceneLogo*>(child))
+                name = "logo";
+            else if (dynamic_cast<CSceneMenu*>(child))
+                name = "menu";
+            else if (auto* list = dynamic_cast<CSceneCategorySelect*>(child))
+            {
+                name = "category";
+                if (list->IsChallengeAvailable())
+                    challenge = ChallengeButtonRect(list);
+            }
+            else if (dynamic_cast<CSceneLevelSelect*>(child))
+                name = "map";
+            else if (dynamic_cast<CSceneGame*>(child))
+                name = "game";
+            else if (dynamic_cast<CSceneHelp*>(child))
+                name = "help";
+            else if (dynamic_cast<CSceneCredits*>(child))
+                name = "credits";
+            else if (dynamic_cast<CSceneSettings*>(child))
+                name = "settings";
+            else
+                continue;
+            break;
+        }
+    }
+    std::string line = std::string(name) + ";maps=";
+    bool first = true;
+    for (int k = 1; k < kNumCategories; ++k)
+    {
+        if (!g_bCategoryUnlocked[k])
+            continue;
+        line += first ? "" : ",";
+        line += g_pMapImageFiles[k];
+        first = false;
+    }
+    line += ";current=";
+    if (g_nCurrentCategory > 0 && g_nCurrentCategory < kNumCategories)
+        line += g_pMapImageFiles[g_nCurrentCategory];
+    line += ";challenge=" + challenge;
+    return line;
+}
+
+void ReportScreen()
+{
+    std::string line = DescribeScreen();
+    if (line == g_web.screenReported)
+        return;
+    g_web.screenReported = std::move(line);
+    tq_web_page_event("screen", g_web.screenReported.c_str());
+}
+
 void Frame()
 {
     if (!g_web.started || g_web.ended)
@@ -180,6 +286,7 @@ void Frame()
     // Due a little before the next animation frame that the wait reaches, so none is missed.
     g_web.nextDue = now + std::max(0.0, wait.seconds - 0.004);
     tq_web_sync(0);
+    ReportScreen();
     if (!g_web.firstFrameReported && g_web.frames >= 2)
     {
         g_web.firstFrameReported = true;
@@ -217,7 +324,7 @@ void StartGame(bool storageKept)
     host::RegisterWebHostMethods();
 
     eng::FileUtils* files = eng::FileUtils::getInstance();
-    // (What the first package holds: the rest arrives after the start.)
+    // (What the first package holds: the others arrive after the start.)
     for (const char* needed : {"assets/data/categories.txt", "assets/images/hi/tilequill_logo.png"})
     {
         if (files->fullPathForFilename(needed).empty())

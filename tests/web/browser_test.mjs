@@ -342,6 +342,74 @@ await test('a damaged saved game in the browser is kept aside as error.dat and t
   }
 });
 
+await test('the category list opens after the first packages only; a map waits for its own, which can be retried', async () => {
+  // The game screen's and the maps' packages held back by the test (the browser's own request
+  // interception, for those files only); the first try of the first category's map fails.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const cdp = await page.createCDPSession();
+  const held = [];
+  let hold = true;
+  let failedOnce = false;
+  await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*content-game.data*' }, { urlPattern: '*content-map-*.data*' }] });
+  cdp.on('Fetch.requestPaused', (e) => {
+    const go = () => cdp.send('Fetch.continueRequest', { requestId: e.requestId }).catch(() => {});
+    if (!hold) return go();
+    if (/content-map-actors\.data/.test(e.request.url) && !failedOnce) {
+      failedOnce = true;
+      return cdp.send('Fetch.failRequest', { requestId: e.requestId, errorReason: 'Failed' }).catch(() => {});
+    }
+    held.push({ url: e.request.url, go });
+  });
+  try {
+    await page.setViewport(T.VIEW);
+    await page.goto(T.PAGE + '?nosw=1&log=info', { waitUntil: 'domcontentloaded' });
+    await T.waitForEvent(page, 'running');
+    await T.waitForPicture(page, menuRef, 'the menu', 12, 40000);
+    await T.waitForEvent(page, 'content: screens', 20000);
+    let before = await T.shot(page);
+    await T.tap(page, PLAY);
+    before = await T.waitForChange(page, before, 'the category list');
+    await T.shot(page, 'categories-first-packages');
+    const arrived = (await T.events(page)).filter((e) => /^content: (game|map-)/.test(e));
+    check(arrived.length === 0, 'packages arrived that were held back: ' + arrived.join(', '));
+    check(held.some((r) => /content-game\.data/.test(r.url)), 'the game screen\'s package was not asked for behind the menu');
+    // A locked category's popup needs nothing more; opened for coins, its map is waited for.
+    // The list's first-time bubble put away (a tap on it; grass when it is not up), then the
+    // first category's popup.
+    await T.sleep(1000);
+    await T.tap(page, T.at(384, 850));
+    await T.sleep(1000);
+    before = await T.shot(page);
+    await T.tap(page, CATEGORY_1);
+    await T.waitForChange(page, before, 'the locked category popup');
+    await T.shot(page, 'locked-first-packages');
+    await T.tap(page, UNLOCK);
+    await T.waitFor('the first category open', async () =>
+      (await T.events(page)).some((e) => /^screen: category;maps=actors/.test(e)), 10000);
+    await T.sleep(1200);
+    await T.waitForEvent(page, 'content-failed', 10000);
+    before = await T.shot(page);
+    await T.tap(page, CATEGORY_1);
+    await T.sleep(1500);
+    const notice = await page.evaluate(() => document.getElementById('notice').textContent);
+    check(/could not be downloaded/.test(notice) && /Try again/.test(notice), 'no word of the failed package: ' + notice);
+    const still = await T.difference(await T.shot(page, 'map-package-failed'), before);
+    check(still < 6, `a screen opened without its package (picture moved ${still.toFixed(1)})`);
+    // Let through, tried again: the map's package arrives and the press opens the map.
+    hold = false;
+    held.splice(0).forEach((r) => r.go());
+    await page.click('#notice button.retry');
+    await T.waitForEvent(page, 'content: map-actors', 20000);
+    await T.tap(page, CATEGORY_1);
+    const map = await T.waitForChange(page, before, 'the map', 8, 25000);
+    await T.shot(page, 'map-after-retry');
+    if (mapShot) check((await T.difference(map, mapShot)) < 14, 'not the map the main test saw');
+  } finally {
+    await context.close();
+  }
+});
+
 await test('a visited page starts and plays with the network gone (service worker)', async () => {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();

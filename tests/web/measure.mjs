@@ -1,4 +1,4 @@
-// Figures for the README (not a test): bytes and time until the menu shows, on loopback as it is
+// Figures for the README (not a test): bytes and time until the menu shows and is playable, on loopback as it is
 // and at a throttled 10 Mbit/s; the page's CPU (Chromium's renderer and GPU processes) on the menu
 // and on the game screen, each left alone for 10 s. Same arguments as browser_test.mjs.
 import fs from 'node:fs';
@@ -34,10 +34,24 @@ for (const [label, mbit] of [['loopback', 0], ['10 Mbit/s', 10]]) {
   const startBytes = g.net.bytes, startAt = Date.now() - g.t0;
   await T.waitForPicture(g.page, menuRef, 'the menu', 12, 120000);
   const menuBytes = g.net.bytes, menuAt = Date.now() - g.t0;
-  await T.waitForEvent(g.page, 'content', 120000);
+  // Playable: the packages a press on the menu waits for are in (at once when they came first).
+  await T.waitForEvent(g.page, 'content: screens', 120000);
+  const playBytes = Math.max(menuBytes, g.net.bytes), playAt = Math.max(menuAt, Date.now() - g.t0);
+  let listAt = 0;
+  if (mbit) {
+    // And a press then opens the category list (the press at once, the list when it has drawn).
+    const before = await T.shot(g.page);
+    const t = Date.now();
+    await T.tap(g.page, T.at(384, 448));
+    await T.waitForChange(g.page, before, 'the category list', 8, 30000);
+    listAt = Date.now() - t;
+  }
+  await T.waitForEvent(g.page, 'content: all', 120000);
   const allAt = Date.now() - g.t0;
   console.log(`${label}: logo after ${(startAt / 1000).toFixed(1)} s and ${(startBytes / 1e6).toFixed(2)} MB; ` +
               `menu after ${(menuAt / 1000).toFixed(1)} s and ${(menuBytes / 1e6).toFixed(2)} MB; ` +
+              `menu playable after ${(playAt / 1000).toFixed(1)} s and ${(playBytes / 1e6).toFixed(2)} MB` +
+              (listAt ? ` (a press then showed the category list ${(listAt / 1000).toFixed(1)} s later)` : '') + '; ' +
               `all content after ${(allAt / 1000).toFixed(1)} s and ${(g.net.bytes / 1e6).toFixed(2)} MB`);
   if (!mbit) {
     await T.sleep(4000);

@@ -63,13 +63,7 @@
     // The content packager reports "Downloading data... (loaded/total)".
     setStatus: function (text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      if (!m) return;
-      if (rest.loading) {
-        rest.loaded = parseFloat(m[1]);
-        rest.expected = parseFloat(m[2]);
-        if (rest.held) showRestProgress();
-        return;
-      }
+      if (!m || content.started) return;
       loaded.core = parseFloat(m[1]);
       expected.core = parseFloat(m[2]);
       showProgress();
@@ -109,6 +103,7 @@
     tqMessage: message,
     tqEvent: function (what, detail) {
       events.push({ what: what, detail: detail, at: performance.now() });
+      if (what === 'screen') onScreen(detail);
       if (what === 'running') {
         // The game draws its own logo and bar now; the rest of the content follows it.
         loader.style.opacity = '0';
@@ -125,47 +120,191 @@
       message('Tilequill stopped', 'Something went wrong (' + e.message + '). Reload the page to play again.');
   });
 
-  // The rest of the content arrives while the logo and the menu show. Until it is all there,
-  // a press on the game is held back (with a word of how far the download is), so that no
-  // screen opens without its pictures.
-  var rest = { loading: false, ready: false, held: false, loaded: 0, expected: 0 };
-  function showRestProgress() {
-    var pct = rest.expected > 0 ? Math.floor((100 * rest.loaded) / rest.expected) : 0;
-    notice('Loading the rest of the game\u2026 ' + pct + ' %');
+  // The other content packages arrive one after another behind the logo and the menu, in the
+  // order the screens need them: the category list's (screens), the open categories' maps, the
+  // game screen's, the other maps. The game tells which screen shows and what a press there can
+  // open (the "screen" event); a press is held back (with a word of how far the download is)
+  // only until the packages of those screens have arrived, so that no screen opens without its
+  // pictures, and what they need moves to the front of the queue. A package that cannot be
+  // downloaded is said, with a button to try again.
+  var PACKAGES = []; // name, bytes, files: scripts/web.sh writes them here
+  var pkg = {};
+  PACKAGES.forEach(function (p) { pkg[p.name] = { name: p.name, bytes: p.bytes, state: p.name === 'core' ? 'loading' : 'waiting', loaded: 0 }; });
+  var content = { started: false, current: null, held: false, heldAt: null,
+                  screen: { name: 'logo', maps: [], current: '', challenge: null } };
+  function mapPackage(key) { return pkg['map-' + key] ? 'map-' + key : null; }
+  // The packages a press on this screen (at this point of the window, when known) may need:
+  // those of every screen it can open.
+  function onChallenge(at) {
+    var r = content.screen.challenge;
+    return r && at && at.x >= r[0] - 4 && at.x <= r[0] + r[2] + 4 && at.y >= r[1] - 4 && at.y <= r[1] + r[3] + 4;
+  }
+  function needed(at) {
+    var s = content.screen, out = [];
+    var add = function (name) { if (name && pkg[name] && out.indexOf(name) < 0) out.push(name); };
+    if (s.name === 'logo') return out;
+    add('screens');
+    if (s.name === 'category') {
+      s.maps.forEach(function (k) { add(mapPackage(k)); });
+      if (onChallenge(at)) add('game');
+    } else if (s.name === 'map' || s.name === 'game') {
+      add('game');
+      add(mapPackage(s.current));
+    }
+    return out;
+  }
+  function missing(at) {
+    return needed(at === undefined ? content.heldAt : at).filter(function (n) { return pkg[n].state !== 'ready'; });
+  }
+  function queue() {
+    var order = needed(null);
+    content.screen.maps.forEach(function (k) { if (mapPackage(k) && order.indexOf(mapPackage(k)) < 0) order.push(mapPackage(k)); });
+    ['screens', 'game'].concat(Object.keys(pkg)).forEach(function (n) { if (pkg[n] && order.indexOf(n) < 0) order.push(n); });
+    return order.filter(function (n) { return pkg[n].state === 'waiting'; });
+  }
+  function showHeld() {
+    var wait = missing();
+    if (!wait.length) return;
+    var failed = wait.filter(function (n) { return pkg[n].state === 'failed'; });
+    if (failed.length) return;
+    var total = 0, done = 0;
+    wait.forEach(function (n) { total += pkg[n].bytes; done += pkg[n].state === 'ready' ? pkg[n].bytes : pkg[n].loaded; });
+    var pct = total > 0 ? Math.floor((100 * done) / total) : 0;
+    notice('Loading the next screen\u2026 ' + pct + ' % of ' + (total / 1048576).toFixed(1) + ' MB');
+  }
+  function failedNotice(p, why) {
+    var n = document.getElementById('notice');
+    var what = p.name === 'screens' ? 'the menu\'s screens' : p.name === 'game' ? 'the game screen' :
+      'the ' + p.name.replace(/^map-/, '').replace(/_/g, ' ') + ' map';
+    notice('Part of the game (' + what + ') could not be downloaded: ' + why + '. ');
+    var retry = document.createElement('button');
+    retry.type = 'button';
+    retry.textContent = 'Try again';
+    retry.className = 'retry';
+    retry.style.cssText = 'position:static;font-size:14px;text-decoration:underline';
+    retry.onclick = function () {
+      n.style.display = 'none';
+      if (p.state === 'failed') p.state = 'waiting';
+      next();
+    };
+    n.querySelector('span').appendChild(retry);
+  }
+  // One package at a time in the background; one that a screen waits for starts at once, beside it.
+  function next() {
+    var waitedFor = missing(content.held ? content.heldAt : null).filter(function (n) { return pkg[n].state === 'waiting'; });
+    waitedFor.forEach(startPackage);
+    if (!content.current && !waitedFor.length && queue().length) startPackage(queue()[0]);
+  }
+  function startPackage(name) {
+    var p = pkg[name];
+    if (!content.current) content.current = p;
+    p.state = 'loading';
+    p.loaded = 0;
+    var file = 'content-' + name + '.data';
+    var fail = function (why) {
+      if (content.current === p) content.current = null;
+      p.state = 'failed';
+      events.push({ what: 'content-failed', detail: name + ' (' + why + ')', at: performance.now() });
+      console.error('tilequill: ' + file + ' could not be downloaded: ' + why);
+      failedNotice(p, why);
+      next(); // the others go on; this one waits for its button
+    };
+    fetch(file).then(function (response) {
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+      var reader = response.body.getReader();
+      var chunks = [];
+      function pump() {
+        return reader.read().then(function (r) {
+          if (r.done) return;
+          chunks.push(r.value);
+          p.loaded += r.value.length;
+          if (content.held) showHeld();
+          return pump();
+        });
+      }
+      return pump().then(function () {
+        if (p.loaded !== p.bytes) throw new Error('got ' + p.loaded + ' of ' + p.bytes + ' bytes');
+        var bytes = new Uint8Array(p.loaded), at = 0;
+        chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
+        preloaded[file] = bytes.buffer;
+        // The package's loader takes the bytes fetched here and puts its files in place.
+        loadScript('content-' + name + '.js', null, function () { fail('its loader did not arrive'); });
+      });
+    }).catch(function (e) { fail(e.message || String(e)); });
+  }
+  var preloaded = {};
+  Module.getPreloadedPackage = function (file) {
+    var data = preloaded[file];
+    delete preloaded[file];
+    return data || null;
+  };
+  function arrived(id) {
+    var m = /content-(.+)\.data/.exec(String(id));
+    if (!m || !pkg[m[1]] || pkg[m[1]].state === 'ready' || m[1] === 'core') return;
+    var p = pkg[m[1]];
+    p.state = 'ready';
+    p.loaded = p.bytes;
+    if (content.current === p) content.current = null;
+    events.push({ what: 'content', detail: p.name, at: performance.now() });
+    if (queue().length === 0 && !content.current && Object.keys(pkg).every(function (n) { return pkg[n].state === 'ready' || n === 'core'; })) {
+      events.push({ what: 'content', detail: 'all', at: performance.now() });
+      registerOffline();
+    }
+    if (content.held && !missing().length) {
+      content.held = false;
+      document.getElementById('notice').style.display = 'none';
+    }
+    next();
   }
   function loadRest() {
-    if (rest.loading) return;
-    rest.loading = true;
+    if (content.started) return;
+    content.started = true;
     var remove = Module.removeRunDependency;
-    var done = function () {
-      if (rest.ready) return;
-      rest.ready = true;
-      events.push({ what: 'content', detail: 'all', at: performance.now() });
-      if (rest.held) document.getElementById('notice').style.display = 'none';
-    };
     Module.removeRunDependency = function (id) {
       if (remove) remove.apply(this, arguments);
-      if (String(id).indexOf('content-rest.data') >= 0) done();
+      arrived(id);
     };
-    loadScript('content-rest.js');
+    next();
+  }
+  function onScreen(detail) {
+    var parts = String(detail).split(';');
+    var s = { name: parts[0], maps: [], current: '', challenge: null };
+    parts.slice(1).forEach(function (kv) {
+      var i = kv.indexOf('='), k = kv.slice(0, i), v = kv.slice(i + 1);
+      if (k === 'maps') s.maps = v ? v.split(',') : [];
+      else if (k === 'current') s.current = v;
+      else if (k === 'challenge' && v) s.challenge = v.split(',').map(Number);
+    });
+    content.screen = s;
+    if (content.started) next();
+    if (content.held) {
+      if (missing().length) showHeld();
+      else { content.held = false; document.getElementById('notice').style.display = 'none'; }
+    }
   }
   function holdUntilReady(e) {
-    if (rest.ready || !rest.loading || e.target !== canvas) return;
+    var t = e.touches && e.touches.length ? e.touches[0] : e;
+    var at = t && typeof t.clientX === 'number' ? { x: t.clientX, y: t.clientY } : null;
+    if (!content.started || e.target !== canvas || !missing(at).length) return;
     e.preventDefault();
     e.stopImmediatePropagation();
-    rest.held = true;
-    showRestProgress();
+    content.held = true;
+    content.heldAt = at;
+    next();
+    var failed = missing().filter(function (n) { return pkg[n].state === 'failed'; });
+    if (failed.length) failedNotice(pkg[failed[0]], 'try again to go on');
+    else showHeld();
   }
   ['pointerdown', 'mousedown', 'touchstart', 'wheel'].forEach(function (type) {
     window.addEventListener(type, holdUntilReady, { capture: true, passive: false });
   });
 
-  function loadScript(src, then) {
+  function loadScript(src, then, failed) {
     var s = document.createElement('script');
     s.src = src;
     s.async = false;
     if (then) s.onload = then;
-    s.onerror = function () { message('Tilequill did not load', src + ' could not be downloaded. Reload the page to try again.'); };
+    s.onerror = failed || function () { message('Tilequill did not load', src + ' could not be downloaded. Reload the page to try again.'); };
     document.body.appendChild(s);
   }
 
@@ -189,14 +328,17 @@
     start();
   }
 
-  // Later visits load from the browser's cache, and play with the network gone.
-  if ('serviceWorker' in navigator && !/[?&]nosw\b/.test(location.search)) {
-    window.addEventListener('load', function () {
-      navigator.serviceWorker.register('sw.js').catch(function (e) {
-        console.warn('tilequill: no offline copy: ' + e);
-      });
+  // Later visits load from the browser's cache, and play with the network gone. Registered once
+  // all the content is in (its first copy then comes from the browser's HTTP cache), so that the
+  // copy does not take the network from the packages the player waits for.
+  function registerOffline() {
+    if (!('serviceWorker' in navigator) || /[?&]nosw\b/.test(location.search)) return;
+    navigator.serviceWorker.register('sw.js').catch(function (e) {
+      console.warn('tilequill: no offline copy: ' + e);
     });
   }
+  // A visit started from the offline copy keeps it up to date at once.
+  if ('serviceWorker' in navigator && navigator.serviceWorker.controller) registerOffline();
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
   canvas.focus();
   window.addEventListener('pointerdown', function () { canvas.focus(); });

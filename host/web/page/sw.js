@@ -4,9 +4,11 @@
 'use strict';
 // scripts/web.sh puts the build's own name here.
 var CACHE = 'tilequill-page-1';
+// The content packages (scripts/web.sh writes them here from content-packages.json).
+var PACKAGES = [];
 var FIRST = ['./', 'index.html', 'page.js', 'manifest.webmanifest', 'tilequill.js', 'tilequill.wasm',
-             'content-core.js', 'content-core.data', 'content-rest.js', 'content-rest.data',
              'icons/icon-32.png', 'icons/icon-128.png', 'icons/icon-256.png', 'icons/icon-512.png'];
+PACKAGES.forEach(function (p) { FIRST.push('content-' + p.name + '.js', 'content-' + p.name + '.data'); });
 
 self.addEventListener('install', function (e) {
   e.waitUntil(caches.open(CACHE).then(function (c) { return c.addAll(FIRST); }).then(function () {
