@@ -23,11 +23,11 @@
 #include "Settings.h"
 #include "VeRev.h"
 #include "game/SceneGame.h"
-#include "screens/SceneCategory.h"
+#include "screens/SceneCategorySelect.h"
 #include "screens/SceneCredits.h"
 #include "screens/SceneHelp.h"
+#include "screens/SceneLevelSelect.h"
 #include "screens/SceneLogo.h"
-#include "screens/SceneMap.h"
 #include "screens/SceneMenu.h"
 #include "screens/SceneSettings.h"
 
