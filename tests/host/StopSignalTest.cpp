@@ -17,7 +17,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -174,9 +176,20 @@ TEST_F(StopSignalTest, SignalDuringTheBotExitsWithTheSignalsCode)
 TEST_F(StopSignalTest, SecondSignalEndsAtOnce)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const HostOptions options = headlessRun("twice");
+    // The threadsafe style runs the test again in a child, whose own fixture folder would be
+    // left behind by its exit: the child plays in the parent's folder instead, which the
+    // parent removes.
+    ::setenv("TQ_STOP_TEST_PARENT_DIR", m_dir.path().c_str(), 0);
+    HostOptions options = headlessRun("twice");
     EXPECT_EXIT(
         {
+            const std::string parent = std::getenv("TQ_STOP_TEST_PARENT_DIR");
+            if (parent != m_dir.path())
+            {
+                std::error_code ec;
+                std::filesystem::remove_all(m_dir.path(), ec);
+                options.dataDir = parent + "/twice";
+            }
             host::SetFrameObserver(
                 [](int frame)
                 {
@@ -190,6 +203,7 @@ TEST_F(StopSignalTest, SecondSignalEndsAtOnce)
             std::_Exit(0);
         },
         testing::ExitedWithCode(128 + SIGTERM), "");
+    ::unsetenv("TQ_STOP_TEST_PARENT_DIR");
 }
 
 // Whether process pid has its own handler for both quit signals (Linux: SigCgt).
