@@ -3,6 +3,7 @@
 #include "DesktopServices.h"
 
 #include "KvBuildSettings.h"
+#include "KvHostBridge.h"
 #include "KvLog.h"
 #include "net/KvNet.h"
 #include "engine/FileUtils.h"
@@ -701,6 +702,43 @@ std::string BuildShareUrl(const std::string& dialogUrl, const std::string& encod
 bool SendShare(const std::string& encodedQuery)
 {
     return OpenUrl(BuildShareUrl(KvSettingShareDialogURL(), encodedQuery));
+}
+
+void RegisterSharedHostMethods()
+{
+    using Args = std::vector<std::string>;
+    const auto none = [] { return SKvHostValue(); };
+    struct Entry
+    {
+        const char* name;
+        const char* signature;
+        CKvHostBridge::Method method;
+    };
+    const Entry table[] = {
+        {"GetVersionString", KV_SIG_S_V, [](const Args&) { return SKvHostValue::Str(KvSettingVersion()); }},
+        {"GetBuildString", KV_SIG_S_V, [](const Args&) { return SKvHostValue::Str(KvSettingBuild()); }},
+        {"GenerateGUID", KV_SIG_S_V, [](const Args&) { return SKvHostValue::Str(GenerateGuid()); }},
+        {"InitAnalytics", KV_SIG_V_S,
+         [none](const Args& a)
+         {
+             AnalyticsJournal::instance().init(a[0]);
+             return none();
+         }},
+        {"LogEvent", KV_SIG_V_S,
+         [none](const Args& a)
+         {
+             AnalyticsJournal::instance().logEvent(a[0]);
+             return none();
+         }},
+        {"LogEventWithParam", KV_SIG_V_SSS,
+         [none](const Args& a)
+         {
+             AnalyticsJournal::instance().logEventWithParam(a[0], a[1], a[2]);
+             return none();
+         }},
+    };
+    for (const Entry& e : table)
+        CKvHostBridge::RegisterStaticMethod(KV_HOST_HELPER_CLASS, e.name, e.signature, e.method);
 }
 
 } // namespace host

@@ -116,4 +116,8 @@ bool SendEmail(const std::string& subject, const std::string& body, const std::s
 std::string BuildShareUrl(const std::string& dialogUrl, const std::string& encodedQuery);
 bool SendShare(const std::string& encodedQuery);
 
+// Registers the host methods the desktop and the browser answer alike: the version and build
+// strings, a fresh identifier and the analytics journal. Each host registers its own others.
+void RegisterSharedHostMethods();
+
 } // namespace host

@@ -37,30 +37,6 @@ void RegisterDesktopHostMethods()
          [](const Args&) { return SKvHostValue::Str(CountryCode()); }},
         {KV_HOST_HELPER_CLASS, "GetOSVersionString", KV_SIG_S_V,
          [](const Args&) { return SKvHostValue::Str(OSVersionString()); }},
-        {KV_HOST_HELPER_CLASS, "GetVersionString", KV_SIG_S_V,
-         [](const Args&) { return SKvHostValue::Str(KvSettingVersion()); }},
-        {KV_HOST_HELPER_CLASS, "GetBuildString", KV_SIG_S_V,
-         [](const Args&) { return SKvHostValue::Str(KvSettingBuild()); }},
-        {KV_HOST_HELPER_CLASS, "GenerateGUID", KV_SIG_S_V,
-         [](const Args&) { return SKvHostValue::Str(GenerateGuid()); }},
-        {KV_HOST_HELPER_CLASS, "InitAnalytics", KV_SIG_V_S,
-         [](const Args& a)
-         {
-             AnalyticsJournal::instance().init(a[0]);
-             return none();
-         }},
-        {KV_HOST_HELPER_CLASS, "LogEvent", KV_SIG_V_S,
-         [](const Args& a)
-         {
-             AnalyticsJournal::instance().logEvent(a[0]);
-             return none();
-         }},
-        {KV_HOST_HELPER_CLASS, "LogEventWithParam", KV_SIG_V_SSS,
-         [](const Args& a)
-         {
-             AnalyticsJournal::instance().logEventWithParam(a[0], a[1], a[2]);
-             return none();
-         }},
         {KV_HOST_HELPER_CLASS, "OpenURL", KV_SIG_V_S,
          [](const Args& a)
          {
@@ -91,6 +67,7 @@ void RegisterDesktopHostMethods()
              return none();
          }},
     };
+    RegisterSharedHostMethods();
     for (const Entry& e : table)
         CKvHostBridge::RegisterStaticMethod(e.classPath, e.name, e.signature, e.method);
     CKvHostBridge::RegisterStaticField(KV_HOST_BUILD_CLASS, "MODEL", KV_SIG_STRING,

@@ -5,6 +5,7 @@
 #include "../DesktopServices.h"
 #include "KvBuildSettings.h"
 #include "KvHostBridge.h"
+#include "KvLog.h"
 
 #include <emscripten/emscripten.h>
 
@@ -88,30 +89,6 @@ void RegisterWebHostMethods()
          }},
         {KV_HOST_HELPER_CLASS, "GetOSVersionString", KV_SIG_S_V,
          [](const Args&) { return SKvHostValue::Str(BrowserVersion()); }},
-        {KV_HOST_HELPER_CLASS, "GetVersionString", KV_SIG_S_V,
-         [](const Args&) { return SKvHostValue::Str(KvSettingVersion()); }},
-        {KV_HOST_HELPER_CLASS, "GetBuildString", KV_SIG_S_V,
-         [](const Args&) { return SKvHostValue::Str(KvSettingBuild()); }},
-        {KV_HOST_HELPER_CLASS, "GenerateGUID", KV_SIG_S_V,
-         [](const Args&) { return SKvHostValue::Str(GenerateGuid()); }},
-        {KV_HOST_HELPER_CLASS, "InitAnalytics", KV_SIG_V_S,
-         [](const Args& a)
-         {
-             AnalyticsJournal::instance().init(a[0]);
-             return none();
-         }},
-        {KV_HOST_HELPER_CLASS, "LogEvent", KV_SIG_V_S,
-         [](const Args& a)
-         {
-             AnalyticsJournal::instance().logEvent(a[0]);
-             return none();
-         }},
-        {KV_HOST_HELPER_CLASS, "LogEventWithParam", KV_SIG_V_SSS,
-         [](const Args& a)
-         {
-             AnalyticsJournal::instance().logEventWithParam(a[0], a[1], a[2]);
-             return none();
-         }},
         {KV_HOST_HELPER_CLASS, "OpenURL", KV_SIG_V_S,
          [](const Args& a)
          {
@@ -141,11 +118,13 @@ void RegisterWebHostMethods()
         {KV_HOST_ADS_CLASS, "IncentivizedVideoCache", KV_SIG_V_V,
          [](const Args&)
          {
-             std::fprintf(stderr, "tilequill: no ad network in the browser; no video to prepare\n");
+             // No ad network in the browser: the normal case, so a line of the info log.
+             DebugLogInfo("no ad network in the browser; no video to prepare\n");
              CKvHostBridge::CallNative(KV_HOST_ADS_CLASS, "CallVideoErrorCallback", KV_SIG_V_V);
              return none();
          }},
     };
+    RegisterSharedHostMethods();
     for (const Entry& e : table)
         CKvHostBridge::RegisterStaticMethod(e.classPath, e.name, e.signature, e.method);
     CKvHostBridge::RegisterStaticField(KV_HOST_BUILD_CLASS, "MODEL", KV_SIG_STRING,
