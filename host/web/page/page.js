@@ -45,6 +45,26 @@
   }
 
   // Downloads: the game's module and the first content package, weighed by their sizes.
+  // A response's whole body as one array, telling onChunk the size of each piece as it comes
+  // (the bars count the bytes read, not what a compressed answer says its length is).
+  function readAll(response, onChunk) {
+    var reader = response.body.getReader();
+    var chunks = [], total = 0;
+    function pump() {
+      return reader.read().then(function (r) {
+        if (r.done) return;
+        chunks.push(r.value);
+        total += r.value.length;
+        onChunk(r.value.length);
+        return pump();
+      });
+    }
+    return pump().then(function () {
+      var bytes = new Uint8Array(total), at = 0;
+      chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
+      return bytes;
+    });
+  }
   var expected = { wasm: 0, core: 0 };
   var loaded = { wasm: 0, core: 0 };
   function showProgress() {
@@ -75,21 +95,10 @@
         // Its size as built (scripts/web.sh writes it below): a compressed answer's length
         // is not what the reader counts.
         expected.wasm = WASM_BYTES || parseInt(response.headers.get('Content-Length') || '0', 10) || 2000000;
-        var reader = response.body.getReader();
-        var chunks = [];
-        function pump() {
-          return reader.read().then(function (r) {
-            if (r.done) return;
-            chunks.push(r.value);
-            loaded.wasm += r.value.length;
-            showProgress();
-            return pump();
-          });
-        }
-        return pump().then(function () {
-          var bytes = new Uint8Array(loaded.wasm);
-          var at = 0;
-          chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
+        return readAll(response, function (n) {
+          loaded.wasm += n;
+          showProgress();
+        }).then(function (bytes) {
           return WebAssembly.instantiate(bytes, imports);
         });
       }).then(function (result) {
@@ -211,21 +220,11 @@
     };
     fetch(file).then(function (response) {
       if (!response.ok) throw new Error('HTTP ' + response.status);
-      var reader = response.body.getReader();
-      var chunks = [];
-      function pump() {
-        return reader.read().then(function (r) {
-          if (r.done) return;
-          chunks.push(r.value);
-          p.loaded += r.value.length;
-          if (content.held) showHeld();
-          return pump();
-        });
-      }
-      return pump().then(function () {
+      return readAll(response, function (n) {
+        p.loaded += n;
+        if (content.held) showHeld();
+      }).then(function (bytes) {
         if (p.loaded !== p.bytes) throw new Error('got ' + p.loaded + ' of ' + p.bytes + ' bytes');
-        var bytes = new Uint8Array(p.loaded), at = 0;
-        chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
         preloaded[file] = bytes.buffer;
         // The package's loader takes the bytes fetched here and puts its files in place.
         loadScript('content-' + name + '.js', null, function () { fail('its loader did not arrive'); });
