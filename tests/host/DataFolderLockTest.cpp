@@ -2,6 +2,7 @@
 // there, the program as well as a run in this process; a lock left by a killed game is no
 // lock; a link or a pipe in the lock file's place is refused.
 
+#include "ChildWait.h"
 #include "DataFolderLock.h"
 #include "HostApp.h"
 #include "HostTempDir.h"
@@ -98,16 +99,8 @@ pid_t StartGame(const std::string& dataDir, const std::vector<std::string>& extr
 int WaitExit(pid_t pid, int seconds)
 {
     int status = 0;
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    pid_t done = 0;
-    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done == 0)
-    {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+    if (!tqtest::WaitOrKill(pid, seconds, &status))
         return -1;
-    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

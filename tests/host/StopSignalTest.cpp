@@ -2,6 +2,7 @@
 // program quits with 128 + the signal; while start-up is blocked, or on a second signal, it
 // ends at once; it is never ignored. SIGPIPE is ignored. A FIFO as the day's log holds nothing.
 
+#include "ChildWait.h"
 #include "HostApp.h"
 #include "HostTempDir.h"
 
@@ -247,16 +248,8 @@ TEST_F(StopSignalTest, SignalEndsAStartOverANamedPipeAndThePipeIsKept)
     ::kill(pid, SIGTERM);
 
     int status = 0;
-    pid_t done = 0;
-    deadline = Clock::now() + std::chrono::seconds(10);
-    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done == 0)
-    {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+    if (!tqtest::WaitOrKill(pid, 10.0, &status))
         FAIL() << "SIGTERM was ignored: the program was still running 10 s later";
-    }
     ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself, not by the program";
     EXPECT_NE(WEXITSTATUS(status), 0);
     struct stat atPlace, setAside;
@@ -309,19 +302,11 @@ TEST_F(StopSignalTest, AFifoAsTheDaysLogHoldsNothing)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(pid, SIGTERM);
     int status = 0;
-    pid_t done = 0;
-    deadline = Clock::now() + std::chrono::seconds(10);
-    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done == 0)
-    {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
+    const bool done = tqtest::WaitOrKill(pid, 10.0, &status);
     std::ifstream in(errPath);
     const std::string err(std::istreambuf_iterator<char>(in), {});
     EXPECT_TRUE(ran) << "start-up waited on the pipe\n" << err;
-    ASSERT_NE(done, 0) << "SIGTERM was ignored\n" << err;
+    ASSERT_TRUE(done) << "SIGTERM was ignored\n" << err;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << err;
     EXPECT_NE(err.find("stopped by SIGTERM; the game is saved"), std::string::npos) << err;
