@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "TestOutput.h"
 #include "BoardFixture.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
@@ -69,8 +70,7 @@ TEST(BoardRender, KindsShowTheirPicturesAtTheirCells)
     ASSERT_TRUE(r.game->CreateBoardTiles());
     r.harness.step(2);
 
-    mkdir((std::string(TQ_BINARY_DIR) + "/test-output").c_str(), 0755);
-    r.harness.saveScreenshot(std::string(TQ_BINARY_DIR) + "/test-output/board.png");
+    r.harness.saveScreenshot(tqtest::TestOutputPath("board.png"));
 
     auto at = [&](int column, int row)
     {
@@ -115,7 +115,7 @@ TEST(BoardRender, ABombBlastShowsItsStripAndScoreBalloon)
     }
     EXPECT_TRUE(Probe(r.game).BombAnims()[0]->isVisible()) << "the row strip plays";
     EXPECT_TRUE(Probe(r.game).Balloons()[0].pLabel->isVisible()) << "the blast's points rise";
-    r.harness.saveScreenshot(std::string(TQ_BINARY_DIR) + "/test-output/board_blast.png");
+    r.harness.saveScreenshot(tqtest::TestOutputPath("board_blast.png"));
     for (int i = 0; i < 300; ++i)
     {
         r.harness.step(1, 0.01f);
@@ -140,7 +140,7 @@ TEST(BoardRender, PhraseSlotsSitUnderTheBoardAndRevealLetters)
     EXPECT_TRUE(r.game->CheckLetterWithGoal('A'));
     EXPECT_EQ(r.board().m_nSlotsLeft, 8);
     r.harness.stepSeconds(0.5f);
-    r.harness.saveScreenshot(std::string(TQ_BINARY_DIR) + "/test-output/board_phrase.png");
+    r.harness.saveScreenshot(tqtest::TestOutputPath("board_phrase.png"));
     // The revealed slot is white, an unrevealed one is the slot picture.
     const eng::Vec2 shown = r.game->GetGoalSlotPosition(0, 1, 6);
     const eng::Vec2 hidden = r.game->GetGoalSlotPosition(0, 0, 6);

@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "TestOutput.h"
 #include "Autoplay.h"
 #include "GameStart.h"
 #include "Globals.h"
@@ -240,8 +241,7 @@ public:
 
     bool Screenshot(const std::string& name)
     {
-        mkdir((std::string(TQ_BINARY_DIR) + "/test-output").c_str(), 0755);
-        return m_harness.saveScreenshot(std::string(TQ_BINARY_DIR) + "/test-output/" + name);
+        return m_harness.saveScreenshot(tqtest::TestOutputPath(name));
     }
 
     eng::TestHarness& harness() { return m_harness; }

@@ -20,6 +20,7 @@
 #include "KvUtils.h"
 #include "Rules.h"
 #include "SceneGameProbe.h"
+#include "TestOutput.h"
 #include "game/SceneGame.h"
 #include "VeRev.h"
 #include "engine/Director.h"
@@ -195,11 +196,7 @@ public:
         return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
     }
 
-    bool Screenshot(const char* name)
-    {
-        mkdir((std::string(TQ_BINARY_DIR) + "/test-output").c_str(), 0755);
-        return m_harness.saveScreenshot(std::string(TQ_BINARY_DIR) + "/test-output/" + name);
-    }
+    bool Screenshot(const char* name) { return m_harness.saveScreenshot(tqtest::TestOutputPath(name)); }
 
     eng::TestHarness& harness() { return m_harness; }
     // The screen's private parts, and its board model.

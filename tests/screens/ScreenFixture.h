@@ -5,6 +5,7 @@
 #pragma once
 
 #include "HttpTestSupport.h"
+#include "TestOutput.h"
 
 #include "DesktopServices.h"
 #include "GameStart.h"
@@ -241,11 +242,7 @@ protected:
             }));
     }
 
-    bool Screenshot(const char* name)
-    {
-        mkdir((std::string(TQ_BINARY_DIR) + "/test-output").c_str(), 0755);
-        return m_harness.saveScreenshot(std::string(TQ_BINARY_DIR) + "/test-output/" + name);
-    }
+    bool Screenshot(const char* name) { return m_harness.saveScreenshot(tqtest::TestOutputPath(name)); }
 
     eng::TestHarness m_harness;
     bool m_bLogoStartsServerData = false; // the screen under test starts the server data itself
