@@ -18,9 +18,9 @@ inline std::string TestOutputPath(const std::string& name)
         chosen && *chosen ? std::string(chosen) : std::string(TQ_BINARY_DIR) + "/test-output";
     const size_t slash = folder.rfind('/');
     if (slash != std::string::npos && slash > 0)
-        mkdir(folder.substr(0, slash).c_str(), 0755);  // the whole run's folder is one level down
+        mkdir(folder.substr(0, slash).c_str(), 0755); // the whole run's folder is one level down
     mkdir(folder.c_str(), 0755);
     return folder + "/" + name;
 }
 
-}  // namespace tqtest
+} // namespace tqtest

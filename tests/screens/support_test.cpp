@@ -97,10 +97,12 @@ TEST_F(SupportThreads, AGrantOf500PlusAnAdded25IsAppliedOnceAndNotAgain)
 {
     tqtest::LocalHttpServer server;
     std::atomic<int> requests{0};
+    std::atomic<bool> answer{false}; // held until the test has seen the help waiting
     server.server().Get(std::string("/support_files/") + kGuid + ".txt",
                         [&](const httplib::Request&, httplib::Response& res)
                         {
                             ++requests;
+                            (void)tqtest::WaitFor([&] { return answer.load() || server.stopping(); }, 20.0);
                             res.set_content("coins,500\r\nadd_coins,25\r\nanalytics,0\r\n", "text/plain");
                         });
     ASSERT_TRUE(server.start());
@@ -111,6 +113,7 @@ TEST_F(SupportThreads, AGrantOf500PlusAnAdded25IsAppliedOnceAndNotAgain)
     EXPECT_EQ(help->GetState(), CSceneHelp::eHelpState::SupportCheck);
     EXPECT_FALSE(help->GetMenu()->isEnabled()) << "the buttons wait for the answer";
     EXPECT_TRUE(help->GetActivityIndicator()->isVisible());
+    answer = true;
     AwaitAnswer(help);
     ASSERT_EQ(help->GetState(), CSceneHelp::eHelpState::ShowMessage);
     EXPECT_EQ(requests.load(), 1);
@@ -160,6 +163,15 @@ TEST_F(SupportThreads, ServerDownOrTooSlowGrantsNothingAndTheHelpStillWorks)
                                 server.stall(10.0); // until the test stops the server
                                 res.set_content("coins,500\n", "text/plain");
                             });
+        // The missing file's 404 is held, like the slow answer, until the help was seen waiting.
+        std::atomic<bool> answer{false};
+        server.server().Get(std::string("/elsewhere/support_files/") + kGuid + ".txt",
+                            [&](const httplib::Request&, httplib::Response& res)
+                            {
+                                (void)tqtest::WaitFor([&] { return answer.load() || server.stopping(); },
+                                                      20.0);
+                                res.status = 404;
+                            });
         if (fault == Down)
             KvSettingOverrideServerURL(
                 ("http://127.0.0.1:" + std::to_string(tqtest::UnusedPort()) + "/").c_str());
@@ -172,7 +184,12 @@ TEST_F(SupportThreads, ServerDownOrTooSlowGrantsNothingAndTheHelpStillWorks)
         g_nNumCoins = 20;
         std::snprintf(g_szSupportGUID, sizeof(g_szSupportGUID), "%s", kGuid);
         CSceneHelp* help = OpenHelp();
-        ASSERT_EQ(help->GetState(), CSceneHelp::eHelpState::SupportCheck) << fault;
+        // A refused connection fails at once, so a loaded machine may have read it already.
+        if (fault != Down || help->GetState() != CSceneHelp::eHelpState::Idle)
+        {
+            ASSERT_EQ(help->GetState(), CSceneHelp::eHelpState::SupportCheck) << fault;
+        }
+        answer = true;
         if (fault == TooSlow)
         {
             // The server has the request and keeps it: five seconds of frames, and the help
