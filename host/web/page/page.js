@@ -115,8 +115,9 @@
   });
 
   // The other content packages arrive one after another behind the logo and the menu, in the
-  // order the screens need them: the category list's (screens), help and the settings (help),
-  // the open categories' maps, what all maps share (maps), the game screen's, the other maps. The game tells which screen shows and what a press there can
+  // order the screens need them: the category list's (screens) behind the logo, then behind the
+  // menu help and the settings (help), the open categories' maps, what all maps share (maps),
+  // the game screen's, the other maps. The game tells which screen shows and what a press there can
   // open (the "screen" event); a press is held back (with a word of how far the download is)
   // only until the packages of those screens have arrived, so that no screen opens without its
   // pictures, and what they need moves to the front of the queue. A package that cannot be
@@ -156,7 +157,10 @@
   function missing(at) {
     return needed(at === undefined ? content.heldAt : at).filter(function (n) { return pkg[n].state !== 'ready'; });
   }
+  // While the logo shows, only what PLAY needs comes (the rest follows once the menu is up): the
+  // menu is then playable after the fewest bytes, on a slow line too.
   function queue() {
+    if (content.screen.name === 'logo') return pkg.screens && pkg.screens.state === 'waiting' ? ['screens'] : [];
     var order = needed(null);
     content.screen.maps.forEach(function (k) { if (mapPackage(k) && order.indexOf(mapPackage(k)) < 0) order.push(mapPackage(k)); });
     ['screens', 'maps', 'help', 'game'].concat(Object.keys(pkg)).forEach(function (n) { if (pkg[n] && order.indexOf(n) < 0) order.push(n); });
