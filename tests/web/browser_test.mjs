@@ -358,9 +358,13 @@ await test('the category list opens after the first packages only; a map waits f
   const held = [];
   let hold = true;
   let failedOnce = false;
-  await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*content-game.data*' }, { urlPattern: '*content-map-*.data*' }] });
+  let holdHelp = true;
+  const heldHelp = [];
+  await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*content-game.data*' }, { urlPattern: '*content-map-*.data*' },
+                                              { urlPattern: '*content-help.data*' }] });
   cdp.on('Fetch.requestPaused', (e) => {
     const go = () => cdp.send('Fetch.continueRequest', { requestId: e.requestId }).catch(() => {});
+    if (/content-help\.data/.test(e.request.url)) return holdHelp ? heldHelp.push(go) : go();
     if (!hold) return go();
     if (/content-map-actors\.data/.test(e.request.url) && !failedOnce) {
       failedOnce = true;
@@ -374,9 +378,29 @@ await test('the category list opens after the first packages only; a map waits f
     await T.waitForEvent(page, 'running');
     await T.waitForPicture(page, menuRef, 'the menu', 12, 40000);
     await T.waitForEvent(page, 'content: screens', 20000);
+    // The menu's settings button waits for help and the settings (held back here): the press is
+    // held with a word of the download, and nothing opens.
     let before = await T.shot(page);
+    await T.tap(page, T.at(50, 975));
+    await T.sleep(800);
+    const loading = await page.evaluate(() => document.getElementById('notice').textContent);
+    check(/Loading the next screen/.test(loading), 'no word of the download the press waits for: ' + loading);
+    // (The notice and the menu's idle animations move the picture a little; the settings a lot.)
+    const moved = await T.difference(await T.shot(page, 'menu-settings-held'), before);
+    check(moved < 12, `the settings opened without their package (picture moved ${moved.toFixed(1)})`);
+    await page.setViewport({ width: 900, height: 500 });
+    await T.sleep(500);
+    await T.shot(page, 'menu-settings-held-wide');
+    await page.setViewport(T.VIEW);
+    await T.sleep(800);
+    // PLAY does not wait for it.
+    before = await T.shot(page);
     await T.tap(page, PLAY);
     before = await T.waitForChange(page, before, 'the category list');
+    check(!(await T.events(page)).includes('content: help'), 'help arrived before PLAY was tried');
+    holdHelp = false;
+    heldHelp.splice(0).forEach((go) => go());
+    await T.waitForEvent(page, 'content: help', 20000);
     await T.shot(page, 'categories-first-packages');
     const arrived = (await T.events(page)).filter((e) => /^content: (game|map-)/.test(e));
     check(arrived.length === 0, 'packages arrived that were held back: ' + arrived.join(', '));
