@@ -142,7 +142,7 @@ emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTQ_WEB_PREF
   -DTQ_BUILD_TESTS=OFF -DTQ_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 page="$build/page"
-rm -f "$page/core-content.txt" "$page/screens-content.txt"
+rm -f "$page"/*-content.txt
 # The content packages (names, sizes), for the page's loader and the offline copy.
 python3 - "$page" <<'PY'
 import re, sys

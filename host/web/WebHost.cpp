@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -62,7 +63,15 @@ struct WebSession
     int frames = 0;
     bool firstFrameReported = false;
     std::string screenReported; // the last "screen" line told to the page
+    bool hidden = false;        // the page is hidden: nothing steps until it shows again
+    bool loopPaused = false;    // the animation-frame loop is paused until a wake
+    unsigned wakeTimer = 0;     // the wake timer that counts (earlier ones are ignored)
 };
+
+// A wait longer than this (about two animation frames) pauses the animation-frame loop: a timer
+// steps the frame when it is due, and input, content arriving or the page shown resume the loop
+// at once. The page then costs nothing between the frames of a still or slow screen.
+constexpr double kPauseLongerThan = 0.03;
 
 WebSession g_web;
 
@@ -151,11 +160,12 @@ void EndGame()
 
 // The screen shown and what a press there may open, for the page: it holds a press back until
 // the content packages of the screens it can lead to have arrived. A line such as
-// "category;maps=actors,books;current=actors;challenge=12,540,180,96": the screen (logo, menu,
-// category, map, game, help, credits, settings, other), the map pictures of the categories that
-// are open, the current category's, and where the daily challenge button is (window points:
+// "category;maps=actors,books;current=actors;challenge=12,540,180,96;play=": the screen (logo,
+// menu, category, map, game, help, credits, settings, other), the map pictures of the categories
+// that are open, the current category's, where the daily challenge button is (window points:
 // left, top, width, height) when a press there starts it (the game screen) from the category
-// list. The game knows nothing of packages; the page maps these to them.
+// list, and where the menu's PLAY is. The game knows nothing of packages; the page maps these
+// to them.
 eng::Node* FindTagged(eng::Node* node, int tag)
 {
     for (eng::Node* child : node->getChildren())
@@ -168,9 +178,11 @@ eng::Node* FindTagged(eng::Node* node, int tag)
     return nullptr;
 }
 
-std::string ChallengeButtonRect(CSceneCategorySelect* list)
+// A tagged button's box in window points (left, top, width, height), grown by margin points on
+// each side (a bouncing button's box changes with its scale); empty when it is not there.
+std::string ButtonRect(eng::Node* screen, int tag, float margin)
 {
-    eng::Node* button = FindTagged(list, kTagDailyChallenge);
+    eng::Node* button = FindTagged(screen, tag);
     if (!button || !button->getParent())
         return "";
     const eng::Rect box = button->getBoundingBox();
@@ -180,69 +192,181 @@ std::string ChallengeButtonRect(CSceneCategorySelect* list)
     const eng::Vec2 b = director->convertSceneToWindow(
         button->getParent()->convertToWorldSpace(eng::Vec2(box.getMaxX(), box.getMaxY())));
     char rect[64];
-    std::snprintf(rect, sizeof(rect), "%d,%d,%d,%d", static_cast<int>(std::min(a.x, b.x)),
-                  static_cast<int>(std::min(a.y, b.y)), static_cast<int>(std::abs(b.x - a.x) + 1),
-                  static_cast<int>(std::abs(b.y - a.y) + 1));
+    std::snprintf(rect, sizeof(rect), "%d,%d,%d,%d", static_cast<int>(std::min(a.x, b.x) - margin),
+                  static_cast<int>(std::min(a.y, b.y) - margin),
+                  static_cast<int>(std::abs(b.x - a.x) + 1 + 2 * margin),
+                  static_cast<int>(std::abs(b.y - a.y) + 1 + 2 * margin));
     return rect;
 }
 
-std::string DescribeScreen()
+// What the screen line is made from. Looked at after every stepped frame, it is cheap (the
+// scene's kind is worked out once per running scene); the line is built and sent only when one
+// of these changes.
+struct ScreenKey
 {
+    eng::Scene* scene = nullptr;
+    eng::Node* layer = nullptr; // the screen's own layer in the scene, null for another kind
     const char* name = "other";
-    std::string challenge;
-    if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene())
+    unsigned unlocked = 0; // bit k: category k is open
+    int current = 0;
+    bool challenge = false;
+    int frameWidth = 0, frameHeight = 0; // the window, which moves the buttons' boxes
+
+    bool operator==(const ScreenKey& o) const
     {
-        for (eng::Node* child : scene->getChildren())
+        return scene == o.scene && layer == o.layer && std::strcmp(name, o.name) == 0 &&
+               unlocked == o.unlocked && current == o.current && challenge == o.challenge &&
+               frameWidth == o.frameWidth && frameHeight == o.frameHeight;
+    }
+};
+
+ScreenKey g_screenKey;
+
+// The running scene's kind: the first of its children that is one of the game's screens.
+void FindScreen(ScreenKey& key)
+{
+    key.layer = nullptr;
+    key.name = "other";
+    if (!key.scene)
+        return;
+    for (eng::Node* child : key.scene->getChildren())
+    {
+        const char* name = nullptr;
+        if (dynamic_cast<CSceneLogo*>(child))
+            name = "logo";
+        else if (dynamic_cast<CSceneMenu*>(child))
+            name = "menu";
+        else if (dynamic_cast<CSceneCategorySelect*>(child))
+            name = "category";
+        else if (dynamic_cast<CSceneLevelSelect*>(child))
+            name = "map";
+        else if (dynamic_cast<CSceneGame*>(child))
+            name = "game";
+        else if (dynamic_cast<CSceneHelp*>(child))
+            name = "help";
+        else if (dynamic_cast<CSceneCredits*>(child))
+            name = "credits";
+        else if (dynamic_cast<CSceneSettings*>(child))
+            name = "settings";
+        if (name)
         {
-            if (dynamic_cast<CSceneLogo*>(child))
-                name = "logo";
-            else if (dynamic_cast<CSceneMenu*>(child))
-                name = "menu";
-            else if (auto* list = dynamic_cast<CSceneCategorySelect*>(child))
-            {
-                name = "category";
-                if (list->IsChallengeAvailable())
-                    challenge = ChallengeButtonRect(list);
-            }
-            else if (dynamic_cast<CSceneLevelSelect*>(child))
-                name = "map";
-            else if (dynamic_cast<CSceneGame*>(child))
-                name = "game";
-            else if (dynamic_cast<CSceneHelp*>(child))
-                name = "help";
-            else if (dynamic_cast<CSceneCredits*>(child))
-                name = "credits";
-            else if (dynamic_cast<CSceneSettings*>(child))
-                name = "settings";
-            else
-                continue;
-            break;
+            key.layer = child;
+            key.name = name;
+            return;
         }
     }
-    std::string line = std::string(name) + ";maps=";
+}
+
+ScreenKey CurrentScreenKey()
+{
+    ScreenKey key;
+    eng::Director* director = eng::Director::getInstance();
+    key.scene = director->getRunningScene();
+    // The same scene with the same layer among its children (pointers compared, none followed:
+    // the last frame's layer may be gone) is the same screen.
+    bool same = false;
+    if (key.scene && key.scene == g_screenKey.scene && g_screenKey.layer)
+        for (eng::Node* child : key.scene->getChildren())
+            same = same || child == g_screenKey.layer;
+    if (same)
+    {
+        key.layer = g_screenKey.layer;
+        key.name = g_screenKey.name;
+    }
+    else
+    {
+        FindScreen(key);
+    }
+    for (int k = 1; k < kNumCategories; ++k)
+        if (g_bCategoryUnlocked[k])
+            key.unlocked |= 1u << k;
+    key.current = (g_nCurrentCategory > 0 && g_nCurrentCategory < kNumCategories) ? g_nCurrentCategory : 0;
+    if (auto* list = dynamic_cast<CSceneCategorySelect*>(key.layer))
+        key.challenge = list->IsChallengeAvailable();
+    const eng::Size frame = director->getFrameSize();
+    key.frameWidth = static_cast<int>(frame.width);
+    key.frameHeight = static_cast<int>(frame.height);
+    return key;
+}
+
+std::string DescribeScreen(const ScreenKey& key)
+{
+    std::string line = std::string(key.name) + ";maps=";
     bool first = true;
     for (int k = 1; k < kNumCategories; ++k)
     {
-        if (!g_bCategoryUnlocked[k])
+        if (!(key.unlocked & (1u << k)))
             continue;
         line += first ? "" : ",";
         line += g_pMapImageFiles[k];
         first = false;
     }
     line += ";current=";
-    if (g_nCurrentCategory > 0 && g_nCurrentCategory < kNumCategories)
-        line += g_pMapImageFiles[g_nCurrentCategory];
-    line += ";challenge=" + challenge;
+    if (key.current > 0)
+        line += g_pMapImageFiles[key.current];
+    line += ";challenge=";
+    if (key.challenge)
+        line += ButtonRect(key.layer, kTagDailyChallenge, 0.f);
+    // The menu's PLAY: a press there opens only the category list (elsewhere on the menu, the
+    // settings and what they open).
+    line += ";play=";
+    if (dynamic_cast<CSceneMenu*>(key.layer))
+        line += ButtonRect(key.layer, kTagMenuPlay, 12.f);
     return line;
 }
 
 void ReportScreen()
 {
-    std::string line = DescribeScreen();
+    const ScreenKey key = CurrentScreenKey();
+    if (key == g_screenKey && !g_web.screenReported.empty())
+        return;
+    g_screenKey = key;
+    std::string line = DescribeScreen(key);
     if (line == g_web.screenReported)
         return;
     g_web.screenReported = std::move(line);
     tq_web_page_event("screen", g_web.screenReported.c_str());
+}
+
+void Frame();
+
+// The loop goes on at the browser's animation frames (a screen that moves at the frame rate).
+void ResumeLoop()
+{
+    ++g_web.wakeTimer; // a pending wake timer is no longer wanted
+    if (!g_web.loopPaused)
+        return;
+    g_web.loopPaused = false;
+    emscripten_resume_main_loop();
+}
+
+void OnWakeTimer(void* which)
+{
+    if (reinterpret_cast<uintptr_t>(which) != g_web.wakeTimer || !g_web.loopPaused || g_web.hidden ||
+        g_web.ended)
+        return;
+    g_web.nextDue = 0.0; // due now (the timer may fire a little before the clock says so)
+    Frame();
+}
+
+// No frame is due for a while: the loop pauses and a timer steps the next one when it is due.
+void PauseLoopFor(double seconds)
+{
+    if (!g_web.loopPaused)
+    {
+        emscripten_pause_main_loop();
+        g_web.loopPaused = true;
+    }
+    ++g_web.wakeTimer;
+    emscripten_async_call(OnWakeTimer, reinterpret_cast<void*>(static_cast<uintptr_t>(g_web.wakeTimer)),
+                          std::max(1, static_cast<int>(seconds * 1000.0)));
+}
+
+// Input, content arriving, the page shown: the next animation frame looks at once.
+void WakeLoop()
+{
+    if (g_web.started && !g_web.ended && !g_web.hidden)
+        ResumeLoop();
 }
 
 void Frame()
@@ -287,6 +411,10 @@ void Frame()
     g_web.nextDue = now + std::max(0.0, wait.seconds - 0.004);
     tq_web_sync(0);
     ReportScreen();
+    if (wait.untilEvent || wait.seconds > kPauseLongerThan)
+        PauseLoopFor(g_web.nextDue - NowSeconds());
+    else
+        ResumeLoop();
     if (!g_web.firstFrameReported && g_web.frames >= 2)
     {
         g_web.firstFrameReported = true;
@@ -379,6 +507,14 @@ extern "C"
         if (!g_web.started || g_web.ended || g_web.app->isInBackground())
             return;
         g_web.app->applicationDidEnterBackground();
+        // Nothing steps while hidden: the loop waits for the page to show again.
+        g_web.hidden = true;
+        if (!g_web.loopPaused)
+        {
+            emscripten_pause_main_loop();
+            g_web.loopPaused = true;
+        }
+        ++g_web.wakeTimer;
         Say("paused, sound off (the page was hidden)");
         ReportSave();
         // Now: a hidden page gets no animation frames, and a closed one none at all.
@@ -392,10 +528,28 @@ extern "C"
             return;
         g_web.app->applicationWillEnterForeground();
         Say("resumed");
+        g_web.hidden = false;
         g_web.nextDue = 0.0;
         g_web.lastFrame = NowSeconds();
         eng::Director::markDirty();
+        ResumeLoop();
         tq_web_page_event("resumed", "");
+    }
+
+    // A content package's files are in place: what the content's paths resolved to is looked
+    // at again (a file asked for before its package arrived was remembered as missing), and a
+    // frame is due, in case the screen waits for it.
+    EMSCRIPTEN_KEEPALIVE void tq_web_content_arrived()
+    {
+        eng::FileUtils::getInstance()->purgeCachedPaths();
+        WakeLoop();
+    }
+
+    // The page saw input (a key, a pointer, a touch, the window resized): a paused loop looks
+    // at once.
+    EMSCRIPTEN_KEEPALIVE void tq_web_wake()
+    {
+        WakeLoop();
     }
 
     // For the page and its tests: frames stepped so far, and whether a write-back is pending.

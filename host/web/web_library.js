@@ -98,6 +98,12 @@ mergeInto(LibraryManager.library, {
     });
     window.addEventListener('pagehide', hidden);
     window.addEventListener('pageshow', function(e) { if (e.persisted) _tq_web_page_shown(); });
+    // The game's loop pauses while nothing is due; what the player does wakes it at once (the
+    // game's own handlers have queued the event by then).
+    ['pointerdown', 'pointermove', 'pointerup', 'mousedown', 'mousemove', 'mouseup', 'touchstart',
+     'touchmove', 'touchend', 'touchcancel', 'wheel', 'keydown', 'keyup', 'resize', 'focus'].forEach(function(type) {
+        window.addEventListener(type, function() { _tq_web_wake(); }, { capture: true, passive: true });
+    });
     // A second finger is no touch of the game's: only the first one drives it.
     var canvas = Module.canvas;
     if (canvas) {

@@ -19,6 +19,7 @@
 #include "VeRev.h"
 #include "AssetPaths.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/PropertyList.h"
 #include "engine/Ref.h"
@@ -184,6 +185,7 @@ void CSceneLogo::OnStateLoadAssetsEnter(float)
     m_fTimer = 0.f;
     m_nAssetCount = CountPreloadEntries();
     m_nAssetIndex = 0;
+    m_nAssetsAbsent = 0;
     m_dwLoadStartTime = KvGetTimeInSeconds();
     if (m_nAssetCount > 0)
     {
@@ -204,7 +206,15 @@ void CSceneLogo::OnStateLoadAssets(float dt)
     std::string path = std::string(dir ? dir : "") + "/" + entry.szFile;
     eng::Texture2D* texture = nullptr;
     bool wanted = true;
-    if (std::strstr(entry.szFile, ".plist"))
+    // A file the content does not hold (yet: a page loads the game screen's content after the
+    // menu) is not a fault here: the game screen loads it when it first needs it, and says so
+    // if it cannot. Only what exists is preloaded, and what failed to load is reported.
+    if (!eng::FileUtils::getInstance()->isFileExist(path))
+    {
+        ++m_nAssetsAbsent;
+        wanted = false;
+    }
+    else if (std::strstr(entry.szFile, ".plist"))
     {
         // A sprite sheet brings frames; a particle file has none, only its picture (asked
         // for frames, it would be reported as a broken sheet).
@@ -238,7 +248,13 @@ void CSceneLogo::OnStateLoadAssets(float dt)
     if (fraction >= 1.f)
         m_pRightCap->setVisible(true);
     if (m_nAssetIndex >= m_nAssetCount)
+    {
+        if (m_nAssetsAbsent > 0)
+            DebugLogInfo("%d of the %d files preloaded for the game screen are not in the content yet; "
+                         "the game screen loads them when it needs them\n",
+                         m_nAssetsAbsent, m_nAssetCount);
         m_eState = eLogoState::IdleEnter;
+    }
 }
 
 void CSceneLogo::OnStateIdleEnter(float)

@@ -69,6 +69,7 @@ private:
     float m_fTimer = 0.f;
     int m_nAssetCount = 0;
     int m_nAssetIndex = 0;
+    int m_nAssetsAbsent = 0;        // preload files not in the content (yet): the game screen loads them
     uint32_t m_dwLoadStartTime = 0; // kept for the log, not used further
     eng::Node* m_pBarBackground = nullptr;
     eng::Node* m_pLeftCap = nullptr;

@@ -9,9 +9,13 @@
 #include "AppDelegate.h"
 #include "KvAds.h"
 
+#include "engine/FileUtils.h"
 #include "engine/LoadReport.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
+
+#include <filesystem>
+#include <system_error>
 
 using namespace screenfx;
 
@@ -188,6 +192,62 @@ TEST_F(LogoTest, APlainStartToTheMenuLoadsEveryFileAsWhatItIs)
         EXPECT_TRUE(eng::loadFailures().empty()) << eng::describeLoadFailures();
     }
     StartGame();
+}
+
+TEST_F(LogoTest, PreloadFilesTheContentDoesNotHoldAreLeftToTheGameScreen)
+{
+    // Content without some of the effects' sheets (a page's first package): the logo preloads
+    // what is there, passes over the rest without a failure, and still goes on to the menu.
+    namespace fs = std::filesystem;
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    const std::vector<std::string> roots = files->getSearchRoots();
+    std::string generated;
+    for (const std::string& r : roots)
+        if (fs::exists(r + "assets/sheets/hi/fx_bomb.plist"))
+            generated = r;
+    ASSERT_FALSE(generated.empty()) << "no content root holds the effects' sheets";
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path() / ("tq-logo-partial-" + std::to_string(::getpid()));
+    fs::remove_all(base, ec);
+    // Every folder of the content as it is (linked), the sheets copied but for the left-out ones.
+    const fs::path assets = base / "assets";
+    fs::create_directories(assets / "sheets" / "hi");
+    for (const fs::directory_entry& e : fs::directory_iterator(generated + "assets"))
+        if (e.path().filename() != "sheets")
+            fs::create_directory_symlink(e.path(), assets / e.path().filename());
+    const std::vector<std::string> absent = {"fx_bomb", "fx_sparks", "tile_disappear_red"};
+    for (const fs::directory_entry& e : fs::directory_iterator(generated + "assets/sheets/hi"))
+    {
+        const std::string stem = e.path().stem().string();
+        if (std::find(absent.begin(), absent.end(), stem) == absent.end())
+            fs::copy_file(e.path(), assets / "sheets" / "hi" / e.path().filename());
+    }
+    std::vector<std::string> partial = {base.string() + "/"};
+    for (const std::string& r : roots)
+        if (r != generated)
+            partial.push_back(r);
+    files->setSearchRoots(partial);
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    eng::clearLoadFailures();
+
+    m_harness.run(CSceneLogo::scene());
+    CSceneLogo* logo = RunningLayer<CSceneLogo>();
+    ASSERT_TRUE(logo);
+    for (int frames = 0; frames < 200 && logo->GetAssetIndex() < 31; ++frames)
+        Frames();
+    EXPECT_EQ(logo->GetAssetIndex(), 31) << "the bar went through every entry";
+    EXPECT_TRUE(eng::loadFailures().empty()) << eng::describeLoadFailures();
+    eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
+    EXPECT_TRUE(frames->getFrameNamesOfFile("assets/sheets/hi/fx_bomb.plist").empty());
+    EXPECT_FALSE(frames->getFrameNamesOfFile("assets/sheets/hi/fx_bomb_action.plist").empty())
+        << "what is there is preloaded";
+    for (int n = 0; n < 300 && !Menu(); ++n)
+        Frames();
+    EXPECT_TRUE(Menu());
+
+    files->setSearchRoots(roots);
+    frames->removeSpriteFrames();
+    fs::remove_all(base, ec);
 }
 
 } // namespace

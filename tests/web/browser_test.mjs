@@ -184,6 +184,13 @@ await test('a swap by touch events changes the board', async () => {
   }
   await T.shot(g.page, 'after-swap');
   check(moved, 'the touch swap did not change the board');
+  // The match's effects come with the game screen's package, after the logo's preload looked
+  // for them: the game screen loads them when the match shows them, and none is missing.
+  await T.sleep(1500);
+  const failed = g.lines.filter((l) => /cannot load|cannot be shown|preloading .* failed/.test(l));
+  check(!failed.length, 'content the game screen could not load: ' + failed.slice(0, 3).join('; '));
+  const absent = g.lines.find((l) => /preloaded for the game screen are not in the content yet/.test(l));
+  if (absent) console.log('     ' + absent.replace(/^.*?(\d+ of the)/, '$1'));
 });
 
 await test('the page hidden then shown pauses and saves', async () => {
@@ -351,9 +358,13 @@ await test('the category list opens after the first packages only; a map waits f
   const held = [];
   let hold = true;
   let failedOnce = false;
-  await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*content-game.data*' }, { urlPattern: '*content-map-*.data*' }] });
+  let holdHelp = true;
+  const heldHelp = [];
+  await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*content-game.data*' }, { urlPattern: '*content-map-*.data*' },
+                                              { urlPattern: '*content-help.data*' }] });
   cdp.on('Fetch.requestPaused', (e) => {
     const go = () => cdp.send('Fetch.continueRequest', { requestId: e.requestId }).catch(() => {});
+    if (/content-help\.data/.test(e.request.url)) return holdHelp ? heldHelp.push(go) : go();
     if (!hold) return go();
     if (/content-map-actors\.data/.test(e.request.url) && !failedOnce) {
       failedOnce = true;
@@ -367,9 +378,29 @@ await test('the category list opens after the first packages only; a map waits f
     await T.waitForEvent(page, 'running');
     await T.waitForPicture(page, menuRef, 'the menu', 12, 40000);
     await T.waitForEvent(page, 'content: screens', 20000);
+    // The menu's settings button waits for help and the settings (held back here): the press is
+    // held with a word of the download, and nothing opens.
     let before = await T.shot(page);
+    await T.tap(page, T.at(50, 975));
+    await T.sleep(800);
+    const loading = await page.evaluate(() => document.getElementById('notice').textContent);
+    check(/Loading the next screen/.test(loading), 'no word of the download the press waits for: ' + loading);
+    // (The notice and the menu's idle animations move the picture a little; the settings a lot.)
+    const moved = await T.difference(await T.shot(page, 'menu-settings-held'), before);
+    check(moved < 12, `the settings opened without their package (picture moved ${moved.toFixed(1)})`);
+    await page.setViewport({ width: 900, height: 500 });
+    await T.sleep(500);
+    await T.shot(page, 'menu-settings-held-wide');
+    await page.setViewport(T.VIEW);
+    await T.sleep(800);
+    // PLAY does not wait for it.
+    before = await T.shot(page);
     await T.tap(page, PLAY);
     before = await T.waitForChange(page, before, 'the category list');
+    check(!(await T.events(page)).includes('content: help'), 'help arrived before PLAY was tried');
+    holdHelp = false;
+    heldHelp.splice(0).forEach((go) => go());
+    await T.waitForEvent(page, 'content: help', 20000);
     await T.shot(page, 'categories-first-packages');
     const arrived = (await T.events(page)).filter((e) => /^content: (game|map-)/.test(e));
     check(arrived.length === 0, 'packages arrived that were held back: ' + arrived.join(', '));
@@ -407,6 +438,42 @@ await test('the category list opens after the first packages only; a map waits f
     if (mapShot) check((await T.difference(map, mapShot)) < 14, 'not the map the main test saw');
   } finally {
     await context.close();
+  }
+});
+
+await test('a first download that fails is named with Try again, which starts the game', async () => {
+  // The page server's first answer for the file is an error (the browser's own request
+  // interception answers it with 503), every later one the file.
+  for (const file of ['tilequill.wasm', 'content-core.data']) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const cdp = await page.createCDPSession();
+    let failedOnce = false;
+    await cdp.send('Fetch.enable', { patterns: [{ urlPattern: '*' + file + '*' }] });
+    cdp.on('Fetch.requestPaused', (e) => {
+      if (failedOnce) return cdp.send('Fetch.continueRequest', { requestId: e.requestId }).catch(() => {});
+      failedOnce = true;
+      return cdp.send('Fetch.fulfillRequest', { requestId: e.requestId, responseCode: 503, body: '' }).catch(() => {});
+    });
+    try {
+      await page.setViewport(T.VIEW);
+      await page.goto(T.PAGE + '?nosw=1&log=info', { waitUntil: 'domcontentloaded' });
+      await T.waitForEvent(page, 'first-failed', 20000);
+      const text = await page.evaluate(() => document.getElementById('message').textContent);
+      check(text.includes(file) && /HTTP 503/.test(text) && /Try again/.test(text), 'the failure is not named: ' + text);
+      const name = file.replace(/\W+/g, '-');
+      await T.shot(page, 'first-failed-' + name);
+      await page.setViewport({ width: 900, height: 500 });
+      await T.shot(page, 'first-failed-' + name + '-wide');
+      await page.setViewport(T.VIEW);
+      await page.click('#message button.retry');
+      await T.waitForEvent(page, 'running', 30000);
+      await T.waitForPicture(page, menuRef, 'the menu after trying again', 12, 40000);
+      const shown = await page.evaluate(() => getComputedStyle(document.getElementById('message')).display);
+      check(shown === 'none', 'the failure is still shown over the game');
+    } finally {
+      await context.close();
+    }
   }
 });
 

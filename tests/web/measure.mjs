@@ -32,11 +32,15 @@ for (const [label, mbit] of [['loopback', 0], ['10 Mbit/s', 10]]) {
   }
   await T.waitForEvent(g.page, 'running', 120000);
   const startBytes = g.net.bytes, startAt = Date.now() - g.t0;
+  // The menu is up (its PLAY can be pressed) when the game says so; its picture settles when its
+  // opening animation has played.
+  await T.waitFor('the menu screen', async () => (await T.events(g.page)).some((e) => e.startsWith('screen: menu;')), 120000);
+  const upBytes = g.net.bytes, upAt = Date.now() - g.t0;
+  // Playable: and the package PLAY waits for is in (at once when it came first).
+  await T.waitForEvent(g.page, 'content: screens', 120000);
+  const playBytes = Math.max(upBytes, g.net.bytes), playAt = Math.max(upAt, Date.now() - g.t0);
   await T.waitForPicture(g.page, menuRef, 'the menu', 12, 120000);
   const menuBytes = g.net.bytes, menuAt = Date.now() - g.t0;
-  // Playable: the packages a press on the menu waits for are in (at once when they came first).
-  await T.waitForEvent(g.page, 'content: screens', 120000);
-  const playBytes = Math.max(menuBytes, g.net.bytes), playAt = Math.max(menuAt, Date.now() - g.t0);
   let listAt = 0;
   if (mbit) {
     // And a press then opens the category list (the press at once, the list when it has drawn).
@@ -49,8 +53,9 @@ for (const [label, mbit] of [['loopback', 0], ['10 Mbit/s', 10]]) {
   await T.waitForEvent(g.page, 'content: all', 120000);
   const allAt = Date.now() - g.t0;
   console.log(`${label}: logo after ${(startAt / 1000).toFixed(1)} s and ${(startBytes / 1e6).toFixed(2)} MB; ` +
-              `menu after ${(menuAt / 1000).toFixed(1)} s and ${(menuBytes / 1e6).toFixed(2)} MB; ` +
-              `menu playable after ${(playAt / 1000).toFixed(1)} s and ${(playBytes / 1e6).toFixed(2)} MB` +
+              `menu up after ${(upAt / 1000).toFixed(1)} s and ${(upBytes / 1e6).toFixed(2)} MB; ` +
+              `menu playable after ${(playAt / 1000).toFixed(1)} s and ${(playBytes / 1e6).toFixed(2)} MB; ` +
+              `its picture settled after ${(menuAt / 1000).toFixed(1)} s and ${(menuBytes / 1e6).toFixed(2)} MB` +
               (listAt ? ` (a press then showed the category list ${(listAt / 1000).toFixed(1)} s later)` : '') + '; ' +
               `all content after ${(allAt / 1000).toFixed(1)} s and ${(g.net.bytes / 1e6).toFixed(2)} MB`);
   if (!mbit) {

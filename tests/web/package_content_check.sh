@@ -3,12 +3,15 @@
 # (a press is held until the packages of the screens it can open have arrived) never lets a
 # screen open without its pictures. The desktop game is run off-screen under strace on the way
 # to each screen, and each content file it opened must be in a package that screen waits for:
-#   the category list, help, credits:  core or screens (what a press on the menu waits for);
-#   a category's map (each of the 13): core, screens and that one category's map pictures;
-#   the game screen (a few levels, the daily challenge's too): core, screens or game, no map.
-# Usage: package_content_check.sh GAME CORE_LIST SCREENS_LIST SCRATCH
+#   the category list:  core or screens (what a press on PLAY waits for);
+#   help, credits:      core, screens or help (what any other press on the menu waits for);
+#   a category's map (each of the 13): core, screens, maps and that one category's map pictures;
+#   the game screen (a few levels, the daily challenge's too): core, screens, maps, help or game,
+#   no map picture.
+# Usage: package_content_check.sh GAME LISTS_FOLDER SCRATCH (the folder of the NAME-content.txt
+# lists, matched in the page's order: core, screens, maps, help)
 set -euo pipefail
-game=$1 core=$2 screens=$3 scratch=$4
+game=$1 lists=$2 scratch=$3
 here=$(cd "$(dirname "$0")/../.." && pwd)
 command -v strace >/dev/null || { echo "strace is not installed (scripts/deps.sh --web installs it)" >&2; exit 1; }
 mkdir -p "$scratch"
@@ -24,8 +27,9 @@ check() { # WHAT ALLOWED(regex of packages) ARGS...: one start to the screen, it
   mapfile -t files < <(grep -o '"[^"]*/assets/[^"]*"' "$trace" | grep -v ENOENT | sed -e 's#^.*/assets/##' -e 's#"$##' | sort -u)
   [ "${#files[@]}" -gt 0 ] || { echo "$what opened no content at all (strace saw nothing)" >&2; failed=1; return; }
   local out
-  out=$(python3 "$here/host/web/package_content.py" --core-list "$core" --screens-list "$screens" --out "$scratch" \
-    --which "${files[@]}")
+  out=$(python3 "$here/host/web/package_content.py" --out "$scratch" --which "${files[@]}" \
+    --lists core="$lists/core-content.txt" screens="$lists/screens-content.txt" maps="$lists/maps-content.txt" \
+    help="$lists/help-content.txt")
   local bad maps
   bad=$(awk -v ok="^($allowed)\$" '$2 !~ ok {print $1 " (in " $2 ")"}' <<<"$out")
   maps=$(awk '$2 ~ /^map-/ {print $2}' <<<"$out" | sort -u | wc -l)
@@ -38,12 +42,12 @@ check() { # WHAT ALLOWED(regex of packages) ARGS...: one start to the screen, it
   fi
 }
 check "the category list" "core|screens" --screen category
-check "help" "core|screens" --screen help
-check "credits" "core|screens" --screen credits
+check "help" "core|screens|help" --screen help
+check "credits" "core|screens|help" --screen credits
 for c in $(seq 1 13); do
-  check "the map of category $c" "core|screens|map-.*" --screen "map:$c"
+  check "the map of category $c" "core|screens|maps|map-.*" --screen "map:$c"
 done
 for level in 1:1 5:10 13:30 0:1; do
-  check "level $level" "core|screens|game" --level "$level"
+  check "level $level" "core|screens|maps|help|game" --level "$level"
 done
 exit $failed

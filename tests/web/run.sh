@@ -37,11 +37,11 @@ wait_port() { # PORT: until something listens, at most 10 s
 }
 
 # What the first screens open is in the first package.
-tests/web/core_content_check.sh build/host/tilequill host/web/page/core-content.txt "$scratch/core" \
+tests/web/core_content_check.sh build/host/tilequill build/assets assets host/web/page "$scratch/core" \
   2>"$scratch/core.log" || fail "$(cat "$scratch/core.log")"
 # What the other screens open is in the packages a press on the way to them waits for.
-tests/web/package_content_check.sh build/host/tilequill host/web/page/core-content.txt \
-  host/web/page/screens-content.txt "$scratch/packages" 2>"$scratch/packages.log" || fail "$(cat "$scratch/packages.log")"
+tests/web/package_content_check.sh build/host/tilequill host/web/page "$scratch/packages" \
+  2>"$scratch/packages.log" || fail "$(cat "$scratch/packages.log")"
 
 # The page.
 page_port=$(free_port)

@@ -80,31 +80,16 @@
     canvas: canvas,
     print: function (t) { console.log(t); },
     printErr: function (t) { console.error(t); },
-    // The content packager reports "Downloading data... (loaded/total)".
-    setStatus: function (text) {
-      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      if (!m || content.started) return;
-      loaded.core = parseFloat(m[1]);
-      expected.core = parseFloat(m[2]);
-      showProgress();
-    },
-    // The module itself, fetched here so that its bytes count on the bar.
+    // The module, fetched by first() below so that its bytes count on the bar; handed over once
+    // the first content package is in place too, so that the game starts with its content.
     instantiateWasm: function (imports, done) {
-      fetch('tilequill.wasm').then(function (response) {
-        if (!response.ok) throw new Error('HTTP ' + response.status);
-        // Its size as built (scripts/web.sh writes it below): a compressed answer's length
-        // is not what the reader counts.
-        expected.wasm = WASM_BYTES || parseInt(response.headers.get('Content-Length') || '0', 10) || 2000000;
-        return readAll(response, function (n) {
-          loaded.wasm += n;
-          showProgress();
-        }).then(function (bytes) {
-          return WebAssembly.instantiate(bytes, imports);
-        });
+      first.ready.then(function () {
+        return WebAssembly.instantiate(first.wasm, imports);
       }).then(function (result) {
+        first.wasm = null;
         done(result.instance, result.module);
       }).catch(function (e) {
-        message('Tilequill did not load', 'The game could not be downloaded (' + e.message + '). Reload the page to try again.');
+        message('Tilequill did not load', 'The game could not be started (' + (e.message || e) + '). Reload the page to try again.');
       });
       return {};
     },
@@ -130,8 +115,9 @@
   });
 
   // The other content packages arrive one after another behind the logo and the menu, in the
-  // order the screens need them: the category list's (screens), the open categories' maps, the
-  // game screen's, the other maps. The game tells which screen shows and what a press there can
+  // order the screens need them: the category list's (screens) behind the logo, then behind the
+  // menu help and the settings (help), the open categories' maps, what all maps share (maps),
+  // the game screen's, the other maps. The game tells which screen shows and what a press there can
   // open (the "screen" event); a press is held back (with a word of how far the download is)
   // only until the packages of those screens have arrived, so that no screen opens without its
   // pictures, and what they need moves to the front of the queue. A package that cannot be
@@ -140,22 +126,28 @@
   var pkg = {};
   PACKAGES.forEach(function (p) { pkg[p.name] = { name: p.name, bytes: p.bytes, state: p.name === 'core' ? 'loading' : 'waiting', loaded: 0 }; });
   var content = { started: false, current: null, held: false, heldAt: null,
-                  screen: { name: 'logo', maps: [], current: '', challenge: null } };
+                  screen: { name: 'logo', maps: [], current: '', challenge: null, play: null } };
   function mapPackage(key) { return pkg['map-' + key] ? 'map-' + key : null; }
   // The packages a press on this screen (at this point of the window, when known) may need:
   // those of every screen it can open.
-  function onChallenge(at) {
-    var r = content.screen.challenge;
+  function inRect(r, at) {
     return r && at && at.x >= r[0] - 4 && at.x <= r[0] + r[2] + 4 && at.y >= r[1] - 4 && at.y <= r[1] + r[3] + 4;
   }
+  // PLAY on the menu opens the category list (screens); the menu's other button, and the
+  // settings button of every later screen, open help, credits and the settings (help); a press
+  // on the category list opens a map (maps and the open categories' pictures) or the daily
+  // challenge (game); the map and the game screen need the game screen's package.
   function needed(at) {
     var s = content.screen, out = [];
     var add = function (name) { if (name && pkg[name] && out.indexOf(name) < 0) out.push(name); };
     if (s.name === 'logo') return out;
     add('screens');
+    if (s.name === 'menu' && inRect(s.play, at)) return out;
+    if (s.name !== 'menu') add('maps');
+    add('help');
     if (s.name === 'category') {
       s.maps.forEach(function (k) { add(mapPackage(k)); });
-      if (onChallenge(at)) add('game');
+      if (inRect(s.challenge, at)) add('game');
     } else if (s.name === 'map' || s.name === 'game') {
       add('game');
       add(mapPackage(s.current));
@@ -165,10 +157,13 @@
   function missing(at) {
     return needed(at === undefined ? content.heldAt : at).filter(function (n) { return pkg[n].state !== 'ready'; });
   }
+  // While the logo shows, only what PLAY needs comes (the rest follows once the menu is up): the
+  // menu is then playable after the fewest bytes, on a slow line too.
   function queue() {
+    if (content.screen.name === 'logo') return pkg.screens && pkg.screens.state === 'waiting' ? ['screens'] : [];
     var order = needed(null);
     content.screen.maps.forEach(function (k) { if (mapPackage(k) && order.indexOf(mapPackage(k)) < 0) order.push(mapPackage(k)); });
-    ['screens', 'game'].concat(Object.keys(pkg)).forEach(function (n) { if (pkg[n] && order.indexOf(n) < 0) order.push(n); });
+    ['screens', 'maps', 'help', 'game'].concat(Object.keys(pkg)).forEach(function (n) { if (pkg[n] && order.indexOf(n) < 0) order.push(n); });
     return order.filter(function (n) { return pkg[n].state === 'waiting'; });
   }
   function showHeld() {
@@ -183,7 +178,8 @@
   }
   function failedNotice(p, why) {
     var n = document.getElementById('notice');
-    var what = p.name === 'screens' ? 'the menu\'s screens' : p.name === 'game' ? 'the game screen' :
+    var what = p.name === 'screens' ? 'the category list' : p.name === 'help' ? 'help and the settings' :
+      p.name === 'maps' ? 'the maps' : p.name === 'game' ? 'the game screen' :
       'the ' + p.name.replace(/^map-/, '').replace(/_/g, ' ') + ' map';
     notice('Part of the game (' + what + ') could not be downloaded: ' + why + '. ');
     var retry = document.createElement('button');
@@ -244,6 +240,8 @@
     p.state = 'ready';
     p.loaded = p.bytes;
     if (content.current === p) content.current = null;
+    // What the game looked for before the package came is looked for again.
+    if (Module._tq_web_content_arrived) Module._tq_web_content_arrived();
     events.push({ what: 'content', detail: p.name, at: performance.now() });
     if (queue().length === 0 && !content.current && Object.keys(pkg).every(function (n) { return pkg[n].state === 'ready' || n === 'core'; })) {
       events.push({ what: 'content', detail: 'all', at: performance.now() });
@@ -267,12 +265,13 @@
   }
   function onScreen(detail) {
     var parts = String(detail).split(';');
-    var s = { name: parts[0], maps: [], current: '', challenge: null };
+    var s = { name: parts[0], maps: [], current: '', challenge: null, play: null };
     parts.slice(1).forEach(function (kv) {
       var i = kv.indexOf('='), k = kv.slice(0, i), v = kv.slice(i + 1);
       if (k === 'maps') s.maps = v ? v.split(',') : [];
       else if (k === 'current') s.current = v;
       else if (k === 'challenge' && v) s.challenge = v.split(',').map(Number);
+      else if (k === 'play' && v) s.play = v.split(',').map(Number);
     });
     content.screen = s;
     if (content.started) next();
@@ -307,10 +306,90 @@
     document.body.appendChild(s);
   }
 
+  // The first downloads: the module and the first content package side by side, each read here
+  // (the bar counts their bytes) and the package's loader given its bytes. One that fails is
+  // named on the page with a button that tries again what failed (what arrived is kept).
+  var first = { wasm: null, core: false, coreScript: false, failed: {}, ready: null };
+  first.ready = new Promise(function (resolve) { first.resolve = resolve; });
+  function firstDone() {
+    if (first.wasm && first.core && first.coreScript) first.resolve();
+  }
+  function firstFailed(what, why) {
+    first.failed[what] = why;
+    events.push({ what: 'first-failed', detail: what + ' (' + why + ')', at: performance.now() });
+    console.error('tilequill: ' + what + ' could not be downloaded: ' + why);
+    var names = { wasm: 'the game (tilequill.wasm)', core: 'its first content (content-core.data)',
+                  script: 'the game\'s loader (tilequill.js)', coreScript: 'the first content\'s loader (content-core.js)' };
+    var list = Object.keys(first.failed).map(function (k) { return names[k] + ': ' + first.failed[k]; });
+    message('Tilequill did not load', 'Part of the game could not be downloaded: ' + list.join('; ') +
+            '. Check the connection, then try again.');
+    var box = document.getElementById('message');
+    var retry = box.querySelector('button.retry');
+    if (!retry) {
+      retry = document.createElement('button');
+      retry.type = 'button';
+      retry.className = 'retry';
+      retry.textContent = 'Try again';
+      box.querySelector('div').appendChild(retry);
+    }
+    retry.onclick = function () {
+      var again = first.failed;
+      first.failed = {};
+      box.style.display = 'none';
+      loader.style.display = '';
+      canvas.style.display = '';
+      events.push({ what: 'first-retry', detail: Object.keys(again).join(','), at: performance.now() });
+      if (again.wasm) fetchWasm();
+      if (again.core) fetchCore();
+      if (again.coreScript) loadCoreScript();
+      if (again.script) loadGameScript();
+    };
+  }
+  function fetchWasm() {
+    loaded.wasm = 0;
+    showProgress();
+    fetch('tilequill.wasm').then(function (response) {
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+      // Its size as built (scripts/web.sh writes it below): a compressed answer's length is not
+      // what the reader counts.
+      expected.wasm = WASM_BYTES || parseInt(response.headers.get('Content-Length') || '0', 10) || 2000000;
+      return readAll(response, function (n) { loaded.wasm += n; showProgress(); });
+    }).then(function (bytes) {
+      first.wasm = bytes;
+      firstDone();
+    }).catch(function (e) { firstFailed('wasm', e.message || String(e)); });
+  }
+  function fetchCore() {
+    var core = pkg.core;
+    loaded.core = 0;
+    expected.core = core ? core.bytes : 0;
+    showProgress();
+    fetch('content-core.data').then(function (response) {
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+      return readAll(response, function (n) { loaded.core += n; showProgress(); });
+    }).then(function (bytes) {
+      if (core && bytes.length !== core.bytes) throw new Error('got ' + bytes.length + ' of ' + core.bytes + ' bytes');
+      preloaded['content-core.data'] = bytes.buffer;
+      loadCoreScript();
+    }).catch(function (e) { firstFailed('core', e.message || String(e)); });
+  }
+  // The package's loader takes the bytes at once and puts its files in place before the game
+  // starts (it waits for the module's start, which waits for it).
+  function loadCoreScript() {
+    loadScript('content-core.js', function () {
+      first.core = true;
+      first.coreScript = true;
+      firstDone();
+    }, function () { firstFailed('coreScript', 'no answer'); });
+  }
+  function loadGameScript() {
+    loadScript('tilequill.js', null, function () { firstFailed('script', 'no answer'); });
+  }
   // One game per browser: a second tab of the same page would play the same saved game.
   function start() {
-    loadScript('content-core.js');
-    loadScript('tilequill.js');
+    fetchWasm();
+    fetchCore();
+    loadGameScript();
   }
   if (navigator.locks && navigator.locks.request) {
     navigator.locks.request('tilequill-instance', { ifAvailable: true }, function (lock) {
