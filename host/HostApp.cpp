@@ -376,7 +376,18 @@ int ChooseBackend(const HostOptions& options, HostSession& session)
     ::setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 0);
     ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 0);
     SDL_SetHint(SDL_HINT_APP_NAME, "Tilequill");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // SDL opens the X input method when video starts, and libX11 then parses the locale's
+    // whole compose table (5 ms, a tenth of the time to the first picture). The game reads
+    // keys, never typed text, so the table would go unused: an empty one is read instead.
+    // Only for that call: programs the game starts (the browser, the mail program) get the
+    // environment as it was.
+    const bool composeSet = std::getenv("XCOMPOSEFILE") != nullptr;
+    if (!composeSet)
+        ::setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (!composeSet)
+        ::unsetenv("XCOMPOSEFILE");
+    if (videoStarted != 0)
     {
         std::fputs(NoDisplayMessage().c_str(), stderr);
         return 2;
