@@ -235,6 +235,7 @@ struct HostSession
     SDL_Window* window = nullptr;
     WindowEvents events;
     bool screenshotFailed = false; // an autoplay screenshot could not be written
+    bool windowFinished = false;   // the icon and the game controllers, after the first picture
     int logLevel = -1;             // the log mask before start-up raised it, -1 when untouched
 };
 
@@ -410,6 +411,7 @@ int ChooseBackend(const HostOptions& options, HostSession& session)
         std::fprintf(stderr, "tilequill: --window %dx%d does not fit the display (%dx%d); opening %dx%d\n",
                      options.windowWidth, options.windowHeight, usable.w, usable.h, plan.width, plan.height);
     config.backend = eng::Backend::Window;
+    config.gameControllers = false; // FinishWindow opens them, after the first picture
     config.width = plan.width;
     config.height = plan.height;
     return 0;
@@ -465,7 +467,6 @@ void PrepareWindow(const HostOptions& options, HostSession& session)
     if (session.window)
     {
         SDL_SetWindowResizable(session.window, SDL_TRUE);
-        setWindowIcon(session.window);
         SDL_SetWindowMinimumSize(session.window, std::max(120, session.config.width / 3),
                                  std::max(160, session.config.height / 3));
         if (options.fullscreen && SDL_SetWindowFullscreen(session.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
@@ -473,6 +474,19 @@ void PrepareWindow(const HostOptions& options, HostSession& session)
     }
     WindowEvents* events = &session.events;
     director->setEventObserver([events](const void* raw) { WatchWindowEvents(*events, raw); });
+}
+
+// What the window's first picture does not wait for, done once it is up: the icon (two
+// pictures decoded) and the game controllers (SDL's subsystem takes about a millisecond to
+// start; pads already plugged in arrive as added events with the next pump).
+void FinishWindow(HostSession& session)
+{
+    if (session.windowFinished || !session.window)
+        return;
+    session.windowFinished = true;
+    setWindowIcon(session.window);
+    if (!eng::Director::getInstance()->enableGameControllers())
+        std::fprintf(stderr, "tilequill: game controllers are not available: %s\n", SDL_GetError());
 }
 
 // The content every run needs: the phrase lists and the generated pictures. Without them
@@ -785,6 +799,7 @@ void RunFrameLoop(const HostOptions& options, HostSession& session, AppDelegate&
                 director->drawScene();
             eng::AutoreleasePool::getInstance()->clear();
         }
+        FinishWindow(session);
         // Every frame the host runs counts, paused or not, so that --frames ends a scripted
         // run whose window lost focus.
         ++frame;
