@@ -657,6 +657,8 @@ void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
     else
     {
         const std::string name = FindNamedScreen(options.screen.c_str()) ? options.screen : "logo";
+        // The logo needs none of the game state: it is the window's first picture, drawn
+        // before the phrase lists, the saved game and the sounds are loaded.
         AppDelegate::SetFirstSceneFactory(
             [name]
             {
@@ -666,7 +668,8 @@ void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
                     std::printf("tilequill: %s is locked in this saved game; its map opens all the same\n",
                                 g_pMapImageFiles[category]);
                 return OpenNamedScreen(name.c_str());
-            });
+            },
+            name == "logo");
     }
 }
 
