@@ -40,7 +40,8 @@ void AppDelegate::SetFirstSceneFactory(SceneFactory factory, bool drawnFirst)
 static bool StopWithoutFirstScene()
 {
     std::string why = eng::describeLoadFailures();
-    SetStartupError(why.empty() ? "the first screen cannot be built" : "the first screen cannot be built: " + why);
+    SetStartupError(why.empty() ? "the first screen cannot be built"
+                                : "the first screen cannot be built: " + why);
     KvReport("%s", GetStartupError());
     g_bSafeToSaveData = false; // nothing was played: the saved game stays as it is
     return false;

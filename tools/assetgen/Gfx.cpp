@@ -123,7 +123,11 @@ bool StoreUnfiltered(const std::string& png, std::string& out)
         return false;
     const uint32_t w = ReadBe32(d + 16), h = ReadBe32(d + 20);
     const int depth = d[24], colour = d[25], interlace = d[28];
-    const int channels = colour == 0 || colour == 3 ? 1 : colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 0;
+    const int channels = colour == 0 || colour == 3 ? 1
+                         : colour == 2              ? 3
+                         : colour == 4              ? 2
+                         : colour == 6              ? 4
+                                                    : 0;
     if (depth != 8 || interlace != 0 || channels == 0 || w == 0 || h == 0)
         return false;
     std::string compressed;
