@@ -235,6 +235,7 @@ struct HostSession
     SDL_Window* window = nullptr;
     WindowEvents events;
     bool screenshotFailed = false; // an autoplay screenshot could not be written
+    bool windowFinished = false;   // the icon and the game controllers, after the first picture
     int logLevel = -1;             // the log mask before start-up raised it, -1 when untouched
 };
 
@@ -376,7 +377,18 @@ int ChooseBackend(const HostOptions& options, HostSession& session)
     ::setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 0);
     ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 0);
     SDL_SetHint(SDL_HINT_APP_NAME, "Tilequill");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // SDL opens the X input method when video starts, and libX11 then parses the locale's
+    // whole compose table (5 ms, a tenth of the time to the first picture). The game reads
+    // keys, never typed text, so the table would go unused: an empty one is read instead.
+    // Only for that call: programs the game starts (the browser, the mail program) get the
+    // environment as it was.
+    const bool composeSet = std::getenv("XCOMPOSEFILE") != nullptr;
+    if (!composeSet)
+        ::setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (!composeSet)
+        ::unsetenv("XCOMPOSEFILE");
+    if (videoStarted != 0)
     {
         std::fputs(NoDisplayMessage().c_str(), stderr);
         return 2;
@@ -399,6 +411,7 @@ int ChooseBackend(const HostOptions& options, HostSession& session)
         std::fprintf(stderr, "tilequill: --window %dx%d does not fit the display (%dx%d); opening %dx%d\n",
                      options.windowWidth, options.windowHeight, usable.w, usable.h, plan.width, plan.height);
     config.backend = eng::Backend::Window;
+    config.gameControllers = false; // FinishWindow opens them, after the first picture
     config.width = plan.width;
     config.height = plan.height;
     return 0;
@@ -454,7 +467,6 @@ void PrepareWindow(const HostOptions& options, HostSession& session)
     if (session.window)
     {
         SDL_SetWindowResizable(session.window, SDL_TRUE);
-        setWindowIcon(session.window);
         SDL_SetWindowMinimumSize(session.window, std::max(120, session.config.width / 3),
                                  std::max(160, session.config.height / 3));
         if (options.fullscreen && SDL_SetWindowFullscreen(session.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
@@ -462,6 +474,19 @@ void PrepareWindow(const HostOptions& options, HostSession& session)
     }
     WindowEvents* events = &session.events;
     director->setEventObserver([events](const void* raw) { WatchWindowEvents(*events, raw); });
+}
+
+// What the window's first picture does not wait for, done once it is up: the icon (two
+// pictures decoded) and the game controllers (SDL's subsystem takes about a millisecond to
+// start; pads already plugged in arrive as added events with the next pump).
+void FinishWindow(HostSession& session)
+{
+    if (session.windowFinished || !session.window)
+        return;
+    session.windowFinished = true;
+    setWindowIcon(session.window);
+    if (!eng::Director::getInstance()->enableGameControllers())
+        std::fprintf(stderr, "tilequill: game controllers are not available: %s\n", SDL_GetError());
 }
 
 // The content every run needs: the phrase lists and the generated pictures. Without them
@@ -632,6 +657,8 @@ void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
     else
     {
         const std::string name = FindNamedScreen(options.screen.c_str()) ? options.screen : "logo";
+        // The logo needs none of the game state: it is the window's first picture, drawn
+        // before the phrase lists, the saved game and the sounds are loaded.
         AppDelegate::SetFirstSceneFactory(
             [name]
             {
@@ -641,7 +668,8 @@ void ChooseFirstScene(const HostOptions& options, AutoplayBot& bot)
                     std::printf("tilequill: %s is locked in this saved game; its map opens all the same\n",
                                 g_pMapImageFiles[category]);
                 return OpenNamedScreen(name.c_str());
-            });
+            },
+            name == "logo");
     }
 }
 
@@ -774,6 +802,7 @@ void RunFrameLoop(const HostOptions& options, HostSession& session, AppDelegate&
                 director->drawScene();
             eng::AutoreleasePool::getInstance()->clear();
         }
+        FinishWindow(session);
         // Every frame the host runs counts, paused or not, so that --frames ends a scripted
         // run whose window lost focus.
         ++frame;

@@ -76,8 +76,10 @@ if [ "$parts" != indep ]; then
   strip --remove-section=.comment --remove-section=.note --strip-unneeded "$program"
   dpkg-shlibdeps -T"$work/tilequill.substvars" -e "$program" 2>"$work/shlibdeps.log" ||
     fail "dpkg-shlibdeps failed: $(cat "$work/shlibdeps.log")"
-  # libcurl refuses an option it does not know, so the library must be at least as new as the
-  # newest option the HTTP client sets, which the symbols alone cannot tell.
+  # libcurl is loaded by its file name when the first transfer needs it, so no linked symbol
+  # names it: the package that ships that file (libcurl.so.4: libcurl4) is named here. And it
+  # refuses an option it does not know, so it must be at least as new as the newest option the
+  # HTTP client sets.
   table="$source_dir/packaging/debian/libcurl-versions"
   curl_min=0
   for name in $(grep -ohE '\bCURL(OPT|INFO)_[A-Z0-9_]+' "$source_dir"/VeRev/source/net/*.cpp | sort -u); do
@@ -85,8 +87,9 @@ if [ "$parts" != indep ]; then
     [ -n "$v" ] || fail "$name is not in packaging/debian/libcurl-versions: add the libcurl version that brought it"
     curl_min=$(printf '%s\n%s\n' "$curl_min" "$v" | sort -V | tail -1)
   done
-  curl_package=$(grep -oE 'libcurl[0-9a-z-]*' "$work/tilequill.substvars" | sed -n 1p)
-  [ -n "$curl_package" ] || fail "the program does not link libcurl: $(cat "$work/tilequill.substvars")"
+  grep -q '"libcurl.so.4"' "$source_dir/VeRev/source/net/KvHttpTransportCurl.cpp" ||
+    fail "the HTTP client no longer loads libcurl.so.4: name the package that ships the file it loads"
+  curl_package=libcurl4
   echo "curl:Depends=$curl_package (>= $curl_min)" >>"$work/tilequill.substvars"
   pack tilequill
 fi

@@ -23,9 +23,28 @@ static AppDelegate::SceneFactory& firstSceneFactory()
     return s_factory;
 }
 
-void AppDelegate::SetFirstSceneFactory(SceneFactory factory)
+static bool& firstSceneDrawnFirst()
+{
+    static bool s_drawnFirst = false;
+    return s_drawnFirst;
+}
+
+void AppDelegate::SetFirstSceneFactory(SceneFactory factory, bool drawnFirst)
 {
     firstSceneFactory() = std::move(factory);
+    firstSceneDrawnFirst() = firstSceneFactory() && drawnFirst;
+}
+
+// The first screen is built from files the game cannot do without (its fonts, backgrounds and
+// sheets): a black window would say nothing, so the start stops naming what failed.
+static bool StopWithoutFirstScene()
+{
+    std::string why = eng::describeLoadFailures();
+    SetStartupError(why.empty() ? "the first screen cannot be built"
+                                : "the first screen cannot be built: " + why);
+    KvReport("%s", GetStartupError());
+    g_bSafeToSaveData = false; // nothing was played: the saved game stays as it is
+    return false;
 }
 
 eng::Scene* AppDelegate::CreateDefaultFirstScene()
@@ -53,6 +72,23 @@ bool AppDelegate::applicationDidFinishLaunching()
     m_bLaunched = true;
     // A game that cannot start (its message is already reported) runs no scene at all.
     eng::clearLoadFailures();
+    if (firstSceneDrawnFirst())
+    {
+        // The window's first picture waits only for what the scene shows; the phrase lists,
+        // the saved game and the sounds are loaded behind it, before its first frame runs.
+        InitGlobalServices();
+        RegisterScenes();
+        eng::Scene* scene = firstSceneFactory()();
+        if (scene)
+        {
+            director->runWithScene(scene);
+            if (director->getBackend() == eng::Backend::Window)
+                director->drawScene();
+        }
+        if (!InitGlobalState())
+            return false;
+        return scene ? true : StopWithoutFirstScene();
+    }
     if (!InitGlobals())
         return false;
     RegisterScenes();
@@ -63,17 +99,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     else
         scene = CreateDefaultFirstScene();
     if (!scene)
-    {
-        // The first screen is built from files the game cannot do without (its fonts,
-        // backgrounds and sheets): a black window would say nothing, so the start stops
-        // naming what failed.
-        std::string why = eng::describeLoadFailures();
-        SetStartupError(why.empty() ? "the first screen cannot be built"
-                                    : "the first screen cannot be built: " + why);
-        KvReport("%s", GetStartupError());
-        g_bSafeToSaveData = false; // nothing was played: the saved game stays as it is
-        return false;
-    }
+        return StopWithoutFirstScene();
     director->runWithScene(scene);
     return true;
 }

@@ -35,8 +35,10 @@ public:
 
     // The first scene: by default the game's own first screen. The host may replace it (the
     // framework showcase, a chosen level, the bot); when neither makes a scene, a plain
-    // scene is run.
-    static void SetFirstSceneFactory(SceneFactory factory);
+    // scene is run. drawnFirst: the scene needs no game state beyond InitGlobalServices (the
+    // logo), so it is built and, in a window, drawn before the rest of the state is built
+    // (InitGlobalState), which still comes before the scene's first frame runs.
+    static void SetFirstSceneFactory(SceneFactory factory, bool drawnFirst = false);
     // The game's own first screen, once the saved game is loaded: the logo and loading
     // screen, which leads to the main menu.
     static eng::Scene* CreateDefaultFirstScene();

@@ -47,6 +47,12 @@ void SetStartupError(const std::string& text)
 
 bool InitGlobals()
 {
+    InitGlobalServices();
+    return InitGlobalState();
+}
+
+void InitGlobalServices()
+{
     s_startupError.clear();
     g_bSafeToSaveData = false; // until this start has finished
     CSettings::ResetLastSaveResult();
@@ -73,7 +79,10 @@ bool InitGlobals()
 
     KvGetVersionString(g_szVersion, sizeof(g_szVersion));
     KvGetBuildString(g_szBuildVersion, sizeof(g_szBuildVersion));
+}
 
+bool InitGlobalState()
+{
     // Every puzzle needs a phrase: without the phrase lists the game cannot be played.
     CCategories* categories = CCategories::GetInstance();
     const bool listed = categories->Load();

@@ -4,10 +4,17 @@
 
 #include <string>
 
-// Builds the whole game state. Needs no window and no audio device. false when the game
-// cannot start (a documents directory that cannot be used); GetStartupError then says why,
-// naming the file or folder and the reason, and nothing has been saved.
+// Builds the whole game state: InitGlobalServices, then InitGlobalState. Needs no window and no
+// audio device. false when the game cannot start (a documents directory that cannot be used);
+// GetStartupError then says why, naming the file or folder and the reason, and nothing has
+// been saved.
 bool InitGlobals();
+// Its first part: the service objects, the asset directories and the version strings, all a
+// screen needing no game state (the logo) is built from.
+void InitGlobalServices();
+// The rest, after InitGlobalServices: the phrase lists, level records, defaults, the saved game,
+// the sound settings and sounds, the board geometry. false as InitGlobals.
+bool InitGlobalState();
 const char* GetStartupError();
 // Records why the start cannot go on after InitGlobals (the first screen cannot be built).
 void SetStartupError(const std::string& text);

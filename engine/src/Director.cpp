@@ -93,7 +93,7 @@ bool Director::init(const DirectorConfig& config)
     m_renderer = Renderer::create(config.backend, config.width, config.height, m_contentScale, config.title);
     if (!m_renderer)
         return false;
-    if (config.backend == Backend::Window && !enableGameControllers())
+    if (config.backend == Backend::Window && config.gameControllers && !enableGameControllers())
         std::fprintf(stderr, "engine: game controllers are not available: %s\n", SDL_GetError());
     m_endRequested = false;
     m_animating = true;

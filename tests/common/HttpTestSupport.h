@@ -12,7 +12,6 @@
 #include "engine/Ref.h"
 #include "engine/Scheduler.h"
 
-#include <curl/curl.h>
 #include <httplib.h>
 
 #include <arpa/inet.h>
@@ -68,7 +67,8 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// What every network test runs in: libcurl started, a scratch documents directory (with
+// What every network test runs in: the HTTP library allowed (the client loads it with the
+// first transfer), a scratch documents directory (with
 // the download folder inside it) and an HTTP client whose time-outs are seconds; finish()
 // ends the client and undoes the rest.
 class NetSandbox
@@ -76,7 +76,7 @@ class NetSandbox
 public:
     bool start(const char* tag, long transferTimeoutMs)
     {
-        VeRev::g_bCurlValid = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+        VeRev::g_bCurlValid = CKvHttpClient::GlobalInit();
         std::string pattern =
             (std::filesystem::temp_directory_path() / (std::string(tag) + "_XXXXXX")).string();
         if (!VeRev::g_bCurlValid || !::mkdtemp(pattern.data()))
@@ -95,7 +95,7 @@ public:
     {
         CKvHttpClient::destroyInstance();
         eng::AutoreleasePool::getInstance()->clear();
-        curl_global_cleanup();
+        CKvHttpClient::GlobalCleanup();
         VeRev::g_bCurlValid = false;
         eng::FileUtils::getInstance()->setWritablePath("");
         CKvFile::ResetPaths();

@@ -1,8 +1,10 @@
 // The application lifecycle on the off-screen engine: launch builds the state and runs the
-// first scene, going to the background saves (only once start-up finished) and pauses
-// sound, coming back resumes, and shutdown releases the sounds and the framework.
+// first scene (or builds that scene first when it needs no state), going to the background
+// saves (only once start-up finished) and pauses sound, coming back resumes, and shutdown
+// releases the sounds and the framework.
 
 #include "AppDelegate.h"
+#include "GameStart.h"
 #include "HostMethods.h"
 
 #include "Globals.h"
@@ -74,6 +76,41 @@ TEST_F(LifecycleTest, BackgroundBeforeStartUpFinishedSavesNothing)
     EXPECT_FALSE(fileExists(backup()));
     app.applicationWillEnterForeground();
     EXPECT_TRUE(eng::Director::getInstance()->isAnimating());
+}
+
+TEST_F(LifecycleTest, AFirstSceneDrawnFirstIsBuiltBeforeTheStateWhichIsCompleteWhenLaunchReturns)
+{
+    // What the scene saw when it was built: the asset folders and version, no saved game yet.
+    bool builtBeforeState = false;
+    bool versionKnown = false;
+    AppDelegate::SetFirstSceneFactory(
+        [this, &builtBeforeState, &versionKnown]
+        {
+            builtBeforeState = !g_bSafeToSaveData && !fileExists(saved());
+            versionKnown = g_szVersion[0] != '\0';
+            m_firstScene = eng::Scene::create();
+            return m_firstScene;
+        },
+        true);
+    {
+        AppDelegate app;
+        ASSERT_TRUE(app.applicationDidFinishLaunching());
+        EXPECT_TRUE(builtBeforeState);
+        EXPECT_TRUE(versionKnown);
+        // Before any frame of the scene runs: the saved game written, the sounds made.
+        EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), m_firstScene);
+        EXPECT_TRUE(g_bSafeToSaveData);
+        EXPECT_TRUE(fileExists(saved()));
+        EXPECT_EQ(CKvSoundManager::SharedSoundManager()->GetSoundCount(), kNumCommonSounds);
+    }
+    // A scene drawn first that cannot be built still fails the start, after the same state.
+    AppDelegate::SetFirstSceneFactory([] { return nullptr; }, true);
+    {
+        AppDelegate app;
+        EXPECT_FALSE(app.applicationDidFinishLaunching());
+        EXPECT_FALSE(g_bSafeToSaveData);
+        EXPECT_NE(std::string(GetStartupError()).find("the first screen cannot be built"), std::string::npos);
+    }
 }
 
 TEST_F(LifecycleTest, LaunchBackgroundForegroundAndShutdown)

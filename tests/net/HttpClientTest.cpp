@@ -4,6 +4,8 @@
 
 #include "NetFixture.h"
 
+#include "net/KvHttpTransport.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -259,6 +261,42 @@ TEST_F(NetTest, WithoutTheLibraryEveryRequestCompletesAtOnceWithNoCode)
     EXPECT_TRUE(m_recorder->seen[0].succeeded);
     EXPECT_EQ(m_recorder->seen[0].code, -1);
     VeRev::g_bCurlValid = true;
+}
+
+TEST_F(NetTest, ALibraryThatCannotBeLoadedFailsEveryTransferSayingWhyAndTheNextStartLoadsIt)
+{
+    LocalHttpServer http;
+    http.server().Get("/text", [](const httplib::Request&, httplib::Response& res)
+                      { res.set_content("news", "text/plain"); });
+    ASSERT_TRUE(http.start());
+    // The library is loaded by the first transfer: a client started with a file that is not
+    // there plays offline.
+    CKvHttpClient::destroyInstance();
+    CKvHttpClient::GlobalCleanup();
+    CKvHttpTransport::SetLibraryName("libtilequill-no-such-curl.so.4");
+    CKvHttpClient::getInstance()->setConnectTimeoutMs(2000);
+    Send(http.url("/text"), CKvHttpRequest::kTypeGet, "get");
+    Send(http.url("/text"), CKvHttpRequest::kTypeGetToFile, "file", m_docs + "file.txt");
+    PumpUntilSeen(2);
+    ASSERT_EQ(m_recorder->seen.size(), 2u);
+    for (const SSeen& seen : m_recorder->seen)
+    {
+        EXPECT_FALSE(seen.succeeded) << seen.tag;
+        EXPECT_EQ(seen.code, -1) << seen.tag;
+        EXPECT_NE(seen.error.find("libtilequill-no-such-curl.so.4"), std::string::npos) << seen.error;
+        EXPECT_NE(seen.error.find("offline"), std::string::npos) << seen.error;
+    }
+
+    // Back to the real one: the same process loads it at the next transfer.
+    CKvHttpClient::destroyInstance();
+    CKvHttpTransport::SetLibraryName(nullptr);
+    CKvHttpClient::getInstance()->setConnectTimeoutMs(2000);
+    m_recorder->seen.clear();
+    Send(http.url("/text"), CKvHttpRequest::kTypeGet, "again");
+    PumpUntilSeen(1);
+    ASSERT_EQ(m_recorder->seen.size(), 1u);
+    EXPECT_TRUE(m_recorder->seen[0].succeeded) << m_recorder->seen[0].error;
+    EXPECT_EQ(m_recorder->seen[0].body, "news");
 }
 
 TEST_F(NetTest, ProgressIsReportedDuringAFileTransfer)

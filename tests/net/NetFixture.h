@@ -1,4 +1,4 @@
-// Fixture of the network tests: libcurl started, a scratch documents directory, a fresh
+// Fixture of the network tests: the HTTP library allowed, a scratch documents directory, a fresh
 // HTTP client with time-outs of seconds, and a recorder of handler calls by frame.
 #pragma once
 
@@ -12,7 +12,6 @@
 
 #include "engine/FileUtils.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>

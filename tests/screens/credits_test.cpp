@@ -174,10 +174,10 @@ TEST(Credits, EveryLibraryTheProgramLinksIsCreditedWithItsLicence)
                                    << "and a row here";
         EXPECT_TRUE(credited(credit)) << library << ": no credits line \"" << credit << "\"";
     }
-    // Compiled in or shipped, never linked: the JSON reader, the codecs of our pictures and
-    // sounds, and the fonts the bitmap fonts are drawn from.
-    for (const char* line :
-         {"RapidJSON", "libpng", "zlib", "Ogg Vorbis (libogg, libvorbis)", "Open Sans", "Lato", "Comfortaa"})
+    // Compiled in, loaded when first needed or shipped, never linked: the JSON reader, libcurl,
+    // the codecs of our pictures and sounds, and the fonts the bitmap fonts are drawn from.
+    for (const char* line : {"RapidJSON", "libcurl", "libpng", "zlib", "Ogg Vorbis (libogg, libvorbis)",
+                             "Open Sans", "Lato", "Comfortaa"})
         EXPECT_TRUE(credited(line)) << line;
     // Each component line is followed by its licence.
     const std::set<std::string> licences = {"zlib License",

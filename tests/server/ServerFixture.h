@@ -1,4 +1,4 @@
-// Fixture of the server-data tests: libcurl started, a scratch documents directory (with
+// Fixture of the server-data tests: the HTTP library allowed, a scratch documents directory (with
 // the download folder inside), an HTTP client with time-outs of seconds, the server
 // URL pointed at a test server, and a started CDataServer.
 #pragma once
@@ -17,7 +17,6 @@
 
 #include "engine/FileUtils.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>

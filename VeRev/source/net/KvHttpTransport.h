@@ -19,6 +19,10 @@ public:
     // Process-wide set-up and tear-down of the transfer library; false when it is unusable.
     static bool GlobalInit();
     static void GlobalCleanup();
+    // The transfer library's file, loaded when the first transfer needs it (the desktop's:
+    // libcurl.so.4); null puts back the default. For tests of a library that cannot be loaded;
+    // call with no transport running, after GlobalCleanup.
+    static void SetLibraryName(const char* fileName);
 
     virtual ~CKvHttpTransport() = default;
 

@@ -1,10 +1,16 @@
 // The desktop's transport of the HTTP client: one worker thread runs the transfers with
 // libcurl, one at a time, in a multi handle that the shutdown can wake at once. Needs libcurl
-// 7.87 or later (QUICK_EXIT, multi wake-up, protocol lists).
+// 7.87 or later (QUICK_EXIT, multi wake-up, protocol lists). libcurl and the two dozen
+// libraries it brings are loaded by the worker when the first transfer needs them, not by
+// the program's start: linking them took 4 ms before the first picture. When libcurl cannot
+// be loaded, every transfer fails saying why (the game plays offline) and the log says so once.
 
 #include "net/KvHttpTransport.h"
 
+#include "KvLog.h"
+
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +29,143 @@ static const size_t kMaxHeaderBytes = 64 * 1024;
 // Only web transfers, also after a redirect: a server must not send the client to
 // file:, ftp: or any other scheme.
 static const char* kAllowedProtocols = "http,https";
+// The library the Debian package depends on (libcurl4); its oldest usable version.
+static const char* const kDefaultCurlLibrary = "libcurl.so.4";
+static const unsigned kCurlMinimumVersion = 0x075700; // 7.87.0
+
+namespace
+{
+
+// The libcurl functions the transport calls, looked up once in the loaded library.
+struct CurlApi
+{
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_global_cleanup) global_cleanup = nullptr;
+    decltype(&curl_version_info) version_info = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_strerror) multi_strerror = nullptr;
+};
+
+// The process's one libcurl: loaded and started by the worker (LoadCurl), ended by
+// GlobalCleanup on the main thread after the worker has stopped. The handle stays open once
+// loaded (a library that started threads of its own is never unloaded under them).
+std::mutex s_curlLock;
+std::string s_curlLibrary = kDefaultCurlLibrary;
+void* s_curlHandle = nullptr;
+CurlApi s_curl;
+bool s_curlStarted = false; // curl_global_init succeeded, and GlobalCleanup has not run
+std::string s_curlError;    // why the last load failed; "" after a good one
+bool s_curlFailed = false;  // a load failed since the last good one (or the last clean-up)
+bool s_curlErrorReported = true;
+
+template <typename F> bool Lookup(void* handle, const char* name, F& out)
+{
+    out = reinterpret_cast<F>(::dlsym(handle, name));
+    return out != nullptr;
+}
+
+// Loads and starts libcurl once; the API, or null with the reason in s_curlError. Worker thread,
+// under s_curlLock.
+const CurlApi* LoadCurlLocked()
+{
+    if (s_curlStarted)
+        return &s_curl;
+    if (!s_curlHandle)
+    {
+        s_curlHandle = ::dlopen(s_curlLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!s_curlHandle)
+        {
+            const char* why = ::dlerror();
+            s_curlError = "the HTTP library cannot be loaded (" +
+                          std::string(why ? why : s_curlLibrary.c_str()) + "); playing offline";
+            return nullptr;
+        }
+    }
+    CurlApi api;
+    const char* missing = nullptr;
+    auto need = [&missing](bool found, const char* name)
+    {
+        if (!found && !missing)
+            missing = name;
+    };
+    need(Lookup(s_curlHandle, "curl_global_init", api.global_init), "curl_global_init");
+    need(Lookup(s_curlHandle, "curl_global_cleanup", api.global_cleanup), "curl_global_cleanup");
+    need(Lookup(s_curlHandle, "curl_version_info", api.version_info), "curl_version_info");
+    need(Lookup(s_curlHandle, "curl_easy_init", api.easy_init), "curl_easy_init");
+    need(Lookup(s_curlHandle, "curl_easy_cleanup", api.easy_cleanup), "curl_easy_cleanup");
+    need(Lookup(s_curlHandle, "curl_easy_setopt", api.easy_setopt), "curl_easy_setopt");
+    need(Lookup(s_curlHandle, "curl_easy_getinfo", api.easy_getinfo), "curl_easy_getinfo");
+    need(Lookup(s_curlHandle, "curl_easy_strerror", api.easy_strerror), "curl_easy_strerror");
+    need(Lookup(s_curlHandle, "curl_slist_append", api.slist_append), "curl_slist_append");
+    need(Lookup(s_curlHandle, "curl_slist_free_all", api.slist_free_all), "curl_slist_free_all");
+    need(Lookup(s_curlHandle, "curl_multi_init", api.multi_init), "curl_multi_init");
+    need(Lookup(s_curlHandle, "curl_multi_cleanup", api.multi_cleanup), "curl_multi_cleanup");
+    need(Lookup(s_curlHandle, "curl_multi_add_handle", api.multi_add_handle), "curl_multi_add_handle");
+    need(Lookup(s_curlHandle, "curl_multi_remove_handle", api.multi_remove_handle),
+         "curl_multi_remove_handle");
+    need(Lookup(s_curlHandle, "curl_multi_perform", api.multi_perform), "curl_multi_perform");
+    need(Lookup(s_curlHandle, "curl_multi_poll", api.multi_poll), "curl_multi_poll");
+    need(Lookup(s_curlHandle, "curl_multi_wakeup", api.multi_wakeup), "curl_multi_wakeup");
+    need(Lookup(s_curlHandle, "curl_multi_info_read", api.multi_info_read), "curl_multi_info_read");
+    need(Lookup(s_curlHandle, "curl_multi_strerror", api.multi_strerror), "curl_multi_strerror");
+    if (missing)
+    {
+        s_curlError = "the HTTP library " + s_curlLibrary + " has no " + missing + "; playing offline";
+        return nullptr;
+    }
+    // An older libcurl refuses options the client sets, and every transfer would fail.
+    const curl_version_info_data* version = api.version_info(CURLVERSION_NOW);
+    if (!version || version->version_num < kCurlMinimumVersion)
+    {
+        s_curlError = "the HTTP library " + s_curlLibrary + " is version " +
+                      (version && version->version ? version->version : "unknown") +
+                      ", older than 7.87.0; playing offline";
+        return nullptr;
+    }
+    if (api.global_init(CURL_GLOBAL_ALL) != CURLE_OK)
+    {
+        s_curlError = "the HTTP library " + s_curlLibrary + " cannot start; playing offline";
+        return nullptr;
+    }
+    s_curl = api;
+    s_curlStarted = true;
+    s_curlError.clear();
+    return &s_curl;
+}
+
+const CurlApi* LoadCurl(std::string& error)
+{
+    std::lock_guard<std::mutex> lock(s_curlLock);
+    const CurlApi* api = LoadCurlLocked();
+    if (!api)
+    {
+        error = s_curlError;
+        if (!s_curlFailed)
+            s_curlErrorReported = false; // the main thread logs it, once
+        s_curlFailed = true;
+    }
+    else
+    {
+        s_curlFailed = false;
+    }
+    return api;
+}
+
+} // namespace
 
 // One libcurl easy handle, its error text and the header list built for it; released on
 // destruction. Used by the worker thread only.
@@ -31,7 +174,7 @@ class CURLRaii
 public:
     typedef size_t (*WriteFunction)(char* data, size_t size, size_t count, void* target);
 
-    CURLRaii();
+    explicit CURLRaii(const CurlApi& api);
     ~CURLRaii();
     CURLRaii(const CURLRaii&) = delete;
     CURLRaii& operator=(const CURLRaii&) = delete;
@@ -50,6 +193,7 @@ public:
     CURL* handle() const { return m_pCurl; }
 
 private:
+    const CurlApi& m_api;
     CURL* m_pCurl = nullptr;
     curl_slist* m_pHeaders = nullptr;
     std::string m_errorText;
@@ -87,7 +231,10 @@ private:
     std::condition_variable sleepCondition;
     std::atomic<bool> quit{false};
     std::thread m_thread;
-    CURLM* multi = nullptr; // the worker's transfers run in it; main may wake it
+    // The worker's transfers run in it; made by the worker once libcurl is loaded, woken by
+    // the main thread's shutdown (both under multiLock, so a wake-up is never lost).
+    std::mutex multiLock;
+    CURLM* multi = nullptr;
 };
 
 // A transport that outlives main() (a client never destroyed) still ends its worker before
@@ -112,14 +259,31 @@ CKvHttpTransport* CKvHttpTransport::Create()
     return new CKvHttpCurlTransport();
 }
 
+// The library itself is loaded and started by the worker, when the first transfer needs it.
 bool CKvHttpTransport::GlobalInit()
 {
-    return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+    return true;
 }
 
 void CKvHttpTransport::GlobalCleanup()
 {
-    curl_global_cleanup();
+    std::lock_guard<std::mutex> lock(s_curlLock);
+    if (s_curlStarted)
+        s_curl.global_cleanup();
+    s_curlStarted = false;
+    s_curlFailed = false;
+}
+
+void CKvHttpTransport::SetLibraryName(const char* fileName)
+{
+    std::lock_guard<std::mutex> lock(s_curlLock);
+    s_curlLibrary = fileName && *fileName ? fileName : kDefaultCurlLibrary;
+    if (!s_curlStarted && s_curlHandle)
+    {
+        // Never started: nothing of it runs, so the handle can go.
+        ::dlclose(s_curlHandle);
+        s_curlHandle = nullptr;
+    }
 }
 
 // --- transfer callbacks (worker thread) ----------------------------------------------------
@@ -200,14 +364,14 @@ int OnProgress(void* target, curl_off_t expected, curl_off_t received, curl_off_
 
 // --- CURLRaii ---------------------------------------------------------------------------------
 
-CURLRaii::CURLRaii() : m_pCurl(curl_easy_init()) {}
+CURLRaii::CURLRaii(const CurlApi& api) : m_api(api), m_pCurl(api.easy_init()) {}
 
 CURLRaii::~CURLRaii()
 {
     if (m_pCurl)
-        curl_easy_cleanup(m_pCurl);
+        m_api.easy_cleanup(m_pCurl);
     if (m_pHeaders)
-        curl_slist_free_all(m_pHeaders);
+        m_api.slist_free_all(m_pHeaders);
 }
 
 bool CURLRaii::init(CKvHttpRequest* request, WriteFunction writeFunction, void* writeTarget,
@@ -226,17 +390,17 @@ bool CURLRaii::init(CKvHttpRequest* request, WriteFunction writeFunction, void* 
         if (rc == CURLE_OK)
             rc = r;
     };
-    set(curl_easy_setopt(m_pCurl, CURLOPT_ERRORBUFFER, m_errorBuffer));
-    set(curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT_MS, request->m_nTransferTimeoutMs));
-    set(curl_easy_setopt(m_pCurl, CURLOPT_CONNECTTIMEOUT_MS, request->m_nConnectTimeoutMs));
-    set(curl_easy_setopt(m_pCurl, CURLOPT_SSL_VERIFYPEER, 1L));
-    set(curl_easy_setopt(m_pCurl, CURLOPT_SSL_VERIFYHOST, 2L));
-    set(curl_easy_setopt(m_pCurl, CURLOPT_NOSIGNAL, 1L));
+    set(m_api.easy_setopt(m_pCurl, CURLOPT_ERRORBUFFER, m_errorBuffer));
+    set(m_api.easy_setopt(m_pCurl, CURLOPT_TIMEOUT_MS, request->m_nTransferTimeoutMs));
+    set(m_api.easy_setopt(m_pCurl, CURLOPT_CONNECTTIMEOUT_MS, request->m_nConnectTimeoutMs));
+    set(m_api.easy_setopt(m_pCurl, CURLOPT_SSL_VERIFYPEER, 1L));
+    set(m_api.easy_setopt(m_pCurl, CURLOPT_SSL_VERIFYHOST, 2L));
+    set(m_api.easy_setopt(m_pCurl, CURLOPT_NOSIGNAL, 1L));
     if (!request->m_headers.empty())
     {
         for (const std::string& line : request->m_headers)
         {
-            curl_slist* grown = curl_slist_append(m_pHeaders, line.c_str());
+            curl_slist* grown = m_api.slist_append(m_pHeaders, line.c_str());
             if (!grown)
             {
                 set(CURLE_OUT_OF_MEMORY);
@@ -244,24 +408,24 @@ bool CURLRaii::init(CKvHttpRequest* request, WriteFunction writeFunction, void* 
             }
             m_pHeaders = grown;
         }
-        set(curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, m_pHeaders));
+        set(m_api.easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, m_pHeaders));
     }
-    set(curl_easy_setopt(m_pCurl, CURLOPT_URL, request->m_url.c_str()));
-    set(curl_easy_setopt(m_pCurl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols));
-    set(curl_easy_setopt(m_pCurl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols));
+    set(m_api.easy_setopt(m_pCurl, CURLOPT_URL, request->m_url.c_str()));
+    set(m_api.easy_setopt(m_pCurl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols));
+    set(m_api.easy_setopt(m_pCurl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols));
     if (!request->m_certificateFile.empty())
-        set(curl_easy_setopt(m_pCurl, CURLOPT_CAINFO, request->m_certificateFile.c_str()));
-    set(curl_easy_setopt(m_pCurl, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(request->m_nMaxBodySize)));
+        set(m_api.easy_setopt(m_pCurl, CURLOPT_CAINFO, request->m_certificateFile.c_str()));
+    set(m_api.easy_setopt(m_pCurl, CURLOPT_MAXFILESIZE_LARGE,
+                          static_cast<curl_off_t>(request->m_nMaxBodySize)));
     // An aborted name lookup is left to finish on its own instead of being waited for.
-    set(curl_easy_setopt(m_pCurl, CURLOPT_QUICK_EXIT, 1L));
-    set(curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, writeFunction));
-    set(curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, writeTarget));
-    set(curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, headerFunction));
-    set(curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, headerTarget));
+    set(m_api.easy_setopt(m_pCurl, CURLOPT_QUICK_EXIT, 1L));
+    set(m_api.easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, writeFunction));
+    set(m_api.easy_setopt(m_pCurl, CURLOPT_WRITEDATA, writeTarget));
+    set(m_api.easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, headerFunction));
+    set(m_api.easy_setopt(m_pCurl, CURLOPT_HEADERDATA, headerTarget));
     if (rc != CURLE_OK)
     {
-        m_errorText = curl_easy_strerror(rc);
+        m_errorText = m_api.easy_strerror(rc);
         return false;
     }
     return true;
@@ -276,7 +440,7 @@ bool CURLRaii::perform(CURLM* multi, const std::atomic<bool>& quit, int* code)
     CURLcode result = CURLE_OK;
     bool finished = false;
     bool cancelled = false;
-    if (curl_multi_add_handle(multi, m_pCurl) != CURLM_OK)
+    if (m_api.multi_add_handle(multi, m_pCurl) != CURLM_OK)
     {
         m_errorText = "the HTTP library could not start the transfer";
         return false;
@@ -285,9 +449,9 @@ bool CURLRaii::perform(CURLM* multi, const std::atomic<bool>& quit, int* code)
     while (!finished)
     {
         int running = 0;
-        CURLMcode mc = curl_multi_perform(multi, &running);
+        CURLMcode mc = m_api.multi_perform(multi, &running);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+        while (CURLMsg* msg = m_api.multi_info_read(multi, &left))
         {
             if (msg->msg == CURLMSG_DONE && msg->easy_handle == m_pCurl)
             {
@@ -299,7 +463,7 @@ bool CURLRaii::perform(CURLM* multi, const std::atomic<bool>& quit, int* code)
             break;
         if (mc != CURLM_OK)
         {
-            m_errorText = curl_multi_strerror(mc);
+            m_errorText = m_api.multi_strerror(mc);
             break;
         }
         if (quit.load())
@@ -307,17 +471,17 @@ bool CURLRaii::perform(CURLM* multi, const std::atomic<bool>& quit, int* code)
             cancelled = true;
             break;
         }
-        mc = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        mc = m_api.multi_poll(multi, nullptr, 0, 1000, nullptr);
         if (mc != CURLM_OK)
         {
-            m_errorText = curl_multi_strerror(mc);
+            m_errorText = m_api.multi_strerror(mc);
             break;
         }
     }
-    curl_multi_remove_handle(multi, m_pCurl);
+    m_api.multi_remove_handle(multi, m_pCurl);
 
     long responseCode = 0;
-    if (curl_easy_getinfo(m_pCurl, CURLINFO_RESPONSE_CODE, &responseCode) == CURLE_OK && responseCode > 0 &&
+    if (m_api.easy_getinfo(m_pCurl, CURLINFO_RESPONSE_CODE, &responseCode) == CURLE_OK && responseCode > 0 &&
         code)
         *code = static_cast<int>(responseCode);
     if (cancelled)
@@ -330,7 +494,7 @@ bool CURLRaii::perform(CURLM* multi, const std::atomic<bool>& quit, int* code)
     if (result != CURLE_OK)
     {
         m_lastResult = result;
-        m_errorText = curl_easy_strerror(result);
+        m_errorText = m_api.easy_strerror(result);
         if (m_errorBuffer[0] && m_errorText != m_errorBuffer)
             m_errorText += std::string(": ") + m_errorBuffer;
         return false;
@@ -354,12 +518,10 @@ CKvHttpCurlTransport::CKvHttpCurlTransport()
 bool CKvHttpCurlTransport::start()
 {
     if (m_thread.joinable())
-        return multi != nullptr;
+        return true;
     quit.store(false);
-    if (!multi)
-        multi = curl_multi_init();
     m_thread = std::thread([this] { run(); });
-    return multi != nullptr;
+    return true;
 }
 
 void CKvHttpCurlTransport::submit(CKvHttpRequest* request)
@@ -376,6 +538,15 @@ void CKvHttpCurlTransport::submit(CKvHttpRequest* request)
 
 CKvHttpResponse* CKvHttpCurlTransport::takeFinished()
 {
+    {
+        // Said once, here on the main thread (the log is the main thread's).
+        std::lock_guard<std::mutex> lock(s_curlLock);
+        if (!s_curlErrorReported)
+        {
+            s_curlErrorReported = true;
+            KvReport("%s", s_curlError.c_str());
+        }
+    }
     std::lock_guard<std::mutex> lock(responseLock);
     if (responses.empty())
         return nullptr;
@@ -399,8 +570,11 @@ void CKvHttpCurlTransport::stopWorker()
         std::lock_guard<std::mutex> sleep(sleepLock);
     }
     sleepCondition.notify_all();
-    if (multi)
-        curl_multi_wakeup(multi);
+    {
+        std::lock_guard<std::mutex> lock(multiLock);
+        if (multi)
+            s_curl.multi_wakeup(multi); // set only once the library was loaded
+    }
     m_thread.join();
 }
 
@@ -431,7 +605,7 @@ void CKvHttpCurlTransport::shutdown()
     responses.clear();
     if (multi)
     {
-        curl_multi_cleanup(multi);
+        s_curl.multi_cleanup(multi);
         multi = nullptr;
     }
     quit.store(false);
@@ -487,8 +661,27 @@ void CKvHttpCurlTransport::process(CKvHttpRequest* request, CKvHttpResponse* res
     if (!KvHttpNeedsTransfer(request, request->m_bCurlValid, type, request->m_pFile, request->m_localPath,
                              request->m_openError, response))
         return;
+    // The first transfer loads the library; without it the transfer fails saying why.
+    std::string why;
+    const CurlApi* loaded = LoadCurl(why);
+    if (loaded && !multi)
+    {
+        std::lock_guard<std::mutex> lock(multiLock);
+        multi = loaded->multi_init();
+        if (!multi)
+            why = "the HTTP library could not start its transfers";
+    }
+    if (!loaded || !multi)
+    {
+        response->setErrorBuffer(why);
+        if (type == CKvHttpRequest::kTypeGetToFile) // as after any failed transfer
+            KvHttpCloseDownload(request->m_pFile, request->m_localPath, false, response);
+        response->setSucceed(false);
+        return;
+    }
+    const CurlApi& api = *loaded;
 
-    CURLRaii curl;
+    CURLRaii curl(api);
     ProgressTarget progress{request, &quit};
     BodySink body;
     body.memory = &response->responseData();
@@ -511,27 +704,27 @@ void CKvHttpCurlTransport::process(CKvHttpRequest* request, CKvHttpResponse* res
         switch (type)
         {
         case CKvHttpRequest::kTypeGet:
-            check(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L));
+            check(api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L));
             break;
         case CKvHttpRequest::kTypePost:
-            check(curl_easy_setopt(h, CURLOPT_POST, 1L));
-            check(curl_easy_setopt(h, CURLOPT_POSTFIELDS, data));
-            check(curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, dataSize));
+            check(api.easy_setopt(h, CURLOPT_POST, 1L));
+            check(api.easy_setopt(h, CURLOPT_POSTFIELDS, data));
+            check(api.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, dataSize));
             break;
         case CKvHttpRequest::kTypePut:
-            check(curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT"));
-            check(curl_easy_setopt(h, CURLOPT_POSTFIELDS, data));
-            check(curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, dataSize));
+            check(api.easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT"));
+            check(api.easy_setopt(h, CURLOPT_POSTFIELDS, data));
+            check(api.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, dataSize));
             break;
         case CKvHttpRequest::kTypeDelete:
-            check(curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "DELETE"));
-            check(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L));
+            check(api.easy_setopt(h, CURLOPT_CUSTOMREQUEST, "DELETE"));
+            check(api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L));
             break;
         case CKvHttpRequest::kTypeGetToFile:
-            check(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L));
-            check(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
-            check(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress));
-            check(curl_easy_setopt(h, CURLOPT_XFERINFODATA, &progress));
+            check(api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L));
+            check(api.easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
+            check(api.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress));
+            check(api.easy_setopt(h, CURLOPT_XFERINFODATA, &progress));
             break;
         default:
             break;

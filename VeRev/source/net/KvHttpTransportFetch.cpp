@@ -79,6 +79,8 @@ bool CKvHttpTransport::GlobalInit()
 
 void CKvHttpTransport::GlobalCleanup() {}
 
+void CKvHttpTransport::SetLibraryName(const char*) {} // the page's fetch is always there
+
 // Aborts the page's request under a fetch before it is closed: closing alone leaves the
 // request running, and its later events would write into the freed record.
 // clang-format off

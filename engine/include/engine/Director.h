@@ -64,6 +64,9 @@ struct DirectorConfig
     int height = 1024;
     float contentScale = 1.f; // pixels per point
     std::string title = "Tilequill";
+    // The window backend opens SDL's game-controller subsystem in init (about 1 ms); false
+    // leaves it to the caller's enableGameControllers, for a first picture that waits for less.
+    bool gameControllers = true;
 };
 
 class Director
@@ -195,8 +198,8 @@ public:
     // and game-controller buttons go to the focus navigator, window size changes refit the
     // view, controllers are opened and closed as they come and go. False for a quit event.
     bool handleEvent(const void* sdlEvent);
-    // Opens SDL's game-controller subsystem (the window backend does it itself) so pads
-    // plugged in now or later are used. False when SDL cannot start it.
+    // Opens SDL's game-controller subsystem (the window backend does it itself unless its
+    // config says not to) so pads plugged in now or later are used. False when SDL cannot start it.
     bool enableGameControllers();
     // Pads opened now.
     int getGameControllerCount() const;
