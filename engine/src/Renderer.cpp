@@ -332,6 +332,7 @@ public:
         m_fullNext = true;
     }
     bool isPartialRedraw() const override { return m_partial; }
+    size_t freedBytes() const override { return m_freedBytes; }
     void invalidateFrame() override { m_fullNext = true; }
 
     void beginFrame(const Color4B& c) override
@@ -340,9 +341,12 @@ public:
         ++m_frame;
         if (!m_gone.empty())
             dropGoneCopies();
-        if (m_software && (m_frame & 15) == 0)
+        if (m_software && (m_frame & 7) == 0)
+        {
             letOriginalsGo();
-        if ((m_frame & 63) == 0)
+            trimScratch();
+        }
+        if ((m_frame & 31) == 0)
             evictCopies();
         float sx = 1.f, sy = 1.f;
         SDL_RenderGetScale(m_r, &sx, &sy);
@@ -931,6 +935,8 @@ private:
     bool ensureScratch(int w, int h)
     {
         m_scratchUse = m_frame;
+        m_scratchNeedW = std::max(m_scratchNeedW, w);
+        m_scratchNeedH = std::max(m_scratchNeedH, h);
         if (m_scratch && w <= m_scratchW && h <= m_scratchH)
             return true;
         const int nw = std::max(w, m_scratchW), nh = std::max(h, m_scratchH);
@@ -1422,6 +1428,7 @@ private:
                 o.tex = nullptr;
                 --m_copyCount;
                 m_copyBytes -= o.bytes;
+                m_freedBytes += o.bytes;
                 o.bytes = 0;
             }
         }
@@ -1465,8 +1472,11 @@ private:
                 continue;
             const bool hidden = u.texture->shownFrame() + u.wait < m_frame;
             const bool copied = u.wholeCopy > u.needed && u.needed + u.wait < m_frame;
-            if (hidden || copied)
-                u.letGo = u.texture->releaseBackendCopy();
+            if ((hidden || copied) && u.texture->releaseBackendCopy())
+            {
+                u.letGo = true;
+                m_freedBytes += u.texture->byteSize();
+            }
         }
     }
 
@@ -1495,6 +1505,7 @@ private:
                     SDL_DestroyTexture(it->second.tex);
                     --m_copyCount;
                     m_copyBytes -= it->second.bytes;
+                    m_freedBytes += it->second.bytes;
                 }
                 it = m_copies.erase(it);
             }
@@ -1502,15 +1513,52 @@ private:
         m_gone.clear();
     }
 
-    // Drops copies not drawn for 240 frames, and the scratch texture when no stretch has
-    // needed it for 64.
-    void evictCopies()
+    // The scratch texture goes when no stretch has needed it for 16 frames, or the stretches
+    // since the last call (8 frames) needed less than a quarter of it (the next one makes
+    // one of its own size): the main menu's zoom needed most of the window, its drifting
+    // clouds a corner.
+    void trimScratch()
     {
-        if (m_scratch && m_frame - m_scratchUse > 64)
+        const size_t need = (size_t)m_scratchNeedW * m_scratchNeedH;
+        if (m_scratch && (m_frame - m_scratchUse > 16 || need * 4 < (size_t)m_scratchW * m_scratchH))
         {
+            m_freedBytes += (size_t)m_scratchW * m_scratchH * 4;
             SDL_DestroyTexture(m_scratch);
             m_scratch = nullptr;
             m_scratchW = m_scratchH = 0;
+        }
+        m_scratchNeedW = m_scratchNeedH = 0;
+    }
+
+    // Drops copies not drawn for 240 frames, and those not drawn for 64 when another size
+    // of the same part was drawn since (a picture that grew on, the main menu's owl's
+    // wing: a pulse comes back to its sizes sooner).
+    void evictCopies()
+    {
+        const auto samePart = [](const CopyKey& a, const CopyKey& b)
+        {
+            return a.serial == b.serial && a.version == b.version && a.rgb == b.rgb && a.sx == b.sx &&
+                   a.sy == b.sy && a.sw == b.sw && a.sh == b.sh;
+        };
+        unsigned partLatest = 0;
+        for (auto it = m_copies.begin(); it != m_copies.end(); ++it)
+        {
+            if (it == m_copies.begin() || !samePart(std::prev(it)->first, it->first))
+            {
+                partLatest = 0;
+                for (auto j = it; j != m_copies.end() && samePart(j->first, it->first); ++j)
+                    partLatest = std::max(partLatest, j->second.lastFrame);
+            }
+            CopyEntry& e = it->second;
+            if (e.tex && e.lastFrame < partLatest && m_frame - e.lastFrame > 64)
+            {
+                SDL_DestroyTexture(e.tex);
+                e.tex = nullptr;
+                --m_copyCount;
+                m_copyBytes -= e.bytes;
+                m_freedBytes += e.bytes;
+                e.bytes = 0;
+            }
         }
         for (auto it = m_copies.begin(); it != m_copies.end();)
         {
@@ -1521,6 +1569,7 @@ private:
                     SDL_DestroyTexture(it->second.tex);
                     --m_copyCount;
                     m_copyBytes -= it->second.bytes;
+                    m_freedBytes += it->second.bytes;
                 }
                 it = m_copies.erase(it);
             }
@@ -1549,7 +1598,7 @@ private:
     std::map<CopyKey, CopyEntry> m_copies;
     // Per texture serial, the frames its own texture was last needed and last stood in for
     // by a copy of the whole picture (letOriginalsGo).
-    static constexpr unsigned kIdleOriginalFrames = 32, kMaxIdleOriginalFrames = 4096;
+    static constexpr unsigned kIdleOriginalFrames = 16, kMaxIdleOriginalFrames = 4096;
     struct OriginalUse
     {
         Texture2D* texture = nullptr; // cleared when it is freed
@@ -1561,6 +1610,7 @@ private:
     std::vector<unsigned> m_gone; // serials of textures freed since the last frame
     unsigned m_copyCount = 0;
     size_t m_copyBytes = 0;
+    size_t m_freedBytes = 0; // freedBytes()
     unsigned m_frame = 1;
 
     Backend m_backend = Backend::Offscreen;
@@ -1580,7 +1630,8 @@ private:
     BlendMode m_batchBlend = BlendMode::Normal;
     SDL_Texture* m_scratch = nullptr; // the visible part of a stretched copy
     int m_scratchW = 0, m_scratchH = 0;
-    unsigned m_scratchUse = 0; // the frame it was last needed
+    unsigned m_scratchUse = 0;                  // the frame it was last needed
+    int m_scratchNeedW = 0, m_scratchNeedH = 0; // the largest part asked since trimScratch
     std::vector<Tap> m_tapsX, m_tapsY;
 };
 

@@ -697,3 +697,30 @@ TEST(Rendering, APictureShownOnlyThroughItsCopyOrNotAtAllLetsItsPixelsGoAndDecod
     EXPECT_LE(r->stats().preparedBytes + 60u * 45u * 4u, withCopy);
     TextureCache::getInstance()->removeTextureForKey(hidden);
 }
+
+TEST(Rendering, CopiesOfSizesLeftBehindGoWhileAPulsesSizesStay)
+{
+    // A small picture growing slowly (a copy for each size it keeps two frames) keeps only
+    // the copies of sizes drawn lately; one pulsing through the same few sizes keeps them all.
+    TestHarness h(200, 150, Backend::Offscreen);
+    Renderer* r = Director::getInstance()->getRenderer();
+    Scene* scene = Scene::create();
+    Sprite* grower = Sprite::createWithTexture(solid(40, 30, Color4B(200, 30, 30, 255)));
+    Sprite* pulse = Sprite::createWithTexture(solid(20, 20, Color4B(30, 200, 30, 255)));
+    grower->setPosition(Vec2(60, 75));
+    pulse->setPosition(Vec2(160, 75));
+    scene->addChild(grower);
+    scene->addChild(pulse);
+    h.run(scene);
+    // The pulse changes every frame, so every frame is drawn; the growth ends 140 frames
+    // before the count.
+    for (int frame = 0; frame < 260; ++frame)
+    {
+        grower->setScale(1.f + 0.02f * (float)std::min(frame / 3, 40));
+        pulse->setScale(frame % 2 ? 1.2f : 1.6f);
+        h.step(1);
+    }
+    const size_t grown = (size_t)(40 * 1.8f) * (size_t)(30 * 1.8f) * 4;
+    const size_t pulsing = 24u * 24u * 4u + 32u * 32u * 4u;
+    EXPECT_EQ(r->stats().preparedBytes, grown + pulsing);
+}
