@@ -1458,7 +1458,8 @@ private:
 
     // A picture read from a file lets its own decoded pixels go when for a while
     // (kIdleOriginalFrames frames, doubled each time it was needed again after) it has not
-    // been shown (a hidden button state, a screen's picture kept in the cache), or has been
+    // been shown (a hidden button state, a screen's picture kept in the cache: eight times
+    // as long), or has been
     // drawn only through copies of the whole of it (a background or a button at the
     // window's scale: the copies are all that shows, and the two together held twice the
     // memory). Drawn another way again, it decodes again. Pictures shown in parts (sheets,
@@ -1470,7 +1471,7 @@ private:
             OriginalUse& u = kv.second;
             if (!u.texture || u.letGo)
                 continue;
-            const bool hidden = u.texture->shownFrame() + u.wait < m_frame;
+            const bool hidden = u.texture->shownFrame() + u.wait * kHiddenWaitFactor < m_frame;
             const bool copied = u.wholeCopy > u.needed && u.needed + u.wait < m_frame;
             if ((hidden || copied) && u.texture->releaseBackendCopy())
             {
@@ -1598,7 +1599,9 @@ private:
     std::map<CopyKey, CopyEntry> m_copies;
     // Per texture serial, the frames its own texture was last needed and last stood in for
     // by a copy of the whole picture (letOriginalsGo).
-    static constexpr unsigned kIdleOriginalFrames = 16, kMaxIdleOriginalFrames = 4096;
+    // A picture not shown waits longer than one shown through its copies: effects and
+    // labels come and go (a 1024 x 512 font page decodes in milliseconds).
+    static constexpr unsigned kIdleOriginalFrames = 16, kMaxIdleOriginalFrames = 4096, kHiddenWaitFactor = 8;
     struct OriginalUse
     {
         Texture2D* texture = nullptr; // cleared when it is freed
