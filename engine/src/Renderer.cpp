@@ -188,10 +188,15 @@ public:
             if (kv.second.tex)
                 SDL_DestroyTexture(kv.second.tex);
         if (detail::liveRendererId() == id())
-        {
             detail::setLiveRendererId(0);
+        for (SdlRenderer** at = &s_renderers; *at; at = &(*at)->m_nextRenderer)
+            if (*at == this)
+            {
+                *at = m_nextRenderer;
+                break;
+            }
+        if (!s_renderers)
             detail::setTextureGoneHook(nullptr, nullptr);
-        }
         if (m_r)
             SDL_DestroyRenderer(m_r);
         if (m_surface)
@@ -250,9 +255,17 @@ public:
         }
         m_contentScale = wPts > 0 ? (float)m_pw / (float)wPts : 1.f;
         detail::setLiveRendererId(id());
-        // What was made from a texture (its copies) goes at the next frame after it.
+        // What was made from a texture (its copies) goes at the next frame after it: every
+        // renderer that exists is told (tests draw with a second one beside the Director's).
+        m_nextRenderer = s_renderers;
+        s_renderers = this;
         detail::setTextureGoneHook(
-            [](void* self, unsigned serial) { static_cast<SdlRenderer*>(self)->textureGone(serial); }, this);
+            [](void*, unsigned serial)
+            {
+                for (SdlRenderer* r = s_renderers; r; r = r->m_nextRenderer)
+                    r->textureGone(serial);
+            },
+            nullptr);
         m_curPw = m_pw;
         m_curPh = m_ph;
         return true;
@@ -1611,6 +1624,10 @@ private:
     };
     std::unordered_map<unsigned, OriginalUse> m_originals;
     std::vector<unsigned> m_gone; // serials of textures freed since the last frame
+    // The renderers that exist, linked (a plain pointer: textures freed at exit after every
+    // renderer find it empty).
+    static SdlRenderer* s_renderers;
+    SdlRenderer* m_nextRenderer = nullptr;
     unsigned m_copyCount = 0;
     size_t m_copyBytes = 0;
     size_t m_freedBytes = 0; // freedBytes()
@@ -1637,6 +1654,8 @@ private:
     int m_scratchNeedW = 0, m_scratchNeedH = 0; // the largest part asked since trimScratch
     std::vector<Tap> m_tapsX, m_tapsY;
 };
+
+SdlRenderer* SdlRenderer::s_renderers = nullptr;
 
 std::unique_ptr<Renderer> Renderer::create(Backend backend, int widthPoints, int heightPoints,
                                            float contentScale, const std::string& title)
