@@ -6,9 +6,11 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "engine/FileUtils.h"
 
@@ -32,6 +34,8 @@ struct AudioEngine::Impl
     bool musicPlaying = false; // silent-device state
     bool musicPaused = false;
     std::map<std::string, Mix_Chunk*> chunks;
+    // Preloaded effects not played yet: the file's bytes, decoded at the first play.
+    std::map<std::string, std::vector<uint8_t>> encoded;
     struct Instance
     {
         std::string path;
@@ -95,14 +99,44 @@ struct AudioEngine::Impl
         return ch >= 0 && ch < kChannels && channelOwner[ch] == id && Mix_Playing(ch);
     }
 
-    // Decodes an effect into memory; a file that cannot be decoded is said once and plays
-    // nothing (it is not tried again).
+    // Decodes an effect into memory, from its preloaded bytes when held; a file that cannot
+    // be read or decoded is said once and plays nothing (it is not tried again).
     void loadChunk(const std::string& full)
     {
-        Mix_Chunk* c = Mix_LoadWAV(full.c_str());
+        Mix_Chunk* c = nullptr;
+        auto held = encoded.find(full);
+        if (held != encoded.end())
+        {
+            SDL_RWops* rw = SDL_RWFromConstMem(held->second.data(), (int)held->second.size());
+            c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+            encoded.erase(held);
+        }
+        else
+        {
+            c = Mix_LoadWAV(full.c_str());
+        }
         if (!c)
             std::fprintf(stderr, "engine: cannot load sound '%s': %s\n", full.c_str(), Mix_GetError());
         chunks[full] = c;
+    }
+
+    // Reads a preloaded effect's file into memory: decoded, a second of sound takes 176 KB
+    // where its file takes a few, and most effects wait long for their first play (or never
+    // come). Decoding one at its first play takes well under a frame; the disk is not read
+    // then. A file that cannot be read is said once and plays nothing.
+    void holdEncoded(const std::string& full)
+    {
+        std::vector<uint8_t> bytes;
+        std::string why;
+        if (!FileUtils::getInstance()->getFileData(full, bytes, &why) || bytes.empty() ||
+            bytes.size() > 0x7FFFFFFF)
+        {
+            std::fprintf(stderr, "engine: cannot load sound '%s': %s\n", full.c_str(),
+                         why.empty() ? "the file is empty or too large" : why.c_str());
+            chunks[full] = nullptr;
+            return;
+        }
+        encoded[full].swap(bytes);
     }
 
     void prune()
@@ -325,13 +359,26 @@ void AudioEngine::preloadEffect(const std::string& path)
     record(AudioEvent::Kind::PreloadEffect, full);
     if (d->silent || d->chunks.count(full))
         return;
+    if (d->encoded.count(full))
+        return;
     std::error_code ec;
     if ((long)std::filesystem::file_size(full, ec) > kLongSoundBytes && !ec)
-        return; // a long track decodes when it first plays
-    d->loadChunk(full);
+        return; // a long track is read when it first plays
+    d->holdEncoded(full);
 }
 
 bool AudioEngine::isEffectLoaded(const std::string& path) const
+{
+    if (!m_impl)
+        return false;
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty())
+        full = path;
+    auto it = m_impl->chunks.find(full);
+    return (it != m_impl->chunks.end() && it->second) || m_impl->encoded.count(full);
+}
+
+bool AudioEngine::isEffectDecoded(const std::string& path) const
 {
     if (!m_impl)
         return false;
@@ -508,6 +555,7 @@ void AudioEngine::unloadEffect(const std::string& path)
             ++it;
         }
     }
+    d->encoded.erase(full);
     auto c = d->chunks.find(full);
     if (c != d->chunks.end())
     {

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <numeric>
 #include <thread>
 
@@ -218,6 +221,7 @@ void Director::setNextScene()
         old->cleanup();
         old->release();
     }
+    m_heapTrimmed = false;
     // What the old screen alone used goes now; what the new one shows stays cached.
     FontCache::getInstance()->settleSpares();
     TextureCache::getInstance()->settleSpares();
@@ -936,6 +940,20 @@ void Director::waitForNextFrame()
     // sheet ahead would hold memory for effects that may never show.)
     while (m_animating && deadline - steadySeconds() > 0.008 && AudioEngine::getInstance()->preparePending())
     {
+    }
+    // Once a screen has come to rest and that work is done, the heap's free pages go back
+    // to the system: loading frees much (files read and decoded, the last screen's
+    // pictures) that would otherwise stay resident; so again at rest after the renderer has
+    // freed another megabyte (copies and pictures it no longer needs).
+    const size_t freed = m_renderer->freedBytes();
+    if ((!m_heapTrimmed || freed - m_freedAtTrim >= kTrimAfterFreedBytes) && m_animating && w.untilEvent &&
+        AudioEngine::getInstance()->pendingCount() == 0)
+    {
+        m_heapTrimmed = true;
+        m_freedAtTrim = freed;
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     }
     const double left = deadline - steadySeconds();
     if (left <= 0.0)

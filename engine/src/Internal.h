@@ -43,6 +43,10 @@ bool displayHasHardwareGL(SDL_Window* window);
 // by an older renderer are dead and must not be touched.
 unsigned liveRendererId();
 void setLiveRendererId(unsigned id);
+// Told the serial of every texture that is freed (the renderer drops what it made from
+// it); one hook at a time, none when the renderer goes.
+void setTextureGoneHook(void (*hook)(void* context, unsigned serial), void* context);
+void textureGone(unsigned serial);
 
 // Resolves an asset path through FileUtils; the path itself when it is not found.
 std::string resolvePath(const std::string& path);

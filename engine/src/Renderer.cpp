@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -188,6 +189,14 @@ public:
                 SDL_DestroyTexture(kv.second.tex);
         if (detail::liveRendererId() == id())
             detail::setLiveRendererId(0);
+        for (SdlRenderer** at = &s_renderers; *at; at = &(*at)->m_nextRenderer)
+            if (*at == this)
+            {
+                *at = m_nextRenderer;
+                break;
+            }
+        if (!s_renderers)
+            detail::setTextureGoneHook(nullptr, nullptr);
         if (m_r)
             SDL_DestroyRenderer(m_r);
         if (m_surface)
@@ -246,6 +255,17 @@ public:
         }
         m_contentScale = wPts > 0 ? (float)m_pw / (float)wPts : 1.f;
         detail::setLiveRendererId(id());
+        // What was made from a texture (its copies) goes at the next frame after it: every
+        // renderer that exists is told (tests draw with a second one beside the Director's).
+        m_nextRenderer = s_renderers;
+        s_renderers = this;
+        detail::setTextureGoneHook(
+            [](void*, unsigned serial)
+            {
+                for (SdlRenderer* r = s_renderers; r; r = r->m_nextRenderer)
+                    r->textureGone(serial);
+            },
+            nullptr);
         m_curPw = m_pw;
         m_curPh = m_ph;
         return true;
@@ -292,6 +312,8 @@ public:
             m_copies.clear();
             m_copyCount = 0;
             m_copyBytes = 0;
+            m_originals.clear();
+            m_gone.clear();
             if (m_scratch)
                 SDL_DestroyTexture(m_scratch);
             m_scratch = nullptr;
@@ -323,13 +345,21 @@ public:
         m_fullNext = true;
     }
     bool isPartialRedraw() const override { return m_partial; }
+    size_t freedBytes() const override { return m_freedBytes; }
     void invalidateFrame() override { m_fullNext = true; }
 
     void beginFrame(const Color4B& c) override
     {
         m_stats = RenderStats();
         ++m_frame;
-        if ((m_frame & 63) == 0)
+        if (!m_gone.empty())
+            dropGoneCopies();
+        if (m_software && (m_frame & 7) == 0)
+        {
+            letOriginalsGo();
+            trimScratch();
+        }
+        if ((m_frame & 31) == 0)
             evictCopies();
         float sx = 1.f, sy = 1.f;
         SDL_RenderGetScale(m_r, &sx, &sy);
@@ -347,6 +377,8 @@ public:
 
     void drawQuads(Texture2D* texture, BlendMode blend, const Quad* quads, size_t count) override
     {
+        if (texture)
+            texture->markShown(m_frame);
         if (m_recording && m_targets.empty())
         {
             m_stats.quads += (unsigned)count;
@@ -368,8 +400,10 @@ public:
         m_stats.quads += (unsigned)count;
         if (first == count)
             return;
+        // On the software renderer the picture's own texture is asked for only when no copy
+        // of it serves (it may have been let go, and would decode again).
         SDL_Texture* tex = nullptr;
-        if (texture)
+        if (texture && !m_software)
         {
             tex = (SDL_Texture*)texture->backendHandle(m_r, id());
             if (!tex)
@@ -382,6 +416,8 @@ public:
                 continue;
             if (m_software && copyRect(texture, tex, blend, q))
                 continue;
+            if (texture && !original(texture, tex))
+                return;
             if (tex != m_batchTex || blend != m_batchBlend || m_verts.size() > 60000)
                 flush();
             m_batchTex = tex;
@@ -601,7 +637,7 @@ private:
     // much faster than its triangle rasteriser and samples texels exactly. Any of the eight
     // right-angle orientations (mirrored, turned by 90 degrees) is expressed as a copy with
     // flips and an optional quarter turn. Returns false for any other quad.
-    bool copyRect(Texture2D* texture, SDL_Texture* tex, BlendMode blend, const Quad& q)
+    bool copyRect(Texture2D* texture, SDL_Texture*& own, BlendMode blend, const Quad& q)
     {
         if (q.bl.color != q.br.color || q.bl.color != q.tl.color || q.bl.color != q.tr.color)
             return false;
@@ -662,7 +698,7 @@ private:
             dst = SDL_FRect{cx - box.h * 0.5f, cy - box.w * 0.5f, box.h, box.w};
         }
         const Color4B& c = q.bl.color;
-        if (!tex)
+        if (!texture)
         {
             SDL_FRect box = upright ? dst : SDL_FRect{cx - dst.h * 0.5f, cy - dst.w * 0.5f, dst.h, dst.w};
             SDL_SetRenderDrawBlendMode(m_r, sdlBlend(blend));
@@ -701,14 +737,16 @@ private:
                             scaleX == 1.f && scaleY == 1.f && dw > 0 && dh > 0 && partlyOnTarget(dst);
         SDL_Texture* prepared = nullptr;
         if (scaled)
-            prepared = preparedCopy(texture, tex, c, src, dw, dh);
+            prepared = preparedCopy(texture, own, c, src, dw, dh);
         else if (tinted)
-            prepared = preparedCopy(texture, tex, c,
+            prepared = preparedCopy(texture, own, c,
                                     SDL_Rect{0, 0, texture->getPixelsWide(), texture->getPixelsHigh()},
                                     texture->getPixelsWide(), texture->getPixelsHigh());
+        // What is drawn: the copy, or the picture's own texture (own stays that for the
+        // draw's other quads).
+        SDL_Texture* tex = prepared;
         if (prepared)
         {
-            tex = prepared;
             SDL_SetTextureColorMod(tex, 255, 255, 255);
             if (scaled)
             {
@@ -719,6 +757,9 @@ private:
         }
         else
         {
+            if (!original(texture, own))
+                return true; // undecodable: draws nothing
+            tex = own;
             SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         }
         SDL_SetTextureBlendMode(tex, sdlBlend(blend));
@@ -906,6 +947,9 @@ private:
     // The scratch texture holds at least w x h pixels; it only grows.
     bool ensureScratch(int w, int h)
     {
+        m_scratchUse = m_frame;
+        m_scratchNeedW = std::max(m_scratchNeedW, w);
+        m_scratchNeedH = std::max(m_scratchNeedH, h);
         if (m_scratch && w <= m_scratchW && h <= m_scratchH)
             return true;
         const int nw = std::max(w, m_scratchW), nh = std::max(h, m_scratchH);
@@ -1221,8 +1265,8 @@ private:
         unsigned streak = 0;
     };
 
-    SDL_Texture* preparedCopy(Texture2D* texture, SDL_Texture* original, const Color4B& c,
-                              const SDL_Rect& src, int dw, int dh)
+    SDL_Texture* preparedCopy(Texture2D* texture, SDL_Texture*& tex, const Color4B& c, const SDL_Rect& src,
+                              int dw, int dh)
     {
         CopyKey key{texture->serial(),
                     texture->contentVersion(),
@@ -1242,12 +1286,22 @@ private:
             e.streak = 1;
         e.lastFrame = m_frame;
         const size_t bytes = (size_t)dw * dh * 4;
+        const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+        if (e.tex && src.x == 0 && src.y == 0 && src.w == w && src.h == h)
+            m_originals[texture->serial()].wholeCopy = m_frame;
         if (e.tex || e.streak < 2 || m_copyCount >= kMaxCopies || m_copyBytes + bytes > kMaxCopyBytes)
             return e.tex;
         if (bytes >= kSettleBytes && !settleSizes(key))
             return nullptr;
-        const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
         if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > w || src.y + src.h > h)
+            return nullptr;
+        // The picture's own texture is needed to make the copy; a copy of the whole picture
+        // then stands in for it, so that need does not count against letting it go.
+        const bool wholePicture = src.x == 0 && src.y == 0 && src.w == w && src.h == h;
+        OriginalUse& use = m_originals[texture->serial()];
+        const unsigned neededBefore = use.needed;
+        SDL_Texture* original = this->original(texture, tex);
+        if (!original)
             return nullptr;
         // The picture's pixels where the renderer keeps them (on the software renderer a
         // streaming texture is plain memory); decoded again only when they cannot be read.
@@ -1334,6 +1388,11 @@ private:
                     SDL_UpdateTexture(e.tex, nullptr, argb.data(), dw * 4);
                 }
                 e.bytes = bytes;
+                if (wholePicture)
+                {
+                    use.needed = neededBefore;
+                    use.wholeCopy = m_frame;
+                }
                 m_copyBytes += bytes;
                 ++m_copyCount;
             }
@@ -1382,15 +1441,139 @@ private:
                 o.tex = nullptr;
                 --m_copyCount;
                 m_copyBytes -= o.bytes;
+                m_freedBytes += o.bytes;
                 o.bytes = 0;
             }
         }
         return true;
     }
 
-    // Drops copies not drawn for 240 frames (textures that went away included).
+    // The picture's own backend texture, asked for on the first need in a draw (decoding it
+    // again when it was let go); the frame of the need is kept for letOriginalsGo.
+    SDL_Texture* original(Texture2D* texture, SDL_Texture*& tex)
+    {
+        if (!tex && texture)
+        {
+            tex = (SDL_Texture*)texture->backendHandle(m_r, id());
+            if (m_software)
+            {
+                OriginalUse& u = m_originals[texture->serial()];
+                u.texture = texture;
+                u.needed = m_frame;
+                // Let go too soon: it waits twice as long next time.
+                if (u.letGo)
+                    u.wait = std::min(u.wait * 2, kMaxIdleOriginalFrames);
+                u.letGo = false;
+            }
+        }
+        return tex;
+    }
+
+    // A picture read from a file lets its own decoded pixels go when for a while
+    // (kIdleOriginalFrames frames, doubled each time it was needed again after) it has not
+    // been shown (a hidden button state, a screen's picture kept in the cache: eight times
+    // as long), or has been
+    // drawn only through copies of the whole of it (a background or a button at the
+    // window's scale: the copies are all that shows, and the two together held twice the
+    // memory). Drawn another way again, it decodes again. Pictures shown in parts (sheets,
+    // fonts) keep theirs while shown.
+    void letOriginalsGo()
+    {
+        for (auto& kv : m_originals)
+        {
+            OriginalUse& u = kv.second;
+            if (!u.texture || u.letGo)
+                continue;
+            const bool hidden = u.texture->shownFrame() + u.wait * kHiddenWaitFactor < m_frame;
+            const bool copied = u.wholeCopy > u.needed && u.needed + u.wait < m_frame;
+            if ((hidden || copied) && u.texture->releaseBackendCopy())
+            {
+                u.letGo = true;
+                m_freedBytes += u.texture->byteSize();
+            }
+        }
+    }
+
+    // A texture is being freed: it is forgotten now, its copies go at the next frame.
+    void textureGone(unsigned serial)
+    {
+        auto it = m_originals.find(serial);
+        if (it == m_originals.end())
+            return;
+        it->second.texture = nullptr;
+        m_gone.push_back(serial);
+    }
+
+    // The copies of textures freed since the last frame go with them.
+    void dropGoneCopies()
+    {
+        flush();
+        for (unsigned serial : m_gone)
+        {
+            m_originals.erase(serial);
+            CopyKey first{serial, 0, 0, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+            for (auto it = m_copies.lower_bound(first); it != m_copies.end() && it->first.serial == serial;)
+            {
+                if (it->second.tex)
+                {
+                    SDL_DestroyTexture(it->second.tex);
+                    --m_copyCount;
+                    m_copyBytes -= it->second.bytes;
+                    m_freedBytes += it->second.bytes;
+                }
+                it = m_copies.erase(it);
+            }
+        }
+        m_gone.clear();
+    }
+
+    // The scratch texture goes when no stretch has needed it for 16 frames, or the stretches
+    // since the last call (8 frames) needed less than a quarter of it (the next one makes
+    // one of its own size): the main menu's zoom needed most of the window, its drifting
+    // clouds a corner.
+    void trimScratch()
+    {
+        const size_t need = (size_t)m_scratchNeedW * m_scratchNeedH;
+        if (m_scratch && (m_frame - m_scratchUse > 16 || need * 4 < (size_t)m_scratchW * m_scratchH))
+        {
+            m_freedBytes += (size_t)m_scratchW * m_scratchH * 4;
+            SDL_DestroyTexture(m_scratch);
+            m_scratch = nullptr;
+            m_scratchW = m_scratchH = 0;
+        }
+        m_scratchNeedW = m_scratchNeedH = 0;
+    }
+
+    // Drops copies not drawn for 240 frames, and those not drawn for 64 when another size
+    // of the same part was drawn since (a picture that grew on, the main menu's owl's
+    // wing: a pulse comes back to its sizes sooner).
     void evictCopies()
     {
+        const auto samePart = [](const CopyKey& a, const CopyKey& b)
+        {
+            return a.serial == b.serial && a.version == b.version && a.rgb == b.rgb && a.sx == b.sx &&
+                   a.sy == b.sy && a.sw == b.sw && a.sh == b.sh;
+        };
+        unsigned partLatest = 0;
+        for (auto it = m_copies.begin(); it != m_copies.end(); ++it)
+        {
+            if (it == m_copies.begin() || !samePart(std::prev(it)->first, it->first))
+            {
+                partLatest = 0;
+                for (auto j = it; j != m_copies.end() && samePart(j->first, it->first); ++j)
+                    partLatest = std::max(partLatest, j->second.lastFrame);
+            }
+            CopyEntry& e = it->second;
+            if (e.tex && e.lastFrame < partLatest && m_frame - e.lastFrame > 64)
+            {
+                SDL_DestroyTexture(e.tex);
+                e.tex = nullptr;
+                --m_copyCount;
+                m_copyBytes -= e.bytes;
+                m_freedBytes += e.bytes;
+                e.bytes = 0;
+            }
+        }
         for (auto it = m_copies.begin(); it != m_copies.end();)
         {
             if (m_frame - it->second.lastFrame > 240)
@@ -1400,6 +1583,7 @@ private:
                     SDL_DestroyTexture(it->second.tex);
                     --m_copyCount;
                     m_copyBytes -= it->second.bytes;
+                    m_freedBytes += it->second.bytes;
                 }
                 it = m_copies.erase(it);
             }
@@ -1426,8 +1610,27 @@ private:
     static constexpr size_t kSettleBytes = 1u << 20;
     static constexpr size_t kMaxCopyBytes = 24u << 20;
     std::map<CopyKey, CopyEntry> m_copies;
+    // Per texture serial, the frames its own texture was last needed and last stood in for
+    // by a copy of the whole picture (letOriginalsGo).
+    // A picture not shown waits longer than one shown through its copies: effects and
+    // labels come and go (a 1024 x 512 font page decodes in milliseconds).
+    static constexpr unsigned kIdleOriginalFrames = 16, kMaxIdleOriginalFrames = 4096, kHiddenWaitFactor = 8;
+    struct OriginalUse
+    {
+        Texture2D* texture = nullptr; // cleared when it is freed
+        unsigned needed = 0, wholeCopy = 0;
+        unsigned wait = kIdleOriginalFrames; // frames unneeded before it is let go
+        bool letGo = false;
+    };
+    std::unordered_map<unsigned, OriginalUse> m_originals;
+    std::vector<unsigned> m_gone; // serials of textures freed since the last frame
+    // The renderers that exist, linked (a plain pointer: textures freed at exit after every
+    // renderer find it empty).
+    static SdlRenderer* s_renderers;
+    SdlRenderer* m_nextRenderer = nullptr;
     unsigned m_copyCount = 0;
     size_t m_copyBytes = 0;
+    size_t m_freedBytes = 0; // freedBytes()
     unsigned m_frame = 1;
 
     Backend m_backend = Backend::Offscreen;
@@ -1447,8 +1650,12 @@ private:
     BlendMode m_batchBlend = BlendMode::Normal;
     SDL_Texture* m_scratch = nullptr; // the visible part of a stretched copy
     int m_scratchW = 0, m_scratchH = 0;
+    unsigned m_scratchUse = 0;                  // the frame it was last needed
+    int m_scratchNeedW = 0, m_scratchNeedH = 0; // the largest part asked since trimScratch
     std::vector<Tap> m_tapsX, m_tapsY;
 };
+
+SdlRenderer* SdlRenderer::s_renderers = nullptr;
 
 std::unique_ptr<Renderer> Renderer::create(Backend backend, int widthPoints, int heightPoints,
                                            float contentScale, const std::string& title)

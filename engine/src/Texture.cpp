@@ -37,6 +37,21 @@ void setLiveRendererId(unsigned id)
     s_liveRenderer = id;
 }
 
+// A plain pointer pair, not a std::function: textures freed by other statics at exit must
+// not call a hook already destroyed.
+static void (*s_textureGone)(void*, unsigned) = nullptr;
+static void* s_textureGoneContext = nullptr;
+void setTextureGoneHook(void (*hook)(void* context, unsigned serial), void* context)
+{
+    s_textureGone = hook;
+    s_textureGoneContext = context;
+}
+void textureGone(unsigned serial)
+{
+    if (s_textureGone)
+        s_textureGone(s_textureGoneContext, serial);
+}
+
 std::string resolvePath(const std::string& path)
 {
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
@@ -367,6 +382,7 @@ bool Texture2D::initWithRGBA(const uint8_t* rgba, int width, int height)
 Texture2D::~Texture2D()
 {
     invalidateBackendCopy();
+    detail::textureGone(m_serial);
 }
 
 Size Texture2D::getContentSize() const
@@ -496,6 +512,16 @@ void* Texture2D::backendHandle(void* renderer, unsigned rendererId)
         m_pixels.shrink_to_fit();
     }
     return m_handle;
+}
+
+bool Texture2D::releaseBackendCopy()
+{
+    if (m_encoded.empty() || m_decodeFailed || !hasBackendCopy())
+        return false;
+    SDL_DestroyTexture((SDL_Texture*)m_handle);
+    m_handle = nullptr;
+    m_handleOwner = 0;
+    return true;
 }
 
 void Texture2D::invalidateBackendCopy()

@@ -353,10 +353,15 @@ TEST(Audio, StartUpWaitsForNoDeviceAndALongTrackWaitsForItsPlay)
         GTEST_SKIP() << "no dummy audio driver";
     }
     EXPECT_TRUE(a->isEffectLoaded(dir + "tone.wav"));
+    EXPECT_FALSE(a->isEffectDecoded(dir + "tone.wav")) << "a preloaded effect decodes at its first play";
     EXPECT_FALSE(a->isEffectLoaded(dir + "long.wav")) << "a long track costs nothing until it plays";
     EXPECT_FLOAT_EQ(a->getEffectsVolume(), 0.5f);
     EXPECT_NE(a->playEffect(dir + "long.wav"), 0u);
     EXPECT_TRUE(a->isEffectLoaded(dir + "long.wav"));
+    EXPECT_NE(a->playEffect(dir + "tone.wav"), 0u);
+    EXPECT_TRUE(a->isEffectDecoded(dir + "tone.wav"));
+    a->unloadEffect(dir + "tone.wav");
+    EXPECT_FALSE(a->isEffectLoaded(dir + "tone.wav"));
 
     // Something played before spare time came opens the device at once.
     AudioEngine::end();

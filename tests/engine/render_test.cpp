@@ -610,3 +610,117 @@ TEST(Rendering, PicturesCutByTheWindowOrAClipShowTheSamePixelsAsWholeOnes)
     }
     unsetenv("SDL_RENDER_SCALE_QUALITY");
 }
+
+TEST(Rendering, APictureShownOnlyThroughItsCopyOrNotAtAllLetsItsPixelsGoAndDecodesAgain)
+{
+    // A file picture drawn only through its scaled copy, and one no longer shown, let their
+    // own decoded pixels go; drawn another way they decode again, and every frame shows what
+    // it showed before. Pictures made from pixels keep theirs; a freed texture's copies go.
+    TestHarness h(200, 150, Backend::Offscreen);
+    Renderer* r = Director::getInstance()->getRenderer();
+    std::vector<uint8_t> px(120 * 90 * 4);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x)
+        {
+            uint8_t* p = &px[(size_t)(y * 120 + x) * 4];
+            p[0] = (uint8_t)(x * 2);
+            p[1] = (uint8_t)(y * 2);
+            p[2] = (uint8_t)((x + y) & 255);
+            p[3] = 255;
+        }
+    const std::string shown = h.documentsDir() + "shown.png", hidden = h.documentsDir() + "hidden.png";
+    ASSERT_TRUE(saveImageRGBA(shown, px.data(), 120, 90, ImageFormat::PNG));
+    ASSERT_TRUE(saveImageRGBA(hidden, px.data(), 120, 90, ImageFormat::PNG));
+    Texture2D* fromFile = TextureCache::getInstance()->addImage(shown);
+    Texture2D* hiddenFile = TextureCache::getInstance()->addImage(hidden);
+    Texture2D* fromPixels = Texture2D::createWithRGBA(px.data(), 120, 90);
+    ASSERT_TRUE(fromFile && hiddenFile && fromPixels);
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(30, 60, 90, 255)));
+    Sprite* a = Sprite::createWithTexture(fromFile);
+    Sprite* b = Sprite::createWithTexture(hiddenFile);
+    Sprite* c = Sprite::createWithTexture(fromPixels);
+    Sprite* dot = Sprite::createWithTexture(solid(4, 4, Color4B(250, 250, 0, 255)));
+    a->setPosition(Vec2(50, 40));
+    b->setPosition(Vec2(150, 40));
+    c->setPosition(Vec2(100, 110));
+    dot->setPosition(Vec2(180, 140));
+    for (Sprite* s : {a, b, c})
+    {
+        s->setScale(0.5f);
+        scene->addChild(s);
+    }
+    scene->addChild(dot);
+    h.run(scene);
+    r->setPartialRedraw(true);
+    h.step(1);
+    EXPECT_TRUE(hiddenFile->hasBackendCopy());
+    std::vector<uint8_t> grown, steady, later;
+    int w = 0, hh = 0;
+    a->setScale(0.6f);
+    b->setVisible(false);
+    h.step(1);
+    ASSERT_TRUE(h.capture(grown, w, hh));
+    a->setScale(0.5f);
+    h.step(3);
+    ASSERT_TRUE(h.capture(steady, w, hh));
+    // The dot glides (frames keep being drawn) and comes back to where it was.
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        dot->setPosition(Vec2(180.f - (float)(frame % 10), 140.f));
+        h.step(1);
+    }
+    dot->setPosition(Vec2(180, 140));
+    h.step(1);
+    EXPECT_FALSE(fromFile->hasBackendCopy()) << "its copy is all that shows";
+    EXPECT_FALSE(hiddenFile->hasBackendCopy()) << "not shown";
+    EXPECT_TRUE(fromPixels->hasBackendCopy()) << "nothing to decode it from";
+    b->setVisible(true);
+    h.step(1);
+    b->setVisible(false);
+    h.step(1);
+    ASSERT_TRUE(h.capture(later, w, hh));
+    EXPECT_TRUE(later == steady);
+    a->setScale(0.6f);
+    h.step(1);
+    EXPECT_TRUE(fromFile->hasBackendCopy()) << "a new size decodes it again";
+    ASSERT_TRUE(h.capture(later, w, hh));
+    EXPECT_TRUE(later == grown);
+
+    // Gone from the screen and the cache: its copies go at the next frame.
+    a->setScale(0.5f);
+    h.step(3);
+    const size_t withCopy = r->stats().preparedBytes;
+    a->removeFromParentAndCleanup(true);
+    TextureCache::getInstance()->removeTextureForKey(shown);
+    h.step(2);
+    EXPECT_LE(r->stats().preparedBytes + 60u * 45u * 4u, withCopy);
+    TextureCache::getInstance()->removeTextureForKey(hidden);
+}
+
+TEST(Rendering, CopiesOfSizesLeftBehindGoWhileAPulsesSizesStay)
+{
+    // A small picture growing slowly (a copy for each size it keeps two frames) keeps only
+    // the copies of sizes drawn lately; one pulsing through the same few sizes keeps them all.
+    TestHarness h(200, 150, Backend::Offscreen);
+    Renderer* r = Director::getInstance()->getRenderer();
+    Scene* scene = Scene::create();
+    Sprite* grower = Sprite::createWithTexture(solid(40, 30, Color4B(200, 30, 30, 255)));
+    Sprite* pulse = Sprite::createWithTexture(solid(20, 20, Color4B(30, 200, 30, 255)));
+    grower->setPosition(Vec2(60, 75));
+    pulse->setPosition(Vec2(160, 75));
+    scene->addChild(grower);
+    scene->addChild(pulse);
+    h.run(scene);
+    // The pulse changes every frame, so every frame is drawn; the growth ends 140 frames
+    // before the count.
+    for (int frame = 0; frame < 260; ++frame)
+    {
+        grower->setScale(1.f + 0.02f * (float)std::min(frame / 3, 40));
+        pulse->setScale(frame % 2 ? 1.2f : 1.6f);
+        h.step(1);
+    }
+    const size_t grown = (size_t)(40 * 1.8f) * (size_t)(30 * 1.8f) * 4;
+    const size_t pulsing = 24u * 24u * 4u + 32u * 32u * 4u;
+    EXPECT_EQ(r->stats().preparedBytes, grown + pulsing);
+}

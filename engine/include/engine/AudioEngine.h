@@ -1,10 +1,11 @@
 // Music and sound effects over SDL2_mixer.
 //
-// Background music is streamed (one track at a time); effects are decoded into memory once
-// and played as instances identified by an unsigned id (never 0; ids are not reused, so
-// stopping a finished instance never hits another one). Volumes are 0..1. Nothing waits for
-// the sound card at start-up: the device opens, and preloaded effects decode, when the frame
-// loop has time to spare (preparePending) or when something first plays; a long sound
+// Background music is streamed (one track at a time); effects are decoded into memory at
+// their first play and played as instances identified by an unsigned id (never 0; ids are
+// not reused, so stopping a finished instance never hits another one). Volumes are 0..1.
+// Nothing waits for the sound card at start-up: the device opens, and preloaded effects'
+// files are read (decoding waits for the first play), when the frame loop has time to
+// spare (preparePending) or when something first plays; a long sound
 // preloaded as an effect (over kLongSoundBytes of file, a music track) waits for its first
 // play, so an unplayed track costs no memory. When no audio device can be opened, or
 // when setSilent(true) is called before first use (tests), a silent device takes its place:
@@ -71,17 +72,19 @@ public:
     float getBackgroundMusicVolume() const { return m_musicVolume; }
     void setBackgroundMusicVolume(float volume);
 
-    // Files larger than this, preloaded as effects, decode only when first played.
+    // Files larger than this, preloaded as effects, are read only when first played.
     static constexpr long kLongSoundBytes = 256 * 1024;
+    // Reads the effect's file into memory; it decodes at its first play.
     void preloadEffect(const std::string& path);
-    // Spare-time work of the frame loop: opens the device or decodes one preloaded effect.
+    // Spare-time work of the frame loop: opens the device or reads one preloaded effect.
     // False when nothing is left to do.
     bool preparePending();
-    // Preloads not yet done, whether the device is open, and whether an effect is decoded in
-    // memory (tests and diagnostics).
+    // Preloads not yet done, whether the device is open, whether an effect is held in memory
+    // (its file read, or decoded) and whether it is decoded (tests and diagnostics).
     size_t pendingCount() const { return m_pending.size(); }
     bool isDeviceOpen() const { return m_impl != nullptr; }
     bool isEffectLoaded(const std::string& path) const;
+    bool isEffectDecoded(const std::string& path) const;
     // Starts an instance; 0 when the file cannot be loaded or no channel is free.
     unsigned playEffect(const std::string& path, bool loop = false);
     void stopEffect(unsigned id);

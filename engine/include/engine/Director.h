@@ -304,6 +304,9 @@ private:
     double m_lastFrameStart = 0.0;  // steady seconds when the last frame began
     bool m_waitingForEvent = false; // the loop sleeps until an event after the last frame
     bool m_wokenByInput = false;    // input ended that sleep
+    bool m_heapTrimmed = false;     // the running screen's rest gave free memory back
+    size_t m_freedAtTrim = 0;       // the renderer's freedBytes() then
+    static constexpr size_t kTrimAfterFreedBytes = 1u << 20;
     static bool s_dirty;
     static bool s_idleDirty;
     static bool s_lastingDirty; // changes made by lasting idle animations

@@ -112,6 +112,9 @@ public:
     virtual bool isPartialRedraw() const { return false; }
     // The next frame draws everything (the window was uncovered or resized).
     virtual void invalidateFrame() {}
+    // Bytes of pixels the renderer has freed so far on its own (copies dropped, pictures
+    // let go): the frame loop gives free memory back to the system after a good deal.
+    virtual size_t freedBytes() const { return 0; }
 
     // Redirects drawing into an off-screen target of w x h pixels (render textures);
     // returns an opaque target id, 0 on failure.

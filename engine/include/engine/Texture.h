@@ -74,10 +74,18 @@ public:
     void* backendHandle(void* renderer, unsigned rendererId);
     // Drops the backend copy, e.g. when the pixels changed.
     void invalidateBackendCopy();
+    // Lets the backend copy of a picture read from a file go while the picture stays the
+    // same (the renderer draws it from copies of its own): the compressed file stays, and
+    // the next backendHandle decodes it again. False (nothing freed) for a texture made
+    // from pixels or one without a backend copy.
+    bool releaseBackendCopy();
     // Unique per texture for the life of the process (pointers can be reused; this is not).
     unsigned serial() const { return m_serial; }
     // Counts changes of the pixels shown (a renderer that kept an old picture redraws).
     unsigned contentVersion() const { return m_contentVersion; }
+    // The renderer's frame count when it was last asked to draw this texture.
+    void markShown(unsigned frame) { m_shownFrame = frame; }
+    unsigned shownFrame() const { return m_shownFrame; }
 
 private:
     Texture2D();
@@ -94,6 +102,7 @@ private:
     uint64_t m_fileStamp = 0; // size and modification time of the file when read
     unsigned m_serial = 0;
     unsigned m_contentVersion = 0;
+    unsigned m_shownFrame = 0;
     void* m_handle = nullptr; // backend texture of renderer m_handleOwner
     unsigned m_handleOwner = 0;
     friend class TextureCache;
