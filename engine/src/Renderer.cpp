@@ -903,12 +903,16 @@ private:
         return true;
     }
 
-    // The scratch texture holds at least w x h pixels; it only grows.
+    // The scratch texture holds at least w x h pixels; it only grows, in steps of 64 pixels
+    // up to the target's size, so a picture zooming in a row a frame (the main menu's hills)
+    // does not make a new texture every frame.
     bool ensureScratch(int w, int h)
     {
         if (m_scratch && w <= m_scratchW && h <= m_scratchH)
             return true;
-        const int nw = std::max(w, m_scratchW), nh = std::max(h, m_scratchH);
+        const auto grown = [](int need, int had, int limit)
+        { return std::max({need, had, std::min((need + 63) / 64 * 64, limit)}); };
+        const int nw = grown(w, m_scratchW, m_curPw), nh = grown(h, m_scratchH, m_curPh);
         SDL_Texture* t =
             SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, nw, nh);
         if (!t)
