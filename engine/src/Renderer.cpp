@@ -597,11 +597,22 @@ private:
         return SDL_FRect{x0, y0, std::round(r.x + r.w) - x0, std::round(r.y + r.h) - y0};
     }
 
+    // Where the blitter puts a right-angle quad of one colour: the pixels it covers, snapped as
+    // below, the texels it takes, its mirroring and quarter turn.
+    struct Placement
+    {
+        SDL_FRect dst;  // as drawn: before the quarter turn, about the same centre
+        float cx, cy;   // its centre
+        bool upright;   // else turned a quarter clockwise
+        SDL_Rect src;   // texels ({0,0,0,0} without a texture)
+        int flip;       // SDL_RendererFlip bits
+    };
+
     // Axis-aligned quads of one colour go through the software renderer's blitter, which is
     // much faster than its triangle rasteriser and samples texels exactly. Any of the eight
     // right-angle orientations (mirrored, turned by 90 degrees) is expressed as a copy with
     // flips and an optional quarter turn. Returns false for any other quad.
-    bool copyRect(Texture2D* texture, SDL_Texture* tex, BlendMode blend, const Quad& q)
+    bool placeRightAngle(Texture2D* texture, const Quad& q, Placement& out) const
     {
         if (q.bl.color != q.br.color || q.bl.color != q.tl.color || q.bl.color != q.tr.color)
             return false;
@@ -639,8 +650,6 @@ private:
         // The fourth corner must close the rectangle.
         if (p[c11].x != p[c00].x + eu.x + ev.x || p[c11].y != p[c00].y + eu.y + ev.y)
             return false;
-        flush();
-        ++m_stats.drawCalls;
         float spanU = upright ? std::fabs(eu.x) : std::fabs(eu.y);
         float spanV = upright ? std::fabs(ev.y) : std::fabs(ev.x);
         float cx = p[c00].x + (eu.x + ev.x) * 0.5f, cy = p[c00].y + (eu.y + ev.y) * 0.5f;
@@ -661,20 +670,18 @@ private:
             cy = box.y + box.h * 0.5f;
             dst = SDL_FRect{cx - box.h * 0.5f, cy - box.w * 0.5f, box.h, box.w};
         }
-        const Color4B& c = q.bl.color;
-        if (!tex)
+        out.dst = dst;
+        out.cx = cx;
+        out.cy = cy;
+        out.upright = upright;
+        out.src = SDL_Rect{0, 0, 0, 0};
+        if (texture)
         {
-            SDL_FRect box = upright ? dst : SDL_FRect{cx - dst.h * 0.5f, cy - dst.w * 0.5f, dst.h, dst.w};
-            SDL_SetRenderDrawBlendMode(m_r, sdlBlend(blend));
-            SDL_SetRenderDrawColor(m_r, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRectF(m_r, &box);
-            return true;
+            float tw = (float)texture->getPixelsWide(), th = (float)texture->getPixelsHigh();
+            out.src = SDL_Rect{(int)std::lround(umin * tw), (int)std::lround(vmin * th),
+                               (int)std::lround((umax - umin) * tw), (int)std::lround((vmax - vmin) * th)};
         }
-        float tw = (float)texture->getPixelsWide(), th = (float)texture->getPixelsHigh();
-        SDL_Rect src{(int)std::lround(umin * tw), (int)std::lround(vmin * th),
-                     (int)std::lround((umax - umin) * tw), (int)std::lround((vmax - vmin) * th)};
         int flip = SDL_FLIP_NONE;
-        double angle = 0.0;
         if (upright)
         {
             if (eu.x < 0.f)
@@ -685,12 +692,37 @@ private:
         else
         {
             // Turned a quarter clockwise, u runs down and v runs left.
-            angle = 90.0;
             if (eu.y < 0.f)
                 flip |= SDL_FLIP_HORIZONTAL;
             if (ev.x > 0.f)
                 flip |= SDL_FLIP_VERTICAL;
         }
+        out.flip = flip;
+        return true;
+    }
+
+    bool copyRect(Texture2D* texture, SDL_Texture* tex, BlendMode blend, const Quad& q)
+    {
+        Placement pl;
+        if (!placeRightAngle(texture, q, pl))
+            return false;
+        flush();
+        ++m_stats.drawCalls;
+        SDL_FRect dst = pl.dst;
+        const bool upright = pl.upright;
+        const float cx = pl.cx, cy = pl.cy;
+        const Color4B& c = q.bl.color;
+        if (!tex)
+        {
+            SDL_FRect box = upright ? dst : SDL_FRect{cx - dst.h * 0.5f, cy - dst.w * 0.5f, dst.h, dst.w};
+            SDL_SetRenderDrawBlendMode(m_r, sdlBlend(blend));
+            SDL_SetRenderDrawColor(m_r, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(m_r, &box);
+            return true;
+        }
+        SDL_Rect src = pl.src;
+        const int flip = pl.flip;
+        const double angle = upright ? 0.0 : 90.0;
         const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
         // The size the software renderer will give the copy (it truncates), and whether the
         // picture is scaled on its way: a steady size gets a copy scaled once.
@@ -935,6 +967,11 @@ private:
         Quad quad;
         SDL_Rect bounds; // target pixels it may touch
         SDL_Rect clip;   // pixels it is drawn into: the frame's clip, or the whole target
+        // A right-angle quad of one colour goes through the blitter, which snaps it to whole
+        // pixels: there, where it lands and the texels it takes decide its pixels, so one that
+        // moves by less than a pixel is not drawn again.
+        bool placed;
+        Placement at;
     };
 
     static bool sameRect(const SDL_Rect& a, const SDL_Rect& b)
@@ -949,8 +986,14 @@ private:
 
     static bool sameOp(const Op& a, const Op& b)
     {
-        return a.serial == b.serial && a.version == b.version && a.blend == b.blend &&
-               sameRect(a.clip, b.clip) && sameVertex(a.quad.bl, b.quad.bl) &&
+        if (a.serial != b.serial || a.version != b.version || a.blend != b.blend || !sameRect(a.clip, b.clip))
+            return false;
+        if (a.placed && b.placed)
+            return a.quad.bl.color == b.quad.bl.color && a.at.upright == b.at.upright && a.at.flip == b.at.flip &&
+                   a.at.dst.x == b.at.dst.x && a.at.dst.y == b.at.dst.y && a.at.dst.w == b.at.dst.w &&
+                   a.at.dst.h == b.at.dst.h && (a.at.upright || (a.at.cx == b.at.cx && a.at.cy == b.at.cy)) &&
+                   sameRect(a.at.src, b.at.src);
+        return sameVertex(a.quad.bl, b.quad.bl) &&
                sameVertex(a.quad.br, b.quad.br) && sameVertex(a.quad.tl, b.quad.tl) &&
                sameVertex(a.quad.tr, b.quad.tr);
     }
@@ -982,7 +1025,18 @@ private:
               blend,
               q,
               {},
-              clipPixels()};
+              clipPixels(),
+              false,
+              {}};
+        op.placed = m_software && placeRightAngle(texture, q, op.at);
+        if (op.placed && op.at.upright)
+        {
+            // The blitter draws exactly over its snapped pixels.
+            const SDL_FRect& d = op.at.dst;
+            op.bounds = intersect(SDL_Rect{(int)d.x, (int)d.y, (int)d.w, (int)d.h}, op.clip);
+            m_ops.push_back(op);
+            return;
+        }
         const SDL_FPoint p[4] = {toPixels(q.bl.pos), toPixels(q.br.pos), toPixels(q.tl.pos),
                                  toPixels(q.tr.pos)};
         float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
@@ -1023,6 +1077,55 @@ private:
         return (d.x < (float)c.x && c.x != own.x) || (d.y < (float)c.y && c.y != own.y) ||
                (d.x + d.w > (float)(c.x + c.w) && c.x + c.w != own.x + own.w) ||
                (d.y + d.h > (float)(c.y + c.h) && c.y + c.h != own.y + own.h);
+    }
+
+    // The union of rectangles as rectangles that do not overlap: bands between the edges, each
+    // band's covered spans, a span carried down while the next band has it too.
+    static void disjointUnion(const std::vector<SDL_Rect>& in, std::vector<SDL_Rect>& out)
+    {
+        out.clear();
+        std::vector<int> edges;
+        for (const SDL_Rect& r : in)
+            if (r.w > 0 && r.h > 0)
+            {
+                edges.push_back(r.y);
+                edges.push_back(r.y + r.h);
+            }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        std::vector<std::pair<int, int>> spans;
+        std::vector<size_t> open, stillOpen; // rectangles of out reaching the band above
+        for (size_t e = 0; e + 1 < edges.size(); ++e)
+        {
+            const int y0 = edges[e], y1 = edges[e + 1];
+            spans.clear();
+            for (const SDL_Rect& r : in)
+                if (r.w > 0 && r.h > 0 && r.y <= y0 && r.y + r.h >= y1)
+                    spans.emplace_back(r.x, r.x + r.w);
+            std::sort(spans.begin(), spans.end());
+            stillOpen.clear();
+            for (size_t i = 0; i < spans.size();)
+            {
+                int x0 = spans[i].first, x1 = spans[i].second;
+                for (++i; i < spans.size() && spans[i].first <= x1; ++i)
+                    x1 = std::max(x1, spans[i].second);
+                size_t carried = out.size();
+                for (size_t k : open)
+                    if (out[k].x == x0 && out[k].x + out[k].w == x1 && out[k].y + out[k].h == y0)
+                        carried = k;
+                if (carried < out.size())
+                {
+                    out[carried].h = y1 - out[carried].y;
+                }
+                else
+                {
+                    carried = out.size();
+                    out.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+                }
+                stillOpen.push_back(carried);
+            }
+            open.swap(stillOpen);
+        }
     }
 
     // The rectangles where this frame's quads differ from the last frame's; false when so
@@ -1070,26 +1173,11 @@ private:
         for (; j < now.size(); ++j)
             add(now[j]);
 
-        // Overlapping rectangles become one; a few at most.
-        rects.clear();
-        for (const SDL_Rect& c : changed)
-        {
-            SDL_Rect r = c;
-            for (bool merged = true; merged;)
-            {
-                merged = false;
-                for (size_t n = 0; n < rects.size(); ++n)
-                    if (overlaps(rects[n], r))
-                    {
-                        r = unite(rects[n], r);
-                        rects.erase(rects.begin() + (long)n);
-                        merged = true;
-                        break;
-                    }
-            }
-            rects.push_back(r);
-        }
-        while (rects.size() > 8)
+        // What changed, as rectangles that do not overlap (a cloud crossing the logo is the two
+        // of them, not the box around both); slivers and the rectangles beyond a few join the
+        // neighbour that grows least, as each rectangle costs a pass over the frame's quads.
+        disjointUnion(changed, rects);
+        while (rects.size() > 1)
         {
             size_t bestA = 0, bestB = 1;
             long bestGrowth = -1;
@@ -1100,6 +1188,8 @@ private:
                     if (bestGrowth < 0 || growth < bestGrowth)
                         bestGrowth = growth, bestA = a, bestB = b;
                 }
+            if (rects.size() <= kMaxDamageRects && bestGrowth > kJoinBelowPixels)
+                break;
             rects[bestA] = unite(rects[bestA], rects[bestB]);
             rects.erase(rects.begin() + (long)bestB);
         }
@@ -1426,6 +1516,8 @@ private:
     std::vector<Op> m_ops, m_lastOps;
 
     static constexpr unsigned kMaxCopies = 512;
+    static constexpr size_t kMaxDamageRects = 12;
+    static constexpr long kJoinBelowPixels = 1024; // a join that grows a frame by less is cheaper
     static constexpr unsigned kSettleFrames = 16;
     static constexpr size_t kSettleBytes = 1u << 20;
     static constexpr size_t kMaxCopyBytes = 24u << 20;
