@@ -27,6 +27,98 @@ namespace
 {
 unsigned s_nextRendererId = 1;
 
+// One pixel of the software blitter's blend of a see-through ARGB8888 pixel over another
+// (its SIMD path on this machine): each colour c = (s * a >> 8) + (d * (255 - a) >> 8), the
+// alpha byte the same with s weighed by 255; none of it at a = 0, a plain copy at a = 255.
+inline uint32_t blendPixel(uint32_t s, uint32_t d)
+{
+    const uint32_t a = s >> 24;
+    if (a == 0)
+        return d;
+    if (a == 255)
+        return s;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const uint32_t weight = shift == 24 ? 255 : a;
+        const uint32_t v = ((((s >> shift) & 255) * weight) >> 8) + ((((d >> shift) & 255) * (255 - a)) >> 8);
+        out |= std::min(v, 255u) << shift;
+    }
+    return out;
+}
+
+// n pixels of src blended over dst as the blitter blends them, four at a time where SSE2 is.
+void blendRow(uint32_t* dst, const uint32_t* src, int n)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255);
+    const __m128i full = _mm_set1_epi16(255), alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    for (; x + 4 <= n; x += 4)
+    {
+        const __m128i s = _mm_loadu_si128((const __m128i*)(src + x));
+        const __m128i a = _mm_srli_epi32(s, 24);
+        const __m128i none = _mm_cmpeq_epi32(a, zero), all = _mm_cmpeq_epi32(a, opaque);
+        const int noneMask = _mm_movemask_epi8(none);
+        if (noneMask == 0xffff)
+            continue;
+        if (_mm_movemask_epi8(all) == 0xffff)
+        {
+            _mm_storeu_si128((__m128i*)(dst + x), s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128((const __m128i*)(dst + x));
+        const __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
+        const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+        const __m128i aLo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLo, 0xff), 0xff);
+        const __m128i aHi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, 0xff), 0xff);
+        const __m128i lo =
+            _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sLo, _mm_or_si128(aLo, alphaLanes)), 8),
+                          _mm_srli_epi16(_mm_mullo_epi16(dLo, _mm_xor_si128(aLo, full)), 8));
+        const __m128i hi =
+            _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sHi, _mm_or_si128(aHi, alphaLanes)), 8),
+                          _mm_srli_epi16(_mm_mullo_epi16(dHi, _mm_xor_si128(aHi, full)), 8));
+        __m128i out = _mm_packus_epi16(lo, hi);
+        out = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, out));
+        out = _mm_or_si128(_mm_and_si128(all, s), _mm_andnot_si128(all, out));
+        _mm_storeu_si128((__m128i*)(dst + x), out);
+    }
+#endif
+    for (; x < n; ++x)
+        dst[x] = blendPixel(src[x], dst[x]);
+}
+
+// Whether blendRow gives what SDL's blitter gives here, for every alpha over a spread of
+// colours; where it does not (another SDL, another machine), SDL blends everything.
+bool blendMatchesSdl(Uint32 targetFormat)
+{
+    const int w = 256, h = 8;
+    std::vector<uint32_t> src((size_t)w * h), dst((size_t)w * h), ours;
+    uint32_t seed = 2463534242u;
+    for (size_t i = 0; i < src.size(); ++i)
+    {
+        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+        src[i] = (seed & 0x00ffffffu) | (uint32_t)(i % 256) << 24;
+        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+        dst[i] = seed;
+    }
+    ours = dst;
+    for (int y = 0; y < h; ++y)
+        blendRow(&ours[(size_t)y * w], &src[(size_t)y * w], w);
+    SDL_Surface* from =
+        SDL_CreateRGBSurfaceWithFormatFrom(src.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(dst.data(), w, h, 32, w * 4, targetFormat);
+    bool same = false;
+    if (from && to && SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_BLEND) == 0 &&
+        SDL_BlitSurface(from, nullptr, to, nullptr) == 0)
+        same = ours == dst;
+    if (from)
+        SDL_FreeSurface(from);
+    if (to)
+        SDL_FreeSurface(to);
+    return same;
+}
+
 SDL_BlendMode sdlBlend(BlendMode b)
 {
     switch (b)
@@ -601,11 +693,11 @@ private:
     // below, the texels it takes, its mirroring and quarter turn.
     struct Placement
     {
-        SDL_FRect dst;  // as drawn: before the quarter turn, about the same centre
-        float cx, cy;   // its centre
-        bool upright;   // else turned a quarter clockwise
-        SDL_Rect src;   // texels ({0,0,0,0} without a texture)
-        int flip;       // SDL_RendererFlip bits
+        SDL_FRect dst; // as drawn: before the quarter turn, about the same centre
+        float cx, cy;  // its centre
+        bool upright;  // else turned a quarter clockwise
+        SDL_Rect src;  // texels ({0,0,0,0} without a texture)
+        int flip;      // SDL_RendererFlip bits
     };
 
     // Axis-aligned quads of one colour go through the software renderer's blitter, which is
@@ -776,10 +868,80 @@ private:
             flip == SDL_FLIP_NONE && angle == 0.0 && (prepared || pastEdge || !(src.w != dw || src.h != dh));
         if (m_inDamage && !exact && cutByDamage(dst))
             m_cutByClip = true;
+        if (flip == SDL_FLIP_NONE && angle == 0.0 && blend == BlendMode::Normal && c.a == 255 &&
+            (prepared || !tinted) && src.w == (int)dst.w && src.h == (int)dst.h &&
+            blendCopy(tex, src, ix, iy))
+            return true;
         if (flip == SDL_FLIP_NONE && angle == 0.0)
             SDL_RenderCopyF(m_r, tex, &src, &dst);
         else
             SDL_RenderCopyExF(m_r, tex, &src, &dst, angle, nullptr, (SDL_RendererFlip)flip);
+        return true;
+    }
+
+    // The surface SDL draws into, when pictures may be blended into it here (blendRow, the
+    // blitter's own sums, for a plain see-through copy): the window's or the off-screen one,
+    // not a render target, 32-bit with ARGB8888's colour bytes, drawn at scale 1, and only
+    // once a check found the sums SDL's. Null otherwise; SDL's queue is drawn first.
+    SDL_Surface* blendTarget()
+    {
+        if (!m_software || !m_targets.empty())
+            return nullptr;
+        SDL_Surface* surface = m_window ? SDL_GetWindowSurface(m_window) : m_surface;
+        if (!surface || SDL_MUSTLOCK(surface) || surface->format->BytesPerPixel != 4 ||
+            (surface->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+             surface->format->format != SDL_PIXELFORMAT_RGB888))
+            return nullptr;
+        float sx = 1.f, sy = 1.f;
+        SDL_RenderGetScale(m_r, &sx, &sy);
+        SDL_Rect viewport;
+        SDL_RenderGetViewport(m_r, &viewport);
+        if (sx != 1.f || sy != 1.f || viewport.x != 0 || viewport.y != 0)
+            return nullptr;
+        if (m_blendFormat != surface->format->format)
+        {
+            m_blendFormat = surface->format->format;
+            m_blendSame = blendMatchesSdl(m_blendFormat);
+        }
+        if (!m_blendSame)
+            return nullptr;
+        SDL_RenderFlush(m_r);
+        return surface;
+    }
+
+    // Blends rows of ARGB8888 pixels (from, pitch bytes apart) over the target's rectangle at.
+    static void blendInto(SDL_Surface* target, const SDL_Rect& at, const uint8_t* from, int pitch)
+    {
+        for (int y = 0; y < at.h; ++y)
+            blendRow((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + y) * target->pitch) + at.x,
+                     (const uint32_t*)(from + (size_t)y * pitch), at.w);
+    }
+
+    // A plain see-through copy of src at (x, y), unscaled, blended here where SDL's clip
+    // shows it; false (nothing drawn) when it cannot be.
+    bool blendCopy(SDL_Texture* tex, const SDL_Rect& src, int x, int y)
+    {
+        Uint32 format = 0;
+        int access = 0, tw = 0, th = 0;
+        if (SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+            access != SDL_TEXTUREACCESS_STREAMING || src.x < 0 || src.y < 0 || src.x + src.w > tw ||
+            src.y + src.h > th)
+            return false;
+        SDL_Surface* target = blendTarget();
+        if (!target)
+            return false;
+        const SDL_Rect at = intersect(SDL_Rect{x, y, src.w, src.h}, visibleClip());
+        if (at.w <= 0 || at.h <= 0)
+            return true;
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0)
+            return false;
+        blendInto(target, at,
+                  (const uint8_t*)pixels + (size_t)(src.y + at.y - y) * pitch +
+                      (size_t)(src.x + at.x - x) * 4,
+                  pitch);
+        SDL_UnlockTexture(tex);
         return true;
     }
 
@@ -921,13 +1083,22 @@ private:
                 }
             }
         }
-        SDL_UnlockTexture(m_scratch);
-        SDL_UnlockTexture(tex);
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
         Uint8 r = 255, g = 255, b = 255, a = 255;
         SDL_GetTextureBlendMode(tex, &blend);
         SDL_GetTextureColorMod(tex, &r, &g, &b);
         SDL_GetTextureAlphaMod(tex, &a);
+        if (blend == SDL_BLENDMODE_BLEND && r == 255 && g == 255 && b == 255 && a == 255)
+            if (SDL_Surface* target = blendTarget())
+            {
+                // shown lies inside SDL's clip already.
+                blendInto(target, shown, (const uint8_t*)to, toPitch);
+                SDL_UnlockTexture(m_scratch);
+                SDL_UnlockTexture(tex);
+                return true;
+            }
+        SDL_UnlockTexture(m_scratch);
+        SDL_UnlockTexture(tex);
         SDL_SetTextureBlendMode(m_scratch, blend);
         SDL_SetTextureColorMod(m_scratch, r, g, b);
         SDL_SetTextureAlphaMod(m_scratch, a);
@@ -942,8 +1113,9 @@ private:
     {
         if (m_scratch && w <= m_scratchW && h <= m_scratchH)
             return true;
-        const auto grown = [](int need, int had, int limit)
-        { return std::max({need, had, std::min((need + 63) / 64 * 64, limit)}); };
+        const auto grown = [](int need, int had, int limit) {
+            return std::max({need, had, std::min((need + 63) / 64 * 64, limit)});
+        };
         const int nw = grown(w, m_scratchW, m_curPw), nh = grown(h, m_scratchH, m_curPh);
         SDL_Texture* t =
             SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, nw, nh);
@@ -989,13 +1161,13 @@ private:
         if (a.serial != b.serial || a.version != b.version || a.blend != b.blend || !sameRect(a.clip, b.clip))
             return false;
         if (a.placed && b.placed)
-            return a.quad.bl.color == b.quad.bl.color && a.at.upright == b.at.upright && a.at.flip == b.at.flip &&
-                   a.at.dst.x == b.at.dst.x && a.at.dst.y == b.at.dst.y && a.at.dst.w == b.at.dst.w &&
-                   a.at.dst.h == b.at.dst.h && (a.at.upright || (a.at.cx == b.at.cx && a.at.cy == b.at.cy)) &&
+            return a.quad.bl.color == b.quad.bl.color && a.at.upright == b.at.upright &&
+                   a.at.flip == b.at.flip && a.at.dst.x == b.at.dst.x && a.at.dst.y == b.at.dst.y &&
+                   a.at.dst.w == b.at.dst.w && a.at.dst.h == b.at.dst.h &&
+                   (a.at.upright || (a.at.cx == b.at.cx && a.at.cy == b.at.cy)) &&
                    sameRect(a.at.src, b.at.src);
-        return sameVertex(a.quad.bl, b.quad.bl) &&
-               sameVertex(a.quad.br, b.quad.br) && sameVertex(a.quad.tl, b.quad.tl) &&
-               sameVertex(a.quad.tr, b.quad.tr);
+        return sameVertex(a.quad.bl, b.quad.bl) && sameVertex(a.quad.br, b.quad.br) &&
+               sameVertex(a.quad.tl, b.quad.tl) && sameVertex(a.quad.tr, b.quad.tr);
     }
 
     // The current clip in target pixels (the whole target when none is set).
@@ -1541,6 +1713,8 @@ private:
     std::vector<int> m_indices;
     SDL_Texture* m_batchTex = nullptr;
     BlendMode m_batchBlend = BlendMode::Normal;
+    Uint32 m_blendFormat = 0;         // the target format blendRow was checked against
+    bool m_blendSame = false;         // and whether it gave SDL's pixels there
     SDL_Texture* m_scratch = nullptr; // the visible part of a stretched copy
     int m_scratchW = 0, m_scratchH = 0;
     std::vector<Tap> m_tapsX, m_tapsY;
