@@ -38,8 +38,8 @@ enum
 };
 
 static const char* const kFiles[kPictures] = {
-    "menu_background_sky.png", "menu_background_cloud.png", "menu_background_3.png",
-    "menu_background_2.png",   "menu_background_1_wing.png", "menu_background_1.png",
+    "menu_background_sky.png", "menu_background_cloud.png",     "menu_background_3.png",
+    "menu_background_2.png",   "menu_background_1_wing.png",    "menu_background_1.png",
     "tilequill_logo.png",      "buttons/btn_play_large_up.png", "buttons/btn_menu_up.png",
 };
 
@@ -54,7 +54,10 @@ static SDL_Texture* g_tex[kPictures];
 static int g_w[kPictures], g_h[kPictures];
 static float g_k; /* window pixels per design unit */
 
-static float lerp(float a, float b, float t) { return a + (b - a) * (t < 0.f ? 0.f : t > 1.f ? 1.f : t); }
+static float lerp(float a, float b, float t)
+{
+    return a + (b - a) * (t < 0.f ? 0.f : t > 1.f ? 1.f : t);
+}
 
 /* A picture at design point (x, y) (y down), anchor (ax, ay) with ay from the bottom as the
  * game's nodes have it, scale s, turned by degrees clockwise about its anchor. */

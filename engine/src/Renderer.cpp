@@ -1031,16 +1031,49 @@ private:
             return false;
         }
         const uint8_t* base = (const uint8_t*)from + (size_t)src.y * fromPitch + (size_t)src.x * 4;
+        // A plain see-through picture is blended here row by row, and a row stretched only from
+        // wholly clear texel rows (the empty sky above a hill) is not stretched at all: it would
+        // come out clear, which blends to nothing.
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        Uint8 r = 255, g = 255, b = 255, a = 255;
+        SDL_GetTextureBlendMode(tex, &blend);
+        SDL_GetTextureColorMod(tex, &r, &g, &b);
+        SDL_GetTextureAlphaMod(tex, &a);
+        SDL_Surface* direct = blend == SDL_BLENDMODE_BLEND && r == 255 && g == 255 && b == 255 && a == 255
+                                  ? blendTarget()
+                                  : nullptr;
+        m_clearRows.assign((size_t)src.h, -1);
+        const auto clearRow = [&](int row)
+        {
+            signed char& known = m_clearRows[(size_t)row];
+            if (known < 0)
+            {
+                const uint8_t* px = base + (size_t)row * fromPitch;
+                uint8_t any = 0;
+                for (int x = 0; x < src.w && !any; ++x)
+                    any |= px[x * 4 + 3];
+                known = any ? 0 : 1;
+            }
+            return known == 1;
+        };
         for (int y = 0; y < shown.h; ++y)
         {
             const Tap& ty = m_tapsY[(size_t)y];
+            if (direct && clearRow(ty.a) && clearRow(ty.b))
+                continue;
             const uint8_t* rowA = base + (size_t)ty.a * fromPitch;
             const uint8_t* rowB = base + (size_t)ty.b * fromPitch;
             uint8_t* out = (uint8_t*)to + (size_t)y * toPitch;
+            uint32_t* targetRow =
+                direct
+                    ? (uint32_t*)((uint8_t*)direct->pixels + (size_t)(shown.y + y) * direct->pitch) + shown.x
+                    : nullptr;
             if (!linear)
             {
                 for (int x = 0; x < shown.w; ++x)
                     std::memcpy(out + x * 4, rowA + m_tapsX[(size_t)x].a * 4, 4);
+                if (direct)
+                    blendRow(targetRow, (const uint32_t*)out, shown.w);
                 continue;
             }
             const int fa = 128 - ty.f, fb = ty.f;
@@ -1082,23 +1115,13 @@ private:
                     out[x * 4 + ch] = (uint8_t)((left * (128 - tx.f) + right * tx.f) >> 14);
                 }
             }
+            if (direct) // shown lies inside SDL's clip already
+                blendRow(targetRow, (const uint32_t*)out, shown.w);
         }
-        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-        Uint8 r = 255, g = 255, b = 255, a = 255;
-        SDL_GetTextureBlendMode(tex, &blend);
-        SDL_GetTextureColorMod(tex, &r, &g, &b);
-        SDL_GetTextureAlphaMod(tex, &a);
-        if (blend == SDL_BLENDMODE_BLEND && r == 255 && g == 255 && b == 255 && a == 255)
-            if (SDL_Surface* target = blendTarget())
-            {
-                // shown lies inside SDL's clip already.
-                blendInto(target, shown, (const uint8_t*)to, toPitch);
-                SDL_UnlockTexture(m_scratch);
-                SDL_UnlockTexture(tex);
-                return true;
-            }
         SDL_UnlockTexture(m_scratch);
         SDL_UnlockTexture(tex);
+        if (direct)
+            return true;
         SDL_SetTextureBlendMode(m_scratch, blend);
         SDL_SetTextureColorMod(m_scratch, r, g, b);
         SDL_SetTextureAlphaMod(m_scratch, a);
@@ -1718,6 +1741,7 @@ private:
     SDL_Texture* m_scratch = nullptr; // the visible part of a stretched copy
     int m_scratchW = 0, m_scratchH = 0;
     std::vector<Tap> m_tapsX, m_tapsY;
+    std::vector<signed char> m_clearRows; // per texel row of a stretch: wholly clear (1), not (0), unknown
 };
 
 std::unique_ptr<Renderer> Renderer::create(Backend backend, int widthPoints, int heightPoints,

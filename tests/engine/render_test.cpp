@@ -597,6 +597,10 @@ TEST(Rendering, PicturesCutByTheWindowOrAClipShowTheSamePixelsAsWholeOnes)
         }
         for (size_t i = 3; i < px.size(); i += 16)
             px[i] = 255;
+        // Wholly clear rows at the top and one in the middle, which a stretch may skip.
+        for (int y : {0, 1, 2, 3, 4, 11})
+            for (int x = 0; x < 37; ++x)
+                px[((size_t)y * 37 + x) * 4 + 3] = 0;
         Texture2D* noise = Texture2D::createWithRGBA(px.data(), 37, 23);
         ASSERT_NE(noise, nullptr);
         Scene* scene = Scene::create();
@@ -619,11 +623,17 @@ TEST(Rendering, PicturesCutByTheWindowOrAClipShowTheSamePixelsAsWholeOnes)
             (std::string(p.what).find("clip") != std::string::npos ? clipped : all)->addChild(s);
         }
         h.run(scene);
-        for (int frame = 0; frame < 3; ++frame) // the first frame, then prepared copies
+        Renderer* r = Director::getInstance()->getRenderer();
+        for (int frame = 0; frame < 6; ++frame) // the first frame, then prepared copies
         {
+            // The frame as drawn into the target (blended by the renderer where it can) and
+            // as captured through a render target (blended by SDL), in turn.
+            const bool captured = frame % 2 == 1;
+            SCOPED_TRACE(captured ? "captured" : "drawn");
+            h.step(1);
             std::vector<uint8_t> shown;
             int w = 0, hh = 0;
-            ASSERT_TRUE(h.capture(shown, w, hh));
+            ASSERT_TRUE(captured ? h.capture(shown, w, hh) : r->readPixels(shown, w, hh));
             ASSERT_EQ(w, kW);
             RefPtr<RenderTexture> whole(RenderTexture::create(kW + 2 * kMargin, kH + 2 * kMargin));
             ASSERT_TRUE(whole);
