@@ -793,6 +793,7 @@ private:
         return true;
     }
 
+    // Draws a right-angle quad of one colour through the blitter; false for any other quad.
     bool copyRect(Texture2D* texture, SDL_Texture* tex, BlendMode blend, const Quad& q)
     {
         Placement pl;
