@@ -1275,6 +1275,37 @@ private:
                (d.y + d.h > (float)(c.y + c.h) && c.y + c.h != own.y + own.h);
     }
 
+    // Rectangles that overlap or nearly touch (the letters of a line) joined into their box: all
+    // of them, or (cheapOnly) those whose box is at least three quarters covered by the two.
+    static void joinOverlapping(const std::vector<SDL_Rect>& in, std::vector<SDL_Rect>& out, bool cheapOnly)
+    {
+        constexpr int kNear = 4;
+        out.clear();
+        for (const SDL_Rect& c : in)
+        {
+            SDL_Rect r = c;
+            for (bool merged = true; merged;)
+            {
+                merged = false;
+                for (size_t n = 0; n < out.size(); ++n)
+                {
+                    const SDL_Rect near{r.x - kNear, r.y - kNear, r.w + 2 * kNear, r.h + 2 * kNear};
+                    if (!overlaps(out[n], near))
+                        continue;
+                    const SDL_Rect both = unite(out[n], r);
+                    const long waste = area(both) - area(out[n]) - area(r) + area(intersect(out[n], r));
+                    if (cheapOnly && waste * 4 > area(both))
+                        continue;
+                    r = both;
+                    out.erase(out.begin() + (long)n);
+                    merged = true;
+                    break;
+                }
+            }
+            out.push_back(r);
+        }
+    }
+
     // The union of rectangles as rectangles that do not overlap: bands between the edges, each
     // band's covered spans, a span carried down while the next band has it too.
     static void disjointUnion(const std::vector<SDL_Rect>& in, std::vector<SDL_Rect>& out)
@@ -1372,7 +1403,14 @@ private:
         // What changed, as rectangles that do not overlap (a cloud crossing the logo is the two
         // of them, not the box around both); slivers and the rectangles beyond a few join the
         // neighbour that grows least, as each rectangle costs a pass over the frame's quads.
-        disjointUnion(changed, rects);
+        // Overlapping rectangles that cover about their box (a label's letters) are first one box,
+        // so the bands below stay few; where they are still many, overlapping ones join whatever
+        // the waste (each join below looks at every pair).
+        std::vector<SDL_Rect> boxes;
+        joinOverlapping(changed, boxes, true);
+        disjointUnion(boxes, rects);
+        if (rects.size() > kMaxBands)
+            joinOverlapping(boxes, rects, false);
         while (rects.size() > 1)
         {
             size_t bestA = 0, bestB = 1;
@@ -1713,6 +1751,7 @@ private:
 
     static constexpr unsigned kMaxCopies = 512;
     static constexpr size_t kMaxDamageRects = 12;
+    static constexpr size_t kMaxBands = 24;
     static constexpr long kJoinBelowPixels = 1024; // a join that grows a frame by less is cheaper
     static constexpr unsigned kSettleFrames = 16;
     static constexpr size_t kSettleBytes = 1u << 20;
