@@ -14,7 +14,10 @@
 # when they wait unseen for the player and the loop sleeps; and the resident and proportional
 # memory then. TILEQUILL_BEFORE=path measures a second build in the same run, each screen's
 # runs interleaved with the first's (a "before" figure beside each). A
-# fresh documents directory for every run. What it installs and how it measures is
+# fresh documents directory for every run. The entrance is also drawn by the plainest SDL
+# program (bench/desktop/menu_entrance.c: the same pictures, motions and rate with SDL's
+# software renderer, whole frames, in a window of the game's size), measured the same way in
+# the same rounds as the yardstick for it. What it installs and how it measures is
 # bench/desktop/display.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +32,12 @@ fi
 BENCH_NAME=idle_screens.sh
 # shellcheck source=bench/desktop/display.sh
 . bench/desktop/display.sh
+IMAGES="$(dirname "$GAME")/../assets/images/hi"
+# shellcheck disable=SC2046
+if ! cc -O2 -Wall -o "$WORK/menu_entrance" bench/desktop/menu_entrance.c $(sdl2-config --cflags --libs) -lSDL2_image -lm; then
+  echo "idle_screens.sh: the SDL yardstick does not build (libsdl2-dev and libsdl2-image-dev, scripts/deps.sh)" >&2
+  exit 1
+fi
 
 # name|arguments|what the player does first ("" nothing; settings: the gear in the corner;
 # skip: the first game's lessons skipped)
@@ -84,6 +93,25 @@ run_opening() {
     return 1
   }
   pid=${out#* }
+  # The game's window size, for the yardstick's window.
+  [ "$stem" = entrance ] && [ ! -s "$WORK/window-size" ] && (
+    eval "$(xdotool getwindowgeometry --shell "$(window_of Tilequill)")"
+    echo "$WIDTH $HEIGHT" >"$WORK/window-size"
+  )
+  cpu=$(cpu_over "$pid" "$seconds")
+  echo "$cpu"
+  stop_program "$pid"
+}
+
+# The yardstick's CPU over the entrance's first SECONDS from its first picture.
+run_yardstick() {
+  local seconds=$1 out pid cpu
+  # shellcheck disable=SC2046
+  out=$(first_frame "$WORK/menu_entrance" "$IMAGES" $(cat "$WORK/window-size") 60 2>/dev/null) || {
+    kill "${out#* }" 2>/dev/null || true
+    return 1
+  }
+  pid=${out#* }
   cpu=$(cpu_over "$pid" "$seconds")
   echo "$cpu"
   stop_program "$pid"
@@ -112,6 +140,7 @@ for opening in "logo|2.4|" "entrance|5|--screen menu"; do
       # shellcheck disable=SC2086
       run_opening "$(build_path "$b")" "$seconds" $args >>"$WORK/$stem-$b.txt"
     done
+    [ "$stem" = entrance ] && run_yardstick "$seconds" >>"$WORK/yardstick.txt"
   done
 done
 echo
@@ -122,6 +151,7 @@ echo "| screen | CPU 5 to 15 s after input (% of one core) | CPU 22 to 32 s (% o
 echo "|---|---|---|---|---|"
 echo "| logo (its 2.5 s, loading the game) | $(cell logo 1) | | | |"
 echo "| main menu's entrance (its first 5 s) | $(cell entrance 1) | | | |"
+echo "| the same entrance by a plain SDL program ($(tr ' ' x <"$WORK/window-size"), whole frames) | $(median <"$WORK/yardstick.txt") | | | |"
 for entry in "${SCREENS[@]}"; do
   IFS='|' read -r name args action <<<"$entry"
   for b in $BUILDS; do : >"$WORK/screen-$b.txt"; done

@@ -24,7 +24,8 @@ echo "check.sh: formatting ok (${#files[@]} files)"
 
 # 2. Layering.
 failed=0
-if sdl=$(git grep -nE '^\s*#\s*include\s*[<"](SDL2/)?SDL' -- ':!engine/' ':!host/'); then
+# (bench/desktop/ holds stand-alone yardstick programs, no layer of the game.)
+if sdl=$(git grep -nE '^\s*#\s*include\s*[<"](SDL2/)?SDL' -- ':!engine/' ':!host/' ':!bench/desktop/'); then
   echo "check.sh: SDL is included outside engine/ and host/:" >&2
   sed 's/^/  /' <<<"$sdl" >&2
   failed=1

@@ -28,6 +28,98 @@ namespace
 {
 unsigned s_nextRendererId = 1;
 
+// One pixel of the software blitter's blend of a see-through ARGB8888 pixel over another
+// (its SIMD path on this machine): each colour c = (s * a >> 8) + (d * (255 - a) >> 8), the
+// alpha byte the same with s weighed by 255; none of it at a = 0, a plain copy at a = 255.
+inline uint32_t blendPixel(uint32_t s, uint32_t d)
+{
+    const uint32_t a = s >> 24;
+    if (a == 0)
+        return d;
+    if (a == 255)
+        return s;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const uint32_t weight = shift == 24 ? 255 : a;
+        const uint32_t v = ((((s >> shift) & 255) * weight) >> 8) + ((((d >> shift) & 255) * (255 - a)) >> 8);
+        out |= std::min(v, 255u) << shift;
+    }
+    return out;
+}
+
+// n pixels of src blended over dst as the blitter blends them, four at a time where SSE2 is.
+void blendRow(uint32_t* dst, const uint32_t* src, int n)
+{
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255);
+    const __m128i full = _mm_set1_epi16(255), alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    for (; x + 4 <= n; x += 4)
+    {
+        const __m128i s = _mm_loadu_si128((const __m128i*)(src + x));
+        const __m128i a = _mm_srli_epi32(s, 24);
+        const __m128i none = _mm_cmpeq_epi32(a, zero), all = _mm_cmpeq_epi32(a, opaque);
+        const int noneMask = _mm_movemask_epi8(none);
+        if (noneMask == 0xffff)
+            continue;
+        if (_mm_movemask_epi8(all) == 0xffff)
+        {
+            _mm_storeu_si128((__m128i*)(dst + x), s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128((const __m128i*)(dst + x));
+        const __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
+        const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+        const __m128i aLo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLo, 0xff), 0xff);
+        const __m128i aHi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, 0xff), 0xff);
+        const __m128i lo =
+            _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sLo, _mm_or_si128(aLo, alphaLanes)), 8),
+                          _mm_srli_epi16(_mm_mullo_epi16(dLo, _mm_xor_si128(aLo, full)), 8));
+        const __m128i hi =
+            _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sHi, _mm_or_si128(aHi, alphaLanes)), 8),
+                          _mm_srli_epi16(_mm_mullo_epi16(dHi, _mm_xor_si128(aHi, full)), 8));
+        __m128i out = _mm_packus_epi16(lo, hi);
+        out = _mm_or_si128(_mm_and_si128(none, d), _mm_andnot_si128(none, out));
+        out = _mm_or_si128(_mm_and_si128(all, s), _mm_andnot_si128(all, out));
+        _mm_storeu_si128((__m128i*)(dst + x), out);
+    }
+#endif
+    for (; x < n; ++x)
+        dst[x] = blendPixel(src[x], dst[x]);
+}
+
+// Whether blendRow gives what SDL's blitter gives here, for every alpha over a spread of
+// colours; where it does not (another SDL, another machine), SDL blends everything.
+bool blendMatchesSdl(Uint32 targetFormat)
+{
+    const int w = 256, h = 8;
+    std::vector<uint32_t> src((size_t)w * h), dst((size_t)w * h), ours;
+    uint32_t seed = 2463534242u;
+    for (size_t i = 0; i < src.size(); ++i)
+    {
+        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+        src[i] = (seed & 0x00ffffffu) | (uint32_t)(i % 256) << 24;
+        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+        dst[i] = seed;
+    }
+    ours = dst;
+    for (int y = 0; y < h; ++y)
+        blendRow(&ours[(size_t)y * w], &src[(size_t)y * w], w);
+    SDL_Surface* from =
+        SDL_CreateRGBSurfaceWithFormatFrom(src.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(dst.data(), w, h, 32, w * 4, targetFormat);
+    bool same = false;
+    if (from && to && SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_BLEND) == 0 &&
+        SDL_BlitSurface(from, nullptr, to, nullptr) == 0)
+        same = ours == dst;
+    if (from)
+        SDL_FreeSurface(from);
+    if (to)
+        SDL_FreeSurface(to);
+    return same;
+}
+
 SDL_BlendMode sdlBlend(BlendMode b)
 {
     switch (b)
@@ -633,11 +725,22 @@ private:
         return SDL_FRect{x0, y0, std::round(r.x + r.w) - x0, std::round(r.y + r.h) - y0};
     }
 
+    // Where the blitter puts a right-angle quad of one colour: the pixels it covers, snapped as
+    // below, the texels it takes, its mirroring and quarter turn.
+    struct Placement
+    {
+        SDL_FRect dst; // as drawn: before the quarter turn, about the same centre
+        float cx, cy;  // its centre
+        bool upright;  // else turned a quarter clockwise
+        SDL_Rect src;  // texels ({0,0,0,0} without a texture)
+        int flip;      // SDL_RendererFlip bits
+    };
+
     // Axis-aligned quads of one colour go through the software renderer's blitter, which is
     // much faster than its triangle rasteriser and samples texels exactly. Any of the eight
     // right-angle orientations (mirrored, turned by 90 degrees) is expressed as a copy with
     // flips and an optional quarter turn. Returns false for any other quad.
-    bool copyRect(Texture2D* texture, SDL_Texture*& own, BlendMode blend, const Quad& q)
+    bool placeRightAngle(Texture2D* texture, const Quad& q, Placement& out) const
     {
         if (q.bl.color != q.br.color || q.bl.color != q.tl.color || q.bl.color != q.tr.color)
             return false;
@@ -675,8 +778,6 @@ private:
         // The fourth corner must close the rectangle.
         if (p[c11].x != p[c00].x + eu.x + ev.x || p[c11].y != p[c00].y + eu.y + ev.y)
             return false;
-        flush();
-        ++m_stats.drawCalls;
         float spanU = upright ? std::fabs(eu.x) : std::fabs(eu.y);
         float spanV = upright ? std::fabs(ev.y) : std::fabs(ev.x);
         float cx = p[c00].x + (eu.x + ev.x) * 0.5f, cy = p[c00].y + (eu.y + ev.y) * 0.5f;
@@ -697,20 +798,18 @@ private:
             cy = box.y + box.h * 0.5f;
             dst = SDL_FRect{cx - box.h * 0.5f, cy - box.w * 0.5f, box.h, box.w};
         }
-        const Color4B& c = q.bl.color;
-        if (!texture)
+        out.dst = dst;
+        out.cx = cx;
+        out.cy = cy;
+        out.upright = upright;
+        out.src = SDL_Rect{0, 0, 0, 0};
+        if (texture)
         {
-            SDL_FRect box = upright ? dst : SDL_FRect{cx - dst.h * 0.5f, cy - dst.w * 0.5f, dst.h, dst.w};
-            SDL_SetRenderDrawBlendMode(m_r, sdlBlend(blend));
-            SDL_SetRenderDrawColor(m_r, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRectF(m_r, &box);
-            return true;
+            float tw = (float)texture->getPixelsWide(), th = (float)texture->getPixelsHigh();
+            out.src = SDL_Rect{(int)std::lround(umin * tw), (int)std::lround(vmin * th),
+                               (int)std::lround((umax - umin) * tw), (int)std::lround((vmax - vmin) * th)};
         }
-        float tw = (float)texture->getPixelsWide(), th = (float)texture->getPixelsHigh();
-        SDL_Rect src{(int)std::lround(umin * tw), (int)std::lround(vmin * th),
-                     (int)std::lround((umax - umin) * tw), (int)std::lround((vmax - vmin) * th)};
         int flip = SDL_FLIP_NONE;
-        double angle = 0.0;
         if (upright)
         {
             if (eu.x < 0.f)
@@ -721,12 +820,38 @@ private:
         else
         {
             // Turned a quarter clockwise, u runs down and v runs left.
-            angle = 90.0;
             if (eu.y < 0.f)
                 flip |= SDL_FLIP_HORIZONTAL;
             if (ev.x > 0.f)
                 flip |= SDL_FLIP_VERTICAL;
         }
+        out.flip = flip;
+        return true;
+    }
+
+    // Draws a right-angle quad of one colour through the blitter; false for any other quad.
+    bool copyRect(Texture2D* texture, SDL_Texture*& own, BlendMode blend, const Quad& q)
+    {
+        Placement pl;
+        if (!placeRightAngle(texture, q, pl))
+            return false;
+        flush();
+        ++m_stats.drawCalls;
+        SDL_FRect dst = pl.dst;
+        const bool upright = pl.upright;
+        const float cx = pl.cx, cy = pl.cy;
+        const Color4B& c = q.bl.color;
+        if (!texture)
+        {
+            SDL_FRect box = upright ? dst : SDL_FRect{cx - dst.h * 0.5f, cy - dst.w * 0.5f, dst.h, dst.w};
+            SDL_SetRenderDrawBlendMode(m_r, sdlBlend(blend));
+            SDL_SetRenderDrawColor(m_r, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(m_r, &box);
+            return true;
+        }
+        SDL_Rect src = pl.src;
+        const int flip = pl.flip;
+        const double angle = upright ? 0.0 : 90.0;
         const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
         // The size the software renderer will give the copy (it truncates), and whether the
         // picture is scaled on its way: a steady size gets a copy scaled once.
@@ -785,10 +910,80 @@ private:
             flip == SDL_FLIP_NONE && angle == 0.0 && (prepared || pastEdge || !(src.w != dw || src.h != dh));
         if (m_inDamage && !exact && cutByDamage(dst))
             m_cutByClip = true;
+        if (flip == SDL_FLIP_NONE && angle == 0.0 && blend == BlendMode::Normal && c.a == 255 &&
+            (prepared || !tinted) && src.w == (int)dst.w && src.h == (int)dst.h &&
+            blendCopy(tex, src, ix, iy))
+            return true;
         if (flip == SDL_FLIP_NONE && angle == 0.0)
             SDL_RenderCopyF(m_r, tex, &src, &dst);
         else
             SDL_RenderCopyExF(m_r, tex, &src, &dst, angle, nullptr, (SDL_RendererFlip)flip);
+        return true;
+    }
+
+    // The surface SDL draws into, when pictures may be blended into it here (blendRow, the
+    // blitter's own sums, for a plain see-through copy): the window's or the off-screen one,
+    // not a render target, 32-bit with ARGB8888's colour bytes, drawn at scale 1, and only
+    // once a check found the sums SDL's. Null otherwise; SDL's queue is drawn first.
+    SDL_Surface* blendTarget()
+    {
+        if (!m_software || !m_targets.empty())
+            return nullptr;
+        SDL_Surface* surface = m_window ? SDL_GetWindowSurface(m_window) : m_surface;
+        if (!surface || SDL_MUSTLOCK(surface) || surface->format->BytesPerPixel != 4 ||
+            (surface->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+             surface->format->format != SDL_PIXELFORMAT_RGB888))
+            return nullptr;
+        float sx = 1.f, sy = 1.f;
+        SDL_RenderGetScale(m_r, &sx, &sy);
+        SDL_Rect viewport;
+        SDL_RenderGetViewport(m_r, &viewport);
+        if (sx != 1.f || sy != 1.f || viewport.x != 0 || viewport.y != 0)
+            return nullptr;
+        if (m_blendFormat != surface->format->format)
+        {
+            m_blendFormat = surface->format->format;
+            m_blendSame = blendMatchesSdl(m_blendFormat);
+        }
+        if (!m_blendSame)
+            return nullptr;
+        SDL_RenderFlush(m_r);
+        return surface;
+    }
+
+    // Blends rows of ARGB8888 pixels (from, pitch bytes apart) over the target's rectangle at.
+    static void blendInto(SDL_Surface* target, const SDL_Rect& at, const uint8_t* from, int pitch)
+    {
+        for (int y = 0; y < at.h; ++y)
+            blendRow((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + y) * target->pitch) + at.x,
+                     (const uint32_t*)(from + (size_t)y * pitch), at.w);
+    }
+
+    // A plain see-through copy of src at (x, y), unscaled, blended here where SDL's clip
+    // shows it; false (nothing drawn) when it cannot be.
+    bool blendCopy(SDL_Texture* tex, const SDL_Rect& src, int x, int y)
+    {
+        Uint32 format = 0;
+        int access = 0, tw = 0, th = 0;
+        if (SDL_QueryTexture(tex, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+            access != SDL_TEXTUREACCESS_STREAMING || src.x < 0 || src.y < 0 || src.x + src.w > tw ||
+            src.y + src.h > th)
+            return false;
+        SDL_Surface* target = blendTarget();
+        if (!target)
+            return false;
+        const SDL_Rect at = intersect(SDL_Rect{x, y, src.w, src.h}, visibleClip());
+        if (at.w <= 0 || at.h <= 0)
+            return true;
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0)
+            return false;
+        blendInto(target, at,
+                  (const uint8_t*)pixels + (size_t)(src.y + at.y - y) * pitch +
+                      (size_t)(src.x + at.x - x) * 4,
+                  pitch);
+        SDL_UnlockTexture(tex);
         return true;
     }
 
@@ -878,16 +1073,49 @@ private:
             return false;
         }
         const uint8_t* base = (const uint8_t*)from + (size_t)src.y * fromPitch + (size_t)src.x * 4;
+        // A plain see-through picture is blended here row by row, and a row stretched only from
+        // wholly clear texel rows (the empty sky above a hill) is not stretched at all: it would
+        // come out clear, which blends to nothing.
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        Uint8 r = 255, g = 255, b = 255, a = 255;
+        SDL_GetTextureBlendMode(tex, &blend);
+        SDL_GetTextureColorMod(tex, &r, &g, &b);
+        SDL_GetTextureAlphaMod(tex, &a);
+        SDL_Surface* direct = blend == SDL_BLENDMODE_BLEND && r == 255 && g == 255 && b == 255 && a == 255
+                                  ? blendTarget()
+                                  : nullptr;
+        m_clearRows.assign((size_t)src.h, -1);
+        const auto clearRow = [&](int row)
+        {
+            signed char& known = m_clearRows[(size_t)row];
+            if (known < 0)
+            {
+                const uint8_t* px = base + (size_t)row * fromPitch;
+                uint8_t any = 0;
+                for (int x = 0; x < src.w && !any; ++x)
+                    any |= px[x * 4 + 3];
+                known = any ? 0 : 1;
+            }
+            return known == 1;
+        };
         for (int y = 0; y < shown.h; ++y)
         {
             const Tap& ty = m_tapsY[(size_t)y];
+            if (direct && clearRow(ty.a) && clearRow(ty.b))
+                continue;
             const uint8_t* rowA = base + (size_t)ty.a * fromPitch;
             const uint8_t* rowB = base + (size_t)ty.b * fromPitch;
             uint8_t* out = (uint8_t*)to + (size_t)y * toPitch;
+            uint32_t* targetRow =
+                direct
+                    ? (uint32_t*)((uint8_t*)direct->pixels + (size_t)(shown.y + y) * direct->pitch) + shown.x
+                    : nullptr;
             if (!linear)
             {
                 for (int x = 0; x < shown.w; ++x)
                     std::memcpy(out + x * 4, rowA + m_tapsX[(size_t)x].a * 4, 4);
+                if (direct)
+                    blendRow(targetRow, (const uint32_t*)out, shown.w);
                 continue;
             }
             const int fa = 128 - ty.f, fb = ty.f;
@@ -929,14 +1157,13 @@ private:
                     out[x * 4 + ch] = (uint8_t)((left * (128 - tx.f) + right * tx.f) >> 14);
                 }
             }
+            if (direct) // shown lies inside SDL's clip already
+                blendRow(targetRow, (const uint32_t*)out, shown.w);
         }
         SDL_UnlockTexture(m_scratch);
         SDL_UnlockTexture(tex);
-        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-        Uint8 r = 255, g = 255, b = 255, a = 255;
-        SDL_GetTextureBlendMode(tex, &blend);
-        SDL_GetTextureColorMod(tex, &r, &g, &b);
-        SDL_GetTextureAlphaMod(tex, &a);
+        if (direct)
+            return true;
         SDL_SetTextureBlendMode(m_scratch, blend);
         SDL_SetTextureColorMod(m_scratch, r, g, b);
         SDL_SetTextureAlphaMod(m_scratch, a);
@@ -944,7 +1171,9 @@ private:
         return true;
     }
 
-    // The scratch texture holds at least w x h pixels; it only grows.
+    // The scratch texture holds at least w x h pixels; it only grows, in steps of 64 pixels
+    // up to the target's size, so a picture zooming in a row a frame (the main menu's hills)
+    // does not make a new texture every frame.
     bool ensureScratch(int w, int h)
     {
         m_scratchUse = m_frame;
@@ -952,7 +1181,10 @@ private:
         m_scratchNeedH = std::max(m_scratchNeedH, h);
         if (m_scratch && w <= m_scratchW && h <= m_scratchH)
             return true;
-        const int nw = std::max(w, m_scratchW), nh = std::max(h, m_scratchH);
+        const auto grown = [](int need, int had, int limit) {
+            return std::max({need, had, std::min((need + 63) / 64 * 64, limit)});
+        };
+        const int nw = grown(w, m_scratchW, m_curPw), nh = grown(h, m_scratchH, m_curPh);
         SDL_Texture* t =
             SDL_CreateTexture(m_r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, nw, nh);
         if (!t)
@@ -975,6 +1207,11 @@ private:
         Quad quad;
         SDL_Rect bounds; // target pixels it may touch
         SDL_Rect clip;   // pixels it is drawn into: the frame's clip, or the whole target
+        // A right-angle quad of one colour goes through the blitter, which snaps it to whole
+        // pixels: there, where it lands and the texels it takes decide its pixels, so one that
+        // moves by less than a pixel is not drawn again.
+        bool placed;
+        Placement at;
     };
 
     static bool sameRect(const SDL_Rect& a, const SDL_Rect& b)
@@ -989,10 +1226,16 @@ private:
 
     static bool sameOp(const Op& a, const Op& b)
     {
-        return a.serial == b.serial && a.version == b.version && a.blend == b.blend &&
-               sameRect(a.clip, b.clip) && sameVertex(a.quad.bl, b.quad.bl) &&
-               sameVertex(a.quad.br, b.quad.br) && sameVertex(a.quad.tl, b.quad.tl) &&
-               sameVertex(a.quad.tr, b.quad.tr);
+        if (a.serial != b.serial || a.version != b.version || a.blend != b.blend || !sameRect(a.clip, b.clip))
+            return false;
+        if (a.placed && b.placed)
+            return a.quad.bl.color == b.quad.bl.color && a.at.upright == b.at.upright &&
+                   a.at.flip == b.at.flip && a.at.dst.x == b.at.dst.x && a.at.dst.y == b.at.dst.y &&
+                   a.at.dst.w == b.at.dst.w && a.at.dst.h == b.at.dst.h &&
+                   (a.at.upright || (a.at.cx == b.at.cx && a.at.cy == b.at.cy)) &&
+                   sameRect(a.at.src, b.at.src);
+        return sameVertex(a.quad.bl, b.quad.bl) && sameVertex(a.quad.br, b.quad.br) &&
+               sameVertex(a.quad.tl, b.quad.tl) && sameVertex(a.quad.tr, b.quad.tr);
     }
 
     // The current clip in target pixels (the whole target when none is set).
@@ -1022,7 +1265,18 @@ private:
               blend,
               q,
               {},
-              clipPixels()};
+              clipPixels(),
+              false,
+              {}};
+        op.placed = m_software && placeRightAngle(texture, q, op.at);
+        if (op.placed && op.at.upright)
+        {
+            // The blitter draws exactly over its snapped pixels.
+            const SDL_FRect& d = op.at.dst;
+            op.bounds = intersect(SDL_Rect{(int)d.x, (int)d.y, (int)d.w, (int)d.h}, op.clip);
+            m_ops.push_back(op);
+            return;
+        }
         const SDL_FPoint p[4] = {toPixels(q.bl.pos), toPixels(q.br.pos), toPixels(q.tl.pos),
                                  toPixels(q.tr.pos)};
         float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
@@ -1063,6 +1317,86 @@ private:
         return (d.x < (float)c.x && c.x != own.x) || (d.y < (float)c.y && c.y != own.y) ||
                (d.x + d.w > (float)(c.x + c.w) && c.x + c.w != own.x + own.w) ||
                (d.y + d.h > (float)(c.y + c.h) && c.y + c.h != own.y + own.h);
+    }
+
+    // Rectangles that overlap or nearly touch (the letters of a line) joined into their box: all
+    // of them, or (cheapOnly) those whose box is at least three quarters covered by the two.
+    static void joinOverlapping(const std::vector<SDL_Rect>& in, std::vector<SDL_Rect>& out, bool cheapOnly)
+    {
+        constexpr int kNear = 4;
+        out.clear();
+        for (const SDL_Rect& c : in)
+        {
+            SDL_Rect r = c;
+            for (bool merged = true; merged;)
+            {
+                merged = false;
+                for (size_t n = 0; n < out.size(); ++n)
+                {
+                    const SDL_Rect near{r.x - kNear, r.y - kNear, r.w + 2 * kNear, r.h + 2 * kNear};
+                    if (!overlaps(out[n], near))
+                        continue;
+                    const SDL_Rect both = unite(out[n], r);
+                    const long waste = area(both) - area(out[n]) - area(r) + area(intersect(out[n], r));
+                    if (cheapOnly && waste * 4 > area(both))
+                        continue;
+                    r = both;
+                    out.erase(out.begin() + (long)n);
+                    merged = true;
+                    break;
+                }
+            }
+            out.push_back(r);
+        }
+    }
+
+    // The union of rectangles as rectangles that do not overlap: bands between the edges, each
+    // band's covered spans, a span carried down while the next band has it too.
+    static void disjointUnion(const std::vector<SDL_Rect>& in, std::vector<SDL_Rect>& out)
+    {
+        out.clear();
+        std::vector<int> edges;
+        for (const SDL_Rect& r : in)
+            if (r.w > 0 && r.h > 0)
+            {
+                edges.push_back(r.y);
+                edges.push_back(r.y + r.h);
+            }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        std::vector<std::pair<int, int>> spans;
+        std::vector<size_t> open, stillOpen; // rectangles of out reaching the band above
+        for (size_t e = 0; e + 1 < edges.size(); ++e)
+        {
+            const int y0 = edges[e], y1 = edges[e + 1];
+            spans.clear();
+            for (const SDL_Rect& r : in)
+                if (r.w > 0 && r.h > 0 && r.y <= y0 && r.y + r.h >= y1)
+                    spans.emplace_back(r.x, r.x + r.w);
+            std::sort(spans.begin(), spans.end());
+            stillOpen.clear();
+            for (size_t i = 0; i < spans.size();)
+            {
+                int x0 = spans[i].first, x1 = spans[i].second;
+                for (++i; i < spans.size() && spans[i].first <= x1; ++i)
+                    x1 = std::max(x1, spans[i].second);
+                size_t carried = out.size();
+                for (size_t k : open)
+                    if (out[k].x == x0 && out[k].x + out[k].w == x1 && out[k].y + out[k].h == y0)
+                        carried = k;
+                if (carried < out.size())
+                {
+                    out[carried].h = y1 - out[carried].y;
+                }
+                else
+                {
+                    carried = out.size();
+                    out.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+                }
+                stillOpen.push_back(carried);
+            }
+            open.swap(stillOpen);
+        }
     }
 
     // The rectangles where this frame's quads differ from the last frame's; false when so
@@ -1110,26 +1444,18 @@ private:
         for (; j < now.size(); ++j)
             add(now[j]);
 
-        // Overlapping rectangles become one; a few at most.
-        rects.clear();
-        for (const SDL_Rect& c : changed)
-        {
-            SDL_Rect r = c;
-            for (bool merged = true; merged;)
-            {
-                merged = false;
-                for (size_t n = 0; n < rects.size(); ++n)
-                    if (overlaps(rects[n], r))
-                    {
-                        r = unite(rects[n], r);
-                        rects.erase(rects.begin() + (long)n);
-                        merged = true;
-                        break;
-                    }
-            }
-            rects.push_back(r);
-        }
-        while (rects.size() > 8)
+        // What changed, as rectangles that do not overlap (a cloud crossing the logo is the two
+        // of them, not the box around both); slivers and the rectangles beyond a few join the
+        // neighbour that grows least, as each rectangle costs a pass over the frame's quads.
+        // Overlapping rectangles that cover about their box (a label's letters) are first one box,
+        // so the bands below stay few; where they are still many, overlapping ones join whatever
+        // the waste (each join below looks at every pair).
+        std::vector<SDL_Rect> boxes;
+        joinOverlapping(changed, boxes, true);
+        disjointUnion(boxes, rects);
+        if (rects.size() > kMaxBands)
+            joinOverlapping(boxes, rects, false);
+        while (rects.size() > 1)
         {
             size_t bestA = 0, bestB = 1;
             long bestGrowth = -1;
@@ -1140,6 +1466,8 @@ private:
                     if (bestGrowth < 0 || growth < bestGrowth)
                         bestGrowth = growth, bestA = a, bestB = b;
                 }
+            if (rects.size() <= kMaxDamageRects && bestGrowth > kJoinBelowPixels)
+                break;
             rects[bestA] = unite(rects[bestA], rects[bestB]);
             rects.erase(rects.begin() + (long)bestB);
         }
@@ -1606,6 +1934,9 @@ private:
     std::vector<Op> m_ops, m_lastOps;
 
     static constexpr unsigned kMaxCopies = 512;
+    static constexpr size_t kMaxDamageRects = 12;
+    static constexpr size_t kMaxBands = 24;
+    static constexpr long kJoinBelowPixels = 1024; // a join that grows a frame by less is cheaper
     static constexpr unsigned kSettleFrames = 16;
     static constexpr size_t kSettleBytes = 1u << 20;
     static constexpr size_t kMaxCopyBytes = 24u << 20;
@@ -1648,11 +1979,14 @@ private:
     std::vector<int> m_indices;
     SDL_Texture* m_batchTex = nullptr;
     BlendMode m_batchBlend = BlendMode::Normal;
+    Uint32 m_blendFormat = 0;         // the target format blendRow was checked against
+    bool m_blendSame = false;         // and whether it gave SDL's pixels there
     SDL_Texture* m_scratch = nullptr; // the visible part of a stretched copy
     int m_scratchW = 0, m_scratchH = 0;
     unsigned m_scratchUse = 0;                  // the frame it was last needed
     int m_scratchNeedW = 0, m_scratchNeedH = 0; // the largest part asked since trimScratch
     std::vector<Tap> m_tapsX, m_tapsY;
+    std::vector<signed char> m_clearRows; // per texel row of a stretch: wholly clear (1), not (0), unknown
 };
 
 SdlRenderer* SdlRenderer::s_renderers = nullptr;

@@ -474,6 +474,47 @@ TEST(Rendering, APartialFrameDrawsOnlyAroundWhatChangedAndAStillOneNothing)
     EXPECT_EQ(r->stats().redrawnPixels, 0u);
 }
 
+TEST(Rendering, APartialFrameRedrawsWhatChangedNotTheBoxAroundItNorWhatMovedLessThanAPixel)
+{
+    TestHarness h(200, 150, Backend::Offscreen);
+    Renderer* r = Director::getInstance()->getRenderer();
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(30, 60, 90, 255)));
+    // A cross: a long level bar and a tall plumb one, each moving a pixel at a time.
+    Sprite* across = Sprite::createWithTexture(solid(150, 6, Color4B(250, 250, 0, 255)));
+    across->setPosition(Vec2(100, 75));
+    scene->addChild(across);
+    Sprite* down = Sprite::createWithTexture(solid(6, 120, Color4B(0, 250, 250, 255)));
+    down->setPosition(Vec2(100, 75));
+    scene->addChild(down);
+    h.run(scene);
+    r->setPartialRedraw(true);
+    down->setPosition(Vec2(100, 74));
+    h.step(1); // the first frame after switching draws everything
+    EXPECT_EQ(r->stats().redrawnPixels, 200u * 150u);
+
+    across->setPosition(Vec2(100, 76));
+    down->setPosition(Vec2(101, 75));
+    h.step(1);
+    // Each bar's old and new place, about 2,500 pixels; the box around both is 18,000.
+    EXPECT_GT(r->stats().redrawnPixels, 0u);
+    EXPECT_LT(r->stats().redrawnPixels, 4000u);
+    EXPECT_EQ(h.pixelAt(40, 76), Color4B(250, 250, 0, 255));
+    EXPECT_EQ(h.pixelAt(101, 130), Color4B(0, 250, 250, 255));
+    EXPECT_EQ(h.pixelAt(40, 130), Color4B(30, 60, 90, 255));
+
+    // A third of a pixel lands on the same pixels: nothing is drawn again; two thirds more
+    // moves the bar by one.
+    across->setPosition(Vec2(100.3f, 76));
+    h.step(1);
+    EXPECT_EQ(r->stats().redrawnPixels, 0u);
+    across->setPosition(Vec2(100.9f, 76));
+    h.step(1);
+    EXPECT_GT(r->stats().redrawnPixels, 0u);
+    EXPECT_EQ(h.pixelAt(175, 76), Color4B(250, 250, 0, 255));
+    EXPECT_EQ(h.pixelAt(24, 76), Color4B(30, 60, 90, 255));
+}
+
 TEST(Rendering, PicturesMeetingAtAFractionalPixelLeaveNoSeamAndNoOverlap)
 {
     // Half-transparent squares side by side, as a scaled board's cells are: every pixel of the
@@ -556,6 +597,10 @@ TEST(Rendering, PicturesCutByTheWindowOrAClipShowTheSamePixelsAsWholeOnes)
         }
         for (size_t i = 3; i < px.size(); i += 16)
             px[i] = 255;
+        // Wholly clear rows at the top and one in the middle, which a stretch may skip.
+        for (int y : {0, 1, 2, 3, 4, 11})
+            for (int x = 0; x < 37; ++x)
+                px[((size_t)y * 37 + x) * 4 + 3] = 0;
         Texture2D* noise = Texture2D::createWithRGBA(px.data(), 37, 23);
         ASSERT_NE(noise, nullptr);
         Scene* scene = Scene::create();
@@ -578,11 +623,17 @@ TEST(Rendering, PicturesCutByTheWindowOrAClipShowTheSamePixelsAsWholeOnes)
             (std::string(p.what).find("clip") != std::string::npos ? clipped : all)->addChild(s);
         }
         h.run(scene);
-        for (int frame = 0; frame < 3; ++frame) // the first frame, then prepared copies
+        Renderer* r = Director::getInstance()->getRenderer();
+        for (int frame = 0; frame < 6; ++frame) // the first frame, then prepared copies
         {
+            // The frame as drawn into the target (blended by the renderer where it can) and
+            // as captured through a render target (blended by SDL), in turn.
+            const bool captured = frame % 2 == 1;
+            SCOPED_TRACE(captured ? "captured" : "drawn");
+            h.step(1);
             std::vector<uint8_t> shown;
             int w = 0, hh = 0;
-            ASSERT_TRUE(h.capture(shown, w, hh));
+            ASSERT_TRUE(captured ? h.capture(shown, w, hh) : r->readPixels(shown, w, hh));
             ASSERT_EQ(w, kW);
             RefPtr<RenderTexture> whole(RenderTexture::create(kW + 2 * kMargin, kH + 2 * kMargin));
             ASSERT_TRUE(whole);
