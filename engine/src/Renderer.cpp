@@ -1593,6 +1593,19 @@ private:
         unsigned streak = 0;
     };
 
+    // Frees a copy's texture and takes it off the budget; the entry stays, empty.
+    void freeCopy(CopyEntry& e)
+    {
+        if (!e.tex)
+            return;
+        SDL_DestroyTexture(e.tex);
+        e.tex = nullptr;
+        --m_copyCount;
+        m_copyBytes -= e.bytes;
+        m_freedBytes += e.bytes;
+        e.bytes = 0;
+    }
+
     SDL_Texture* preparedCopy(Texture2D* texture, SDL_Texture*& tex, const Color4B& c, const SDL_Rect& src,
                               int dw, int dh)
     {
@@ -1763,15 +1776,8 @@ private:
         for (auto it = m_copies.lower_bound(first); it != m_copies.end() && sameSource(it->first); ++it)
         {
             CopyEntry& o = it->second;
-            if (o.tex && o.lastFrame + 2 < m_frame)
-            {
-                SDL_DestroyTexture(o.tex);
-                o.tex = nullptr;
-                --m_copyCount;
-                m_copyBytes -= o.bytes;
-                m_freedBytes += o.bytes;
-                o.bytes = 0;
-            }
+            if (o.lastFrame + 2 < m_frame)
+                freeCopy(o);
         }
         return true;
     }
@@ -1842,13 +1848,7 @@ private:
             CopyKey first{serial, 0, 0, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};
             for (auto it = m_copies.lower_bound(first); it != m_copies.end() && it->first.serial == serial;)
             {
-                if (it->second.tex)
-                {
-                    SDL_DestroyTexture(it->second.tex);
-                    --m_copyCount;
-                    m_copyBytes -= it->second.bytes;
-                    m_freedBytes += it->second.bytes;
-                }
+                freeCopy(it->second);
                 it = m_copies.erase(it);
             }
         }
@@ -1892,27 +1892,14 @@ private:
                     partLatest = std::max(partLatest, j->second.lastFrame);
             }
             CopyEntry& e = it->second;
-            if (e.tex && e.lastFrame < partLatest && m_frame - e.lastFrame > 64)
-            {
-                SDL_DestroyTexture(e.tex);
-                e.tex = nullptr;
-                --m_copyCount;
-                m_copyBytes -= e.bytes;
-                m_freedBytes += e.bytes;
-                e.bytes = 0;
-            }
+            if (e.lastFrame < partLatest && m_frame - e.lastFrame > 64)
+                freeCopy(e);
         }
         for (auto it = m_copies.begin(); it != m_copies.end();)
         {
             if (m_frame - it->second.lastFrame > 240)
             {
-                if (it->second.tex)
-                {
-                    SDL_DestroyTexture(it->second.tex);
-                    --m_copyCount;
-                    m_copyBytes -= it->second.bytes;
-                    m_freedBytes += it->second.bytes;
-                }
+                freeCopy(it->second);
                 it = m_copies.erase(it);
             }
             else
