@@ -10,6 +10,11 @@ root=$(pwd)
 page="$root/build-web/page"
 fail() { echo "web tests: $*" >&2; echo "0 passed, 1 failed"; exit 1; }
 [ -f "$page/tilequill.wasm" ] || fail "no page in $page: build it with scripts/web.sh"
+# The desktop game takes the reference pictures and, under strace, shows what each screen opens:
+# a build older than the page would check the page against another game.
+[ -f build/CMakeCache.txt ] || fail "no desktop build in build/ (cmake --preset default) to take the reference pictures with"
+cmake --build build --target tilequill tq_assets tq_server_tree >/dev/null ||
+  fail "the desktop build in build/ could not be brought up to date"
 [ -x build/host/tilequill ] || fail "no desktop build (build/host/tilequill) to take the reference pictures with"
 [ -d build/server/www ] || fail "no reference server tree in build/server"
 command -v chromium >/dev/null || fail "chromium is not installed (scripts/deps.sh --web installs it)"
