@@ -50,12 +50,17 @@ resolve() {
     fi
   done
 }
-while IFS= read -r hit; do
-  file=${hit%%:*}
-  rest=${hit#*:}
+# A git grep hit "file:line:#include "header"": sets file, line and header.
+split_include() {
+  local rest
+  file=${1%%:*}
+  rest=${1#*:}
   line=${rest%%:*}
   header=${rest#*\"}
   header=${header%%\"*}
+}
+while IFS= read -r hit; do
+  split_include "$hit"
   target=$(resolve "$(dirname "$file")" "$header")
   [ -n "$target" ] || continue # a generated or third-party header
   if [ "$(rank_of "$target")" -gt "$(rank_of "$file")" ]; then
@@ -84,11 +89,7 @@ screen_of() {
   echo "$best"
 }
 while IFS= read -r hit; do
-  file=${hit%%:*}
-  rest=${hit#*:}
-  line=${rest%%:*}
-  header=${rest#*\"}
-  header=${header%%\"*}
+  split_include "$hit"
   target=$(screen_of "$header")
   [ -n "$target" ] || continue
   owner=$(screen_of "$file")
