@@ -19,6 +19,7 @@
 #endif
 
 #include "Internal.h"
+#include "PixelRows.h"
 #include "engine/Texture.h"
 
 namespace eng
@@ -1002,10 +1003,7 @@ private:
     // pixels it mixes and the weight of the second (0 to 128), stepped exactly as SDL's
     // bilinear scaler steps (16.16 fixed point, first centre rounded as it rounds it, the
     // edge pixels held), or the source pixel its nearest-pixel scaler picks (weight 0).
-    struct Tap
-    {
-        int a, b, f;
-    };
+    using Tap = detail::ColumnTap;
     static void stretchTaps(int srcN, int dstN, bool linear, int from, int count, bool mirror,
                             std::vector<Tap>& taps)
     {
@@ -1060,6 +1058,8 @@ private:
         stretchTaps(src.w, box.w, linear, shown.x - box.x, shown.w, (flip & SDL_FLIP_HORIZONTAL) != 0,
                     m_tapsX);
         stretchTaps(src.h, box.h, linear, shown.y - box.y, shown.h, (flip & SDL_FLIP_VERTICAL) != 0, m_tapsY);
+        if (linear)
+            detail::prepareColumns(m_tapsX.data(), shown.w, m_columns);
         void* from = nullptr;
         int fromPitch = 0;
         if (SDL_LockTexture(tex, nullptr, &from, &fromPitch) != 0)
@@ -1085,6 +1085,8 @@ private:
                                   ? blendTarget()
                                   : nullptr;
         m_clearRows.assign((size_t)src.h, -1);
+        if (direct)
+            m_row.resize((size_t)shown.w);
         const auto clearRow = [&](int row)
         {
             signed char& known = m_clearRows[(size_t)row];
@@ -1105,7 +1107,9 @@ private:
                 continue;
             const uint8_t* rowA = base + (size_t)ty.a * fromPitch;
             const uint8_t* rowB = base + (size_t)ty.b * fromPitch;
-            uint8_t* out = (uint8_t*)to + (size_t)y * toPitch;
+            // A row blended straight into the target is stretched into a row of its own, which
+            // stays in the cache.
+            uint8_t* out = direct ? (uint8_t*)m_row.data() : (uint8_t*)to + (size_t)y * toPitch;
             uint32_t* targetRow =
                 direct
                     ? (uint32_t*)((uint8_t*)direct->pixels + (size_t)(shown.y + y) * direct->pitch) + shown.x
@@ -1118,45 +1122,7 @@ private:
                     blendRow(targetRow, (const uint32_t*)out, shown.w);
                 continue;
             }
-            const int fa = 128 - ty.f, fb = ty.f;
-#ifdef __SSE2__
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i weightA = _mm_set1_epi16((short)fa), weightB = _mm_set1_epi16((short)fb);
-#endif
-            for (int x = 0; x < shown.w; ++x)
-            {
-                const Tap& tx = m_tapsX[(size_t)x];
-#ifdef __SSE2__
-                if (tx.b == tx.a + 1)
-                {
-                    // The same sums in the same order, two neighbouring pixels at a time.
-                    const __m128i top = _mm_loadl_epi64((const __m128i*)(rowA + tx.a * 4));
-                    const __m128i bottom = _mm_loadl_epi64((const __m128i*)(rowB + tx.a * 4));
-                    const __m128i down =
-                        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), weightA),
-                                      _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), weightB));
-                    const __m128i pairs = _mm_unpackhi_epi16(_mm_unpacklo_epi64(down, down), down);
-                    const short f = (short)tx.f, g = (short)(128 - tx.f);
-                    __m128i mixed = _mm_madd_epi16(pairs, _mm_set_epi16(f, g, f, g, f, g, f, g));
-                    mixed = _mm_srli_epi32(mixed, 14);
-                    mixed = _mm_packus_epi16(_mm_packs_epi32(mixed, mixed), zero);
-                    const int value = _mm_cvtsi128_si32(mixed);
-                    std::memcpy(out + x * 4, &value, 4);
-                    continue;
-                }
-#endif
-                const uint8_t* a0 = rowA + tx.a * 4;
-                const uint8_t* a1 = rowA + tx.b * 4;
-                const uint8_t* b0 = rowB + tx.a * 4;
-                const uint8_t* b1 = rowB + tx.b * 4;
-                // Down first, then across, in one rounding at the end (SDL's SSE2 scaler).
-                for (int ch = 0; ch < 4; ++ch)
-                {
-                    const int left = a0[ch] * fa + b0[ch] * fb;
-                    const int right = a1[ch] * fa + b1[ch] * fb;
-                    out[x * 4 + ch] = (uint8_t)((left * (128 - tx.f) + right * tx.f) >> 14);
-                }
-            }
+            detail::stretchRow(rowA, rowB, src.w, ty.f, m_columns, (uint32_t*)out, m_down);
             if (direct) // shown lies inside SDL's clip already
                 blendRow(targetRow, (const uint32_t*)out, shown.w);
         }
@@ -1974,6 +1940,9 @@ private:
     int m_scratchNeedW = 0, m_scratchNeedH = 0; // the largest part asked since trimScratch
     std::vector<Tap> m_tapsX, m_tapsY;
     std::vector<signed char> m_clearRows; // per texel row of a stretch: wholly clear (1), not (0), unknown
+    detail::StretchColumns m_columns; // a smooth stretch's columns
+    std::vector<int16_t> m_down;      // a stretched row's source rows mixed down
+    std::vector<uint32_t> m_row;      // a stretched row blended straight into the target
 };
 
 SdlRenderer* SdlRenderer::s_renderers = nullptr;
