@@ -903,7 +903,7 @@ private:
             const SDL_Rect shown = intersect(box, visibleClip());
             if (shown.w <= 0 || shown.h <= 0)
                 return true;
-            if (!sameRect(shown, box) && drawVisiblePart(tex, src, box, shown, flip))
+            if (!sameRect(shown, box) && drawVisiblePart(tex, src, box, shown, flip, prepared ? nullptr : texture))
                 return true;
         }
         const bool pastEdge = ix < 0 || iy < 0 || ix + dw > m_curPw || iy + dh > m_curPh;
@@ -1041,7 +1041,7 @@ private:
     // modulation, so the result is pixel for pixel the whole copy's. False (nothing drawn)
     // when the texture's pixels cannot be read.
     bool drawVisiblePart(SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& box, const SDL_Rect& shown,
-                         int flip)
+                         int flip, Texture2D* picture)
     {
         Uint32 format = 0;
         int access = 0, tw = 0, th = 0;
@@ -1087,8 +1087,12 @@ private:
         m_clearRows.assign((size_t)src.h, -1);
         if (direct)
             m_row.resize((size_t)shown.w);
+        const std::vector<uint8_t>* clearOfPicture =
+            direct && picture ? &clearRowsOf(picture, (const uint8_t*)from, fromPitch, tw, th) : nullptr;
         const auto clearRow = [&](int row)
         {
+            if (clearOfPicture) // a texel row clear across the whole picture is clear in any part
+                return (*clearOfPicture)[(size_t)(src.y + row)] != 0;
             signed char& known = m_clearRows[(size_t)row];
             if (known < 0)
             {
@@ -1135,6 +1139,27 @@ private:
         SDL_SetTextureAlphaMod(m_scratch, a);
         SDL_RenderCopy(m_r, m_scratch, &part, &shown);
         return true;
+    }
+
+    // Which texel rows of a picture's own texture (w x h pixels) are wholly clear, found once
+    // for the picture's pixels and kept until it goes.
+    const std::vector<uint8_t>& clearRowsOf(Texture2D* picture, const uint8_t* pixels, int pitch, int w, int h)
+    {
+        ClearRows& known = m_clearRowsOf[picture->serial()];
+        if (known.version != picture->contentVersion() || known.clear.size() != (size_t)h)
+        {
+            known.version = picture->contentVersion();
+            known.clear.assign((size_t)h, 0);
+            for (int y = 0; y < h; ++y)
+            {
+                const uint8_t* px = pixels + (size_t)y * pitch;
+                uint8_t any = 0;
+                for (int x = 0; x < w; ++x)
+                    any |= px[x * 4 + 3];
+                known.clear[(size_t)y] = any ? 0 : 1;
+            }
+        }
+        return known.clear;
     }
 
     // The scratch texture holds at least w x h pixels; it only grows, in steps of 64 pixels
@@ -1797,6 +1822,7 @@ private:
     // A texture is being freed: it is forgotten now, its copies go at the next frame.
     void textureGone(unsigned serial)
     {
+        m_clearRowsOf.erase(serial);
         auto it = m_originals.find(serial);
         if (it == m_originals.end())
             return;
@@ -1943,6 +1969,12 @@ private:
     detail::StretchColumns m_columns; // a smooth stretch's columns
     std::vector<int16_t> m_down;      // a stretched row's source rows mixed down
     std::vector<uint32_t> m_row;      // a stretched row blended straight into the target
+    struct ClearRows
+    {
+        unsigned version = 0;
+        std::vector<uint8_t> clear; // per texel row: wholly clear (1) or not
+    };
+    std::unordered_map<unsigned, ClearRows> m_clearRowsOf; // by picture serial, while it lives
 };
 
 SdlRenderer* SdlRenderer::s_renderers = nullptr;
