@@ -1,5 +1,5 @@
 // Row routines of the software renderer's own drawing: one output row of a smooth stretch with
-// the sums of SDL's bilinear scaler, and where a picture's rows are wholly opaque. SSE2 where
+// the sums of SDL's bilinear scaler, and where a picture's rows are not wholly clear. SSE2 where
 // the machine has it; the same sums in plain C++ elsewhere (the browser build), which a test
 // holds the SIMD path to.
 #pragma once
@@ -28,22 +28,23 @@ struct StretchColumns
 };
 void prepareColumns(const ColumnTap* taps, int n, StretchColumns& columns);
 
-// One output row of ARGB8888 pixels (columns.from.size() of them): source rows a and b (of
-// srcW pixels) mixed down with weights 128 - fb and fb, then across by the columns, rounded
-// once at the end (SDL's bilinear scaler's sums). down is working space.
+// Output pixels x0 to x1 - 1 of a row of ARGB8888 pixels (out[x0] to out[x1 - 1]; the row has
+// columns.from.size()): source rows a and b (of srcW pixels) mixed down with weights 128 - fb
+// and fb, then across by the columns, rounded once at the end (SDL's bilinear scaler's sums).
+// down is working space.
 void stretchRow(const uint8_t* rowA, const uint8_t* rowB, int srcW, int fb, const StretchColumns& columns,
-                uint32_t* out, std::vector<int16_t>& down);
+                int x0, int x1, uint32_t* out, std::vector<int16_t>& down);
 // The same sums in plain C++.
 void stretchRowPortable(const uint8_t* rowA, const uint8_t* rowB, int srcW, int fb,
-                        const StretchColumns& columns, uint32_t* out, std::vector<int16_t>& down);
+                        const StretchColumns& columns, int x0, int x1, uint32_t* out, std::vector<int16_t>& down);
 
-// Each row's longest run of wholly opaque pixels (alpha 255) of w ARGB8888 pixels, rows pitch
-// bytes apart: row y's run is [first[y], end[y]), empty (first == end) where it has none.
-struct OpaqueRuns
+// Each row's span of pixels that are not wholly clear (alpha above 0), of w ARGB8888 pixels,
+// rows pitch bytes apart: row y's is [first[y], end[y]), empty (first == end) for a clear row.
+struct VisibleSpans
 {
     std::vector<int32_t> first, end;
 };
-void findOpaqueRuns(const uint8_t* pixels, int w, int h, int pitch, OpaqueRuns& runs);
+void findVisibleSpans(const uint8_t* pixels, int w, int h, int pitch, VisibleSpans& spans);
 
 } // namespace detail
 } // namespace eng

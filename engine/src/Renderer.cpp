@@ -1087,12 +1087,12 @@ private:
         m_clearRows.assign((size_t)src.h, -1);
         if (direct)
             m_row.resize((size_t)shown.w);
-        const std::vector<uint8_t>* clearOfPicture =
-            direct && picture ? &clearRowsOf(picture, (const uint8_t*)from, fromPitch, tw, th) : nullptr;
+        const detail::VisibleSpans* spans =
+            direct && picture ? &visibleSpansOf(picture, (const uint8_t*)from, fromPitch, tw, th) : nullptr;
         const auto clearRow = [&](int row)
         {
-            if (clearOfPicture) // a texel row clear across the whole picture is clear in any part
-                return (*clearOfPicture)[(size_t)(src.y + row)] != 0;
+            if (spans) // a texel row clear across the whole picture is clear in any part
+                return spans->first[(size_t)(src.y + row)] == spans->end[(size_t)(src.y + row)];
             signed char& known = m_clearRows[(size_t)row];
             if (known < 0)
             {
@@ -1118,17 +1118,24 @@ private:
                 direct
                     ? (uint32_t*)((uint8_t*)direct->pixels + (size_t)(shown.y + y) * direct->pitch) + shown.x
                     : nullptr;
+            // Blended here, only the columns that take a texel that is not clear (the hill's
+            // flowers and the owl, not the clear air between) are stretched.
+            int x0 = 0, x1 = shown.w;
+            if (spans && !(flip & SDL_FLIP_HORIZONTAL))
+                visibleColumns(*spans, src, ty, x0, x1);
+            if (x0 >= x1)
+                continue;
             if (!linear)
             {
-                for (int x = 0; x < shown.w; ++x)
+                for (int x = x0; x < x1; ++x)
                     std::memcpy(out + x * 4, rowA + m_tapsX[(size_t)x].a * 4, 4);
                 if (direct)
-                    blendRow(targetRow, (const uint32_t*)out, shown.w);
+                    blendRow(targetRow + x0, (const uint32_t*)out + x0, x1 - x0);
                 continue;
             }
-            detail::stretchRow(rowA, rowB, src.w, ty.f, m_columns, (uint32_t*)out, m_down);
+            detail::stretchRow(rowA, rowB, src.w, ty.f, m_columns, x0, x1, (uint32_t*)out, m_down);
             if (direct) // shown lies inside SDL's clip already
-                blendRow(targetRow, (const uint32_t*)out, shown.w);
+                blendRow(targetRow + x0, (const uint32_t*)out + x0, x1 - x0);
         }
         SDL_UnlockTexture(m_scratch);
         SDL_UnlockTexture(tex);
@@ -1141,25 +1148,38 @@ private:
         return true;
     }
 
-    // Which texel rows of a picture's own texture (w x h pixels) are wholly clear, found once
+    // Where the texel rows of a picture's own texture (w x h pixels) are not clear, found once
     // for the picture's pixels and kept until it goes.
-    const std::vector<uint8_t>& clearRowsOf(Texture2D* picture, const uint8_t* pixels, int pitch, int w, int h)
+    const detail::VisibleSpans& visibleSpansOf(Texture2D* picture, const uint8_t* pixels, int pitch, int w, int h)
     {
-        ClearRows& known = m_clearRowsOf[picture->serial()];
-        if (known.version != picture->contentVersion() || known.clear.size() != (size_t)h)
+        KnownSpans& known = m_spansOf[picture->serial()];
+        if (known.version != picture->contentVersion() || known.spans.first.size() != (size_t)h)
         {
             known.version = picture->contentVersion();
-            known.clear.assign((size_t)h, 0);
-            for (int y = 0; y < h; ++y)
-            {
-                const uint8_t* px = pixels + (size_t)y * pitch;
-                uint8_t any = 0;
-                for (int x = 0; x < w; ++x)
-                    any |= px[x * 4 + 3];
-                known.clear[(size_t)y] = any ? 0 : 1;
-            }
+            detail::findVisibleSpans(pixels, w, h, pitch, known.spans);
         }
-        return known.clear;
+        return known.spans;
+    }
+
+    // Narrows the output columns x0 to x1 - 1 of a stretched row (texel rows ty of the part src,
+    // columns m_tapsX, stepping left to right) to those taking a texel that is not clear: the
+    // others come out wholly clear, which blends to nothing.
+    void visibleColumns(const detail::VisibleSpans& spans, const SDL_Rect& src, const Tap& ty, int& x0, int& x1) const
+    {
+        const size_t a = (size_t)(src.y + ty.a), b = (size_t)(src.y + ty.b);
+        const int first = std::max(std::min(spans.first[a], spans.first[b]) - src.x, 0);
+        const int end = std::min(std::max(spans.end[a], spans.end[b]) - src.x, src.w);
+        if (first >= end)
+        {
+            x0 = x1 = 0;
+            return;
+        }
+        const auto from = std::lower_bound(m_tapsX.begin(), m_tapsX.begin() + x1, first,
+                                           [](const Tap& t, int v) { return std::max(t.a, t.b) < v; });
+        const auto to = std::lower_bound(m_tapsX.begin(), m_tapsX.begin() + x1, end,
+                                         [](const Tap& t, int v) { return std::min(t.a, t.b) < v; });
+        x0 = std::max(x0, (int)(from - m_tapsX.begin()));
+        x1 = std::min(x1, (int)(to - m_tapsX.begin()));
     }
 
     // The scratch texture holds at least w x h pixels; it only grows, in steps of 64 pixels
@@ -1822,7 +1842,7 @@ private:
     // A texture is being freed: it is forgotten now, its copies go at the next frame.
     void textureGone(unsigned serial)
     {
-        m_clearRowsOf.erase(serial);
+        m_spansOf.erase(serial);
         auto it = m_originals.find(serial);
         if (it == m_originals.end())
             return;
@@ -1969,12 +1989,12 @@ private:
     detail::StretchColumns m_columns; // a smooth stretch's columns
     std::vector<int16_t> m_down;      // a stretched row's source rows mixed down
     std::vector<uint32_t> m_row;      // a stretched row blended straight into the target
-    struct ClearRows
+    struct KnownSpans
     {
         unsigned version = 0;
-        std::vector<uint8_t> clear; // per texel row: wholly clear (1) or not
+        detail::VisibleSpans spans; // per texel row: where it is not clear
     };
-    std::unordered_map<unsigned, ClearRows> m_clearRowsOf; // by picture serial, while it lives
+    std::unordered_map<unsigned, KnownSpans> m_spansOf; // by picture serial, while it lives
 };
 
 SdlRenderer* SdlRenderer::s_renderers = nullptr;

@@ -1,5 +1,5 @@
 // The software renderer's row routines: the SIMD stretch gives the plain C++ path's pixels and
-// both the bilinear sums pixel by pixel; a picture's opaque runs and clear rows.
+// both the bilinear sums pixel by pixel; where a picture's rows are not clear.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -35,10 +35,13 @@ TEST(PixelRows, TheStretchedRowIsTheBilinearSumsOnEveryPathAndWidth)
                 rowA[i] = (uint8_t)next(seed);
                 rowB[i] = i % 7 == 0 ? 255 : (uint8_t)next(seed);
             }
+            // Columns stepping one way, as a stretch's do (mirrored ones the other way).
             std::vector<ColumnTap> taps((size_t)outW);
+            const bool mirrored = outW % 2 == 1;
             for (int x = 0; x < outW; ++x)
             {
-                const int a = srcW == 1 ? 0 : (int)(next(seed) % (uint32_t)(srcW - 1));
+                const int step = mirrored ? outW - 1 - x : x;
+                const int a = srcW == 1 ? 0 : std::min(srcW - 2, step * (srcW - 1) / outW);
                 const int f = x % 5 == 0 ? 0 : x % 5 == 1 ? 128 : (int)(next(seed) % 129);
                 taps[(size_t)x] = ColumnTap{a, srcW == 1 ? a : a + 1, f};
             }
@@ -48,8 +51,20 @@ TEST(PixelRows, TheStretchedRowIsTheBilinearSumsOnEveryPathAndWidth)
                 prepareColumns(taps.data(), outW, columns);
                 std::vector<uint32_t> fast((size_t)outW), plain((size_t)outW);
                 std::vector<int16_t> down;
-                stretchRow(rowA.data(), rowB.data(), srcW, fb, columns, fast.data(), down);
-                stretchRowPortable(rowA.data(), rowB.data(), srcW, fb, columns, plain.data(), down);
+                stretchRow(rowA.data(), rowB.data(), srcW, fb, columns, 0, outW, fast.data(), down);
+                stretchRowPortable(rowA.data(), rowB.data(), srcW, fb, columns, 0, outW, plain.data(), down);
+                // A part of the row (the rest covered by an opaque picture above) gives the
+                // same pixels there and writes none elsewhere.
+                const int x0 = outW / 3, x1 = outW - outW / 4;
+                std::vector<uint32_t> partFast((size_t)outW, 0x12345678u), partPlain = partFast;
+                stretchRow(rowA.data(), rowB.data(), srcW, fb, columns, x0, x1, partFast.data(), down);
+                stretchRowPortable(rowA.data(), rowB.data(), srcW, fb, columns, x0, x1, partPlain.data(), down);
+                for (int x = 0; x < outW; ++x)
+                {
+                    const uint32_t want = x >= x0 && x < x1 ? fast[(size_t)x] : 0x12345678u;
+                    ASSERT_EQ(partFast[(size_t)x], want) << "fast part, pixel " << x;
+                    ASSERT_EQ(partPlain[(size_t)x], want) << "plain part, pixel " << x;
+                }
                 for (int x = 0; x < outW; ++x)
                 {
                     const ColumnTap& t = taps[(size_t)x];
@@ -68,15 +83,15 @@ TEST(PixelRows, TheStretchedRowIsTheBilinearSumsOnEveryPathAndWidth)
         }
 }
 
-TEST(PixelRows, OpaqueRunsAreEachRowsLongestRunOfWhollyOpaquePixels)
+TEST(PixelRows, VisibleSpansRunFromEachRowsFirstToItsLastPixelThatIsNotClear)
 {
     struct Case
     {
-        const char* alphas; // one row: 'F' alpha 255, '0' clear, 'h' half
+        const char* alphas; // one row: 'F' alpha 255, '0' clear, 'h' half, '1' alpha 1
         int first, end;
     } cases[] = {
-        {"FFFFFF", 0, 6}, {"000000", 0, 0}, {"0FFF00", 1, 4},  {"FF0FFF", 3, 6},
-        {"hFFhFF", 1, 3}, {"FhhhhF", 0, 1}, {"00000F", 5, 6}, {"h", 0, 0},
+        {"FFFFFF", 0, 6}, {"000000", 0, 0}, {"0FFF00", 1, 4}, {"F0000h", 0, 6},
+        {"00h000", 2, 3}, {"001001", 2, 6}, {"1", 0, 1},      {"0", 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -87,16 +102,16 @@ TEST(PixelRows, OpaqueRunsAreEachRowsLongestRunOfWhollyOpaquePixels)
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < w; ++x)
                 px[(size_t)y * pitch + (size_t)x * 4 + 3] =
-                    c.alphas[x] == 'F' ? 255 : c.alphas[x] == 'h' ? 128 : 0;
-        OpaqueRuns runs;
-        findOpaqueRuns(px.data(), w, 2, pitch, runs);
-        ASSERT_EQ(runs.first.size(), 2u);
+                    c.alphas[x] == 'F' ? 255 : c.alphas[x] == 'h' ? 128 : c.alphas[x] == '1' ? 1 : 0;
+        VisibleSpans spans;
+        findVisibleSpans(px.data(), w, 2, pitch, spans);
+        ASSERT_EQ(spans.first.size(), 2u);
         for (int y = 0; y < 2; ++y)
         {
-            EXPECT_EQ(runs.end[(size_t)y] - runs.first[(size_t)y], c.end - c.first) << c.alphas;
+            EXPECT_EQ(spans.end[(size_t)y] - spans.first[(size_t)y], c.end - c.first) << c.alphas;
             if (c.end > c.first)
             {
-                EXPECT_EQ(runs.first[(size_t)y], c.first) << c.alphas;
+                EXPECT_EQ(spans.first[(size_t)y], c.first) << c.alphas;
             }
         }
     }

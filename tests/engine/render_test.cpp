@@ -601,6 +601,12 @@ TEST(Rendering, PicturesCutByTheWindowOrAClipShowTheSamePixelsAsWholeOnes)
         for (int y : {0, 1, 2, 3, 4, 11})
             for (int x = 0; x < 37; ++x)
                 px[((size_t)y * 37 + x) * 4 + 3] = 0;
+        // Rows clear at their ends (a hill's flowers in clear air), whose clear columns a
+        // stretch may skip; one whose only texel that is not clear is the last.
+        for (int y = 5; y < 11; ++y)
+            for (int x = 0; x < 37; ++x)
+                if (x < 3 + y || x > 20 + y || y == 10)
+                    px[((size_t)y * 37 + x) * 4 + 3] = y == 10 && x == 36 ? 7 : 0;
         Texture2D* noise = Texture2D::createWithRGBA(px.data(), 37, 23);
         ASSERT_NE(noise, nullptr);
         Scene* scene = Scene::create();
