@@ -12,6 +12,8 @@
 #
 # TILEQUILL=path measures another build; TILEQUILL_BEFORE=path measures a second build in
 # the same run, its rounds interleaved with the first's (a column "Tilequill before").
+# BENCH_FIRST_SCREEN_ONLY=1 measures only the first picture, the first screen and its memory
+# (each run ends there: the other rows show "-").
 #
 # Installs what it needs with apt-get when missing (Xvfb, xdotool, the two games, the X11
 # headers for the probe; bench/desktop/display.sh) and builds the probe
@@ -120,6 +122,11 @@ run_one() {
   rss=$(rss_of "$pid")
   pss=$(pss_of "$pid")
   threads=$(threads_of "$pid")
+  if [ -n "${BENCH_FIRST_SCREEN_ONLY:-}" ]; then
+    stop_program "$pid"
+    echo "$first $idle - - $rss $threads - $pss - $late"
+    return
+  fi
   start_game "$name" "$title"
   sleep 2
   [ "$name" = tilequill ] && swap=$(swap_time "$title")
