@@ -1,9 +1,10 @@
-// Frame costs of the main menu off-screen at 768 x 1024, drawn as in a window on the software
-// renderer (partial redraw, smooth filtering):
+// Frame costs of the main menu off-screen, drawn as in a window on the software renderer
+// (partial redraw, smooth filtering):
 //   entrance frame    one frame of the menu's 5 s entrance (the hills and the wing zooming in,
 //                     the logo growing) at 60 frames a second
 //   idle frame        one frame after it (the clouds' drift, the logo's bob, PLAY's pulse) at
 //                     15 frames a second, as the window draws it while nobody plays
+// at the window the desktop benchmarks open (612 x 816), or at the size given as WIDTHxHEIGHT.
 // Each figure is the median of five runs of the menu from its start. Prints one
 // `name: value unit` line per figure.
 #include <algorithm>
@@ -33,20 +34,16 @@ double Median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-} // namespace
-
-int main()
+// One size's figures: the medians of `runs` runs of the menu from its start.
+void MeasureAt(int width, int height)
 {
     const int entranceFrames = 300, idleFrames = 150, runs = 5;
-    std::vector<double> entrance, idle;
-    std::vector<double> redrawn;
-    // Smooth filtering, as the window draws.
-    setenv("SDL_RENDER_SCALE_QUALITY", "1", 1);
+    std::vector<double> entrance, idle, redrawn;
     for (int run = 0; run < runs; ++run)
     {
-        eng::TestHarness harness(768, 1024);
+        eng::TestHarness harness(width, height);
         if (!harness.ok())
-            return 1;
+            return;
         KvSetTimeInSeconds(1700000000u);
         KvSetRandomSeedOverride(42);
         VeRevInit(768, 1024);
@@ -71,9 +68,27 @@ int main()
         VeRevShutdown();
         KvClearRandomSeedOverride();
     }
-    std::printf("entrance frame: %.3f ms at 768x1024 (%d frames at 60 a second)\n", Median(entrance) * 1e3,
-                entranceFrames);
-    std::printf("idle frame: %.3f ms (%d frames at 15 a second, %.0f pixels redrawn a frame)\n",
-                Median(idle) * 1e3, idleFrames, Median(redrawn));
+    std::printf("entrance frame: %.3f ms at %dx%d (%d frames at 60 a second)\n", Median(entrance) * 1e3, width,
+                height, entranceFrames);
+    std::printf("idle frame: %.3f ms at %dx%d (%d frames at 15 a second, %.0f pixels redrawn a frame)\n",
+                Median(idle) * 1e3, width, height, idleFrames, Median(redrawn));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Smooth filtering, as the window draws. By default the window the desktop benchmarks open
+    // (80 % of a 1,024-pixel-high display); another size as WIDTHxHEIGHT (one a run: the
+    // screens' state carries from one run of the menu to the next in a process).
+    setenv("SDL_RENDER_SCALE_QUALITY", "1", 1);
+    int width = 612, height = 816;
+    if (argc > 1 && (std::sscanf(argv[1], "%dx%d", &width, &height) != 2 || width < 64 || height < 64 ||
+                     width > 4096 || height > 4096))
+    {
+        std::fprintf(stderr, "usage: %s [WIDTHxHEIGHT]\n", argv[0]);
+        return 64;
+    }
+    MeasureAt(width, height);
     return 0;
 }
