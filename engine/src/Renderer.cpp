@@ -898,12 +898,20 @@ private:
         if (angle == 0.0 && (flip != SDL_FLIP_NONE || src.w != (int)dst.w || src.h != (int)dst.h))
         {
             // Only what the clip shows is stretched: a picture parked off screen, or wider
-            // than the window, costs what shows of it.
+            // than the window, costs what shows of it. A smooth plain see-through one blended
+            // here is stretched here even when whole (the logo growing): SDL would stretch it
+            // into a new surface first and blend that with the same sums (its nearest-pixel
+            // stretch blends in one pass, rounded its own way).
             const SDL_Rect box{ix, iy, (int)dst.w, (int)dst.h};
             const SDL_Rect shown = intersect(box, visibleClip());
             if (shown.w <= 0 || shown.h <= 0)
                 return true;
-            if (!sameRect(shown, box) && drawVisiblePart(tex, src, box, shown, flip, prepared ? nullptr : texture))
+            SDL_ScaleMode mode = SDL_ScaleModeNearest;
+            const bool blendedHere = blend == BlendMode::Normal && c.a == 255 && !tinted &&
+                                     SDL_GetTextureScaleMode(tex, &mode) == 0 && mode != SDL_ScaleModeNearest &&
+                                     blendTarget();
+            if ((!sameRect(shown, box) || blendedHere) &&
+                drawVisiblePart(tex, src, box, shown, flip, prepared ? nullptr : texture))
                 return true;
         }
         const bool pastEdge = ix < 0 || iy < 0 || ix + dw > m_curPw || iy + dh > m_curPh;

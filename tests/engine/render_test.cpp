@@ -559,7 +559,8 @@ TEST(Rendering, PicturesMeetingAtAFractionalPixelLeaveNoSeamAndNoOverlap)
 TEST(Rendering, PicturesCutByTheWindowOrAClipShowTheSamePixelsAsWholeOnes)
 {
     // Stretched and mirrored pictures reaching past the window's edges or cut by a clip are
-    // stretched only where they show (one turned a quarter is left to SDL whole). Each must
+    // stretched only where they show (one turned a quarter is left to SDL whole), and a smooth
+    // one wholly inside is stretched by the renderer too. Each must
     // look exactly as when drawn whole: the same scene moved wholly inside a larger target
     // and cut out again is the reference. The window's smooth filtering matches exactly;
     // with the off-screen backend's nearest pixels, SDL blends a whole stretched copy in one
@@ -580,6 +581,7 @@ TEST(Rendering, PicturesCutByTheWindowOrAClipShowTheSamePixelsAsWholeOnes)
         {-960, 20, 26.f, 2.f, Color3B(255, 255, 255), 255, "parked off screen, a sliver showing"},
         {30, 50, 3.1f, 3.3f, Color3B(255, 255, 255), 255, "cut by the group's clip"},
         {108, 40, 1.3f, 0.7f, Color3B(255, 255, 255), 255, "turned a quarter, past the right edge"},
+        {44, 12, 1.45f, 1.6f, Color3B(255, 255, 255), 255, "grown, wholly inside"},
     };
     const int kW = 120, kH = 90, kMargin = 1100;
     for (const bool smooth : {true, false})
