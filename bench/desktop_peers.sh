@@ -177,7 +177,7 @@ row() { # label column [megabytes]
     printf '| %s |%s %s | %s | %s | %s | %s |\n' "$1" "$(before_cell "$b")" "$t" "$g" "$d" "$(ratio "$t" "$g")" "$(ratio "$t" "$d")"
   fi
 }
-megabytes() { awk -v k="$1" 'BEGIN { if (k == "") print "-"; else printf "%.1f", k / 1024 }'; }
+megabytes() { awk -v k="$1" 'BEGIN { if (k == "" || k == "-") print "-"; else printf "%.1f", k / 1024 }'; }
 cpu=$(awk -F: '/model name/ {print $2; exit}' /proc/cpuinfo | sed 's/^ *//')
 echo
 echo "Medians of $RUNS interleaved runs on $(nproc) x $cpu, Xvfb 1280x1024, display on core $BENCH_DISPLAY_CPU,"

@@ -1058,7 +1058,18 @@ private:
             src.x + src.w > tw || src.y + src.h > th || src.w > 32767 || src.h > 32767 || box.w > 32767 ||
             box.h > 32767)
             return false;
-        if (!ensureScratch(shown.w, shown.h))
+        // A plain see-through picture is blended here row by row (needing no scratch texture),
+        // and a row stretched only from wholly clear texel rows (the empty sky above a hill) is
+        // not stretched at all: it would come out clear, which blends to nothing.
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        Uint8 r = 255, g = 255, b = 255, a = 255;
+        SDL_GetTextureBlendMode(tex, &blend);
+        SDL_GetTextureColorMod(tex, &r, &g, &b);
+        SDL_GetTextureAlphaMod(tex, &a);
+        SDL_Surface* direct = blend == SDL_BLENDMODE_BLEND && r == 255 && g == 255 && b == 255 && a == 255
+                                  ? blendTarget()
+                                  : nullptr;
+        if (!direct && !ensureScratch(shown.w, shown.h))
             return false;
         SDL_ScaleMode mode = SDL_ScaleModeNearest;
         SDL_GetTextureScaleMode(tex, &mode);
@@ -1075,23 +1086,12 @@ private:
         void* to = nullptr;
         int toPitch = 0;
         const SDL_Rect part{0, 0, shown.w, shown.h};
-        if (SDL_LockTexture(m_scratch, &part, &to, &toPitch) != 0)
+        if (!direct && SDL_LockTexture(m_scratch, &part, &to, &toPitch) != 0)
         {
             SDL_UnlockTexture(tex);
             return false;
         }
         const uint8_t* base = (const uint8_t*)from + (size_t)src.y * fromPitch + (size_t)src.x * 4;
-        // A plain see-through picture is blended here row by row, and a row stretched only from
-        // wholly clear texel rows (the empty sky above a hill) is not stretched at all: it would
-        // come out clear, which blends to nothing.
-        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-        Uint8 r = 255, g = 255, b = 255, a = 255;
-        SDL_GetTextureBlendMode(tex, &blend);
-        SDL_GetTextureColorMod(tex, &r, &g, &b);
-        SDL_GetTextureAlphaMod(tex, &a);
-        SDL_Surface* direct = blend == SDL_BLENDMODE_BLEND && r == 255 && g == 255 && b == 255 && a == 255
-                                  ? blendTarget()
-                                  : nullptr;
         m_clearRows.assign((size_t)src.h, -1);
         if (direct)
             m_row.resize((size_t)shown.w);
@@ -1145,10 +1145,10 @@ private:
             if (direct) // shown lies inside SDL's clip already
                 blendRow(targetRow + x0, (const uint32_t*)out + x0, x1 - x0);
         }
-        SDL_UnlockTexture(m_scratch);
         SDL_UnlockTexture(tex);
         if (direct)
             return true;
+        SDL_UnlockTexture(m_scratch);
         SDL_SetTextureBlendMode(m_scratch, blend);
         SDL_SetTextureColorMod(m_scratch, r, g, b);
         SDL_SetTextureAlphaMod(m_scratch, a);
@@ -1610,6 +1610,8 @@ private:
         size_t bytes = 0;
         unsigned lastFrame = 0;
         unsigned streak = 0;
+        bool made = false;      // a copy was made at this size before
+        bool recurring = false; // and let go too soon: the size comes back (a pulse)
     };
 
     // Frees a copy's texture and takes it off the budget; the entry stays, empty.
@@ -1748,6 +1750,8 @@ private:
                     SDL_UpdateTexture(e.tex, nullptr, argb.data(), dw * 4);
                 }
                 e.bytes = bytes;
+                e.recurring = e.made;
+                e.made = true;
                 if (wholePicture)
                 {
                     use.needed = neededBefore;
@@ -1894,7 +1898,9 @@ private:
 
     // Drops copies not drawn for 240 frames, and those not drawn for 64 when another size
     // of the same part was drawn since (a picture that grew on, the main menu's owl's
-    // wing: a pulse comes back to its sizes sooner).
+    // wing: a pulse comes back to its sizes sooner), unless a copy of that size was made again
+    // after going so (PLAY's pulse at the full rate takes two seconds, 120 frames, to come
+    // back to a size).
     void evictCopies()
     {
         const auto samePart = [](const CopyKey& a, const CopyKey& b)
@@ -1912,7 +1918,7 @@ private:
                     partLatest = std::max(partLatest, j->second.lastFrame);
             }
             CopyEntry& e = it->second;
-            if (e.lastFrame < partLatest && m_frame - e.lastFrame > 64)
+            if (!e.recurring && e.lastFrame < partLatest && m_frame - e.lastFrame > 64)
                 freeCopy(e);
         }
         for (auto it = m_copies.begin(); it != m_copies.end();)

@@ -783,3 +783,39 @@ TEST(Rendering, CopiesOfSizesLeftBehindGoWhileAPulsesSizesStay)
     const size_t pulsing = 24u * 24u * 4u + 32u * 32u * 4u;
     EXPECT_EQ(r->stats().preparedBytes, grown + pulsing);
 }
+
+TEST(Rendering, APulseSlowerThanTheCopiesWaitKeepsItsSizesOnceTheyCameBack)
+{
+    // A picture pulsing through twelve sizes and back in 120 frames (PLAY's pulse at the full
+    // rate) leaves most sizes for longer than a copy of a size left behind waits: once a size
+    // came back after its copy went, it keeps it, and the pulse neither frees nor makes copies
+    // again.
+    TestHarness h(200, 150, Backend::Offscreen);
+    Renderer* r = Director::getInstance()->getRenderer();
+    Scene* scene = Scene::create();
+    Sprite* pulse = Sprite::createWithTexture(solid(20, 20, Color4B(30, 200, 30, 255)));
+    pulse->setPosition(Vec2(100, 75));
+    scene->addChild(pulse);
+    // Something moves every frame, so that every frame is drawn.
+    Sprite* mover = Sprite::createWithTexture(solid(4, 4, Color4B(200, 30, 30, 255)));
+    scene->addChild(mover);
+    h.run(scene);
+    // Copies are looked over every 32 frames: the look-overs meet the pulse's cycle the same
+    // way every four cycles (480 frames), so by the fifth every size that is let go has been
+    // let go once; the next four cycles are counted.
+    size_t least = SIZE_MAX, most = 0;
+    for (int frame = 0; frame < 9 * 120; ++frame)
+    {
+        const int step = (frame % 120) / 5; // 0 to 23: up through twelve sizes, then down
+        pulse->setScale(1.f + 0.1f * (float)(step < 12 ? step : 23 - step));
+        mover->setPosition(Vec2(10.f + (float)(frame % 2) * 10.f, 10.f));
+        h.step(1);
+        if (frame >= 5 * 120)
+        {
+            least = std::min(least, r->stats().preparedBytes);
+            most = std::max(most, r->stats().preparedBytes);
+        }
+    }
+    EXPECT_GT(least, 0u);
+    EXPECT_EQ(least, most) << "copies of the pulse's sizes were freed and made again";
+}
