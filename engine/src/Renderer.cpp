@@ -921,7 +921,7 @@ private:
             m_cutByClip = true;
         if (flip == SDL_FLIP_NONE && angle == 0.0 && blend == BlendMode::Normal && c.a == 255 &&
             (prepared || !tinted) && src.w == (int)dst.w && src.h == (int)dst.h &&
-            blendCopy(tex, src, ix, iy))
+            blendCopy(tex, src, ix, iy, prepared ? m_preparedSpans : nullptr, prepared ? nullptr : texture))
             return true;
         if (flip == SDL_FLIP_NONE && angle == 0.0)
             SDL_RenderCopyF(m_r, tex, &src, &dst);
@@ -969,8 +969,10 @@ private:
     }
 
     // A plain see-through copy of src at (x, y), unscaled, blended here where SDL's clip
-    // shows it; false (nothing drawn) when it cannot be.
-    bool blendCopy(SDL_Texture* tex, const SDL_Rect& src, int x, int y)
+    // shows it, each row only where it is not clear (spans: a prepared copy's, else the
+    // picture's own when it is given); false (nothing drawn) when it cannot be.
+    bool blendCopy(SDL_Texture* tex, const SDL_Rect& src, int x, int y, const detail::VisibleSpans* spans,
+                   Texture2D* picture)
     {
         Uint32 format = 0;
         int access = 0, tw = 0, th = 0;
@@ -988,10 +990,26 @@ private:
         int pitch = 0;
         if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0)
             return false;
-        blendInto(target, at,
-                  (const uint8_t*)pixels + (size_t)(src.y + at.y - y) * pitch +
-                      (size_t)(src.x + at.x - x) * 4,
-                  pitch);
+        if (picture)
+            spans = &visibleSpansOf(picture, (const uint8_t*)pixels, pitch, tw, th);
+        const int row0 = src.y + at.y - y, col0 = src.x + at.x - x;
+        const uint8_t* from = (const uint8_t*)pixels + (size_t)row0 * pitch + (size_t)col0 * 4;
+        if (!spans || spans->first.size() != (size_t)th)
+        {
+            blendInto(target, at, from, pitch);
+        }
+        else
+        {
+            // The clear ends of a row (most of a hill's picture, a cloud's corners) are not read.
+            for (int r = 0; r < at.h; ++r)
+            {
+                const int a = std::max(0, spans->first[(size_t)(row0 + r)] - col0);
+                const int b = std::min(at.w, spans->end[(size_t)(row0 + r)] - col0);
+                if (a < b)
+                    blendRow((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + r) * target->pitch) + at.x + a,
+                             (const uint32_t*)(from + (size_t)r * pitch) + a, b - a);
+            }
+        }
         SDL_UnlockTexture(tex);
         return true;
     }
@@ -1612,6 +1630,7 @@ private:
         unsigned streak = 0;
         bool made = false;      // a copy was made at this size before
         bool recurring = false; // and let go too soon: the size comes back (a pulse)
+        detail::VisibleSpans spans; // where the copy's rows are not clear
     };
 
     // Frees a copy's texture and takes it off the budget; the entry stays, empty.
@@ -1640,6 +1659,7 @@ private:
                     dw,
                     dh};
         CopyEntry& e = m_copies[key];
+        m_preparedSpans = &e.spans;
         // Drawn again within two frames keeps the streak: a picture gliding at a fractional
         // position is snapped a pixel wider every other frame, and each width earns its copy.
         if (e.lastFrame != m_frame && e.lastFrame + 2 >= m_frame)
@@ -1750,6 +1770,7 @@ private:
                     SDL_UpdateTexture(e.tex, nullptr, argb.data(), dw * 4);
                 }
                 e.bytes = bytes;
+                detail::findVisibleSpans((const uint8_t*)pixels->pixels, dw, dh, pixels->pitch, e.spans);
                 e.recurring = e.made;
                 e.made = true;
                 if (wholePicture)
@@ -2003,6 +2024,7 @@ private:
     detail::StretchColumns m_columns; // a smooth stretch's columns
     std::vector<int16_t> m_down;      // a stretched row's source rows mixed down
     std::vector<uint32_t> m_row;      // a stretched row blended straight into the target
+    const detail::VisibleSpans* m_preparedSpans = nullptr; // of the copy preparedCopy last gave
     struct KnownSpans
     {
         unsigned version = 0;
