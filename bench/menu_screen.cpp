@@ -53,7 +53,8 @@ void MeasureAt(int width, int height)
         harness.run(CreateScene(eScene::Menu));
         auto start = Clock::now();
         harness.step(entranceFrames - 1, 1.f / 60.f);
-        entrance.push_back(std::chrono::duration<double>(Clock::now() - start).count() / (entranceFrames - 1));
+        entrance.push_back(std::chrono::duration<double>(Clock::now() - start).count() /
+                           (entranceFrames - 1));
         harness.stepSeconds(3.f, 1.f / 60.f);
         double pixels = 0.0;
         start = Clock::now();
@@ -68,8 +69,8 @@ void MeasureAt(int width, int height)
         VeRevShutdown();
         KvClearRandomSeedOverride();
     }
-    std::printf("entrance frame: %.3f ms at %dx%d (%d frames at 60 a second)\n", Median(entrance) * 1e3, width,
-                height, entranceFrames);
+    std::printf("entrance frame: %.3f ms at %dx%d (%d frames at 60 a second)\n", Median(entrance) * 1e3,
+                width, height, entranceFrames);
     std::printf("idle frame: %.3f ms at %dx%d (%d frames at 15 a second, %.0f pixels redrawn a frame)\n",
                 Median(idle) * 1e3, width, height, idleFrames, Median(redrawn));
 }

@@ -55,8 +55,8 @@ void columnsOf(const StretchColumns& columns, int x0, int x1, int& lo, int& hi)
 // The rows mixed down: per source column four 16-bit sums a * (128 - fb) + b * fb, from column
 // `from` to hi - 1, and one column more of zeros (the across step reads a column's right
 // neighbour).
-void mixDownPortable(const uint8_t* rowA, const uint8_t* rowB, int fb, const StretchColumns& columns, int from,
-                     int hi, int16_t* down)
+void mixDownPortable(const uint8_t* rowA, const uint8_t* rowB, int fb, const StretchColumns& columns,
+                     int from, int hi, int16_t* down)
 {
     const int fa = 128 - fb;
     const uint8_t* a = rowA + (size_t)columns.lo * 4;

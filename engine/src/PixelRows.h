@@ -36,7 +36,8 @@ void stretchRow(const uint8_t* rowA, const uint8_t* rowB, int srcW, int fb, cons
                 int x0, int x1, uint32_t* out, std::vector<int16_t>& down);
 // The same sums in plain C++.
 void stretchRowPortable(const uint8_t* rowA, const uint8_t* rowB, int srcW, int fb,
-                        const StretchColumns& columns, int x0, int x1, uint32_t* out, std::vector<int16_t>& down);
+                        const StretchColumns& columns, int x0, int x1, uint32_t* out,
+                        std::vector<int16_t>& down);
 
 // Each row's span of pixels that are not wholly clear (alpha above 0), of w ARGB8888 pixels,
 // rows pitch bytes apart: row y's is [first[y], end[y]), empty (first == end) for a clear row.

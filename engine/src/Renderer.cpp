@@ -908,8 +908,8 @@ private:
                 return true;
             SDL_ScaleMode mode = SDL_ScaleModeNearest;
             const bool blendedHere = blend == BlendMode::Normal && c.a == 255 && !tinted &&
-                                     SDL_GetTextureScaleMode(tex, &mode) == 0 && mode != SDL_ScaleModeNearest &&
-                                     blendTarget();
+                                     SDL_GetTextureScaleMode(tex, &mode) == 0 &&
+                                     mode != SDL_ScaleModeNearest && blendTarget();
             if ((!sameRect(shown, box) || blendedHere) &&
                 drawVisiblePart(tex, src, box, shown, flip, prepared ? nullptr : texture))
                 return true;
@@ -1006,7 +1006,8 @@ private:
                 const int a = std::max(0, spans->first[(size_t)(row0 + r)] - col0);
                 const int b = std::min(at.w, spans->end[(size_t)(row0 + r)] - col0);
                 if (a < b)
-                    blendRow((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + r) * target->pitch) + at.x + a,
+                    blendRow((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + r) * target->pitch) +
+                                 at.x + a,
                              (const uint32_t*)(from + (size_t)r * pitch) + a, b - a);
             }
         }
@@ -1176,7 +1177,8 @@ private:
 
     // Where the texel rows of a picture's own texture (w x h pixels) are not clear, found once
     // for the picture's pixels and kept until it goes.
-    const detail::VisibleSpans& visibleSpansOf(Texture2D* picture, const uint8_t* pixels, int pitch, int w, int h)
+    const detail::VisibleSpans& visibleSpansOf(Texture2D* picture, const uint8_t* pixels, int pitch, int w,
+                                               int h)
     {
         KnownSpans& known = m_spansOf[picture->serial()];
         if (known.version != picture->contentVersion() || known.spans.first.size() != (size_t)h)
@@ -1190,7 +1192,8 @@ private:
     // Narrows the output columns x0 to x1 - 1 of a stretched row (texel rows ty of the part src,
     // columns m_tapsX, stepping left to right) to those taking a texel that is not clear: the
     // others come out wholly clear, which blends to nothing.
-    void visibleColumns(const detail::VisibleSpans& spans, const SDL_Rect& src, const Tap& ty, int& x0, int& x1) const
+    void visibleColumns(const detail::VisibleSpans& spans, const SDL_Rect& src, const Tap& ty, int& x0,
+                        int& x1) const
     {
         const size_t a = (size_t)(src.y + ty.a), b = (size_t)(src.y + ty.b);
         const int first = std::max(std::min(spans.first[a], spans.first[b]) - src.x, 0);
@@ -1340,10 +1343,7 @@ private:
         const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
         return SDL_Rect{x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
     }
-    static long area(const SDL_Rect& r)
-    {
-        return (long)r.w * r.h;
-    }
+    static long area(const SDL_Rect& r) { return (long)r.w * r.h; }
 
     // A picture reaching past the partial frame's clip on a side where a whole frame would
     // not cut it there (its own clip or the target's edge).
@@ -1628,8 +1628,8 @@ private:
         size_t bytes = 0;
         unsigned lastFrame = 0;
         unsigned streak = 0;
-        bool made = false;      // a copy was made at this size before
-        bool recurring = false; // and let go too soon: the size comes back (a pulse)
+        bool made = false;          // a copy was made at this size before
+        bool recurring = false;     // and let go too soon: the size comes back (a pulse)
         detail::VisibleSpans spans; // where the copy's rows are not clear
     };
 
@@ -2021,9 +2021,9 @@ private:
     int m_scratchNeedW = 0, m_scratchNeedH = 0; // the largest part asked since trimScratch
     std::vector<Tap> m_tapsX, m_tapsY;
     std::vector<signed char> m_clearRows; // per texel row of a stretch: wholly clear (1), not (0), unknown
-    detail::StretchColumns m_columns; // a smooth stretch's columns
-    std::vector<int16_t> m_down;      // a stretched row's source rows mixed down
-    std::vector<uint32_t> m_row;      // a stretched row blended straight into the target
+    detail::StretchColumns m_columns;     // a smooth stretch's columns
+    std::vector<int16_t> m_down;          // a stretched row's source rows mixed down
+    std::vector<uint32_t> m_row;          // a stretched row blended straight into the target
     const detail::VisibleSpans* m_preparedSpans = nullptr; // of the copy preparedCopy last gave
     struct KnownSpans
     {

@@ -58,7 +58,8 @@ TEST(PixelRows, TheStretchedRowIsTheBilinearSumsOnEveryPathAndWidth)
                 const int x0 = outW / 3, x1 = outW - outW / 4;
                 std::vector<uint32_t> partFast((size_t)outW, 0x12345678u), partPlain = partFast;
                 stretchRow(rowA.data(), rowB.data(), srcW, fb, columns, x0, x1, partFast.data(), down);
-                stretchRowPortable(rowA.data(), rowB.data(), srcW, fb, columns, x0, x1, partPlain.data(), down);
+                stretchRowPortable(rowA.data(), rowB.data(), srcW, fb, columns, x0, x1, partPlain.data(),
+                                   down);
                 for (int x = 0; x < outW; ++x)
                 {
                     const uint32_t want = x >= x0 && x < x1 ? fast[(size_t)x] : 0x12345678u;
@@ -71,7 +72,8 @@ TEST(PixelRows, TheStretchedRowIsTheBilinearSumsOnEveryPathAndWidth)
                     uint32_t want = 0;
                     for (int ch = 0; ch < 4; ++ch)
                     {
-                        const int left = rowA[(size_t)t.a * 4 + ch] * (128 - fb) + rowB[(size_t)t.a * 4 + ch] * fb;
+                        const int left =
+                            rowA[(size_t)t.a * 4 + ch] * (128 - fb) + rowB[(size_t)t.a * 4 + ch] * fb;
                         const int right =
                             rowA[(size_t)t.b * 4 + ch] * (128 - fb) + rowB[(size_t)t.b * 4 + ch] * fb;
                         want |= (uint32_t)((left * (128 - t.f) + right * t.f) >> 14) << (8 * ch);
@@ -101,8 +103,10 @@ TEST(PixelRows, VisibleSpansRunFromEachRowsFirstToItsLastPixelThatIsNotClear)
         std::vector<uint8_t> px((size_t)pitch * 2, 255);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < w; ++x)
-                px[(size_t)y * pitch + (size_t)x * 4 + 3] =
-                    c.alphas[x] == 'F' ? 255 : c.alphas[x] == 'h' ? 128 : c.alphas[x] == '1' ? 1 : 0;
+                px[(size_t)y * pitch + (size_t)x * 4 + 3] = c.alphas[x] == 'F'   ? 255
+                                                            : c.alphas[x] == 'h' ? 128
+                                                            : c.alphas[x] == '1' ? 1
+                                                                                 : 0;
         VisibleSpans spans;
         findVisibleSpans(px.data(), w, 2, pitch, spans);
         ASSERT_EQ(spans.first.size(), 2u);
