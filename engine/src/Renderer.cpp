@@ -1003,8 +1003,8 @@ private:
             // The clear ends of a row (most of a hill's picture, a cloud's corners) are not read.
             for (int r = 0; r < at.h; ++r)
             {
-                const int a = std::max(0, spans->first[(size_t)(row0 + r)] - col0);
-                const int b = std::min(at.w, spans->end[(size_t)(row0 + r)] - col0);
+                const int a = std::max(0, spans->first[(size_t)row0 + (size_t)r] - col0);
+                const int b = std::min(at.w, spans->end[(size_t)row0 + (size_t)r] - col0);
                 if (a < b)
                     blendRow((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + r) * target->pitch) +
                                  at.x + a,
@@ -1119,7 +1119,7 @@ private:
         const auto clearRow = [&](int row)
         {
             if (spans) // a texel row clear across the whole picture is clear in any part
-                return spans->first[(size_t)(src.y + row)] == spans->end[(size_t)(src.y + row)];
+                return spans->first[(size_t)src.y + (size_t)row] == spans->end[(size_t)src.y + (size_t)row];
             signed char& known = m_clearRows[(size_t)row];
             if (known < 0)
             {
@@ -1195,7 +1195,7 @@ private:
     void visibleColumns(const detail::VisibleSpans& spans, const SDL_Rect& src, const Tap& ty, int& x0,
                         int& x1) const
     {
-        const size_t a = (size_t)(src.y + ty.a), b = (size_t)(src.y + ty.b);
+        const size_t a = (size_t)src.y + (size_t)ty.a, b = (size_t)src.y + (size_t)ty.b;
         const int first = std::max(std::min(spans.first[a], spans.first[b]) - src.x, 0);
         const int end = std::min(std::max(spans.end[a], spans.end[b]) - src.x, src.w);
         if (first >= end)
