@@ -143,17 +143,17 @@ void stretchRow(const uint8_t* rowA, const uint8_t* rowB, int srcW, int fb, cons
 #endif
 }
 
-void findVisibleSpans(const uint8_t* pixels, int w, int h, int pitch, VisibleSpans& spans)
+void findVisibleSpans(const uint8_t* pixels, int w, int h, int pitch, int alphaByte, VisibleSpans& spans)
 {
     spans.first.assign((size_t)std::max(0, h), 0);
     spans.end.assign((size_t)std::max(0, h), 0);
     for (int y = 0; y < h; ++y)
     {
-        const uint8_t* row = pixels + (size_t)y * pitch;
+        const uint8_t* row = pixels + (size_t)y * pitch + alphaByte;
         int first = 0, end = w;
-        while (first < w && row[first * 4 + 3] == 0)
+        while (first < w && row[first * 4] == 0)
             ++first;
-        while (end > first && row[(end - 1) * 4 + 3] == 0)
+        while (end > first && row[(end - 1) * 4] == 0)
             --end;
         spans.first[(size_t)y] = first;
         spans.end[(size_t)y] = std::max(first, end);

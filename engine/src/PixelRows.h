@@ -39,13 +39,14 @@ void stretchRowPortable(const uint8_t* rowA, const uint8_t* rowB, int srcW, int 
                         const StretchColumns& columns, int x0, int x1, uint32_t* out,
                         std::vector<int16_t>& down);
 
-// Each row's span of pixels that are not wholly clear (alpha above 0), of w ARGB8888 pixels,
+// Each row's span of pixels that are not wholly clear (alpha above 0), of w 32-bit pixels whose
+// alpha is byte alphaByte of each (3 for ARGB8888 on a little-endian machine and for RGBA32),
 // rows pitch bytes apart: row y's is [first[y], end[y]), empty (first == end) for a clear row.
 struct VisibleSpans
 {
     std::vector<int32_t> first, end;
 };
-void findVisibleSpans(const uint8_t* pixels, int w, int h, int pitch, VisibleSpans& spans);
+void findVisibleSpans(const uint8_t* pixels, int w, int h, int pitch, int alphaByte, VisibleSpans& spans);
 
 } // namespace detail
 } // namespace eng

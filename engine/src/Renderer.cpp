@@ -29,6 +29,9 @@ namespace
 {
 unsigned s_nextRendererId = 1;
 
+// Where an ARGB8888 pixel keeps its alpha in memory.
+constexpr int kArgbAlphaByte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 3 : 0;
+
 // One pixel of the software blitter's blend of a see-through ARGB8888 pixel over another
 // (its SIMD path on this machine): each colour c = (s * a >> 8) + (d * (255 - a) >> 8), the
 // alpha byte the same with s weighed by 255; none of it at a = 0, a plain copy at a = 255.
@@ -1184,7 +1187,7 @@ private:
         if (known.version != picture->contentVersion() || known.spans.first.size() != (size_t)h)
         {
             known.version = picture->contentVersion();
-            detail::findVisibleSpans(pixels, w, h, pitch, known.spans);
+            detail::findVisibleSpans(pixels, w, h, pitch, kArgbAlphaByte, known.spans);
         }
         return known.spans;
     }
@@ -1770,7 +1773,8 @@ private:
                     SDL_UpdateTexture(e.tex, nullptr, argb.data(), dw * 4);
                 }
                 e.bytes = bytes;
-                detail::findVisibleSpans((const uint8_t*)pixels->pixels, dw, dh, pixels->pitch, e.spans);
+                detail::findVisibleSpans((const uint8_t*)pixels->pixels, dw, dh, pixels->pitch,
+                                         order == SDL_PIXELFORMAT_ARGB8888 ? kArgbAlphaByte : 3, e.spans);
                 e.recurring = e.made;
                 e.made = true;
                 if (wholePicture)

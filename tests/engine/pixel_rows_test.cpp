@@ -108,7 +108,7 @@ TEST(PixelRows, VisibleSpansRunFromEachRowsFirstToItsLastPixelThatIsNotClear)
                                                             : c.alphas[x] == '1' ? 1
                                                                                  : 0;
         VisibleSpans spans;
-        findVisibleSpans(px.data(), w, 2, pitch, spans);
+        findVisibleSpans(px.data(), w, 2, pitch, 3, spans);
         ASSERT_EQ(spans.first.size(), 2u);
         for (int y = 0; y < 2; ++y)
         {
