@@ -1647,6 +1647,7 @@ private:
         m_copyBytes -= e.bytes;
         m_freedBytes += e.bytes;
         e.bytes = 0;
+        e.spans = detail::VisibleSpans();
     }
 
     SDL_Texture* preparedCopy(Texture2D* texture, SDL_Texture*& tex, const Color4B& c, const SDL_Rect& src,
