@@ -910,9 +910,8 @@ private:
             flip == SDL_FLIP_NONE && angle == 0.0 && (prepared || pastEdge || !(src.w != dw || src.h != dh));
         if (m_inDamage && !exact && cutByDamage(dst))
             m_cutByClip = true;
-        if (flip == SDL_FLIP_NONE && angle == 0.0 && blend == BlendMode::Normal && c.a == 255 &&
-            (prepared || !tinted) && src.w == (int)dst.w && src.h == (int)dst.h &&
-            blendCopy(tex, src, ix, iy))
+        if (flip == SDL_FLIP_NONE && angle == 0.0 && blend == BlendMode::Normal && (prepared || !tinted) &&
+            src.w == (int)dst.w && src.h == (int)dst.h && blendCopy(tex, src, ix, iy, c.a))
             return true;
         if (flip == SDL_FLIP_NONE && angle == 0.0)
             SDL_RenderCopyF(m_r, tex, &src, &dst);
@@ -959,9 +958,9 @@ private:
                      (const uint32_t*)(from + (size_t)y * pitch), at.w);
     }
 
-    // A plain see-through copy of src at (x, y), unscaled, blended here where SDL's clip
-    // shows it; false (nothing drawn) when it cannot be.
-    bool blendCopy(SDL_Texture* tex, const SDL_Rect& src, int x, int y)
+    // A plain see-through copy of src at (x, y), unscaled, at an opacity, blended here where
+    // SDL's clip shows it; false (nothing drawn) when it cannot be.
+    bool blendCopy(SDL_Texture* tex, const SDL_Rect& src, int x, int y, uint8_t opacity)
     {
         Uint32 format = 0;
         int access = 0, tw = 0, th = 0;
@@ -970,7 +969,7 @@ private:
             src.y + src.h > th)
             return false;
         SDL_Surface* target = blendTarget();
-        if (!target)
+        if (!target || (opacity != 255 && !fadedBlendOn(target->format->format)))
             return false;
         const SDL_Rect at = intersect(SDL_Rect{x, y, src.w, src.h}, visibleClip());
         if (at.w <= 0 || at.h <= 0)
@@ -979,12 +978,35 @@ private:
         int pitch = 0;
         if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0)
             return false;
-        blendInto(target, at,
-                  (const uint8_t*)pixels + (size_t)(src.y + at.y - y) * pitch +
-                      (size_t)(src.x + at.x - x) * 4,
-                  pitch);
+        const uint8_t* from =
+            (const uint8_t*)pixels + (size_t)(src.y + at.y - y) * pitch + (size_t)(src.x + at.x - x) * 4;
+        if (opacity == 255)
+            blendInto(target, at, from, pitch);
+        else
+            blendFadedInto(target, at, from, pitch, opacity);
         SDL_UnlockTexture(tex);
         return true;
+    }
+
+    // Whether pictures at an opacity below full may be blended here on a target of this
+    // format: only once a check found the sums SDL's there.
+    bool fadedBlendOn(Uint32 format)
+    {
+        if (m_fadedFormat != format)
+        {
+            m_fadedFormat = format;
+            m_fadedSame = detail::fadedBlendMatchesSdl(format);
+        }
+        return m_fadedSame;
+    }
+
+    static void blendFadedInto(SDL_Surface* target, const SDL_Rect& at, const uint8_t* from, int pitch,
+                               uint8_t opacity)
+    {
+        const bool alphaOut = target->format->format == SDL_PIXELFORMAT_ARGB8888;
+        for (int y = 0; y < at.h; ++y)
+            detail::blendRowFaded((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + y) * target->pitch) + at.x,
+                                  (const uint32_t*)(from + (size_t)y * pitch), at.w, opacity, alphaOut);
     }
 
     // The pixels SDL draws into now: its clip rectangle on the current target, or all of it.
@@ -1968,6 +1990,8 @@ private:
     BlendMode m_batchBlend = BlendMode::Normal;
     Uint32 m_blendFormat = 0;         // the target format blendRow was checked against
     bool m_blendSame = false;         // and whether it gave SDL's pixels there
+    Uint32 m_fadedFormat = 0;         // the same for blendRowFaded (pictures at an opacity)
+    bool m_fadedSame = false;
     SDL_Texture* m_scratch = nullptr; // the visible part of a stretched copy
     int m_scratchW = 0, m_scratchH = 0;
     unsigned m_scratchUse = 0;                  // the frame it was last needed

@@ -311,6 +311,76 @@ TEST(Rendering, SteadyScaledAndTintedPicturesDrawTheSameFromTheirPreparedCopies)
     EXPECT_EQ(h.pixelAt(60, 20).b, 128);
 }
 
+TEST(Rendering, PicturesAtAnOpacityBlendAsSdlBlendsThem)
+{
+    // Pictures below full opacity (plain, from a scaled copy, tinted, cut by the target's
+    // edge and by a clip) over a see-through noisy one: the frame as drawn into the target
+    // (blended by the renderer where it can) must equal the frame captured through a render
+    // target (blended by SDL), every channel, at every opacity.
+    const int kW = 96, kH = 64;
+    TestHarness h(kW, kH, Backend::Offscreen);
+    std::vector<uint8_t> px(29 * 17 * 4);
+    uint32_t seed = 777;
+    for (uint8_t& b : px)
+    {
+        seed = seed * 1103515245u + 12345u;
+        b = (uint8_t)(seed >> 16);
+    }
+    for (size_t i = 3; i < px.size(); i += 12)
+        px[i] = i % 24 == 3 ? 255 : 0; // fully opaque and fully clear texels among the rest
+    Texture2D* noise = Texture2D::createWithRGBA(px.data(), 29, 17);
+    ASSERT_NE(noise, nullptr);
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(30, 90, 160, 255)), -10);
+    Sprite* under = Sprite::createWithTexture(noise);
+    under->setAnchorPoint(Vec2(0, 0));
+    under->setScale(3.3f);
+    scene->addChild(under, -5);
+    Node* clipped = Node::create();
+    clipped->setClippingRect(Rect(50, 30, 23, 19));
+    scene->addChild(clipped);
+    struct Placement
+    {
+        float x, y, scale;
+        Color3B tint;
+        uint8_t opacity;
+        bool clip;
+    } placements[] = {
+        {3, 4, 1.f, Color3B(255, 255, 255), 192, false},   // plain
+        {30, 2, 0.8f, Color3B(255, 255, 255), 128, false}, // from a scaled copy
+        {60, 6, 1.f, Color3B(90, 200, 40), 1, false},      // tinted, barely there
+        {5, 36, 1.3f, Color3B(255, 255, 255), 254, false}, // grown, nearly opaque
+        {82, 50, 1.f, Color3B(255, 255, 255), 77, false},  // past the corner
+        {44, 26, 1.f, Color3B(255, 255, 255), 160, true},  // cut by a clip
+    };
+    for (const Placement& p : placements)
+    {
+        Sprite* s = Sprite::createWithTexture(noise);
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(Vec2(p.x, p.y));
+        s->setScale(p.scale);
+        s->setColor(p.tint);
+        s->setOpacity(p.opacity);
+        (p.clip ? clipped : scene)->addChild(s);
+    }
+    h.run(scene);
+    Renderer* r = Director::getInstance()->getRenderer();
+    for (int frame = 0; frame < 3; ++frame) // the first frame, then from prepared copies
+    {
+        h.step(1);
+        std::vector<uint8_t> drawn, captured;
+        int w = 0, hh = 0;
+        ASSERT_TRUE(r->readPixels(drawn, w, hh));
+        ASSERT_TRUE(h.capture(captured, w, hh));
+        ASSERT_EQ(drawn.size(), captured.size());
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if (drawn[i] != captured[i] && !differing++)
+                first = i / 4;
+        EXPECT_EQ(differing, 0u) << "frame " << frame << ", first at " << first % kW << "," << first / kW;
+    }
+}
+
 TEST(Rendering, AZoomingLargePictureGetsNoCopyUntilItSettlesAndThenOne)
 {
     // A large picture growing a few pixels a frame (the main menu's hills coming in) would
