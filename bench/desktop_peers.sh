@@ -190,7 +190,7 @@ done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 before_cell() { [ -n "${TILEQUILL_BEFORE:-}" ] && printf ' %s |' "$1"; }
 row() { # label column [megabytes]
-  local t=${FIG[tilequill,$2]} g=${FIG[gweled,$2]} d=${FIG[gemdropx,$2]} b=${FIG[before,$2]:-}
+  local t=${FIG[tilequill,$2]:-} g=${FIG[gweled,$2]:-} d=${FIG[gemdropx,$2]:-} b=${FIG[before,$2]:-}
   if [ -n "${3:-}" ]; then
     printf '| %s |%s %s | %s | %s | %s | %s |\n' "$1" "$(before_cell "$(megabytes "$b")")" "$(megabytes "$t")" \
       "$(megabytes "$g")" "$(megabytes "$d")" "$(ratio "$t" "$g")" "$(ratio "$t" "$d")"
