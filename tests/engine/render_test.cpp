@@ -352,6 +352,8 @@ TEST(Rendering, PicturesAtAnOpacityBlendAsSdlBlendsThem)
         {5, 36, 1.3f, Color3B(255, 255, 255), 254, false}, // grown, nearly opaque
         {82, 50, 1.f, Color3B(255, 255, 255), 77, false},  // past the corner
         {44, 26, 1.f, Color3B(255, 255, 255), 160, true},  // cut by a clip
+        {70, 20, -1.4f, Color3B(255, 255, 255), 255, false}, // mirrored both ways, grown
+        {40, 60, -0.9f, Color3B(200, 255, 120), 210, false}, // mirrored, shrunk, tinted
     };
     for (const Placement& p : placements)
     {
@@ -365,19 +367,32 @@ TEST(Rendering, PicturesAtAnOpacityBlendAsSdlBlendsThem)
     }
     h.run(scene);
     Renderer* r = Director::getInstance()->getRenderer();
-    for (int frame = 0; frame < 3; ++frame) // the first frame, then from prepared copies
+    const auto expectSame = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const char* what)
     {
-        h.step(1);
+        ASSERT_EQ(a.size(), b.size());
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i] && !differing++)
+                first = i / 4;
+        EXPECT_EQ(differing, 0u) << what << ", first at " << first % kW << "," << first / kW;
+    };
+    // The first frame is drawn by SDL's own scaler and mirroring; the later ones from
+    // copies scaled once: the same pixels.
+    std::vector<uint8_t> firstFrame;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        r->invalidateFrame(); // nothing moves: a whole frame drawn all the same
+        Director::getInstance()->drawScene();
         std::vector<uint8_t> drawn, captured;
         int w = 0, hh = 0;
         ASSERT_TRUE(r->readPixels(drawn, w, hh));
         ASSERT_TRUE(h.capture(captured, w, hh));
-        ASSERT_EQ(drawn.size(), captured.size());
-        size_t differing = 0, first = 0;
-        for (size_t i = 0; i < drawn.size(); ++i)
-            if (drawn[i] != captured[i] && !differing++)
-                first = i / 4;
-        EXPECT_EQ(differing, 0u) << "frame " << frame << ", first at " << first % kW << "," << first / kW;
+        expectSame(drawn, captured, "drawn and captured");
+        if (frame == 0)
+            firstFrame = drawn;
+        else
+            expectSame(firstFrame, drawn, "the first frame and a later one");
     }
 }
 
