@@ -49,7 +49,8 @@ void blendRowFaded(uint32_t* dst, const uint32_t* src, int n, uint8_t opacity, b
     // The alpha lane of each pixel: takes the modulated alpha itself, not the colour sum.
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     const __m128i keepAlpha = alphaOut ? _mm_set1_epi16(-1) : _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-    auto div = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
+    auto div = [&](__m128i v)
+    { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
     auto half = [&](__m128i s, __m128i d)
     {
         const __m128i t = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
@@ -99,8 +100,8 @@ bool fadedBlendMatchesSdl(uint32_t targetFormat)
             SDL_CreateRGBSurfaceWithFormatFrom(src.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
         SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(theirs.data(), w, h, 32, w * 4, targetFormat);
         same = same && from && to && SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_BLEND) == 0 &&
-               SDL_SetSurfaceAlphaMod(from, opacity) == 0 && SDL_BlitSurface(from, nullptr, to, nullptr) == 0 &&
-               ours == theirs;
+               SDL_SetSurfaceAlphaMod(from, opacity) == 0 &&
+               SDL_BlitSurface(from, nullptr, to, nullptr) == 0 && ours == theirs;
         if (from)
             SDL_FreeSurface(from);
         if (to)

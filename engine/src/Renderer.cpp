@@ -1005,7 +1005,8 @@ private:
     {
         const bool alphaOut = target->format->format == SDL_PIXELFORMAT_ARGB8888;
         for (int y = 0; y < at.h; ++y)
-            detail::blendRowFaded((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + y) * target->pitch) + at.x,
+            detail::blendRowFaded((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + y) * target->pitch) +
+                                      at.x,
                                   (const uint32_t*)(from + (size_t)y * pitch), at.w, opacity, alphaOut);
     }
 
@@ -1991,7 +1992,7 @@ private:
     Uint32 m_blendFormat = 0;         // the target format blendRow was checked against
     bool m_blendSame = false;         // and whether it gave SDL's pixels there
     Uint32 m_fadedFormat = 0;         // the same for blendRowFaded (pictures at an opacity)
-    bool m_fadedSame = false;
+    bool m_fadedSame = false;         // and its result
     SDL_Texture* m_scratch = nullptr; // the visible part of a stretched copy
     int m_scratchW = 0, m_scratchH = 0;
     unsigned m_scratchUse = 0;                  // the frame it was last needed

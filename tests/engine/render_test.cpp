@@ -346,12 +346,12 @@ TEST(Rendering, PicturesAtAnOpacityBlendAsSdlBlendsThem)
         uint8_t opacity;
         bool clip;
     } placements[] = {
-        {3, 4, 1.f, Color3B(255, 255, 255), 192, false},   // plain
-        {30, 2, 0.8f, Color3B(255, 255, 255), 128, false}, // from a scaled copy
-        {60, 6, 1.f, Color3B(90, 200, 40), 1, false},      // tinted, barely there
-        {5, 36, 1.3f, Color3B(255, 255, 255), 254, false}, // grown, nearly opaque
-        {82, 50, 1.f, Color3B(255, 255, 255), 77, false},  // past the corner
-        {44, 26, 1.f, Color3B(255, 255, 255), 160, true},  // cut by a clip
+        {3, 4, 1.f, Color3B(255, 255, 255), 192, false},     // plain
+        {30, 2, 0.8f, Color3B(255, 255, 255), 128, false},   // from a scaled copy
+        {60, 6, 1.f, Color3B(90, 200, 40), 1, false},        // tinted, barely there
+        {5, 36, 1.3f, Color3B(255, 255, 255), 254, false},   // grown, nearly opaque
+        {82, 50, 1.f, Color3B(255, 255, 255), 77, false},    // past the corner
+        {44, 26, 1.f, Color3B(255, 255, 255), 160, true},    // cut by a clip
         {70, 20, -1.4f, Color3B(255, 255, 255), 255, false}, // mirrored both ways, grown
         {40, 60, -0.9f, Color3B(200, 255, 120), 210, false}, // mirrored, shrunk, tinted
     };
@@ -367,7 +367,8 @@ TEST(Rendering, PicturesAtAnOpacityBlendAsSdlBlendsThem)
     }
     h.run(scene);
     Renderer* r = Director::getInstance()->getRenderer();
-    const auto expectSame = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const char* what)
+    const auto expectSame =
+        [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const char* what)
     {
         ASSERT_EQ(a.size(), b.size());
         size_t differing = 0, first = 0;
