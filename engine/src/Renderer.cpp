@@ -850,7 +850,7 @@ private:
             return true;
         }
         SDL_Rect src = pl.src;
-        const int flip = pl.flip;
+        int flip = pl.flip;
         const double angle = upright ? 0.0 : 90.0;
         const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
         // The size the software renderer will give the copy (it truncates), and whether the
@@ -858,11 +858,15 @@ private:
         const int dw = (int)dst.w, dh = (int)dst.h;
         float scaleX = 1.f, scaleY = 1.f;
         SDL_RenderGetScale(m_r, &scaleX, &scaleY);
-        const bool scaled = (src.w != dw || src.h != dh) && flip == SDL_FLIP_NONE && angle == 0.0 &&
-                            scaleX == 1.f && scaleY == 1.f && dw > 0 && dh > 0 && partlyOnTarget(dst);
+        const bool scaled = (src.w != dw || src.h != dh) && angle == 0.0 && scaleX == 1.f && scaleY == 1.f &&
+                            dw > 0 && dh > 0 && partlyOnTarget(dst);
         SDL_Texture* prepared = nullptr;
         if (scaled)
-            prepared = preparedCopy(texture, own, c, src, dw, dh);
+        {
+            prepared = preparedCopy(texture, own, c, src, dw, dh, flip);
+            if (prepared)
+                flip = SDL_FLIP_NONE; // the copy is mirrored already
+        }
         else if (tinted)
             prepared = preparedCopy(texture, own, c,
                                     SDL_Rect{0, 0, texture->getPixelsWide(), texture->getPixelsHigh()},
@@ -1602,10 +1606,11 @@ private:
         unsigned serial, version;
         uint32_t rgb;
         int sx, sy, sw, sh, dw, dh;
+        int flip = SDL_FLIP_NONE; // a mirrored copy: stretched, then mirrored, as SDL draws one
         bool operator<(const CopyKey& o) const
         {
-            return std::tie(serial, version, rgb, sx, sy, sw, sh, dw, dh) <
-                   std::tie(o.serial, o.version, o.rgb, o.sx, o.sy, o.sw, o.sh, o.dw, o.dh);
+            return std::tie(serial, version, rgb, sx, sy, sw, sh, dw, dh, flip) <
+                   std::tie(o.serial, o.version, o.rgb, o.sx, o.sy, o.sw, o.sh, o.dw, o.dh, o.flip);
         }
     };
     struct CopyEntry
@@ -1630,7 +1635,7 @@ private:
     }
 
     SDL_Texture* preparedCopy(Texture2D* texture, SDL_Texture*& tex, const Color4B& c, const SDL_Rect& src,
-                              int dw, int dh)
+                              int dw, int dh, int flip = SDL_FLIP_NONE)
     {
         CopyKey key{texture->serial(),
                     texture->contentVersion(),
@@ -1640,7 +1645,8 @@ private:
                     src.w,
                     src.h,
                     dw,
-                    dh};
+                    dh,
+                    flip};
         CopyEntry& e = m_copies[key];
         // Drawn again within two frames keeps the streak: a picture gliding at a fractional
         // position is snapped a pixel wider every other frame, and each width earns its copy.
@@ -1734,6 +1740,8 @@ private:
             }
         }
         SDL_Surface* pixels = sized ? sized : whole;
+        if (sized && pixels == sized && flip != SDL_FLIP_NONE)
+            mirrorSurface(sized, flip);
         if (pixels && pixels->w == dw && pixels->h == dh)
         {
             // Streaming: its pixels can be read back where only part of it is drawn stretched.
@@ -1768,6 +1776,22 @@ private:
         if (locked)
             SDL_UnlockTexture(original);
         return e.tex;
+    }
+
+    // Mirrors a 32-bit surface in place, across (SDL_FLIP_HORIZONTAL) and or down.
+    static void mirrorSurface(SDL_Surface* s, int flip)
+    {
+        uint8_t* px = (uint8_t*)s->pixels;
+        if (flip & SDL_FLIP_HORIZONTAL)
+            for (int y = 0; y < s->h; ++y)
+            {
+                uint32_t* row = (uint32_t*)(px + (size_t)y * s->pitch);
+                std::reverse(row, row + s->w);
+            }
+        if (flip & SDL_FLIP_VERTICAL)
+            for (int y = 0; y < s->h / 2; ++y)
+                std::swap_ranges(px + (size_t)y * s->pitch, px + (size_t)y * s->pitch + (size_t)s->w * 4,
+                                 px + (size_t)(s->h - 1 - y) * s->pitch);
     }
 
     // Whether the part src of a picture has settled at the size in key, so that a copy at it
