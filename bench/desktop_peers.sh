@@ -190,7 +190,7 @@ done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 before_cell() { [ -n "${TILEQUILL_BEFORE:-}" ] && printf ' %s |' "$1"; }
 row() { # label column [megabytes]
-  local t=${FIG[tilequill,$2]:-} g=${FIG[gweled,$2]:-} d=${FIG[gemdropx,$2]:-} b=${FIG[before,$2]:-}
+  local t=${FIG[tilequill,$2]:--} g=${FIG[gweled,$2]:--} d=${FIG[gemdropx,$2]:--} b=${FIG[before,$2]:-}
   if [ -n "${3:-}" ]; then
     printf '| %s |%s %s | %s | %s | %s | %s |\n' "$1" "$(before_cell "$(megabytes "$b")")" "$(megabytes "$t")" \
       "$(megabytes "$g")" "$(megabytes "$d")" "$(ratio "$t" "$g")" "$(ratio "$t" "$d")"
@@ -198,7 +198,7 @@ row() { # label column [megabytes]
     printf '| %s |%s %s | %s | %s | %s | %s |\n' "$1" "$(before_cell "$b")" "$t" "$g" "$d" "$(ratio "$t" "$g")" "$(ratio "$t" "$d")"
   fi
 }
-megabytes() { awk -v k="$1" 'BEGIN { if (k == "") print "-"; else printf "%.1f", k / 1024 }'; }
+megabytes() { awk -v k="$1" 'BEGIN { if (k == "" || k == "-") print "-"; else printf "%.1f", k / 1024 }'; }
 cpu=$(awk -F: '/model name/ {print $2; exit}' /proc/cpuinfo | sed 's/^ *//')
 echo
 echo "Medians of $RUNS interleaved runs on $(nproc) x $cpu, Xvfb 1280x1024, display on core $BENCH_DISPLAY_CPU,"
