@@ -12,8 +12,13 @@
 #
 # TILEQUILL=path measures another build; TILEQUILL_BEFORE=path measures a second build in
 # the same run, its rounds interleaved with the first's (a column "Tilequill before").
-# BENCH_FIRST_SCREEN_ONLY=1 measures only the first picture, the first screen and its memory
-# (each run ends there: the other rows show "-").
+# For comparisons that must repeat: BENCH_SEED=N makes the moves a fixed sequence (the same
+# drags in every round and for every build, from bash's generator seeded with N) and starts
+# Tilequill's level with --seed N (the same board); BENCH_PARTS="play level" measures only
+# those parts (any of first idle play level swap; default all: the others print "-", and
+# the first screen is not waited for); BENCH_PROGRAMS="before tilequill" picks programs;
+# BENCH_PERF=DIR records the play part of each program with perf (call graphs, the probes'
+# core) into DIR/NAME-ROUND.data, for profiles only: the figures of such a run are not clean.
 #
 # Installs what it needs with apt-get when missing (Xvfb, xdotool, the two games, the X11
 # headers for the probe; bench/desktop/display.sh) and builds the probe
@@ -32,6 +37,8 @@ IDLE_SECONDS=10
 PLAY_SECONDS=10
 PLAY_INTERVAL=0.5
 SWAPS=21
+PARTS=" ${BENCH_PARTS:-first idle play level swap} "
+want() { [[ $PARTS == *" $1 "* ]]; }
 
 if [ ! -x "$GAME" ]; then
   echo "desktop_peers.sh: build the game first ($GAME is missing)" >&2
@@ -58,7 +65,7 @@ start_game() {
   tilequill)
     stop_program "$pid"
     HOME="$home" XDG_DATA_HOME="$home/data" taskset -c "$BENCH_PROGRAM_CPUS" "$game" --data-dir "$home/save" \
-      --level 1:1 >/dev/null 2>&1 &
+      --level 1:1 ${BENCH_SEED:+--seed "$BENCH_SEED"} >/dev/null 2>&1 &
     pid=$!
     sleep 3
     eval "$(xdotool getwindowgeometry --shell "$(window_of "$2")")"
@@ -71,6 +78,7 @@ play() {
   local name=$1 X Y WIDTH HEIGHT SCREEN WINDOW end x y
   eval "$(xdotool getwindowgeometry --shell "$(window_of "$2")")"
   end=$((SECONDS + PLAY_SECONDS))
+  [ -n "${BENCH_SEED:-}" ] && RANDOM=$BENCH_SEED
   while [ $SECONDS -lt $end ]; do
     x=$((X + WIDTH / 8 + RANDOM % (WIDTH * 3 / 4)))
     y=$((Y + HEIGHT / 6 + RANDOM % (HEIGHT * 7 / 12)))
@@ -107,37 +115,50 @@ run_one() {
   }
   first=${out% *}
   pid=${out#* }
-  sleep "$SETTLE_SECONDS"
-  # 5 to 15 s, and 8 to 18 s (all of the opening over).
-  local t5 t8 t15 t18 late
-  t5=$(cpu_ticks "$pid")
-  sleep 3
-  t8=$(cpu_ticks "$pid")
-  sleep $((IDLE_SECONDS - 3))
-  t15=$(cpu_ticks "$pid")
-  sleep 3
-  t18=$(cpu_ticks "$pid")
-  idle=$(awk -v a="$t5" -v b="$t15" -v s="$IDLE_SECONDS" -v k="$TICK" 'BEGIN { printf "%.2f", (b - a) * 100 / (s * k) }')
-  late=$(awk -v a="$t8" -v b="$t18" -v s="$IDLE_SECONDS" -v k="$TICK" 'BEGIN { printf "%.2f", (b - a) * 100 / (s * k) }')
-  rss=$(rss_of "$pid")
-  pss=$(pss_of "$pid")
-  threads=$(threads_of "$pid")
-  if [ -n "${BENCH_FIRST_SCREEN_ONLY:-}" ]; then
-    stop_program "$pid"
-    echo "$first $idle - - $rss $threads - $pss - $late"
-    return
+  want first || first="-"
+  local t5 t8 t15 t18 late="-" idle="-" rss="-" pss="-" threads="-"
+  if want idle; then
+    sleep "$SETTLE_SECONDS"
+    # 5 to 15 s, and 8 to 18 s (all of the opening over).
+    t5=$(cpu_ticks "$pid")
+    sleep 3
+    t8=$(cpu_ticks "$pid")
+    sleep $((IDLE_SECONDS - 3))
+    t15=$(cpu_ticks "$pid")
+    sleep 3
+    t18=$(cpu_ticks "$pid")
+    idle=$(awk -v a="$t5" -v b="$t15" -v s="$IDLE_SECONDS" -v k="$TICK" 'BEGIN { printf "%.2f", (b - a) * 100 / (s * k) }')
+    late=$(awk -v a="$t8" -v b="$t18" -v s="$IDLE_SECONDS" -v k="$TICK" 'BEGIN { printf "%.2f", (b - a) * 100 / (s * k) }')
+    rss=$(rss_of "$pid")
+    pss=$(pss_of "$pid")
+    threads=$(threads_of "$pid")
   fi
-  start_game "$name" "$title"
-  sleep 2
-  [ "$name" = tilequill ] && swap=$(swap_time "$title")
+  if want swap || want play || want level; then
+    start_game "$name" "$title"
+    sleep 2
+  fi
+  [ "$name" = tilequill ] && want swap && swap=$(swap_time "$title")
   local t0 t1
-  t0=$(cpu_ticks "$pid")
-  play "$name" "$title"
-  t1=$(cpu_ticks "$pid")
-  playcpu=$(awk -v a="$t0" -v b="$t1" -v s="$PLAY_SECONDS" -v k="$TICK" 'BEGIN { printf "%.2f", (b - a) * 100 / (s * k) }')
-  sleep 3
-  level=$(cpu_over "$pid" "$IDLE_SECONDS")
-  levelrss=$(rss_of "$pid")
+  playcpu="-" level="-" levelrss="-"
+  if want play; then
+    local perfpid=""
+    if [ -n "${BENCH_PERF:-}" ]; then
+      mkdir -p "$BENCH_PERF"
+      taskset -c "$BENCH_PROBE_CPU" perf record -q -g -p "$pid" -o "$BENCH_PERF/$PERF_TAG-$run.data" \
+        -- sleep "$PLAY_SECONDS" >/dev/null 2>&1 &
+      perfpid=$!
+    fi
+    t0=$(cpu_ticks "$pid")
+    play "$name" "$title"
+    t1=$(cpu_ticks "$pid")
+    playcpu=$(awk -v a="$t0" -v b="$t1" -v s="$PLAY_SECONDS" -v k="$TICK" 'BEGIN { printf "%.2f", (b - a) * 100 / (s * k) }')
+    [ -n "$perfpid" ] && wait "$perfpid"
+  fi
+  if want level; then
+    sleep 3
+    level=$(cpu_over "$pid" "$IDLE_SECONDS")
+    levelrss=$(rss_of "$pid")
+  fi
   stop_program "$pid" # gone before the next run looks for a first picture
   echo "$first $idle $level $playcpu $rss $threads $levelrss $pss $swap $late"
 }
@@ -146,10 +167,12 @@ run_one() {
 declare -A FIG
 PROGRAMS="tilequill gweled gemdropx"
 [ -n "${TILEQUILL_BEFORE:-}" ] && PROGRAMS="before $PROGRAMS"
+PROGRAMS=${BENCH_PROGRAMS:-$PROGRAMS}
 for name in $PROGRAMS; do : >"$WORK/$name.txt"; done
 # Rounds interleaved: every program once per round, so the machine's load falls on all alike.
 for run in $(seq "$RUNS"); do
   for name in $PROGRAMS; do
+    PERF_TAG=$name
     case $name in
     before) line=$(run_one tilequill Tilequill "$TILEQUILL_BEFORE" "$TILEQUILL_BEFORE" --data-dir "$WORK/home-tilequill/save") ;;
     tilequill) line=$(run_one tilequill Tilequill "$GAME" "$GAME" --data-dir "$WORK/home-tilequill/save") ;;
@@ -169,7 +192,7 @@ done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 before_cell() { [ -n "${TILEQUILL_BEFORE:-}" ] && printf ' %s |' "$1"; }
 row() { # label column [megabytes]
-  local t=${FIG[tilequill,$2]} g=${FIG[gweled,$2]} d=${FIG[gemdropx,$2]} b=${FIG[before,$2]:-}
+  local t=${FIG[tilequill,$2]:--} g=${FIG[gweled,$2]:--} d=${FIG[gemdropx,$2]:--} b=${FIG[before,$2]:-}
   if [ -n "${3:-}" ]; then
     printf '| %s |%s %s | %s | %s | %s | %s |\n' "$1" "$(before_cell "$(megabytes "$b")")" "$(megabytes "$t")" \
       "$(megabytes "$g")" "$(megabytes "$d")" "$(ratio "$t" "$g")" "$(ratio "$t" "$d")"

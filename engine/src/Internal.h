@@ -48,6 +48,12 @@ void setLiveRendererId(unsigned id);
 void setTextureGoneHook(void (*hook)(void* context, unsigned serial), void* context);
 void textureGone(unsigned serial);
 
+// n ARGB8888 pixels of src at an opacity below full blended over dst as SDL's blitter blends
+// them with alpha modulation (alphaOut: the target keeps an alpha byte, else it is left 0);
+// and whether that gives SDL's own pixels on a target of the given SDL pixel format.
+void blendRowFaded(uint32_t* dst, const uint32_t* src, int n, uint8_t opacity, bool alphaOut);
+bool fadedBlendMatchesSdl(uint32_t targetFormat);
+
 // Resolves an asset path through FileUtils; the path itself when it is not found.
 std::string resolvePath(const std::string& path);
 // The directory part of a path, with a trailing '/', or "" for a bare name.

@@ -854,7 +854,7 @@ private:
             return true;
         }
         SDL_Rect src = pl.src;
-        const int flip = pl.flip;
+        int flip = pl.flip;
         const double angle = upright ? 0.0 : 90.0;
         const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
         // The size the software renderer will give the copy (it truncates), and whether the
@@ -862,11 +862,15 @@ private:
         const int dw = (int)dst.w, dh = (int)dst.h;
         float scaleX = 1.f, scaleY = 1.f;
         SDL_RenderGetScale(m_r, &scaleX, &scaleY);
-        const bool scaled = (src.w != dw || src.h != dh) && flip == SDL_FLIP_NONE && angle == 0.0 &&
-                            scaleX == 1.f && scaleY == 1.f && dw > 0 && dh > 0 && partlyOnTarget(dst);
+        const bool scaled = (src.w != dw || src.h != dh) && angle == 0.0 && scaleX == 1.f && scaleY == 1.f &&
+                            dw > 0 && dh > 0 && partlyOnTarget(dst);
         SDL_Texture* prepared = nullptr;
         if (scaled)
-            prepared = preparedCopy(texture, own, c, src, dw, dh);
+        {
+            prepared = preparedCopy(texture, own, c, src, dw, dh, flip);
+            if (prepared)
+                flip = SDL_FLIP_NONE; // the copy is mirrored already
+        }
         else if (tinted)
             prepared = preparedCopy(texture, own, c,
                                     SDL_Rect{0, 0, texture->getPixelsWide(), texture->getPixelsHigh()},
@@ -922,9 +926,10 @@ private:
             flip == SDL_FLIP_NONE && angle == 0.0 && (prepared || pastEdge || !(src.w != dw || src.h != dh));
         if (m_inDamage && !exact && cutByDamage(dst))
             m_cutByClip = true;
-        if (flip == SDL_FLIP_NONE && angle == 0.0 && blend == BlendMode::Normal && c.a == 255 &&
-            (prepared || !tinted) && src.w == (int)dst.w && src.h == (int)dst.h &&
-            blendCopy(tex, src, ix, iy, prepared ? m_preparedSpans : nullptr, prepared ? nullptr : texture))
+        if (flip == SDL_FLIP_NONE && angle == 0.0 && blend == BlendMode::Normal && (prepared || !tinted) &&
+            src.w == (int)dst.w && src.h == (int)dst.h &&
+            blendCopy(tex, src, ix, iy, c.a, prepared ? m_preparedSpans : nullptr,
+                      prepared ? nullptr : texture))
             return true;
         if (flip == SDL_FLIP_NONE && angle == 0.0)
             SDL_RenderCopyF(m_r, tex, &src, &dst);
@@ -971,11 +976,11 @@ private:
                      (const uint32_t*)(from + (size_t)y * pitch), at.w);
     }
 
-    // A plain see-through copy of src at (x, y), unscaled, blended here where SDL's clip
-    // shows it, each row only where it is not clear (spans: a prepared copy's, else the
-    // picture's own when it is given); false (nothing drawn) when it cannot be.
-    bool blendCopy(SDL_Texture* tex, const SDL_Rect& src, int x, int y, const detail::VisibleSpans* spans,
-                   Texture2D* picture)
+    // A plain see-through copy of src at (x, y), unscaled, at an opacity, blended here where
+    // SDL's clip shows it, each row only where it is not clear (spans: a prepared copy's, else
+    // the picture's own when it is given); false (nothing drawn) when it cannot be.
+    bool blendCopy(SDL_Texture* tex, const SDL_Rect& src, int x, int y, uint8_t opacity,
+                   const detail::VisibleSpans* spans, Texture2D* picture)
     {
         Uint32 format = 0;
         int access = 0, tw = 0, th = 0;
@@ -984,7 +989,7 @@ private:
             src.y + src.h > th)
             return false;
         SDL_Surface* target = blendTarget();
-        if (!target)
+        if (!target || (opacity != 255 && !fadedBlendOn(target->format->format)))
             return false;
         const SDL_Rect at = intersect(SDL_Rect{x, y, src.w, src.h}, visibleClip());
         if (at.w <= 0 || at.h <= 0)
@@ -999,23 +1004,54 @@ private:
         const uint8_t* from = (const uint8_t*)pixels + (size_t)row0 * pitch + (size_t)col0 * 4;
         if (!spans || spans->first.size() != (size_t)th)
         {
-            blendInto(target, at, from, pitch);
+            if (opacity == 255)
+                blendInto(target, at, from, pitch);
+            else
+                blendFadedInto(target, at, from, pitch, opacity);
         }
         else
         {
             // The clear ends of a row (most of a hill's picture, a cloud's corners) are not read.
+            const bool alphaOut = target->format->format == SDL_PIXELFORMAT_ARGB8888;
             for (int r = 0; r < at.h; ++r)
             {
                 const int a = std::max(0, spans->first[(size_t)row0 + (size_t)r] - col0);
                 const int b = std::min(at.w, spans->end[(size_t)row0 + (size_t)r] - col0);
-                if (a < b)
-                    blendRow((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + r) * target->pitch) +
-                                 at.x + a,
-                             (const uint32_t*)(from + (size_t)r * pitch) + a, b - a);
+                if (a >= b)
+                    continue;
+                uint32_t* out =
+                    (uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + r) * target->pitch) + at.x + a;
+                const uint32_t* in = (const uint32_t*)(from + (size_t)r * pitch) + a;
+                if (opacity == 255)
+                    blendRow(out, in, b - a);
+                else
+                    detail::blendRowFaded(out, in, b - a, opacity, alphaOut);
             }
         }
         SDL_UnlockTexture(tex);
         return true;
+    }
+
+    // Whether pictures at an opacity below full may be blended here on a target of this
+    // format: only once a check found the sums SDL's there.
+    bool fadedBlendOn(Uint32 format)
+    {
+        if (m_fadedFormat != format)
+        {
+            m_fadedFormat = format;
+            m_fadedSame = detail::fadedBlendMatchesSdl(format);
+        }
+        return m_fadedSame;
+    }
+
+    static void blendFadedInto(SDL_Surface* target, const SDL_Rect& at, const uint8_t* from, int pitch,
+                               uint8_t opacity)
+    {
+        const bool alphaOut = target->format->format == SDL_PIXELFORMAT_ARGB8888;
+        for (int y = 0; y < at.h; ++y)
+            detail::blendRowFaded((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + y) * target->pitch) +
+                                      at.x,
+                                  (const uint32_t*)(from + (size_t)y * pitch), at.w, opacity, alphaOut);
     }
 
     // The pixels SDL draws into now: its clip rectangle on the current target, or all of it.
@@ -1619,10 +1655,11 @@ private:
         unsigned serial, version;
         uint32_t rgb;
         int sx, sy, sw, sh, dw, dh;
+        int flip = SDL_FLIP_NONE; // a mirrored copy: stretched, then mirrored, as SDL draws one
         bool operator<(const CopyKey& o) const
         {
-            return std::tie(serial, version, rgb, sx, sy, sw, sh, dw, dh) <
-                   std::tie(o.serial, o.version, o.rgb, o.sx, o.sy, o.sw, o.sh, o.dw, o.dh);
+            return std::tie(serial, version, rgb, sx, sy, sw, sh, dw, dh, flip) <
+                   std::tie(o.serial, o.version, o.rgb, o.sx, o.sy, o.sw, o.sh, o.dw, o.dh, o.flip);
         }
     };
     struct CopyEntry
@@ -1651,7 +1688,7 @@ private:
     }
 
     SDL_Texture* preparedCopy(Texture2D* texture, SDL_Texture*& tex, const Color4B& c, const SDL_Rect& src,
-                              int dw, int dh)
+                              int dw, int dh, int flip = SDL_FLIP_NONE)
     {
         CopyKey key{texture->serial(),
                     texture->contentVersion(),
@@ -1661,7 +1698,8 @@ private:
                     src.w,
                     src.h,
                     dw,
-                    dh};
+                    dh,
+                    flip};
         CopyEntry& e = m_copies[key];
         m_preparedSpans = &e.spans;
         // Drawn again within two frames keeps the streak: a picture gliding at a fractional
@@ -1756,6 +1794,8 @@ private:
             }
         }
         SDL_Surface* pixels = sized ? sized : whole;
+        if (sized && pixels == sized && flip != SDL_FLIP_NONE)
+            mirrorSurface(sized, flip);
         if (pixels && pixels->w == dw && pixels->h == dh)
         {
             // Streaming: its pixels can be read back where only part of it is drawn stretched.
@@ -1794,6 +1834,22 @@ private:
         if (locked)
             SDL_UnlockTexture(original);
         return e.tex;
+    }
+
+    // Mirrors a 32-bit surface in place, across (SDL_FLIP_HORIZONTAL) and or down.
+    static void mirrorSurface(SDL_Surface* s, int flip)
+    {
+        uint8_t* px = (uint8_t*)s->pixels;
+        if (flip & SDL_FLIP_HORIZONTAL)
+            for (int y = 0; y < s->h; ++y)
+            {
+                uint32_t* row = (uint32_t*)(px + (size_t)y * s->pitch);
+                std::reverse(row, row + s->w);
+            }
+        if (flip & SDL_FLIP_VERTICAL)
+            for (int y = 0; y < s->h / 2; ++y)
+                std::swap_ranges(px + (size_t)y * s->pitch, px + (size_t)y * s->pitch + (size_t)s->w * 4,
+                                 px + (size_t)(s->h - 1 - y) * s->pitch);
     }
 
     // Whether the part src of a picture has settled at the size in key, so that a copy at it
@@ -2020,6 +2076,8 @@ private:
     BlendMode m_batchBlend = BlendMode::Normal;
     Uint32 m_blendFormat = 0;         // the target format blendRow was checked against
     bool m_blendSame = false;         // and whether it gave SDL's pixels there
+    Uint32 m_fadedFormat = 0;         // the same for blendRowFaded (pictures at an opacity)
+    bool m_fadedSame = false;         // and its result
     SDL_Texture* m_scratch = nullptr; // the visible part of a stretched copy
     int m_scratchW = 0, m_scratchH = 0;
     unsigned m_scratchUse = 0;                  // the frame it was last needed

@@ -311,6 +311,96 @@ TEST(Rendering, SteadyScaledAndTintedPicturesDrawTheSameFromTheirPreparedCopies)
     EXPECT_EQ(h.pixelAt(60, 20).b, 128);
 }
 
+TEST(Rendering, PicturesAtAnOpacityBlendAsSdlBlendsThem)
+{
+    // Pictures below full opacity (plain, from a scaled copy, tinted, cut by the target's
+    // edge and by a clip) and stretched mirrored ones over a see-through noisy one: the frame
+    // as drawn into the target (blended by the renderer where it can) must equal the frame
+    // captured through a render target (blended by SDL), every channel, at every opacity,
+    // and the first frame (no copies yet) the later ones.
+    const int kW = 96, kH = 64;
+    setenv("SDL_RENDER_SCALE_QUALITY", "1", 1); // the window's smooth filtering
+    TestHarness h(kW, kH, Backend::Offscreen);
+    std::vector<uint8_t> px(29 * 17 * 4);
+    uint32_t seed = 777;
+    for (uint8_t& b : px)
+    {
+        seed = seed * 1103515245u + 12345u;
+        b = (uint8_t)(seed >> 16);
+    }
+    for (size_t i = 3; i < px.size(); i += 12)
+        px[i] = i % 24 == 3 ? 255 : 0; // fully opaque and fully clear texels among the rest
+    Texture2D* noise = Texture2D::createWithRGBA(px.data(), 29, 17);
+    ASSERT_NE(noise, nullptr);
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(30, 90, 160, 255)), -10);
+    Sprite* under = Sprite::createWithTexture(noise);
+    under->setAnchorPoint(Vec2(0, 0));
+    under->setScale(3.3f);
+    scene->addChild(under, -5);
+    Node* clipped = Node::create();
+    clipped->setClippingRect(Rect(50, 30, 23, 19));
+    scene->addChild(clipped);
+    struct Placement
+    {
+        float x, y, scaleX, scaleY;
+        Color3B tint;
+        uint8_t opacity;
+        bool clip;
+    } placements[] = {
+        {3, 4, 1.f, 1.f, Color3B(255, 255, 255), 192, false},       // plain
+        {30, 2, 0.8f, 0.8f, Color3B(255, 255, 255), 128, false},    // from a scaled copy
+        {60, 6, 1.f, 1.f, Color3B(90, 200, 40), 1, false},          // tinted, barely there
+        {5, 36, 1.3f, 1.3f, Color3B(255, 255, 255), 254, false},    // grown, nearly opaque
+        {82, 50, 1.f, 1.f, Color3B(255, 255, 255), 77, false},      // past the corner
+        {44, 26, 1.f, 1.f, Color3B(255, 255, 255), 160, true},      // cut by a clip
+        {70, 20, -1.4f, -1.4f, Color3B(255, 255, 255), 255, false}, // turned half round, past the edge
+        {40, 60, -0.9f, 0.9f, Color3B(255, 255, 255), 210, false},  // mirrored across, shrunk
+        {90, 30, 1.2f, -0.7f, Color3B(255, 255, 255), 255, false},  // flipped down, uneven
+    };
+    for (const Placement& p : placements)
+    {
+        Sprite* s = Sprite::createWithTexture(noise);
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(Vec2(p.x, p.y));
+        s->setScaleX(p.scaleX);
+        s->setScaleY(p.scaleY);
+        s->setColor(p.tint);
+        s->setOpacity(p.opacity);
+        (p.clip ? clipped : scene)->addChild(s);
+    }
+    h.run(scene);
+    Renderer* r = Director::getInstance()->getRenderer();
+    const auto expectSame =
+        [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const char* what)
+    {
+        ASSERT_EQ(a.size(), b.size());
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i] && !differing++)
+                first = i / 4;
+        EXPECT_EQ(differing, 0u) << what << ", first at " << first % kW << "," << first / kW;
+    };
+    // The first frame is drawn by SDL's own scaler and mirroring, the later ones from copies
+    // scaled (and mirrored) once: the same pixels.
+    std::vector<uint8_t> firstFrame;
+    int fw = 0, fh = 0;
+    ASSERT_TRUE(r->readPixels(firstFrame, fw, fh));
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        r->invalidateFrame(); // nothing moves: a whole frame drawn all the same
+        Director::getInstance()->drawScene();
+        std::vector<uint8_t> drawn, captured;
+        int w = 0, hh = 0;
+        ASSERT_TRUE(r->readPixels(drawn, w, hh));
+        ASSERT_TRUE(h.capture(captured, w, hh));
+        expectSame(drawn, captured, "drawn and captured");
+        expectSame(firstFrame, drawn, "the first frame and a later one");
+    }
+    unsetenv("SDL_RENDER_SCALE_QUALITY");
+}
+
 TEST(Rendering, AZoomingLargePictureGetsNoCopyUntilItSettlesAndThenOne)
 {
     // A large picture growing a few pixels a frame (the main menu's hills coming in) would
