@@ -19,6 +19,7 @@
 #endif
 
 #include "Internal.h"
+#include "SolidBlend.h"
 #include "engine/Texture.h"
 
 namespace eng
@@ -849,6 +850,8 @@ private:
             SDL_RenderFillRectF(m_r, &box);
             return true;
         }
+        if (blend == BlendMode::Normal && upright && c.a < 255 && drawSolid(texture, pl, c))
+            return true;
         SDL_Rect src = pl.src;
         const int flip = pl.flip;
         const double angle = upright ? 0.0 : 90.0;
@@ -985,6 +988,57 @@ private:
                   pitch);
         SDL_UnlockTexture(tex);
         return true;
+    }
+
+    // A faded picture of one colour (a dimmer: the white pixel tinted) blended here over what
+    // SDL's clip shows of its upright place, with the sums SDL's blitter gives its tinted,
+    // faded copy: no copy of the window's size, no pixel-at-a-time loop. False (nothing
+    // drawn) when it cannot be.
+    bool drawSolid(Texture2D* texture, const Placement& pl, const Color4B& c)
+    {
+        uint32_t texel = 0;
+        const SDL_Rect box{(int)pl.dst.x, (int)pl.dst.y, (int)pl.dst.w, (int)pl.dst.h};
+        if (box.w <= 0 || box.h <= 0 || !oneColour(texture, texel))
+            return false;
+        SDL_Surface* target = blendTarget();
+        if (!target)
+            return false;
+        if (m_solidFormat != target->format->format)
+        {
+            m_solidFormat = target->format->format;
+            m_solidSame = detail::solidBlendMatchesSdl(m_solidFormat);
+        }
+        if (!m_solidSame)
+            return false;
+        const SDL_Rect at = intersect(box, visibleClip());
+        const uint32_t source = detail::solidSource(texel, c.r, c.g, c.b, c.a);
+        const bool keepAlpha = m_solidFormat == SDL_PIXELFORMAT_ARGB8888;
+        for (int y = 0; y < at.h; ++y)
+            detail::blendSolidRow((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + y) * target->pitch) + at.x,
+                                  at.w, source, keepAlpha);
+        return true;
+    }
+
+    // Whether a small picture's texels are all one colour (ARGB), remembered per picture.
+    bool oneColour(Texture2D* texture, uint32_t& texel)
+    {
+        const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+        if (w <= 0 || h <= 0 || w * h > 64)
+            return false;
+        SolidTexel& known = m_solidTexels[texture->serial()];
+        if (!known.checked || known.version != texture->contentVersion())
+        {
+            std::vector<uint8_t> rgba;
+            known.checked = true;
+            known.version = texture->contentVersion();
+            known.solid = texture->copyPixels(rgba) && rgba.size() == (size_t)w * h * 4;
+            for (size_t i = 4; known.solid && i < rgba.size(); ++i)
+                known.solid = rgba[i] == rgba[i % 4];
+            if (known.solid)
+                known.texel = (uint32_t)rgba[3] << 24 | (uint32_t)rgba[0] << 16 | (uint32_t)rgba[1] << 8 | rgba[2];
+        }
+        texel = known.texel;
+        return known.solid;
     }
 
     // The pixels SDL draws into now: its clip rectangle on the current target, or all of it.
@@ -1974,6 +2028,15 @@ private:
     int m_scratchNeedW = 0, m_scratchNeedH = 0; // the largest part asked since trimScratch
     std::vector<Tap> m_tapsX, m_tapsY;
     std::vector<signed char> m_clearRows; // per texel row of a stretch: wholly clear (1), not (0), unknown
+    Uint32 m_solidFormat = 0; // the target format blendSolidRow was checked against
+    bool m_solidSame = false; // and whether it gave SDL's pixels there
+    struct SolidTexel
+    {
+        bool checked = false, solid = false;
+        unsigned version = 0;
+        uint32_t texel = 0;
+    };
+    std::unordered_map<unsigned, SolidTexel> m_solidTexels; // per small picture's serial
 };
 
 SdlRenderer* SdlRenderer::s_renderers = nullptr;

@@ -406,6 +406,23 @@ TEST(Rendering, PartialFramesMatchWholeFramesPixelForPixel)
     sparks->setLife(0.5f);
     sparks->setPosition(Vec2(40, 40));
     scene->addChild(sparks, 5);
+    // Shades as the screens make them, a white block tinted and faded: a still one over the
+    // lower half (the mover passes over it), a coloured one fading as it crosses the rest.
+    Sprite* shade = Sprite::createWithTexture(solid(2, 2, Color4B(255, 255, 255, 255)));
+    shade->setAnchorPoint(Vec2(0, 0));
+    shade->setScaleX(100.f);
+    shade->setScaleY(37.5f);
+    shade->setColor(Color3B(0, 0, 0));
+    shade->setOpacity(160);
+    scene->addChild(shade, 1);
+    Sprite* wash = Sprite::createWithTexture(solid(2, 2, Color4B(255, 255, 255, 255)));
+    wash->setPosition(Vec2(-10, 140));
+    wash->setScaleX(21.3f);
+    wash->setScaleY(13.7f);
+    wash->setColor(Color3B(40, 120, 250));
+    wash->setOpacity(230);
+    wash->runAction(Spawn::create(MoveTo::create(1.2f, Vec2(190, 20)), FadeTo::create(1.2f, 3), nullptr));
+    scene->addChild(wash, 4);
     h.run(scene);
     r->setPartialRedraw(true);
 
@@ -442,6 +459,63 @@ TEST(Rendering, PartialFramesMatchWholeFramesPixelForPixel)
         ASSERT_EQ(differing, 0u) << "frame " << frame;
     }
     EXPECT_GT(partialFrames, 40u) << "most frames redraw only what changed";
+}
+
+TEST(Rendering, AFadedOneColourShadeDrawsAsSdlDrawsItWithoutACopyOfItsSize)
+{
+    // A shade over the whole target (a white block tinted and faded, as every dimmer is) gives
+    // the pixels SDL gives it, and holds no copy of the target's size: the background's is
+    // the only one.
+    TestHarness h(200, 150, Backend::Offscreen);
+    Renderer* r = Director::getInstance()->getRenderer();
+    ASSERT_TRUE(fixtures::writeGradientPng(h.documentsDir() + "grad.png", 24, 20));
+    Scene* scene = Scene::create();
+    Sprite* back = Sprite::create(h.documentsDir() + "grad.png");
+    back->setAnchorPoint(Vec2(0, 0));
+    back->setScaleX(200.f / 24.f);
+    back->setScaleY(150.f / 20.f);
+    scene->addChild(back);
+    const struct
+    {
+        Color3B tint;
+        uint8_t opacity;
+        float x, y, scaleX, scaleY;
+    } shades[] = {
+        {Color3B(0, 0, 0), 160, 0.f, 0.f, 100.f, 75.f},         // the screens' dimmer
+        {Color3B(255, 199, 3), 97, 33.4f, 21.6f, 30.2f, 17.9f}, // coloured, at fractions
+        {Color3B(255, 255, 255), 1, 150.f, 100.f, 40.f, 40.f},  // nearly clear, past the edge
+    };
+    for (const auto& d : shades)
+    {
+        Sprite* shade = Sprite::createWithTexture(solid(2, 2, Color4B(255, 255, 255, 255)));
+        shade->setAnchorPoint(Vec2(0, 0));
+        shade->setPosition(Vec2(d.x, d.y));
+        shade->setScaleX(d.scaleX);
+        shade->setScaleY(d.scaleY);
+        shade->setColor(d.tint);
+        shade->setOpacity(d.opacity);
+        scene->addChild(shade, 1);
+    }
+    // Something moving, so frames are drawn and steady pictures earn their copies.
+    Sprite* mover = Sprite::createWithTexture(solid(4, 4, Color4B(255, 0, 0, 255)));
+    mover->runAction(MoveTo::create(1.f, Vec2(190, 140)));
+    scene->addChild(mover, 2);
+    h.run(scene);
+    h.step(3);
+    EXPECT_LE(r->stats().preparedBytes, 200u * 150u * 4u) << "only the background's copy";
+    std::vector<uint8_t> shown;
+    int w = 0, hh = 0;
+    ASSERT_TRUE(r->readPixels(shown, w, hh));
+    RefPtr<RenderTexture> whole(RenderTexture::create(200, 150));
+    ASSERT_TRUE(whole && whole->beginWithClear(0, 0, 0, 1));
+    scene->visit();
+    whole->end();
+    ASSERT_EQ(shown.size(), whole->getPixels().size());
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        differing += shown[i] != whole->getPixels()[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_LT(h.pixelAt(100, 75).r, 60); // dimmed
 }
 
 TEST(Rendering, APartialFrameDrawsOnlyAroundWhatChangedAndAStillOneNothing)
