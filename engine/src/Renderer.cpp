@@ -1560,12 +1560,17 @@ private:
     bool redrawChanges()
     {
         std::vector<SDL_Rect> rects;
-        bool whole = m_fullNext || m_clear != m_lastClear || !findChanges(rects);
+        const bool steady = !m_fullNext && m_clear == m_lastClear && m_baseWanted == 0;
+        bool whole = !steady || !findChanges(rects);
         if (!whole && rects.empty())
         {
             m_lastOps.swap(m_ops);
             return false;
         }
+        const size_t under = baseUnder();
+        m_stats.baseQuads = (unsigned)under;
+        if (steady)
+            watchSteadyPrefix();
         if (!whole)
         {
             m_cutByClip = false;
@@ -1577,12 +1582,19 @@ private:
                 SDL_RenderSetClipRect(m_r, &r);
                 m_sdlClip = r;
                 m_sdlClipSet = true;
-                SDL_SetRenderDrawBlendMode(m_r, SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(m_r, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
-                SDL_RenderFillRect(m_r, &r);
-                for (const Op& op : m_ops)
-                    if (overlaps(op.bounds, r))
-                        replay(op, intersect(op.clip, r));
+                if (under)
+                {
+                    restoreBase(r);
+                }
+                else
+                {
+                    SDL_SetRenderDrawBlendMode(m_r, SDL_BLENDMODE_NONE);
+                    SDL_SetRenderDrawColor(m_r, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
+                    SDL_RenderFillRect(m_r, &r);
+                }
+                for (size_t i = under; i < m_ops.size(); ++i)
+                    if (overlaps(m_ops[i].bounds, r))
+                        replay(m_ops[i], intersect(m_ops[i].clip, r));
                 flush();
                 pixels += area(r);
             }
@@ -1595,9 +1607,25 @@ private:
             flush();
             SDL_RenderSetClipRect(m_r, nullptr);
             m_sdlClipSet = false;
-            clearWhole(m_clear);
-            for (const Op& op : m_ops)
-                replay(op, op.clip);
+            size_t from = 0;
+            if (under)
+            {
+                restoreBase(SDL_Rect{0, 0, m_curPw, m_curPh});
+                from = under;
+            }
+            else
+            {
+                clearWhole(m_clear);
+                if (m_baseWanted > 0 && m_baseWanted <= m_ops.size())
+                {
+                    for (; from < m_baseWanted; ++from)
+                        replay(m_ops[from], m_ops[from].clip);
+                    captureBase(m_baseWanted);
+                }
+            }
+            m_baseWanted = 0;
+            for (size_t i = from; i < m_ops.size(); ++i)
+                replay(m_ops[i], m_ops[i].clip);
             m_stats.redrawnPixels = (unsigned)(m_curPw * m_curPh);
         }
         // The frame's own clip as it was left.
@@ -1611,6 +1639,98 @@ private:
         m_lastClear = m_clear;
         m_lastOps.swap(m_ops);
         return true;
+    }
+
+    // --- the base: the pixels of the frame's first quads, kept ------------------------------
+    //
+    // Under what moves there is often a part of the frame that stays (the credits' background
+    // and its dimmer under the scrolling list): its quads are the same, in the same order, at
+    // the start of every frame. Once they have stayed so for kBaseSettleFrames drawn frames and
+    // cover at least twice the target's area, a whole frame keeps the pixels they leave; then
+    // each rectangle redrawn starts from those pixels instead of clearing and drawing them
+    // again. The result is the same: they are the pixels those quads drew on a whole frame.
+
+    // How many of this frame's first quads the base holds (0: none; it goes when they differ).
+    size_t baseUnder()
+    {
+        const size_t n = m_baseOps.size();
+        if (n == 0)
+            return 0;
+        bool same = m_baseW == m_curPw && m_baseH == m_curPh && m_baseClear == m_clear && m_ops.size() >= n &&
+                    blendTarget() != nullptr;
+        for (size_t i = 0; same && i < n; ++i)
+            same = sameOp(m_baseOps[i], m_ops[i]);
+        if (same)
+            return n;
+        dropBase();
+        return 0;
+    }
+
+    void dropBase()
+    {
+        if (!m_base.empty())
+            m_freedBytes += m_base.size() * 4;
+        std::vector<uint32_t>().swap(m_base);
+        m_baseOps.clear();
+    }
+
+    // Follows how many first quads stayed the same as the last frame's (the fewest since the
+    // run began) and asks for a whole frame that keeps them, when they are worth it.
+    void watchSteadyPrefix()
+    {
+        const size_t most = std::min(m_ops.size(), m_lastOps.size());
+        size_t same = 0;
+        while (same < most && sameOp(m_ops[same], m_lastOps[same]))
+            ++same;
+        if (same == 0 || !m_baseOps.empty())
+        {
+            m_steadyFrames = 0;
+            return;
+        }
+        m_steadyQuads = m_steadyFrames == 0 ? same : std::min(m_steadyQuads, same);
+        if (++m_steadyFrames < kBaseSettleFrames)
+            return;
+        long covered = 0;
+        for (size_t i = 0; i < m_steadyQuads; ++i)
+            covered += area(m_ops[i].bounds);
+        if (covered >= 2L * m_curPw * m_curPh && m_steadyQuads < m_ops.size())
+        {
+            m_baseWanted = m_steadyQuads;
+            m_fullNext = true;
+        }
+        m_steadyFrames = 0;
+    }
+
+    // Keeps the target's pixels as the base of the frame's first n quads, just drawn whole.
+    void captureBase(size_t n)
+    {
+        flush();
+        SDL_Surface* surface = blendTarget();
+        if (!surface)
+            return;
+        m_base.resize((size_t)m_curPw * m_curPh);
+        for (int y = 0; y < m_curPh; ++y)
+            std::memcpy(&m_base[(size_t)y * m_curPw], (const uint8_t*)surface->pixels + (size_t)y * surface->pitch,
+                        (size_t)m_curPw * 4);
+        m_baseW = m_curPw;
+        m_baseH = m_curPh;
+        m_baseClear = m_clear;
+        m_baseOps.assign(m_ops.begin(), m_ops.begin() + (long)n);
+        for (Op& op : m_baseOps)
+            op.texture = nullptr; // compared by serial only
+    }
+
+    // The base's pixels back into a rectangle of the target.
+    void restoreBase(const SDL_Rect& r)
+    {
+        flush();
+        SDL_Surface* surface = blendTarget();
+        const SDL_Rect at = intersect(r, SDL_Rect{0, 0, m_baseW, m_baseH});
+        if (!surface || at.w <= 0 || at.h <= 0)
+            return;
+        for (int y = at.y; y < at.y + at.h; ++y)
+            std::memcpy((uint32_t*)((uint8_t*)surface->pixels + (size_t)y * surface->pitch) + at.x,
+                        &m_base[(size_t)y * m_baseW + at.x], (size_t)at.w * 4);
     }
 
     // At least a quarter of a destination rectangle (pixels) lies on the current target: a
@@ -2037,6 +2157,14 @@ private:
         uint32_t texel = 0;
     };
     std::unordered_map<unsigned, SolidTexel> m_solidTexels; // per small picture's serial
+    static constexpr unsigned kBaseSettleFrames = 30;
+    std::vector<uint32_t> m_base; // the target's pixels after the quads m_baseOps
+    std::vector<Op> m_baseOps;
+    int m_baseW = 0, m_baseH = 0;
+    Color4B m_baseClear;
+    size_t m_baseWanted = 0;   // the next whole frame keeps the pixels of this many first quads
+    size_t m_steadyQuads = 0;  // first quads that stayed the same over the last frames
+    unsigned m_steadyFrames = 0;
 };
 
 SdlRenderer* SdlRenderer::s_renderers = nullptr;

@@ -461,6 +461,73 @@ TEST(Rendering, PartialFramesMatchWholeFramesPixelForPixel)
     EXPECT_GT(partialFrames, 40u) << "most frames redraw only what changed";
 }
 
+TEST(Rendering, WhatStaysUnderAMovingListIsDrawnFromKeptPixelsAndFramesStayWhole)
+{
+    // A background and its dimmer under a list scrolling up, a title over it all (the
+    // credits): once the two have stayed, partial frames start from their kept pixels; each
+    // frame must equal the scene drawn whole, also after the dimmer changes and after the
+    // list ends.
+    TestHarness h(200, 150, Backend::Offscreen);
+    Renderer* r = Director::getInstance()->getRenderer();
+    ASSERT_TRUE(fixtures::writeGradientPng(h.documentsDir() + "grad.png", 24, 20));
+    const std::string grad = h.documentsDir() + "grad.png";
+    Scene* scene = Scene::create();
+    Sprite* back = Sprite::create(grad);
+    back->setAnchorPoint(Vec2(0, 0));
+    back->setScaleX(200.f / 24.f);
+    back->setScaleY(150.f / 20.f);
+    scene->addChild(back);
+    Sprite* dimmer = Sprite::createWithTexture(solid(2, 2, Color4B(255, 255, 255, 255)));
+    dimmer->setAnchorPoint(Vec2(0, 0));
+    dimmer->setScaleX(100.f);
+    dimmer->setScaleY(75.f);
+    dimmer->setColor(Color3B(0, 0, 0));
+    dimmer->setOpacity(160);
+    scene->addChild(dimmer, 10);
+    Node* list = Node::create();
+    for (int i = 0; i < 6; ++i)
+    {
+        Sprite* line = Sprite::create(grad);
+        line->setPosition(Vec2(60.f + 15.f * (float)(i % 3), -30.f * (float)i));
+        line->setScaleX(2.3f);
+        line->setOpacity(i % 2 ? 255 : 190);
+        list->addChild(line);
+    }
+    list->runAction(MoveBy::create(2.5f, Vec2(0, 330.f)));
+    scene->addChild(list, 50);
+    Sprite* title = Sprite::create(grad);
+    title->setPosition(Vec2(100, 140));
+    scene->addChild(title, 105);
+    h.run(scene);
+    r->setPartialRedraw(true);
+
+    RefPtr<RenderTexture> whole(RenderTexture::create(200, 150));
+    ASSERT_TRUE(whole);
+    std::vector<uint8_t> shown;
+    int w = 0, hh = 0;
+    unsigned fromBase = 0, fromBaseAfterChange = 0;
+    for (int frame = 0; frame < 170; ++frame)
+    {
+        if (frame == 60)
+            dimmer->setOpacity(120);
+        h.step(1);
+        if (r->stats().baseQuads > 0)
+            ++(frame < 60 ? fromBase : fromBaseAfterChange);
+        ASSERT_TRUE(r->readPixels(shown, w, hh));
+        ASSERT_TRUE(whole->beginWithClear(0, 0, 0, 1));
+        scene->visit();
+        whole->end();
+        const std::vector<uint8_t>& want = whole->getPixels();
+        ASSERT_EQ(shown.size(), want.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            differing += shown[i] != want[i];
+        ASSERT_EQ(differing, 0u) << "frame " << frame;
+    }
+    EXPECT_GT(fromBase, 10u);
+    EXPECT_GT(fromBaseAfterChange, 10u);
+}
+
 TEST(Rendering, AFadedOneColourShadeDrawsAsSdlDrawsItWithoutACopyOfItsSize)
 {
     // A shade over the whole target (a white block tinted and faded, as every dimmer is) gives
