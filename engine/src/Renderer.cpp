@@ -693,10 +693,11 @@ private:
     {
         float k = m_contentScale;
         float w = (float)m_curPw / k, h = (float)m_curPh / k;
-        float minX = std::fmin(std::fmin(q.bl.pos.x, q.br.pos.x), std::fmin(q.tl.pos.x, q.tr.pos.x));
-        float maxX = std::fmax(std::fmax(q.bl.pos.x, q.br.pos.x), std::fmax(q.tl.pos.x, q.tr.pos.x));
-        float minY = std::fmin(std::fmin(q.bl.pos.y, q.br.pos.y), std::fmin(q.tl.pos.y, q.tr.pos.y));
-        float maxY = std::fmax(std::fmax(q.bl.pos.y, q.br.pos.y), std::fmax(q.tl.pos.y, q.tr.pos.y));
+        // std::min and max, not fmin and fmax: those are calls, and this runs for every quad.
+        float minX = std::min({q.bl.pos.x, q.br.pos.x, q.tl.pos.x, q.tr.pos.x});
+        float maxX = std::max({q.bl.pos.x, q.br.pos.x, q.tl.pos.x, q.tr.pos.x});
+        float minY = std::min({q.bl.pos.y, q.br.pos.y, q.tl.pos.y, q.tr.pos.y});
+        float maxY = std::max({q.bl.pos.y, q.br.pos.y, q.tl.pos.y, q.tr.pos.y});
         if (m_clipped)
             return maxX <= m_clip.getMinX() || maxY <= m_clip.getMinY() || minX >= m_clip.getMaxX() ||
                    minY >= m_clip.getMaxY();
@@ -749,10 +750,10 @@ private:
         SDL_FPoint p[4];
         for (int i = 0; i < 4; ++i)
             p[i] = toPixels(v[i]->pos);
-        float umin = std::fmin(std::fmin(q.bl.u, q.br.u), std::fmin(q.tl.u, q.tr.u));
-        float vmin = std::fmin(std::fmin(q.bl.v, q.br.v), std::fmin(q.tl.v, q.tr.v));
-        float umax = std::fmax(std::fmax(q.bl.u, q.br.u), std::fmax(q.tl.u, q.tr.u));
-        float vmax = std::fmax(std::fmax(q.bl.v, q.br.v), std::fmax(q.tl.v, q.tr.v));
+        float umin = std::min({q.bl.u, q.br.u, q.tl.u, q.tr.u});
+        float vmin = std::min({q.bl.v, q.br.v, q.tl.v, q.tr.v});
+        float umax = std::max({q.bl.u, q.br.u, q.tl.u, q.tr.u});
+        float vmax = std::max({q.bl.v, q.br.v, q.tl.v, q.tr.v});
         // The corners showing texture corners (umin,vmin), (umax,vmin), (umin,vmax).
         int c00 = -1, c10 = -1, c01 = -1, c11 = -1;
         for (int i = 0; i < 4; ++i)
@@ -1292,6 +1293,15 @@ private:
                sameVertex(a.quad.tl, b.quad.tl) && sameVertex(a.quad.tr, b.quad.tr);
     }
 
+    // The same texels at the same size and in the same way, only elsewhere.
+    static bool movedOnly(const Op& a, const Op& b)
+    {
+        return a.placed && b.placed && a.serial == b.serial && a.version == b.version && a.blend == b.blend &&
+               sameRect(a.clip, b.clip) && a.quad.bl.color == b.quad.bl.color && a.at.upright == b.at.upright &&
+               a.at.flip == b.at.flip && a.at.dst.w == b.at.dst.w && a.at.dst.h == b.at.dst.h &&
+               sameRect(a.at.src, b.at.src);
+    }
+
     // The current clip in target pixels (the whole target when none is set).
     SDL_Rect clipPixels() const
     {
@@ -1466,12 +1476,21 @@ private:
                 changed.push_back(op.bounds);
         };
         constexpr size_t kLookAhead = 48;
+        // As many quads as before: a quad that only moved is taken for itself moved, not
+        // looked for further on (a scrolling list would look 48 quads ahead for each).
+        const bool steadyCount = was.size() == now.size();
         size_t i = 0, j = 0;
         while (i < was.size() && j < now.size())
         {
             if (sameOp(was[i], now[j]))
             {
                 ++i, ++j;
+                continue;
+            }
+            if (steadyCount && movedOnly(was[i], now[j]))
+            {
+                add(was[i++]);
+                add(now[j++]);
                 continue;
             }
             // Quads added here, or quads gone from here, and the rest in step again: skips
