@@ -1015,7 +1015,8 @@ private:
         const uint32_t source = detail::solidSource(texel, c.r, c.g, c.b, c.a);
         const bool keepAlpha = m_solidFormat == SDL_PIXELFORMAT_ARGB8888;
         for (int y = 0; y < at.h; ++y)
-            detail::blendSolidRow((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + y) * target->pitch) + at.x,
+            detail::blendSolidRow((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + y) * target->pitch) +
+                                      at.x,
                                   at.w, source, keepAlpha);
         return true;
     }
@@ -1036,7 +1037,8 @@ private:
             for (size_t i = 4; known.solid && i < rgba.size(); ++i)
                 known.solid = rgba[i] == rgba[i % 4];
             if (known.solid)
-                known.texel = (uint32_t)rgba[3] << 24 | (uint32_t)rgba[0] << 16 | (uint32_t)rgba[1] << 8 | rgba[2];
+                known.texel =
+                    (uint32_t)rgba[3] << 24 | (uint32_t)rgba[0] << 16 | (uint32_t)rgba[1] << 8 | rgba[2];
         }
         texel = known.texel;
         return known.solid;
@@ -1297,9 +1299,9 @@ private:
     static bool movedOnly(const Op& a, const Op& b)
     {
         return a.placed && b.placed && a.serial == b.serial && a.version == b.version && a.blend == b.blend &&
-               sameRect(a.clip, b.clip) && a.quad.bl.color == b.quad.bl.color && a.at.upright == b.at.upright &&
-               a.at.flip == b.at.flip && a.at.dst.w == b.at.dst.w && a.at.dst.h == b.at.dst.h &&
-               sameRect(a.at.src, b.at.src);
+               sameRect(a.clip, b.clip) && a.quad.bl.color == b.quad.bl.color &&
+               a.at.upright == b.at.upright && a.at.flip == b.at.flip && a.at.dst.w == b.at.dst.w &&
+               a.at.dst.h == b.at.dst.h && sameRect(a.at.src, b.at.src);
     }
 
     // The current clip in target pixels (the whole target when none is set).
@@ -1729,8 +1731,8 @@ private:
             return;
         m_base.resize((size_t)m_curPw * m_curPh);
         for (int y = 0; y < m_curPh; ++y)
-            std::memcpy(&m_base[(size_t)y * m_curPw], (const uint8_t*)surface->pixels + (size_t)y * surface->pitch,
-                        (size_t)m_curPw * 4);
+            std::memcpy(&m_base[(size_t)y * m_curPw],
+                        (const uint8_t*)surface->pixels + (size_t)y * surface->pitch, (size_t)m_curPw * 4);
         m_baseW = m_curPw;
         m_baseH = m_curPh;
         m_baseClear = m_clear;
@@ -2167,8 +2169,8 @@ private:
     int m_scratchNeedW = 0, m_scratchNeedH = 0; // the largest part asked since trimScratch
     std::vector<Tap> m_tapsX, m_tapsY;
     std::vector<signed char> m_clearRows; // per texel row of a stretch: wholly clear (1), not (0), unknown
-    Uint32 m_solidFormat = 0; // the target format blendSolidRow was checked against
-    bool m_solidSame = false; // and whether it gave SDL's pixels there
+    Uint32 m_solidFormat = 0;             // the target format blendSolidRow was checked against
+    bool m_solidSame = false;             // and whether it gave SDL's pixels there
     struct SolidTexel
     {
         bool checked = false, solid = false;
@@ -2181,8 +2183,8 @@ private:
     std::vector<Op> m_baseOps;
     int m_baseW = 0, m_baseH = 0;
     Color4B m_baseClear;
-    size_t m_baseWanted = 0;   // the next whole frame keeps the pixels of this many first quads
-    size_t m_steadyQuads = 0;  // first quads that stayed the same over the last frames
+    size_t m_baseWanted = 0;  // the next whole frame keeps the pixels of this many first quads
+    size_t m_steadyQuads = 0; // first quads that stayed the same over the last frames
     unsigned m_steadyFrames = 0;
 };
 

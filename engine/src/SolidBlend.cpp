@@ -91,7 +91,8 @@ bool solidBlendMatchesSdl(uint32_t targetFormat)
         ours = dst;
         blendSolidRow(ours.data(), w, solidSource(texel, tr, tg, tb, (uint8_t)alpha),
                       targetFormat == SDL_PIXELFORMAT_ARGB8888);
-        same = SDL_SetSurfaceColorMod(from, tr, tg, tb) == 0 && SDL_SetSurfaceAlphaMod(from, (Uint8)alpha) == 0 &&
+        same = SDL_SetSurfaceColorMod(from, tr, tg, tb) == 0 &&
+               SDL_SetSurfaceAlphaMod(from, (Uint8)alpha) == 0 &&
                SDL_BlitSurface(from, nullptr, to, nullptr) == 0 && ours == dst;
     }
     if (from)
