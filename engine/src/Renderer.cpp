@@ -1591,7 +1591,12 @@ private:
         const size_t under = baseUnder();
         m_stats.baseQuads = (unsigned)under;
         if (steady)
-            watchSteadyPrefix();
+        {
+            long redrawn = 0;
+            for (const SDL_Rect& r : rects)
+                redrawn += area(r);
+            watchSteadyPrefix(whole ? (long)m_curPw * m_curPh : redrawn);
+        }
         if (!whole)
         {
             m_cutByClip = false;
@@ -1696,8 +1701,10 @@ private:
     }
 
     // Follows how many first quads stayed the same as the last frame's (the fewest since the
-    // run began) and asks for a whole frame that keeps them, when they are worth it.
-    void watchSteadyPrefix()
+    // run began) and asks for a whole frame that keeps them, when they are worth it: they
+    // cover twice the target, and the frames redraw an eighth of it on average (a small glint
+    // over a still screen is not worth a copy of the window).
+    void watchSteadyPrefix(long redrawn)
     {
         const size_t most = std::min(m_ops.size(), m_lastOps.size());
         size_t same = 0;
@@ -1709,12 +1716,15 @@ private:
             return;
         }
         m_steadyQuads = m_steadyFrames == 0 ? same : std::min(m_steadyQuads, same);
+        m_steadyPixels = m_steadyFrames == 0 ? redrawn : m_steadyPixels + redrawn;
         if (++m_steadyFrames < kBaseSettleFrames)
             return;
         long covered = 0;
         for (size_t i = 0; i < m_steadyQuads; ++i)
             covered += area(m_ops[i].bounds);
-        if (covered >= 2L * m_curPw * m_curPh && m_steadyQuads < m_ops.size())
+        const long window = (long)m_curPw * m_curPh;
+        if (covered >= 2 * window && m_steadyPixels * 8 >= window * (long)kBaseSettleFrames &&
+            m_steadyQuads < m_ops.size())
         {
             m_baseWanted = m_steadyQuads;
             m_fullNext = true;
@@ -2186,6 +2196,7 @@ private:
     size_t m_baseWanted = 0;  // the next whole frame keeps the pixels of this many first quads
     size_t m_steadyQuads = 0; // first quads that stayed the same over the last frames
     unsigned m_steadyFrames = 0;
+    long m_steadyPixels = 0; // redrawn over those frames
 };
 
 SdlRenderer* SdlRenderer::s_renderers = nullptr;

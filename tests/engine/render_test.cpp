@@ -489,7 +489,8 @@ TEST(Rendering, WhatStaysUnderAMovingListIsDrawnFromKeptPixelsAndFramesStayWhole
     {
         Sprite* line = Sprite::create(grad);
         line->setPosition(Vec2(60.f + 15.f * (float)(i % 3), -30.f * (float)i));
-        line->setScaleX(2.3f);
+        line->setScaleX(4.f);
+        line->setScaleY(1.6f);
         line->setOpacity(i % 2 ? 255 : 190);
         list->addChild(line);
     }
