@@ -8,8 +8,9 @@
 #
 #   bench/idle_screens.sh [RUNS]       (default 3; medians of the runs are printed)
 #
-# BENCH_SCREENS=regex measures only the rows whose names match (e.g. "entrance|main menu";
-# the logo's row is "logo", the entrance's "entrance").
+# BENCH_SCREENS="credits|settings" measures only the rows whose names match that extended
+# regular expression (the logo, the entrance and its yardstick are rows too).
+#
 # For each screen two figures, as % of one core (user + system time of the whole process):
 # from 5 to 15 s after the last input or the start, while idle animations (bouncing buttons,
 # drifting clouds and floaters, the hint) are drawn 15 times a second, and from 22 to 32 s,
@@ -134,14 +135,12 @@ cell() { # file-stem column [mb]
   echo "$out"
 }
 cpu=$(awk -F: '/model name/ {print $2; exit}' /proc/cpuinfo | sed 's/^ *//')
-BENCH_SCREENS=${BENCH_SCREENS:-.}
-OPENINGS=()
-for opening in "logo|2.4|" "entrance|5|--screen menu"; do
-  [[ ${opening%%|*} =~ $BENCH_SCREENS ]] && OPENINGS+=("$opening")
-done
+# Whether a row is measured (BENCH_SCREENS).
+wanted() { [ -z "${BENCH_SCREENS:-}" ] || grep -Eq -- "$BENCH_SCREENS" <<<"$1"; }
 : >"$WORK/yardstick.txt"
-for opening in ${OPENINGS[@]+"${OPENINGS[@]}"}; do
+for opening in "logo|2.4|" "entrance|5|--screen menu"; do
   IFS='|' read -r stem seconds args <<<"$opening"
+  wanted "$stem" || continue
   for b in $BUILDS; do : >"$WORK/$stem-$b.txt"; done
   for run in $(seq "$RUNS"); do
     for b in $BUILDS; do
@@ -157,16 +156,14 @@ echo "the game on cores $BENCH_PROGRAM_CPUS, $(date +%Y-%m-%d)${TILEQUILL_BEFORE
 echo
 echo "| screen | CPU 5 to 15 s after input (% of one core) | CPU 22 to 32 s (% of one core) | resident memory (MB) | proportional memory (MB) |"
 echo "|---|---|---|---|---|"
-if [[ logo =~ $BENCH_SCREENS ]]; then
-  echo "| logo (its 2.5 s, loading the game) | $(cell logo 1) | | | |"
-fi
-if [[ entrance =~ $BENCH_SCREENS ]]; then
+wanted logo && echo "| logo (its 2.5 s, loading the game) | $(cell logo 1) | | | |"
+if wanted entrance; then
   echo "| main menu's entrance (its first 5 s) | $(cell entrance 1) | | | |"
   echo "| the same entrance by a plain SDL program ($(tr ' ' x <"$WORK/window-size"), whole frames) | $(median <"$WORK/yardstick.txt") | | | |"
 fi
 for entry in "${SCREENS[@]}"; do
   IFS='|' read -r name args action <<<"$entry"
-  [[ $name =~ $BENCH_SCREENS ]] || continue
+  wanted "$name" || continue
   for b in $BUILDS; do : >"$WORK/screen-$b.txt"; done
   for run in $(seq "$RUNS"); do
     for b in $BUILDS; do

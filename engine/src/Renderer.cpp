@@ -20,6 +20,7 @@
 
 #include "Internal.h"
 #include "PixelRows.h"
+#include "SolidBlend.h"
 #include "engine/Texture.h"
 
 namespace eng
@@ -696,10 +697,11 @@ private:
     {
         float k = m_contentScale;
         float w = (float)m_curPw / k, h = (float)m_curPh / k;
-        float minX = std::fmin(std::fmin(q.bl.pos.x, q.br.pos.x), std::fmin(q.tl.pos.x, q.tr.pos.x));
-        float maxX = std::fmax(std::fmax(q.bl.pos.x, q.br.pos.x), std::fmax(q.tl.pos.x, q.tr.pos.x));
-        float minY = std::fmin(std::fmin(q.bl.pos.y, q.br.pos.y), std::fmin(q.tl.pos.y, q.tr.pos.y));
-        float maxY = std::fmax(std::fmax(q.bl.pos.y, q.br.pos.y), std::fmax(q.tl.pos.y, q.tr.pos.y));
+        // std::min and max, not fmin and fmax: those are calls, and this runs for every quad.
+        float minX = std::min({q.bl.pos.x, q.br.pos.x, q.tl.pos.x, q.tr.pos.x});
+        float maxX = std::max({q.bl.pos.x, q.br.pos.x, q.tl.pos.x, q.tr.pos.x});
+        float minY = std::min({q.bl.pos.y, q.br.pos.y, q.tl.pos.y, q.tr.pos.y});
+        float maxY = std::max({q.bl.pos.y, q.br.pos.y, q.tl.pos.y, q.tr.pos.y});
         if (m_clipped)
             return maxX <= m_clip.getMinX() || maxY <= m_clip.getMinY() || minX >= m_clip.getMaxX() ||
                    minY >= m_clip.getMaxY();
@@ -752,10 +754,10 @@ private:
         SDL_FPoint p[4];
         for (int i = 0; i < 4; ++i)
             p[i] = toPixels(v[i]->pos);
-        float umin = std::fmin(std::fmin(q.bl.u, q.br.u), std::fmin(q.tl.u, q.tr.u));
-        float vmin = std::fmin(std::fmin(q.bl.v, q.br.v), std::fmin(q.tl.v, q.tr.v));
-        float umax = std::fmax(std::fmax(q.bl.u, q.br.u), std::fmax(q.tl.u, q.tr.u));
-        float vmax = std::fmax(std::fmax(q.bl.v, q.br.v), std::fmax(q.tl.v, q.tr.v));
+        float umin = std::min({q.bl.u, q.br.u, q.tl.u, q.tr.u});
+        float vmin = std::min({q.bl.v, q.br.v, q.tl.v, q.tr.v});
+        float umax = std::max({q.bl.u, q.br.u, q.tl.u, q.tr.u});
+        float vmax = std::max({q.bl.v, q.br.v, q.tl.v, q.tr.v});
         // The corners showing texture corners (umin,vmin), (umax,vmin), (umin,vmax).
         int c00 = -1, c10 = -1, c01 = -1, c11 = -1;
         for (int i = 0; i < 4; ++i)
@@ -853,6 +855,8 @@ private:
             SDL_RenderFillRectF(m_r, &box);
             return true;
         }
+        if (blend == BlendMode::Normal && upright && c.a < 255 && drawSolid(texture, pl, c))
+            return true;
         SDL_Rect src = pl.src;
         int flip = pl.flip;
         const double angle = upright ? 0.0 : 90.0;
@@ -1052,6 +1056,59 @@ private:
             detail::blendRowFaded((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + y) * target->pitch) +
                                       at.x,
                                   (const uint32_t*)(from + (size_t)y * pitch), at.w, opacity, alphaOut);
+    }
+
+    // A faded picture of one colour (a dimmer: the white pixel tinted) blended here over what
+    // SDL's clip shows of its upright place, with the sums SDL's blitter gives its tinted,
+    // faded copy: no copy of the window's size, no pixel-at-a-time loop. False (nothing
+    // drawn) when it cannot be.
+    bool drawSolid(Texture2D* texture, const Placement& pl, const Color4B& c)
+    {
+        uint32_t texel = 0;
+        const SDL_Rect box{(int)pl.dst.x, (int)pl.dst.y, (int)pl.dst.w, (int)pl.dst.h};
+        if (box.w <= 0 || box.h <= 0 || !oneColour(texture, texel))
+            return false;
+        SDL_Surface* target = blendTarget();
+        if (!target)
+            return false;
+        if (m_solidFormat != target->format->format)
+        {
+            m_solidFormat = target->format->format;
+            m_solidSame = detail::solidBlendMatchesSdl(m_solidFormat);
+        }
+        if (!m_solidSame)
+            return false;
+        const SDL_Rect at = intersect(box, visibleClip());
+        const uint32_t source = detail::solidSource(texel, c.r, c.g, c.b, c.a);
+        const bool keepAlpha = m_solidFormat == SDL_PIXELFORMAT_ARGB8888;
+        for (int y = 0; y < at.h; ++y)
+            detail::blendSolidRow((uint32_t*)((uint8_t*)target->pixels + (size_t)(at.y + y) * target->pitch) +
+                                      at.x,
+                                  at.w, source, keepAlpha);
+        return true;
+    }
+
+    // Whether a small picture's texels are all one colour (ARGB), remembered per picture.
+    bool oneColour(Texture2D* texture, uint32_t& texel)
+    {
+        const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+        if (w <= 0 || h <= 0 || w * h > 64)
+            return false;
+        SolidTexel& known = m_solidTexels[texture->serial()];
+        if (!known.checked || known.version != texture->contentVersion())
+        {
+            std::vector<uint8_t> rgba;
+            known.checked = true;
+            known.version = texture->contentVersion();
+            known.solid = texture->copyPixels(rgba) && rgba.size() == (size_t)w * h * 4;
+            for (size_t i = 4; known.solid && i < rgba.size(); ++i)
+                known.solid = rgba[i] == rgba[i % 4];
+            if (known.solid)
+                known.texel =
+                    (uint32_t)rgba[3] << 24 | (uint32_t)rgba[0] << 16 | (uint32_t)rgba[1] << 8 | rgba[2];
+        }
+        texel = known.texel;
+        return known.solid;
     }
 
     // The pixels SDL draws into now: its clip rectangle on the current target, or all of it.
@@ -1317,6 +1374,15 @@ private:
                sameVertex(a.quad.tl, b.quad.tl) && sameVertex(a.quad.tr, b.quad.tr);
     }
 
+    // The same texels at the same size and in the same way, only elsewhere.
+    static bool movedOnly(const Op& a, const Op& b)
+    {
+        return a.placed && b.placed && a.serial == b.serial && a.version == b.version && a.blend == b.blend &&
+               sameRect(a.clip, b.clip) && a.quad.bl.color == b.quad.bl.color &&
+               a.at.upright == b.at.upright && a.at.flip == b.at.flip && a.at.dst.w == b.at.dst.w &&
+               a.at.dst.h == b.at.dst.h && sameRect(a.at.src, b.at.src);
+    }
+
     // The current clip in target pixels (the whole target when none is set).
     SDL_Rect clipPixels() const
     {
@@ -1488,12 +1554,21 @@ private:
                 changed.push_back(op.bounds);
         };
         constexpr size_t kLookAhead = 48;
+        // As many quads as before: a quad that only moved is taken for itself moved, not
+        // looked for further on (a scrolling list would look 48 quads ahead for each).
+        const bool steadyCount = was.size() == now.size();
         size_t i = 0, j = 0;
         while (i < was.size() && j < now.size())
         {
             if (sameOp(was[i], now[j]))
             {
                 ++i, ++j;
+                continue;
+            }
+            if (steadyCount && movedOnly(was[i], now[j]))
+            {
+                add(was[i++]);
+                add(now[j++]);
                 continue;
             }
             // Quads added here, or quads gone from here, and the rest in step again: skips
@@ -1582,11 +1657,21 @@ private:
     bool redrawChanges()
     {
         std::vector<SDL_Rect> rects;
-        bool whole = m_fullNext || m_clear != m_lastClear || !findChanges(rects);
+        const bool steady = !m_fullNext && m_clear == m_lastClear && m_baseWanted == 0;
+        bool whole = !steady || !findChanges(rects);
         if (!whole && rects.empty())
         {
             m_lastOps.swap(m_ops);
             return false;
+        }
+        const size_t under = baseUnder();
+        m_stats.baseQuads = (unsigned)under;
+        if (steady)
+        {
+            long redrawn = 0;
+            for (const SDL_Rect& r : rects)
+                redrawn += area(r);
+            watchSteadyPrefix(whole ? (long)m_curPw * m_curPh : redrawn);
         }
         if (!whole)
         {
@@ -1599,12 +1684,19 @@ private:
                 SDL_RenderSetClipRect(m_r, &r);
                 m_sdlClip = r;
                 m_sdlClipSet = true;
-                SDL_SetRenderDrawBlendMode(m_r, SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(m_r, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
-                SDL_RenderFillRect(m_r, &r);
-                for (const Op& op : m_ops)
-                    if (overlaps(op.bounds, r))
-                        replay(op, intersect(op.clip, r));
+                if (under)
+                {
+                    restoreBase(r);
+                }
+                else
+                {
+                    SDL_SetRenderDrawBlendMode(m_r, SDL_BLENDMODE_NONE);
+                    SDL_SetRenderDrawColor(m_r, m_clear.r, m_clear.g, m_clear.b, m_clear.a);
+                    SDL_RenderFillRect(m_r, &r);
+                }
+                for (size_t i = under; i < m_ops.size(); ++i)
+                    if (overlaps(m_ops[i].bounds, r))
+                        replay(m_ops[i], intersect(m_ops[i].clip, r));
                 flush();
                 pixels += area(r);
             }
@@ -1617,9 +1709,25 @@ private:
             flush();
             SDL_RenderSetClipRect(m_r, nullptr);
             m_sdlClipSet = false;
-            clearWhole(m_clear);
-            for (const Op& op : m_ops)
-                replay(op, op.clip);
+            size_t from = 0;
+            if (under)
+            {
+                restoreBase(SDL_Rect{0, 0, m_curPw, m_curPh});
+                from = under;
+            }
+            else
+            {
+                clearWhole(m_clear);
+                if (m_baseWanted > 0 && m_baseWanted <= m_ops.size())
+                {
+                    for (; from < m_baseWanted; ++from)
+                        replay(m_ops[from], m_ops[from].clip);
+                    captureBase(m_baseWanted);
+                }
+            }
+            m_baseWanted = 0;
+            for (size_t i = from; i < m_ops.size(); ++i)
+                replay(m_ops[i], m_ops[i].clip);
             m_stats.redrawnPixels = (unsigned)(m_curPw * m_curPh);
         }
         // The frame's own clip as it was left.
@@ -1633,6 +1741,103 @@ private:
         m_lastClear = m_clear;
         m_lastOps.swap(m_ops);
         return true;
+    }
+
+    // --- the base: the pixels of the frame's first quads, kept ------------------------------
+    //
+    // Under what moves there is often a part of the frame that stays (the credits' background
+    // and its dimmer under the scrolling list): its quads are the same, in the same order, at
+    // the start of every frame. Once they have stayed so for kBaseSettleFrames drawn frames and
+    // cover at least twice the target's area, a whole frame keeps the pixels they leave; then
+    // each rectangle redrawn starts from those pixels instead of clearing and drawing them
+    // again. The result is the same: they are the pixels those quads drew on a whole frame.
+
+    // How many of this frame's first quads the base holds (0: none; it goes when they differ).
+    size_t baseUnder()
+    {
+        const size_t n = m_baseOps.size();
+        if (n == 0)
+            return 0;
+        bool same = m_baseW == m_curPw && m_baseH == m_curPh && m_baseClear == m_clear && m_ops.size() >= n &&
+                    blendTarget() != nullptr;
+        for (size_t i = 0; same && i < n; ++i)
+            same = sameOp(m_baseOps[i], m_ops[i]);
+        if (same)
+            return n;
+        dropBase();
+        return 0;
+    }
+
+    void dropBase()
+    {
+        if (!m_base.empty())
+            m_freedBytes += m_base.size() * 4;
+        std::vector<uint32_t>().swap(m_base);
+        m_baseOps.clear();
+    }
+
+    // Follows how many first quads stayed the same as the last frame's (the fewest since the
+    // run began) and asks for a whole frame that keeps them, when they are worth it: they
+    // cover twice the target, and the frames redraw an eighth of it on average (a small glint
+    // over a still screen is not worth a copy of the window).
+    void watchSteadyPrefix(long redrawn)
+    {
+        const size_t most = std::min(m_ops.size(), m_lastOps.size());
+        size_t same = 0;
+        while (same < most && sameOp(m_ops[same], m_lastOps[same]))
+            ++same;
+        if (same == 0 || !m_baseOps.empty())
+        {
+            m_steadyFrames = 0;
+            return;
+        }
+        m_steadyQuads = m_steadyFrames == 0 ? same : std::min(m_steadyQuads, same);
+        m_steadyPixels = m_steadyFrames == 0 ? redrawn : m_steadyPixels + redrawn;
+        if (++m_steadyFrames < kBaseSettleFrames)
+            return;
+        long covered = 0;
+        for (size_t i = 0; i < m_steadyQuads; ++i)
+            covered += area(m_ops[i].bounds);
+        const long window = (long)m_curPw * m_curPh;
+        if (covered >= 2 * window && m_steadyPixels * 8 >= window * (long)kBaseSettleFrames &&
+            m_steadyQuads < m_ops.size())
+        {
+            m_baseWanted = m_steadyQuads;
+            m_fullNext = true;
+        }
+        m_steadyFrames = 0;
+    }
+
+    // Keeps the target's pixels as the base of the frame's first n quads, just drawn whole.
+    void captureBase(size_t n)
+    {
+        flush();
+        SDL_Surface* surface = blendTarget();
+        if (!surface)
+            return;
+        m_base.resize((size_t)m_curPw * m_curPh);
+        for (int y = 0; y < m_curPh; ++y)
+            std::memcpy(&m_base[(size_t)y * m_curPw],
+                        (const uint8_t*)surface->pixels + (size_t)y * surface->pitch, (size_t)m_curPw * 4);
+        m_baseW = m_curPw;
+        m_baseH = m_curPh;
+        m_baseClear = m_clear;
+        m_baseOps.assign(m_ops.begin(), m_ops.begin() + (long)n);
+        for (Op& op : m_baseOps)
+            op.texture = nullptr; // compared by serial only
+    }
+
+    // The base's pixels back into a rectangle of the target.
+    void restoreBase(const SDL_Rect& r)
+    {
+        flush();
+        SDL_Surface* surface = blendTarget();
+        const SDL_Rect at = intersect(r, SDL_Rect{0, 0, m_baseW, m_baseH});
+        if (!surface || at.w <= 0 || at.h <= 0)
+            return;
+        for (int y = at.y; y < at.y + at.h; ++y)
+            std::memcpy((uint32_t*)((uint8_t*)surface->pixels + (size_t)y * surface->pitch) + at.x,
+                        &m_base[(size_t)y * m_baseW + at.x], (size_t)at.w * 4);
     }
 
     // At least a quarter of a destination rectangle (pixels) lies on the current target: a
@@ -2094,6 +2299,24 @@ private:
         detail::VisibleSpans spans; // per texel row: where it is not clear
     };
     std::unordered_map<unsigned, KnownSpans> m_spansOf; // by picture serial, while it lives
+    Uint32 m_solidFormat = 0;                           // the target format blendSolidRow was checked against
+    bool m_solidSame = false;                           // and whether it gave SDL's pixels there
+    struct SolidTexel
+    {
+        bool checked = false, solid = false;
+        unsigned version = 0;
+        uint32_t texel = 0;
+    };
+    std::unordered_map<unsigned, SolidTexel> m_solidTexels; // per small picture's serial
+    static constexpr unsigned kBaseSettleFrames = 30;
+    std::vector<uint32_t> m_base; // the target's pixels after the quads m_baseOps
+    std::vector<Op> m_baseOps;
+    int m_baseW = 0, m_baseH = 0;
+    Color4B m_baseClear;
+    size_t m_baseWanted = 0;  // the next whole frame keeps the pixels of this many first quads
+    size_t m_steadyQuads = 0; // first quads that stayed the same over the last frames
+    unsigned m_steadyFrames = 0;
+    long m_steadyPixels = 0; // redrawn over those frames
 };
 
 SdlRenderer* SdlRenderer::s_renderers = nullptr;

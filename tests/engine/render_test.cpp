@@ -496,6 +496,23 @@ TEST(Rendering, PartialFramesMatchWholeFramesPixelForPixel)
     sparks->setLife(0.5f);
     sparks->setPosition(Vec2(40, 40));
     scene->addChild(sparks, 5);
+    // Shades as the screens make them, a white block tinted and faded: a still one over the
+    // lower half (the mover passes over it), a coloured one fading as it crosses the rest.
+    Sprite* shade = Sprite::createWithTexture(solid(2, 2, Color4B(255, 255, 255, 255)));
+    shade->setAnchorPoint(Vec2(0, 0));
+    shade->setScaleX(100.f);
+    shade->setScaleY(37.5f);
+    shade->setColor(Color3B(0, 0, 0));
+    shade->setOpacity(160);
+    scene->addChild(shade, 1);
+    Sprite* wash = Sprite::createWithTexture(solid(2, 2, Color4B(255, 255, 255, 255)));
+    wash->setPosition(Vec2(-10, 140));
+    wash->setScaleX(21.3f);
+    wash->setScaleY(13.7f);
+    wash->setColor(Color3B(40, 120, 250));
+    wash->setOpacity(230);
+    wash->runAction(Spawn::create(MoveTo::create(1.2f, Vec2(190, 20)), FadeTo::create(1.2f, 3), nullptr));
+    scene->addChild(wash, 4);
     h.run(scene);
     r->setPartialRedraw(true);
 
@@ -532,6 +549,131 @@ TEST(Rendering, PartialFramesMatchWholeFramesPixelForPixel)
         ASSERT_EQ(differing, 0u) << "frame " << frame;
     }
     EXPECT_GT(partialFrames, 40u) << "most frames redraw only what changed";
+}
+
+TEST(Rendering, WhatStaysUnderAMovingListIsDrawnFromKeptPixelsAndFramesStayWhole)
+{
+    // A background and its dimmer under a list scrolling up, a title over it all (the
+    // credits): once the two have stayed, partial frames start from their kept pixels; each
+    // frame must equal the scene drawn whole, also after the dimmer changes and after the
+    // list ends.
+    TestHarness h(200, 150, Backend::Offscreen);
+    Renderer* r = Director::getInstance()->getRenderer();
+    ASSERT_TRUE(fixtures::writeGradientPng(h.documentsDir() + "grad.png", 24, 20));
+    const std::string grad = h.documentsDir() + "grad.png";
+    Scene* scene = Scene::create();
+    Sprite* back = Sprite::create(grad);
+    back->setAnchorPoint(Vec2(0, 0));
+    back->setScaleX(200.f / 24.f);
+    back->setScaleY(150.f / 20.f);
+    scene->addChild(back);
+    Sprite* dimmer = Sprite::createWithTexture(solid(2, 2, Color4B(255, 255, 255, 255)));
+    dimmer->setAnchorPoint(Vec2(0, 0));
+    dimmer->setScaleX(100.f);
+    dimmer->setScaleY(75.f);
+    dimmer->setColor(Color3B(0, 0, 0));
+    dimmer->setOpacity(160);
+    scene->addChild(dimmer, 10);
+    Node* list = Node::create();
+    for (int i = 0; i < 6; ++i)
+    {
+        Sprite* line = Sprite::create(grad);
+        line->setPosition(Vec2(60.f + 15.f * (float)(i % 3), -30.f * (float)i));
+        line->setScaleX(4.f);
+        line->setScaleY(1.6f);
+        line->setOpacity(i % 2 ? 255 : 190);
+        list->addChild(line);
+    }
+    list->runAction(MoveBy::create(2.5f, Vec2(0, 330.f)));
+    scene->addChild(list, 50);
+    Sprite* title = Sprite::create(grad);
+    title->setPosition(Vec2(100, 140));
+    scene->addChild(title, 105);
+    h.run(scene);
+    r->setPartialRedraw(true);
+
+    RefPtr<RenderTexture> whole(RenderTexture::create(200, 150));
+    ASSERT_TRUE(whole);
+    std::vector<uint8_t> shown;
+    int w = 0, hh = 0;
+    unsigned fromBase = 0, fromBaseAfterChange = 0;
+    for (int frame = 0; frame < 170; ++frame)
+    {
+        if (frame == 60)
+            dimmer->setOpacity(120);
+        h.step(1);
+        if (r->stats().baseQuads > 0)
+            ++(frame < 60 ? fromBase : fromBaseAfterChange);
+        ASSERT_TRUE(r->readPixels(shown, w, hh));
+        ASSERT_TRUE(whole->beginWithClear(0, 0, 0, 1));
+        scene->visit();
+        whole->end();
+        const std::vector<uint8_t>& want = whole->getPixels();
+        ASSERT_EQ(shown.size(), want.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            differing += shown[i] != want[i];
+        ASSERT_EQ(differing, 0u) << "frame " << frame;
+    }
+    EXPECT_GT(fromBase, 10u);
+    EXPECT_GT(fromBaseAfterChange, 10u);
+}
+
+TEST(Rendering, AFadedOneColourShadeDrawsAsSdlDrawsItWithoutACopyOfItsSize)
+{
+    // A shade over the whole target (a white block tinted and faded, as every dimmer is) gives
+    // the pixels SDL gives it, and holds no copy of the target's size: the background's is
+    // the only one.
+    TestHarness h(200, 150, Backend::Offscreen);
+    Renderer* r = Director::getInstance()->getRenderer();
+    ASSERT_TRUE(fixtures::writeGradientPng(h.documentsDir() + "grad.png", 24, 20));
+    Scene* scene = Scene::create();
+    Sprite* back = Sprite::create(h.documentsDir() + "grad.png");
+    back->setAnchorPoint(Vec2(0, 0));
+    back->setScaleX(200.f / 24.f);
+    back->setScaleY(150.f / 20.f);
+    scene->addChild(back);
+    const struct
+    {
+        Color3B tint;
+        uint8_t opacity;
+        float x, y, scaleX, scaleY;
+    } shades[] = {
+        {Color3B(0, 0, 0), 160, 0.f, 0.f, 100.f, 75.f},         // the screens' dimmer
+        {Color3B(255, 199, 3), 97, 33.4f, 21.6f, 30.2f, 17.9f}, // coloured, at fractions
+        {Color3B(255, 255, 255), 1, 150.f, 100.f, 40.f, 40.f},  // nearly clear, past the edge
+    };
+    for (const auto& d : shades)
+    {
+        Sprite* shade = Sprite::createWithTexture(solid(2, 2, Color4B(255, 255, 255, 255)));
+        shade->setAnchorPoint(Vec2(0, 0));
+        shade->setPosition(Vec2(d.x, d.y));
+        shade->setScaleX(d.scaleX);
+        shade->setScaleY(d.scaleY);
+        shade->setColor(d.tint);
+        shade->setOpacity(d.opacity);
+        scene->addChild(shade, 1);
+    }
+    // Something moving, so frames are drawn and steady pictures earn their copies.
+    Sprite* mover = Sprite::createWithTexture(solid(4, 4, Color4B(255, 0, 0, 255)));
+    mover->runAction(MoveTo::create(1.f, Vec2(190, 140)));
+    scene->addChild(mover, 2);
+    h.run(scene);
+    h.step(3);
+    EXPECT_LE(r->stats().preparedBytes, 200u * 150u * 4u) << "only the background's copy";
+    std::vector<uint8_t> shown;
+    int w = 0, hh = 0;
+    ASSERT_TRUE(r->readPixels(shown, w, hh));
+    RefPtr<RenderTexture> whole(RenderTexture::create(200, 150));
+    ASSERT_TRUE(whole && whole->beginWithClear(0, 0, 0, 1));
+    scene->visit();
+    whole->end();
+    ASSERT_EQ(shown.size(), whole->getPixels().size());
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        differing += shown[i] != whole->getPixels()[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_LT(h.pixelAt(100, 75).r, 60); // dimmed
 }
 
 TEST(Rendering, APartialFrameDrawsOnlyAroundWhatChangedAndAStillOneNothing)

@@ -52,6 +52,7 @@ struct RenderStats
     unsigned quads = 0;         // quads submitted for the last frame
     unsigned redrawnPixels = 0; // pixels of the target drawn again by the last frame
     size_t preparedBytes = 0;   // held in copies scaled or tinted once (software renderer)
+    unsigned baseQuads = 0;     // first quads of the last frame drawn from their kept pixels
 };
 
 class Renderer
