@@ -74,6 +74,42 @@ void blendRowFaded(uint32_t* dst, const uint32_t* src, int n, uint8_t opacity, b
         dst[x] = fadedPixel(src[x], dst[x], opacity, alphaOut);
 }
 
+uint32_t windowPixelFormat(bool withAlpha)
+{
+    return withAlpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+}
+
+void fillBlendNoise(std::vector<uint32_t>& src, std::vector<uint32_t>& dst, bool dstAlpha)
+{
+    uint32_t seed = 2463534242u;
+    for (size_t i = 0; i < src.size() && i < dst.size(); ++i)
+    {
+        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+        src[i] = (seed & 0x00ffffffu) | (uint32_t)(i % 256) << 24;
+        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+        dst[i] = dstAlpha ? seed : seed & 0x00ffffffu;
+    }
+}
+
+bool sdlBlendGives(const std::vector<uint32_t>& src, int w, int h, std::vector<uint32_t> dst,
+                   uint32_t targetFormat, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                   const std::vector<uint32_t>& expected)
+{
+    if (src.size() < (size_t)w * h || dst.size() < (size_t)w * h)
+        return false;
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(src.data()), w, h, 32, w * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(dst.data(), w, h, 32, w * 4, targetFormat);
+    const bool same = from && to && SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_BLEND) == 0 &&
+                      SDL_SetSurfaceColorMod(from, r, g, b) == 0 && SDL_SetSurfaceAlphaMod(from, a) == 0 &&
+                      SDL_BlitSurface(from, nullptr, to, nullptr) == 0 && dst == expected;
+    if (from)
+        SDL_FreeSurface(from);
+    if (to)
+        SDL_FreeSurface(to);
+    return same;
+}
+
 bool fadedBlendMatchesSdl(uint32_t targetFormat)
 {
     if (targetFormat != SDL_PIXELFORMAT_ARGB8888 && targetFormat != SDL_PIXELFORMAT_RGB888)
@@ -81,31 +117,14 @@ bool fadedBlendMatchesSdl(uint32_t targetFormat)
     const bool alphaOut = targetFormat == SDL_PIXELFORMAT_ARGB8888;
     const int w = 256, h = 4;
     std::vector<uint32_t> src((size_t)w * h), dst((size_t)w * h), ours;
-    uint32_t seed = 2463534242u;
-    for (size_t i = 0; i < src.size(); ++i)
-    {
-        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
-        src[i] = (seed & 0x00ffffffu) | (uint32_t)(i % 256) << 24;
-        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
-        dst[i] = alphaOut ? seed : seed & 0x00ffffffu;
-    }
+    fillBlendNoise(src, dst, alphaOut);
     bool same = true;
     for (const uint8_t opacity : {1, 64, 127, 128, 192, 200, 254})
     {
         ours = dst;
-        std::vector<uint32_t> theirs = dst;
         for (int y = 0; y < h; ++y)
             blendRowFaded(&ours[(size_t)y * w], &src[(size_t)y * w], w, opacity, alphaOut);
-        SDL_Surface* from =
-            SDL_CreateRGBSurfaceWithFormatFrom(src.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(theirs.data(), w, h, 32, w * 4, targetFormat);
-        same = same && from && to && SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_BLEND) == 0 &&
-               SDL_SetSurfaceAlphaMod(from, opacity) == 0 &&
-               SDL_BlitSurface(from, nullptr, to, nullptr) == 0 && ours == theirs;
-        if (from)
-            SDL_FreeSurface(from);
-        if (to)
-            SDL_FreeSurface(to);
+        same = same && sdlBlendGives(src, w, h, dst, targetFormat, 255, 255, 255, opacity, ours);
     }
     return same;
 }

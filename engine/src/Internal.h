@@ -48,6 +48,18 @@ void setLiveRendererId(unsigned id);
 void setTextureGoneHook(void (*hook)(void* context, unsigned serial), void* context);
 void textureGone(unsigned serial);
 
+// The two pixel formats of a software window's surface, as SDL numbers them (with an alpha
+// byte or without): what the blends' checks are run on.
+uint32_t windowPixelFormat(bool withAlpha);
+// Noise to check a blend with: src's alpha runs through 0 to 255 along the pixels, dst keeps
+// its alpha byte or has it 0.
+void fillBlendNoise(std::vector<uint32_t>& src, std::vector<uint32_t>& dst, bool dstAlpha);
+// Whether SDL's blitter, blending src (ARGB8888, w x h, tinted by r, g, b and faded by a) over
+// dst in targetFormat, gives expected: the check the renderer's own blends pass before use.
+bool sdlBlendGives(const std::vector<uint32_t>& src, int w, int h, std::vector<uint32_t> dst,
+                   uint32_t targetFormat, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                   const std::vector<uint32_t>& expected);
+
 // n ARGB8888 pixels of src at an opacity below full blended over dst as SDL's blitter blends
 // them with alpha modulation (alphaOut: the target keeps an alpha byte, else it is left 0);
 // and whether that gives SDL's own pixels on a target of the given SDL pixel format.

@@ -100,29 +100,11 @@ bool blendMatchesSdl(Uint32 targetFormat)
 {
     const int w = 256, h = 8;
     std::vector<uint32_t> src((size_t)w * h), dst((size_t)w * h), ours;
-    uint32_t seed = 2463534242u;
-    for (size_t i = 0; i < src.size(); ++i)
-    {
-        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
-        src[i] = (seed & 0x00ffffffu) | (uint32_t)(i % 256) << 24;
-        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
-        dst[i] = seed;
-    }
+    detail::fillBlendNoise(src, dst, true);
     ours = dst;
     for (int y = 0; y < h; ++y)
         blendRow(&ours[(size_t)y * w], &src[(size_t)y * w], w);
-    SDL_Surface* from =
-        SDL_CreateRGBSurfaceWithFormatFrom(src.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(dst.data(), w, h, 32, w * 4, targetFormat);
-    bool same = false;
-    if (from && to && SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_BLEND) == 0 &&
-        SDL_BlitSurface(from, nullptr, to, nullptr) == 0)
-        same = ours == dst;
-    if (from)
-        SDL_FreeSurface(from);
-    if (to)
-        SDL_FreeSurface(to);
-    return same;
+    return detail::sdlBlendGives(src, w, h, dst, targetFormat, 255, 255, 255, 255, ours);
 }
 
 SDL_BlendMode sdlBlend(BlendMode b)

@@ -2,6 +2,8 @@
 // faded copy (colour and alpha modulation, then the blend); see SolidBlend.h.
 #include "SolidBlend.h"
 
+#include "Internal.h"
+
 #include <SDL.h>
 
 #include <vector>
@@ -66,16 +68,13 @@ bool solidBlendMatchesSdl(uint32_t targetFormat)
         return false;
     const int w = 67; // the four-at-a-time path and the rest
     std::vector<uint32_t> texels((size_t)w), dst((size_t)w), ours((size_t)w);
-    SDL_Surface* from =
-        SDL_CreateRGBSurfaceWithFormatFrom(texels.data(), w, 1, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(dst.data(), w, 1, 32, w * 4, targetFormat);
-    bool same = from && to && SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_BLEND) == 0;
     uint32_t seed = 88675123u;
     const auto next = [&seed]
     {
         seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
         return seed;
     };
+    bool same = true;
     for (int alpha = 0; alpha < 255 && same; ++alpha)
     {
         // Opaque, see-through and clear texels, with and without a tint.
@@ -91,14 +90,8 @@ bool solidBlendMatchesSdl(uint32_t targetFormat)
         ours = dst;
         blendSolidRow(ours.data(), w, solidSource(texel, tr, tg, tb, (uint8_t)alpha),
                       targetFormat == SDL_PIXELFORMAT_ARGB8888);
-        same = SDL_SetSurfaceColorMod(from, tr, tg, tb) == 0 &&
-               SDL_SetSurfaceAlphaMod(from, (Uint8)alpha) == 0 &&
-               SDL_BlitSurface(from, nullptr, to, nullptr) == 0 && ours == dst;
+        same = sdlBlendGives(texels, w, 1, dst, targetFormat, tr, tg, tb, (uint8_t)alpha, ours);
     }
-    if (from)
-        SDL_FreeSurface(from);
-    if (to)
-        SDL_FreeSurface(to);
     return same;
 }
 

@@ -1,11 +1,14 @@
 // The software renderer's row routines: the SIMD stretch gives the plain C++ path's pixels and
-// both the bilinear sums pixel by pixel; where a picture's rows are not clear.
+// both the bilinear sums pixel by pixel; where a picture's rows are not clear; the checks the
+// renderer's own blends pass against SDL before it uses them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "../../engine/src/Internal.h"
 #include "../../engine/src/PixelRows.h"
+#include "../../engine/src/SolidBlend.h"
 
 using namespace eng::detail;
 
@@ -119,4 +122,26 @@ TEST(PixelRows, VisibleSpansRunFromEachRowsFirstToItsLastPixelThatIsNotClear)
             }
         }
     }
+}
+
+TEST(PixelRows, TheRenderersOwnBlendsPassTheirCheckAgainstThisSdlAndTheCheckRefusesADifference)
+{
+    // Where a check fails the renderer quietly leaves the blend to SDL: the pixels stay right
+    // and only the speed goes, so the checks are held here on the window's two formats.
+    for (const bool withAlpha : {true, false})
+    {
+        SCOPED_TRACE(withAlpha ? "with alpha" : "without alpha");
+        EXPECT_TRUE(fadedBlendMatchesSdl(windowPixelFormat(withAlpha)));
+        EXPECT_TRUE(solidBlendMatchesSdl(windowPixelFormat(withAlpha)));
+    }
+
+    const int w = 64, h = 2;
+    std::vector<uint32_t> src((size_t)w * h), dst((size_t)w * h);
+    fillBlendNoise(src, dst, true);
+    std::vector<uint32_t> ours = dst;
+    for (int y = 0; y < h; ++y)
+        blendRowFaded(&ours[(size_t)y * w], &src[(size_t)y * w], w, 200, true);
+    EXPECT_TRUE(sdlBlendGives(src, w, h, dst, windowPixelFormat(true), 255, 255, 255, 200, ours));
+    ours[77] ^= 1; // one level off in one pixel
+    EXPECT_FALSE(sdlBlendGives(src, w, h, dst, windowPixelFormat(true), 255, 255, 255, 200, ours));
 }

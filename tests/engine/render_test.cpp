@@ -41,6 +41,25 @@ Texture2D* halves()
     return Texture2D::createWithRGBA(px.data(), 20, 10);
 }
 
+// How many bytes of the frame the renderer shows differ from the same scene drawn whole into
+// a target of the window's size (SIZE_MAX when either cannot be read).
+size_t BytesDifferingFromWhole(Renderer* r, RenderTexture* whole, Node* scene)
+{
+    std::vector<uint8_t> shown;
+    int w = 0, h = 0;
+    if (!r->readPixels(shown, w, h) || !whole->beginWithClear(0, 0, 0, 1))
+        return SIZE_MAX;
+    scene->visit();
+    whole->end();
+    const std::vector<uint8_t>& want = whole->getPixels();
+    if (shown.size() != want.size())
+        return SIZE_MAX;
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        differing += shown[i] != want[i];
+    return differing;
+}
+
 void expectColor(Color4B got, Color4B want, int tol, const char* what)
 {
     EXPECT_NEAR(got.r, want.r, tol) << what;
@@ -518,8 +537,6 @@ TEST(Rendering, PartialFramesMatchWholeFramesPixelForPixel)
 
     RefPtr<RenderTexture> whole(RenderTexture::create(200, 150));
     ASSERT_TRUE(whole);
-    std::vector<uint8_t> shown;
-    int w = 0, hh = 0;
     unsigned partialFrames = 0;
     Sprite* added = nullptr;
     for (int frame = 0; frame < 90; ++frame)
@@ -537,16 +554,7 @@ TEST(Rendering, PartialFramesMatchWholeFramesPixelForPixel)
         h.step(1);
         if (r->stats().redrawnPixels < 200u * 150u)
             ++partialFrames;
-        ASSERT_TRUE(r->readPixels(shown, w, hh));
-        ASSERT_TRUE(whole->beginWithClear(0, 0, 0, 1));
-        scene->visit();
-        whole->end();
-        const std::vector<uint8_t>& want = whole->getPixels();
-        ASSERT_EQ(shown.size(), want.size());
-        size_t differing = 0;
-        for (size_t i = 0; i < shown.size(); ++i)
-            differing += shown[i] != want[i];
-        ASSERT_EQ(differing, 0u) << "frame " << frame;
+        ASSERT_EQ(BytesDifferingFromWhole(r, whole.get(), scene), 0u) << "frame " << frame;
     }
     EXPECT_GT(partialFrames, 40u) << "most frames redraw only what changed";
 }
@@ -594,8 +602,6 @@ TEST(Rendering, WhatStaysUnderAMovingListIsDrawnFromKeptPixelsAndFramesStayWhole
 
     RefPtr<RenderTexture> whole(RenderTexture::create(200, 150));
     ASSERT_TRUE(whole);
-    std::vector<uint8_t> shown;
-    int w = 0, hh = 0;
     unsigned fromBase = 0, fromBaseAfterChange = 0;
     for (int frame = 0; frame < 170; ++frame)
     {
@@ -604,16 +610,7 @@ TEST(Rendering, WhatStaysUnderAMovingListIsDrawnFromKeptPixelsAndFramesStayWhole
         h.step(1);
         if (r->stats().baseQuads > 0)
             ++(frame < 60 ? fromBase : fromBaseAfterChange);
-        ASSERT_TRUE(r->readPixels(shown, w, hh));
-        ASSERT_TRUE(whole->beginWithClear(0, 0, 0, 1));
-        scene->visit();
-        whole->end();
-        const std::vector<uint8_t>& want = whole->getPixels();
-        ASSERT_EQ(shown.size(), want.size());
-        size_t differing = 0;
-        for (size_t i = 0; i < shown.size(); ++i)
-            differing += shown[i] != want[i];
-        ASSERT_EQ(differing, 0u) << "frame " << frame;
+        ASSERT_EQ(BytesDifferingFromWhole(r, whole.get(), scene), 0u) << "frame " << frame;
     }
     EXPECT_GT(fromBase, 10u);
     EXPECT_GT(fromBaseAfterChange, 10u);
