@@ -41,6 +41,32 @@ Texture2D* halves()
     return Texture2D::createWithRGBA(px.data(), 20, 10);
 }
 
+// RGBA pixels of w x h with detail in every channel of every texel, from a seed.
+std::vector<uint8_t> NoisePixels(int w, int h, uint32_t seed)
+{
+    std::vector<uint8_t> px((size_t)w * h * 4);
+    for (uint8_t& b : px)
+    {
+        seed = seed * 1103515245u + 12345u;
+        b = (uint8_t)(seed >> 16);
+    }
+    return px;
+}
+
+// A sprite of the picture with its lower-left corner at (x, y), scaled, tinted and faded.
+Sprite* PlacedSprite(Texture2D* picture, float x, float y, float scaleX, float scaleY, Color3B tint,
+                     uint8_t opacity)
+{
+    Sprite* s = Sprite::createWithTexture(picture);
+    s->setAnchorPoint(Vec2(0, 0));
+    s->setPosition(Vec2(x, y));
+    s->setScaleX(scaleX);
+    s->setScaleY(scaleY);
+    s->setColor(tint);
+    s->setOpacity(opacity);
+    return s;
+}
+
 // How many bytes of the frame the renderer shows differ from the same scene drawn whole into
 // a target of the window's size (SIZE_MAX when either cannot be read).
 size_t BytesDifferingFromWhole(Renderer* r, RenderTexture* whole, Node* scene)
@@ -340,13 +366,7 @@ TEST(Rendering, PicturesAtAnOpacityBlendAsSdlBlendsThem)
     const int kW = 96, kH = 64;
     setenv("SDL_RENDER_SCALE_QUALITY", "1", 1); // the window's smooth filtering
     TestHarness h(kW, kH, Backend::Offscreen);
-    std::vector<uint8_t> px(29 * 17 * 4);
-    uint32_t seed = 777;
-    for (uint8_t& b : px)
-    {
-        seed = seed * 1103515245u + 12345u;
-        b = (uint8_t)(seed >> 16);
-    }
+    std::vector<uint8_t> px = NoisePixels(29, 17, 777);
     for (size_t i = 3; i < px.size(); i += 12)
         px[i] = i % 24 == 3 ? 255 : 0; // fully opaque and fully clear texels among the rest
     Texture2D* noise = Texture2D::createWithRGBA(px.data(), 29, 17);
@@ -379,14 +399,8 @@ TEST(Rendering, PicturesAtAnOpacityBlendAsSdlBlendsThem)
     };
     for (const Placement& p : placements)
     {
-        Sprite* s = Sprite::createWithTexture(noise);
-        s->setAnchorPoint(Vec2(0, 0));
-        s->setPosition(Vec2(p.x, p.y));
-        s->setScaleX(p.scaleX);
-        s->setScaleY(p.scaleY);
-        s->setColor(p.tint);
-        s->setOpacity(p.opacity);
-        (p.clip ? clipped : scene)->addChild(s);
+        (p.clip ? clipped : scene)
+            ->addChild(PlacedSprite(noise, p.x, p.y, p.scaleX, p.scaleY, p.tint, p.opacity));
     }
     h.run(scene);
     Renderer* r = Director::getInstance()->getRenderer();
@@ -819,13 +833,7 @@ TEST(Rendering, PicturesCutByTheWindowOrAClipShowTheSamePixelsAsWholeOnes)
         setenv("SDL_RENDER_SCALE_QUALITY", smooth ? "1" : "0", 1);
         TestHarness h(kW, kH, Backend::Offscreen);
         // Detail in every texel, see-through in places, so any sampling slip shows.
-        std::vector<uint8_t> px(37 * 23 * 4);
-        uint32_t seed = 12345;
-        for (uint8_t& b : px)
-        {
-            seed = seed * 1103515245u + 12345u;
-            b = (uint8_t)(seed >> 16);
-        }
+        std::vector<uint8_t> px = NoisePixels(37, 23, 12345);
         for (size_t i = 3; i < px.size(); i += 16)
             px[i] = 255;
         // Wholly clear rows at the top and one in the middle, which a stretch may skip.
@@ -848,13 +856,7 @@ TEST(Rendering, PicturesCutByTheWindowOrAClipShowTheSamePixelsAsWholeOnes)
         all->addChild(clipped, 1);
         for (const Placement& p : placements)
         {
-            Sprite* s = Sprite::createWithTexture(noise);
-            s->setAnchorPoint(Vec2(0, 0));
-            s->setPosition(Vec2(p.x, p.y));
-            s->setScaleX(p.scaleX);
-            s->setScaleY(p.scaleY);
-            s->setColor(p.tint);
-            s->setOpacity(p.opacity);
+            Sprite* s = PlacedSprite(noise, p.x, p.y, p.scaleX, p.scaleY, p.tint, p.opacity);
             if (std::string(p.what).find("quarter") != std::string::npos)
                 s->setRotation(90.f);
             (std::string(p.what).find("clip") != std::string::npos ? clipped : all)->addChild(s);
