@@ -2124,6 +2124,7 @@ private:
     void textureGone(unsigned serial)
     {
         m_spansOf.erase(serial);
+        m_solidTexels.erase(serial);
         auto it = m_originals.find(serial);
         if (it == m_originals.end())
             return;
@@ -2289,7 +2290,7 @@ private:
         unsigned version = 0;
         uint32_t texel = 0;
     };
-    std::unordered_map<unsigned, SolidTexel> m_solidTexels; // per small picture's serial
+    std::unordered_map<unsigned, SolidTexel> m_solidTexels; // per small picture's serial, while it lives
     static constexpr unsigned kBaseSettleFrames = 30;
     std::vector<uint32_t> m_base; // the target's pixels after the quads m_baseOps
     std::vector<Op> m_baseOps;

@@ -656,14 +656,9 @@ TEST(Rendering, AFadedOneColourShadeDrawsAsSdlDrawsItWithoutACopyOfItsSize)
     };
     for (const auto& d : shades)
     {
-        Sprite* shade = Sprite::createWithTexture(solid(2, 2, Color4B(255, 255, 255, 255)));
-        shade->setAnchorPoint(Vec2(0, 0));
-        shade->setPosition(Vec2(d.x, d.y));
-        shade->setScaleX(d.scaleX);
-        shade->setScaleY(d.scaleY);
-        shade->setColor(d.tint);
-        shade->setOpacity(d.opacity);
-        scene->addChild(shade, 1);
+        scene->addChild(PlacedSprite(solid(2, 2, Color4B(255, 255, 255, 255)), d.x, d.y, d.scaleX, d.scaleY,
+                                     d.tint, d.opacity),
+                        1);
     }
     // Something moving, so frames are drawn and steady pictures earn their copies.
     Sprite* mover = Sprite::createWithTexture(solid(4, 4, Color4B(255, 0, 0, 255)));
@@ -672,18 +667,9 @@ TEST(Rendering, AFadedOneColourShadeDrawsAsSdlDrawsItWithoutACopyOfItsSize)
     h.run(scene);
     h.step(3);
     EXPECT_LE(r->stats().preparedBytes, 200u * 150u * 4u) << "only the background's copy";
-    std::vector<uint8_t> shown;
-    int w = 0, hh = 0;
-    ASSERT_TRUE(r->readPixels(shown, w, hh));
     RefPtr<RenderTexture> whole(RenderTexture::create(200, 150));
-    ASSERT_TRUE(whole && whole->beginWithClear(0, 0, 0, 1));
-    scene->visit();
-    whole->end();
-    ASSERT_EQ(shown.size(), whole->getPixels().size());
-    size_t differing = 0;
-    for (size_t i = 0; i < shown.size(); ++i)
-        differing += shown[i] != whole->getPixels()[i];
-    EXPECT_EQ(differing, 0u);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(BytesDifferingFromWhole(r, whole.get(), scene), 0u);
     EXPECT_LT(h.pixelAt(100, 75).r, 60); // dimmed
 }
 
